@@ -1,0 +1,315 @@
+#include "Pragmix.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+#include "OpList.h"
+#include "Operator.h"
+#include "platform/core/DebugLog.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsNameStart(char c) { return IsLetter(c) || c == '_'; }
+bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == ':'; }
+
+int HexDigit(char c)
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Numbers are read the same whatever locale the program runs in.
+locale_t ClassicLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+// The length of a decimal number at text: sign, digits, fraction, exponent.
+int DecimalLength(const char* text)
+{
+    int i = 0;
+    if (text[i] == '+' || text[i] == '-')
+        ++i;
+    int digits = 0;
+    while (IsDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (text[i] == '.') {
+        ++i;
+        while (IsDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (text[i] == 'e' || text[i] == 'E') {
+        int j = i + 1;
+        if (text[j] == '+' || text[j] == '-')
+            ++j;
+        if (IsDigit(text[j])) {
+            while (IsDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+}  // namespace
+
+CExSolver::CExSolver() : m_opList(new COpList) {}
+
+CExSolver::~CExSolver()
+{
+    delete m_opList;
+}
+
+int CExSolver::Solve(const char* text, double& result, CExSolverCallBack* callback)
+{
+    return Solve(CString(text), result, callback);
+}
+
+int CExSolver::Solve(CString text, double& result, CExSolverCallBack* callback)
+{
+    // Leftovers of an earlier failed run would otherwise be read as operands.
+    m_numStack.clear();
+    m_opStack.clear();
+    m_error = errNone;
+    m_callback = callback;
+
+    std::string expr;
+    expr.reserve(static_cast<size_t>(text.GetLength()));
+    for (char c : text.str())
+        if (!IsBlank(c))
+            expr += c;
+    if (expr.empty())
+        return Fail(errEmpty);
+
+    const char* const start = expr.c_str();
+    size_t pos = 0;
+    bool operandExpected = true;
+    while (pos < expr.size()) {
+        const char c = expr[pos];
+        if (operandExpected && c != '!' && c != '~') {
+            if (c == '-') {
+                // Unary minus: times -1, bound to the operand that follows.
+                m_numStack.push_back(-1.0);
+                m_opStack.push_back(m_opList->Multiply());
+                ++pos;
+                continue;
+            }
+            if (c == '(') {
+                m_opStack.push_back(nullptr);
+                ++pos;
+                continue;
+            }
+            int length = 0;
+            if (!ReadOperand(start + pos, length))
+                return 0;
+            pos += static_cast<size_t>(length);
+            operandExpected = false;
+            continue;
+        }
+        if (c == ')') {
+            if (!ResolveOpStack(nullptr, 0))
+                return 0;
+            ++pos;
+            continue;
+        }
+        COperator* op = nullptr;
+        int length = 0;
+        if (!ParseFunc(start + pos, op, length))
+            return 0;
+        if (op->IsUnary()) {
+            // A prefix operator needs no resolve: it binds to what follows.
+            if (!operandExpected)
+                return Fail(errSyntax);
+            m_opStack.push_back(op);
+        } else if (!ResolveOpStack(op, 0)) {
+            return 0;
+        }
+        pos += static_cast<size_t>(length);
+        operandExpected = true;
+    }
+    if (operandExpected)
+        return Fail(errSyntax);
+    if (!ResolveOpStack(nullptr, 1))
+        return 0;
+    if (m_numStack.size() != 1)
+        return Fail(errSyntax);
+    result = m_numStack.back();
+    return 1;
+}
+
+int CExSolver::Fail(int error)
+{
+    m_error = error;
+    return 0;
+}
+
+int CExSolver::ReadOperand(const char* text, int& length)
+{
+    double value = 0.0;
+    if (!CheckCallbackFunction(text, value, length))
+        return 0;
+    if (length == 0 && !ParseNum(text, value, length))
+        return 0;
+    m_numStack.push_back(value);
+    return 1;
+}
+
+bool CExSolver::EvaluateTop()
+{
+    COperator* op = m_opStack.back();
+    m_opStack.pop_back();
+    const int result = op->Evaluate(m_numStack);
+    if (result == COperator::evalDone)
+        return true;
+    m_error = result == COperator::evalMissingOperand ? errSyntax : errNumeric;
+    return false;
+}
+
+int CExSolver::ResolveOpStack(COperator* op, int final)
+{
+    if (op) {
+        while (!m_opStack.empty() && m_opStack.back() && m_opStack.back()->Precedence() >= op->Precedence())
+            if (!EvaluateTop())
+                return 0;
+        m_opStack.push_back(op);
+        return 1;
+    }
+    while (!m_opStack.empty()) {
+        if (!m_opStack.back()) {
+            m_opStack.pop_back();
+            // At the end an open parenthesis is one that was never closed.
+            return final ? Fail(errSyntax) : 1;
+        }
+        if (!EvaluateTop())
+            return 0;
+    }
+    // A ")" that found no "(".
+    return final ? 1 : Fail(errSyntax);
+}
+
+int CExSolver::ParseNum(const char* text, double& value, int& length)
+{
+    int skipped = 0;
+    while (IsBlank(text[skipped]))
+        ++skipped;
+    text += skipped;
+    length = 0;
+    if (text[0] == '$') {
+        // Hexadecimal, saturating at 32 bits; a lone "$" reads as 0.
+        std::uint64_t v = 0;
+        int i = 1;
+        for (int d; (d = HexDigit(text[i])) >= 0; ++i)
+            v = v > 0xFFFFFFFFull ? v : v * 16 + static_cast<std::uint64_t>(d);
+        value = static_cast<double>(v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v);
+        length = skipped + i;
+        return 1;
+    }
+    const int n = DecimalLength(text);
+    if (n <= 0)
+        return Fail(errSyntax);
+    const std::string number(text, static_cast<size_t>(n));
+    value = strtod_l(number.c_str(), nullptr, ClassicLocale());
+    if (std::isinf(value))
+        return Fail(errNumeric);
+    length = skipped + n;
+    return 1;
+}
+
+int CExSolver::ParseFunc(const char* text, COperator*& op, int& length)
+{
+    int skipped = 0;
+    while (IsBlank(text[skipped]))
+        ++skipped;
+    op = m_opList->Lookup(text + skipped);
+    if (!op)
+        return Fail(errOperator);
+    length = skipped + op->Token().GetLength();
+    return 1;
+}
+
+int CExSolver::CheckCallbackFunction(const char* text, double& value, int& length)
+{
+    length = 0;
+    if (!m_callback)
+        return 1;
+    int skipped = 0;
+    while (IsBlank(text[skipped]))
+        ++skipped;
+    const char* name = text + skipped;
+    if (!IsNameStart(name[0]))
+        return 1;
+    int nameLength = 1;
+    while (IsNameChar(name[nameLength]))
+        ++nameLength;
+    const CString nameText(name, nameLength);
+
+    const int answer = m_callback->SolveExternalFunction(nameText, value);
+    if (answer == CExSolverCallBack::answerUnknown)
+        return 1;
+    if (answer == CExSolverCallBack::answerSolved) {
+        length = skipped + nameLength;
+        return 1;
+    }
+    if (answer != CExSolverCallBack::answerTakesArgument)
+        return Fail(errFunction);
+
+    const char* open = name + nameLength;
+    if (*open != '(')
+        return Fail(errOpenParen);
+    int depth = 0;
+    int i = 0;
+    do {
+        if (open[i] == '(')
+            ++depth;
+        else if (open[i] == ')')
+            --depth;
+        ++i;
+    } while (depth > 0 && open[i] != '\0');
+    if (depth != 0)
+        return Fail(errCloseParen);
+    const CString argument(open + 1, i - 2);
+    if (m_callback->SolveExternalFunction(nameText, argument, value) != CExSolverCallBack::answerSolved)
+        return Fail(errFunction);
+    length = skipped + nameLength + i;
+    return 1;
+}
+
+void CExSolver::ShowOpStack()
+{
+    CString text;
+    for (auto it = m_opStack.rbegin(); it != m_opStack.rend(); ++it)
+        text.AppendFormat("%s\n", *it ? (*it)->Token().GetString() : "(");
+    AfxDebugLog("operators:\n%s", text.GetString());
+}
+
+void CExSolver::ShowNumStack()
+{
+    CString text;
+    for (auto it = m_numStack.rbegin(); it != m_numStack.rend(); ++it)
+        text.AppendFormat("%f\n", *it);
+    AfxDebugLog("numbers:\n%s", text.GetString());
+}
+
+void CExSolver::ShowStacks()
+{
+    ShowOpStack();
+    ShowNumStack();
+}
