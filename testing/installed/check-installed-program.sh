@@ -20,6 +20,19 @@ folder=$(dirname "$program")
 for file in kvfact.ini KVHelp21/topics.map resources/app.menu libkvflashupdate.so; do
   [ -e "$folder/$file" ] || { echo "not beside the program: $file"; exit 1; }
 done
+# Factory programming looks for its library beside the program and links to it by this entry point.
+nm -D --defined-only "$folder/libkvflashupdate.so" | grep -qw PRG_GetInterface ||
+  { echo "the flash update library beside the program has no PRG_GetInterface"; exit 1; }
+
+# A release build installs no debug information; one configured with it asked for it.
+if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+  for file in "$program" "$folder"/*.so "$prefix"/lib*/*.so.*; do
+    [ -L "$file" ] && continue
+    if readelf -S --wide "$file" | grep -q '\.debug_info'; then
+      echo "debug information in a release install: $file"; exit 1
+    fi
+  done
+fi
 
 # Nothing may lead the program back to the build or source tree.
 unset KORVANE_SOURCE_DIR KORVANE_RESOURCES QT_QPA_PLATFORM LD_LIBRARY_PATH

@@ -114,6 +114,8 @@ TEST_F(AmpModeSheetTest, BothColumnsShowTheDriveAndASentWorkingValueReachesIt)
 
     // The spin moves the working entry by its step, in the units shown.
     CWnd* spin = page.GetDlgItem(IDC_VEL_GAIN_SPIN);
+    // The values may show before the mode word has enabled the velocity controls; a user clicks once they are.
+    ASSERT_TRUE(Wait([&] { return spin->IsWindowEnabled() && page.GetDlgItem(IDC_VEL_GAIN_WORK)->IsWindowEnabled(); }));
     CRect box;
     spin->GetClientRect(&box);
     const double before = std::atof(plain(IDC_VEL_GAIN_WORK));
