@@ -2,6 +2,11 @@
 
 #include "app/MainFrame.h"
 
+bool CFrameFirmwareLink::MayCloseLink()
+{
+    return !m_frame.IsCommOpen() || m_frame.AskToAbandonUnsentChanges("cancel programming");
+}
+
 int CFrameFirmwareLink::CloseLinkForRun()
 {
     if (!m_frame.IsCommOpen())

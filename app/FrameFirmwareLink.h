@@ -11,6 +11,7 @@ class CMainFrame;
 class CFrameFirmwareLink : public CFirmwareLinkControl {
 public:
     explicit CFrameFirmwareLink(CMainFrame& frame) : m_frame(frame) {}
+    bool MayCloseLink() override;
     int CloseLinkForRun() override;
     void ReopenLinkAfterRun() override;
 

@@ -14,24 +14,38 @@ std::string Lower(std::string text)
     return text;
 }
 
-// The text a reader sees: tags dropped, the few entities the pages use decoded.
+struct Entity {
+    const char* name;
+    char plain;
+};
+constexpr Entity kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&amp;", '&'}};
+
+// The text a reader sees: tags dropped, the few entities the pages use decoded, in one pass.
 std::string PlainText(const std::string& html)
 {
     std::string text;
+    text.reserve(html.size());
     bool inTag = false;
-    for (char c : html) {
-        if (c == '<')
+    for (size_t i = 0; i < html.size(); ++i) {
+        const char c = html[i];
+        if (c == '<') {
             inTag = true;
-        else if (c == '>') {
+        } else if (c == '>') {
             inTag = false;
             text += ' ';
-        } else if (!inTag)
+        } else if (inTag) {
+            continue;
+        } else if (c != '&') {
             text += c;
-    }
-    for (const auto& [entity, plain] : {std::pair<const char*, const char*>{"&lt;", "<"}, {"&gt;", ">"},
-                                        {"&quot;", "\""}, {"&amp;", "&"}}) {
-        for (size_t at; (at = text.find(entity)) != std::string::npos;)
-            text.replace(at, std::char_traits<char>::length(entity), plain);
+        } else {
+            const Entity* found = nullptr;
+            for (const Entity& entity : kEntities)
+                if (html.compare(i, std::char_traits<char>::length(entity.name), entity.name) == 0)
+                    found = &entity;
+            text += found ? found->plain : c;
+            if (found)
+                i += std::char_traits<char>::length(found->name) - 1;
+        }
     }
     return text;
 }
@@ -61,14 +75,35 @@ CHelpSearch::CHelpSearch(const CString& folder, const std::map<int, CString>& pa
         CString file = page;
         if (const int anchor = file.Find('#'); anchor >= 0)
             file = file.Left(anchor);
-        if (!seen.insert(file).second)
-            continue;
-        std::ifstream in((folder + file).GetString(), std::ios::binary);
-        const std::string html{std::istreambuf_iterator<char>(in), {}};
-        if (html.empty())
-            continue;
-        m_pages.push_back({file, CString(TitleOf(html).c_str()), Lower(PlainText(html))});
+        if (seen.insert(file).second)
+            m_pages.push_back({file, CString(), std::string()});
     }
+    Refresh();
+}
+
+void CHelpSearch::Refresh()
+{
+    for (Page& page : m_pages) {
+        std::error_code error;
+        const std::filesystem::path path((m_folder + page.file).GetString());
+        const auto stamp = std::filesystem::last_write_time(path, error);
+        const auto size = error ? 0 : std::filesystem::file_size(path, error);
+        if (page.read && !error && stamp == page.stamp && size == page.size)
+            continue;
+        page.stamp = stamp;
+        page.size = size;
+        Read(page);
+    }
+}
+
+void CHelpSearch::Read(Page& page)
+{
+    std::ifstream in((m_folder + page.file).GetString(), std::ios::binary);
+    const std::string html{std::istreambuf_iterator<char>(in), {}};
+    ++m_reads;
+    page.read = true;
+    page.title = TitleOf(html).c_str();
+    page.text = Lower(PlainText(html));
 }
 
 std::vector<CHelpSearch::Hit> CHelpSearch::Find(const CString& words) const
@@ -81,7 +116,7 @@ std::vector<CHelpSearch::Hit> CHelpSearch::Find(const CString& words) const
     if (wanted.empty())
         return hits;
     for (const Page& page : m_pages)
-        if (std::all_of(wanted.begin(), wanted.end(),
+        if (!page.text.empty() && std::all_of(wanted.begin(), wanted.end(),
                         [&](const std::string& word) { return page.text.find(word) != std::string::npos; }))
             hits.push_back({page.file, page.title});
     return hits;

@@ -126,7 +126,12 @@ void CHelpWnd::OnSearch()
         return;
     }
     LoadMap();
-    m_browser.ShowHtml(CHelpSearch(GetHelpFilePath(), m_pages).ResultsPage(words));
+    // Read once; a later search reads again only the pages changed meanwhile.
+    if (m_search)
+        m_search->Refresh();
+    else
+        m_search = std::make_unique<CHelpSearch>(GetHelpFilePath(), m_pages);
+    m_browser.ShowHtml(m_search->ResultsPage(words));
 }
 
 BOOL CHelpWnd::PreTranslateMessage(MSG* msg)

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
+#include "app/HelpSearch.h"
 #include "platform/ui/BrowserCtrl.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
@@ -46,6 +48,7 @@ private:
     CEdit m_searchBox;
     CButton m_searchButton;
     std::map<int, CString> m_pages;
+    std::unique_ptr<CHelpSearch> m_search;
     bool m_mapLoaded = false;
     int m_topic = -1;
 

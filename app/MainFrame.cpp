@@ -46,6 +46,7 @@ namespace {
 constexpr UINT WM_KV_UPDATE_MAIN_MENU = WM_USER + 0x210;
 constexpr UINT WM_KV_ALERT_WORK = WM_USER + 0x211;
 constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+constexpr char kKeepLinkOpen[] = "keep communications open";
 constexpr WORD kVersionCode = 22706;      // "VER"
 constexpr WORD kModelDataCode = 13452;    // "MDL"
 constexpr WORD kModelIndexCode = 13449;   // "MDI"
@@ -470,7 +471,9 @@ void CMainFrame::CloseCommunication(int hideTutorial)
     m_openWindows.GetOwnItem().CancelQueries();
     CancelAllQueries();
     m_closingWindows = 1;
-    m_openWindows.CloseAllItems();
+    // Closed by the link: whoever closes it has asked about unsent changes already, while every
+    // window could still tell them; asked now, a window would answer from what its close left.
+    m_openWindows.CloseAllItemsWithoutAsking();
     m_closingWindows = 0;
     Sleep(100);
     m_distManager.Stop();  // its queue is emptied when it starts again
@@ -820,17 +823,20 @@ void CMainFrame::OnMultiDropTest()
 
 void CMainFrame::OnLayoutSave() { m_openWindows.SaveLayout("", 0, 0); }
 
+bool CMainFrame::AskToAbandonUnsentChanges(const char* cancelling)
+{
+    CString unsent;
+    if (!m_openWindows.ListUnsentChanges(&unsent))
+        return true;
+    const CString question = "The following windows have data that needs to be saved: \r\n\r\n" + unsent +
+                             "\r\nClick OK to abandon changes or Cancel to " + cancelling + ".";
+    return AfxEngineMessageBox(question, "Korvane", MB_OKCANCEL, 63776) == IDOK;
+}
+
 void CMainFrame::OnLayoutLoad()
 {
     m_closingWindows = 1;
-    CString unsent;
-    bool go = true;
-    if (m_openWindows.ListUnsentChanges(&unsent)) {
-        const CString question = "The following windows have data that needs to be saved: \r\n\r\n" + unsent +
-                                 "\r\nClick OK to abandon changes or Cancel to cancel loading layout.";
-        go = AfxEngineMessageBox(question, "Korvane", MB_OKCANCEL, 63776) == IDOK;
-    }
-    if (go)
+    if (AskToAbandonUnsentChanges("cancel loading layout"))
         m_openWindows.LoadLayout("");
     m_closingWindows = 0;
 }
@@ -1036,7 +1042,7 @@ bool CMainFrame::AskToLeaveEnabledDrives()
 
 void CMainFrame::OnCloseComm()
 {
-    if (AskToLeaveEnabledDrives())
+    if (AskToLeaveEnabledDrives() && AskToAbandonUnsentChanges(kKeepLinkOpen))
         CloseCommunication(0);
 }
 

@@ -102,6 +102,8 @@ class CMainFrame : public CMDIFrameWnd, public CDistMngrResponseReceiver, public
 public:
     CMainFrame();
     ~CMainFrame() override;
+    // One question for every window with unsent changes; false when the user keeps them.
+    bool AskToAbandonUnsentChanges(const char* cancelling);
 
     static constexpr UINT kResourceId = 250;
     static constexpr const char* kPlacementSuffix = "Korvane2";

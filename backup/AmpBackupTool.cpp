@@ -15,6 +15,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/SingleLock.h"
 #include "platform/core/SpecialFolders.h"
+#include "platform/core/StdioFile.h"
 
 namespace {
 
@@ -455,6 +456,7 @@ bool CAmpBackupTool::OpenRestoreRun()
         ReportError(text, 1);
         return false;
     }
+    SkipUtf8ByteOrderMark(m_restoreFile);
     if (IsEditorFile(m_outputPath))
         m_errorLog = "Error log for uploading editor to drive:\r\n\r\n";
     else

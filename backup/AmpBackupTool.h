@@ -177,6 +177,7 @@ private:
     int m_synchronousHeld = 0;
     CMacroDefs m_macros;
     CMap<CString, const char*, double, double> m_variables;
+    CString m_unknownName;  // the first name a field's expression could not find a value for
     CMapStringToString m_userMacros;
     CMutex m_ioListLock;
     int m_ioListState = kIoIdle;

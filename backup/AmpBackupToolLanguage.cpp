@@ -369,9 +369,13 @@ int CAmpBackupTool::ExpandFields(const CString& text, CString& out)
         expression.Trim();
         double value = 0;
         CExSolver solver;
+        m_unknownName.Empty();
         if (!solver.Solve(expression, value, this)) {
-            // After a failed read's own error: the line's last error names the expression.
-            ReportError(solver.GetError() == CExSolver::errNumeric ? " Numeric error" : " Syntax error in expression", 0);
+            // After a failed read's own error: the line's last error names the expression, or the name it lacks.
+            CString error = solver.GetError() == CExSolver::errNumeric ? " Numeric error" : " Syntax error in expression";
+            if (!m_unknownName.IsEmpty())
+                error.Format(" Unknown name \"%s\" in expression", m_unknownName.GetString());
+            ReportError(error, 0);
             return 0;
         }
         CString formatted;
@@ -407,6 +411,9 @@ int CAmpBackupTool::SolveExternalFunctionValue(const CString& name, double& valu
     }
     if (m_expanding && m_extProcessor && m_extProcessor->GetNamedValue(name, value))
         return 0;
+    // No drive register has a name like it: nothing was asked, so nothing else names it.
+    if (!IsMnemonic(name) && m_unknownName.IsEmpty())
+        m_unknownName = name;
     return 1;
 }
 

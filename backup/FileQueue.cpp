@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/core/StdioFile.h"
+
 CFileQueueItem::~CFileQueueItem()
 {
     if (m_file)
@@ -17,6 +19,7 @@ bool CFileQueue::Push(const CString& path)
     FILE* file = fopen(path, "rb");
     if (!file)
         return false;
+    SkipUtf8ByteOrderMark(file);
     m_items.AddHead(new CFileQueueItem(file, path));
     return true;
 }

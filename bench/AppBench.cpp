@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "app/HelpSearch.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "app/NetworkReachability.h"
@@ -84,6 +86,24 @@ void BM_GuiTickWith30DriveWindows(benchmark::State& state)
     app.reset();
 }
 BENCHMARK(BM_GuiTickWith30DriveWindows)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// A help page full of entities (300 KB, 60 000 "&amp;"), read for a search, and a
+// later search, which reads nothing unchanged again.
+void BM_HelpSearchOfAnEntityHeavyPage(benchmark::State& state)
+{
+    TempDir dir;
+    std::string body;
+    for (int i = 0; i < 60000; ++i)
+        body += "&amp;";
+    dir.Write("p.html", "<html><head><title>P</title></head><body>" + body + "</body></html>");
+    const std::map<int, CString> pages{{1, "p.html"}};
+    for (auto _ : state) {
+        CHelpSearch search((dir.path() + "/").c_str(), pages);
+        search.Refresh();
+        benchmark::DoNotOptimize(search.Find("&"));
+    }
+}
+BENCHMARK(BM_HelpSearchOfAnEntityHeavyPage)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv)

@@ -1,9 +1,11 @@
-// Loading a property list from its archive: layout files hold many, and a
-// load must stay linear in the number of elements.
+// Loading a property list from its archive, and setting and reading its names one
+// by one as a watch list's save and load do: layout and watch files hold many, and
+// both must stay linear in the number of elements.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "foundation/DPropertyList.h"
@@ -45,5 +47,24 @@ void BM_LoadPropertyList(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LoadPropertyList)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_SetAndGetNames(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<CString> names(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        names[static_cast<size_t>(i)].Format("nEnabled%d", i);
+    for (auto _ : state) {
+        CDPropertyList list;
+        for (const CString& name : names)
+            list.SetInt(name, 1);
+        int value = 0;
+        for (const CString& name : names)
+            list.GetInt(name, value);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SetAndGetNames)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

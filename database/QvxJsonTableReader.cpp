@@ -159,8 +159,8 @@ public:
     }
     bool string(string_t& value) override
     {
-        // Between the records a quote opens nothing.
-        if (!m_record && m_arrayDepth > 0)
+        // Before the outer brace and between the records a quote opens nothing.
+        if (!m_record && (m_arrayDepth > 0 || m_objectDepth == 0))
             return Fail("Unexpected '\"' in line %u.");
         std::string bytes;
         if (!Utf8ToBytes(value, bytes))

@@ -269,6 +269,26 @@ int CFlashUpdateLibrary::Program(const CString& imagePath, int verify, const Pum
     return programmed ? 1 : Fail("Could not update firmware.");
 }
 
+int CFlashUpdateLibrary::CheckImage(const CString& imagePath)
+{
+    if (!IsLinked())
+        return Fail("Could not link to flash update DLL.");
+    COFFR_FILE_HANDLE file = nullptr;
+    CString error;
+    if (m_coff.FileOpen(imagePath, &file) != 0 || !file) {
+        error.Format("Could not open firmware file \"%s\".", imagePath.GetString());
+        return Fail(error);
+    }
+    COFFR_FILE_HDR header{};
+    unsigned long largest = 0;
+    const bool readable = m_coff.GetFileHdr(file, &header) == 0 && m_coff.FindMaxLoadSectionSize(file, &largest) == 0;
+    m_coff.FileClose(file);
+    if (readable)
+        return 1;
+    error.Format("Firmware file \"%s\" is not a valid firmware file.", imagePath.GetString());
+    return Fail(error);
+}
+
 bool CFlashUpdateLibrary::ProgramSections(COFFR_FILE_HANDLE file, int verify, const Pump& pump)
 {
     COFFR_FILE_HDR header{};

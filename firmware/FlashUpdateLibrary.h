@@ -28,6 +28,8 @@ public:
     int LoadKernel(const CString& kernelPath, const CString& portName, unsigned int baudRate, const Pump& pump);
     int Erase(const Pump& pump);
     int Program(const CString& imagePath, int verify, const Pump& pump);
+    // Opens the image with the library's reader and reads its sections' sizes; sends nothing.
+    int CheckImage(const CString& imagePath);
     void Unlink();
 
     bool IsLinked() const { return m_interface != nullptr; }

@@ -660,6 +660,11 @@ int CSerialFlashProgrammer::LoadKernelThroughLibrary(const CString& kernelPath)
         Library()->LoadKernel(kernelPath, m_portName, static_cast<unsigned int>(m_baudRate), m_messagePump));
 }
 
+int CSerialFlashProgrammer::CheckImageThroughLibrary(const CString& imagePath)
+{
+    return LibraryResult(Library()->CheckImage(imagePath));
+}
+
 int CSerialFlashProgrammer::EraseThroughLibrary()
 {
     return LibraryResult(Library()->Erase(m_messagePump));

@@ -88,6 +88,7 @@ public:
     // Programming through an outside flash-update library.
     int LinkLibrary(const CString& libraryPath);
     int LoadKernelThroughLibrary(const CString& kernelPath);
+    int CheckImageThroughLibrary(const CString& imagePath);
     int EraseThroughLibrary();
     int ProgramThroughLibrary(const CString& imagePath, int verify);
     void UnlinkLibrary();
@@ -102,6 +103,9 @@ public:
     // An empty text reports the last error.
     void ReportError(const CString& text = CString());
 
+    // The image files are hexadecimal byte values after three leading characters.
+    static bool ReadHexValue(FILE* file, unsigned int* value);
+
 protected:
     // The pauses the protocol asks for; tests shorten them.
     virtual void Pause(DWORD milliseconds);
@@ -109,9 +113,6 @@ protected:
     void AppendError(const char* suffix) { m_lastError += suffix; }
 
 private:
-    // Stream helpers: the image files are hexadecimal byte values after three
-    // leading characters.
-    static bool ReadHexValue(FILE* file, unsigned int* value);
     bool ReportProgressIfDue(CHPTimer& timer, FILE* file);
     int StreamKernel(FILE* file, int fileSize);
     int StreamFirmware(FILE* file, int fileSize);

@@ -21,12 +21,22 @@ CDPropertyList::~CDPropertyList()
 
 CDProperty* CDPropertyList::Find(const char* name) const
 {
-    for (POSITION pos = m_properties.GetHeadPosition(); pos;) {
-        CDProperty* property = m_properties.GetNext(pos);
-        if (property->m_name == name)
-            return property;
-    }
-    return nullptr;
+    const auto found = m_index.find(name ? name : "");
+    return found == m_index.end() ? nullptr : m_properties.GetAt(found->second);
+}
+
+void CDPropertyList::Index(POSITION pos)
+{
+    if (!m_index.emplace(m_properties.GetAt(pos)->m_name.str(), pos).second)
+        m_hasDuplicates = true;
+}
+
+void CDPropertyList::Reindex()
+{
+    m_index.clear();
+    m_hasDuplicates = false;
+    for (POSITION pos = m_properties.GetHeadPosition(); pos; m_properties.GetNext(pos))
+        Index(pos);
 }
 
 CDProperty* CDPropertyList::FindOrAdd(const char* name)
@@ -35,8 +45,10 @@ CDProperty* CDPropertyList::FindOrAdd(const char* name)
         return found;
     auto property = std::make_unique<CDProperty>(CString(name));
     try {
-        m_properties.AddTail(property.get());
+        Index(m_properties.AddTail(property.get()));
     } catch (const std::bad_alloc&) {
+        if (!m_properties.IsEmpty() && m_properties.GetTail() == property.get())
+            m_properties.RemoveTail();
         return nullptr;
     }
     return property.release();
@@ -115,21 +127,23 @@ int CDPropertyList::GetLong(const char* name, long& value) const
 
 int CDPropertyList::Remove(const char* name)
 {
-    for (POSITION pos = m_properties.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        CDProperty* property = m_properties.GetNext(pos);
-        if (property->m_name == name) {
-            m_properties.RemoveAt(at);
-            delete property;
-            return 1;
-        }
-    }
-    return 0;
+    const auto found = m_index.find(name ? name : "");
+    if (found == m_index.end())
+        return 0;
+    const POSITION at = found->second;
+    delete m_properties.GetAt(at);
+    m_properties.RemoveAt(at);
+    m_index.erase(found);
+    if (m_hasDuplicates)
+        Reindex();  // a later property of the same name comes forward
+    return 1;
 }
 
 void CDPropertyList::RemoveAll()
 {
     DeleteAll(m_properties);
+    m_index.clear();
+    m_hasDuplicates = false;
 }
 
 void CDPropertyList::Serialize(CArchive& ar)
@@ -155,4 +169,5 @@ void CDPropertyList::Serialize(CArchive& ar)
     }
     RemoveAll();
     m_properties.Swap(loaded);
+    Reindex();
 }

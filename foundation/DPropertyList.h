@@ -3,6 +3,9 @@
 // destination alone when the name is missing.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "DProperty.h"
 #include "platform/core/List.h"
 
@@ -36,6 +39,12 @@ public:
 private:
     CDProperty* Find(const char* name) const;
     CDProperty* FindOrAdd(const char* name);
+    // Indexes the first property of each name; a later one of the same name (an archive may hold it) is not.
+    void Index(POSITION pos);
+    void Reindex();
 
     CList<CDProperty*, CDProperty*> m_properties;
+    // Name to the position of its first property: look-ups stay quick in bags of many thousand names.
+    std::unordered_map<std::string, POSITION> m_index;
+    bool m_hasDuplicates = false;
 };

@@ -1,12 +1,17 @@
 #include "GuiLayoutFile.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <unistd.h>
 
 #include "GuiFrameServices.h"
 #include "GuiUpdateDlg.h"
 #include "GuiUpdateDlgIdMap.h"
 #include "GuiUpdateList.h"
 #include "comm/link/CommAppServices.h"
+#include "comm/link/CommManager.h"
 #include "controls/QvxFileDialog.h"
 #include "distribution/DistManager.h"
 #include "platform/core/Archive.h"
@@ -21,6 +26,8 @@ const char kLayoutLaterVersionMessage[] =
 const char kLayoutDroppedMessage[] =
     "Some windows were not opened because they are not compatible with the currently connected drive(s).";
 const char kLayoutDamagedMessage[] = "The layout file is damaged or incomplete.  Load aborted.";
+const char kLayoutLinkBusyMessage[] =
+    "The drive link stayed busy, so the layout's windows could not be opened.  Load aborted.";
 
 namespace {
 const char kScopeClassName[] = "CQvxScopeDlg";
@@ -40,10 +47,10 @@ CGuiUpdateItem* ScopeWindow()
 // Holds the distribution manager's synchronous access while records are read.
 class CSynchronousAccess {
 public:
-    CSynchronousAccess() : m_dist(CDistManager::GetInstalled())
+    explicit CSynchronousAccess(bool take) : m_dist(take ? CDistManager::GetInstalled() : nullptr)
     {
         if (m_dist)
-            m_dist->BeginSynchronousAccess();
+            m_busy = m_dist->BeginSynchronousAccess() == kSyncLinkBusy;
     }
     ~CSynchronousAccess()
     {
@@ -53,9 +60,23 @@ public:
     CSynchronousAccess(const CSynchronousAccess&) = delete;
     CSynchronousAccess& operator=(const CSynchronousAccess&) = delete;
 
+    bool Busy() const { return m_busy; }
+
 private:
     CDistManager* m_dist;
+    bool m_busy = false;
 };
+
+// A file of its own in the temporary folder, removed when done with.
+CString MakeSnapshotPath()
+{
+    std::string name = (std::filesystem::temp_directory_path() / "korvane-layout-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return CString();
+    close(fd);
+    return name.c_str();
+}
 }  // namespace
 
 CString CGuiLayoutFile::DefaultPath() const { return m_list.GetLayoutFolder() + kLayoutFileName; }
@@ -155,15 +176,23 @@ int CGuiLayoutFile::Load(const char* path)
         m_list.MessageBox(kLayoutLaterVersionMessage, MB_OK, 0, 1);
         return 0;
     }
+    // The windows open now come back should the file fail part way.
+    const CString snapshot = WriteSnapshot();
     m_list.SetLoadingLayout(1);
     m_list.CloseAllItemsWithoutAsking();
     m_list.SetLayoutVersion(version);
     bool dropped = false;
-    const bool read = ReadRecords(ar, count, version, dropped);
-    m_list.SetLoadingLayout(0);
-    if (!read) {
+    const LayoutRead read = ReadRecords(ar, count, version, dropped, true);
+    if (read != LayoutRead::kWhole) {
         CloseOpened();
-        m_list.MessageBox(kLayoutDamagedMessage, MB_OK, kLayoutHelpId, 1);
+        RestoreSnapshot(snapshot);
+    }
+    m_list.SetLoadingLayout(0);
+    if (!snapshot.IsEmpty())
+        std::remove(snapshot.GetString());
+    if (read != LayoutRead::kWhole) {
+        m_list.MessageBox(read == LayoutRead::kLinkBusy ? kLayoutLinkBusyMessage : kLayoutDamagedMessage, MB_OK,
+                          kLayoutHelpId, 1);
         return 0;
     }
     if (dropped)
@@ -171,17 +200,64 @@ int CGuiLayoutFile::Load(const char* path)
     return 1;
 }
 
-bool CGuiLayoutFile::ReadRecords(CArchive& ar, int count, short version, bool& dropped)
+CString CGuiLayoutFile::WriteSnapshot()
 {
-    CSynchronousAccess access;
+    CList<CGuiUpdateItem*, CGuiUpdateItem*> items;
+    CollectWritten(items);
+    if (items.IsEmpty())
+        return CString();
+    const CString path = MakeSnapshotPath();
+    CFile file;
+    if (path.IsEmpty() || !file.Open(path, CFile::modeCreate | CFile::modeWrite))
+        return CString();
+    CArchive ar(&file, CArchive::store);
+    try {
+        WriteBody(ar);
+        ar.Close();
+        file.Close();
+    } catch (const std::exception&) {
+        ar.Abort();
+        file.Abort();
+        std::remove(path.GetString());
+        return CString();
+    }
+    return path;
+}
+
+void CGuiLayoutFile::RestoreSnapshot(const CString& path)
+{
+    CFile file;
+    if (path.IsEmpty() || !file.Open(path, CFile::modeRead))
+        return;
+    CArchive ar(&file, CArchive::load);
+    short count = 0;
+    short version = 0;
+    bool dropped = false;
+    try {
+        ar >> count >> version;
+    } catch (const std::exception&) {
+        return;
+    }
+    // The link may still be busy; these windows were open on it a moment ago.
+    if (ReadRecords(ar, count, version, dropped, false) != LayoutRead::kWhole)
+        CloseOpened();
+    m_opened.RemoveAll();
+}
+
+CGuiLayoutFile::LayoutRead CGuiLayoutFile::ReadRecords(CArchive& ar, int count, short version, bool& dropped,
+                                                       bool synchronous)
+{
+    CSynchronousAccess access(synchronous);
+    if (access.Busy())
+        return LayoutRead::kLinkBusy;
     try {
         for (int i = 0; i < count; ++i)
             if (!ReadRecord(ar, version, dropped))
-                return false;
+                return LayoutRead::kDamaged;
     } catch (const std::exception&) {
-        return false;
+        return LayoutRead::kDamaged;
     }
-    return true;
+    return LayoutRead::kWhole;
 }
 
 bool CGuiLayoutFile::ReadRecord(CArchive& ar, short version, bool& dropped)
@@ -226,7 +302,9 @@ bool CGuiLayoutFile::ReadRecord(CArchive& ar, short version, bool& dropped)
 void CGuiLayoutFile::Discard(CGuiUpdateItem* item)
 {
     if (item == ScopeWindow()) {
-        m_list.RemoveItem(item);  // the one scope window lives on
+        // The one scope window lives on, closed: shown outside the list its stream would hold the link.
+        item->DetachFromUpdateList(kDetachClose);
+        m_list.RemoveItem(item);
         return;
     }
     CWnd* wnd = item->GetWnd();

@@ -18,6 +18,7 @@ extern const char kLayoutFileFilter[];
 extern const char kLayoutLaterVersionMessage[];
 extern const char kLayoutDroppedMessage[];
 extern const char kLayoutDamagedMessage[];
+extern const char kLayoutLinkBusyMessage[];
 
 class CGuiLayoutFile {
 public:
@@ -32,8 +33,12 @@ private:
     CString DefaultPath() const;
     void CollectWritten(CList<CGuiUpdateItem*, CGuiUpdateItem*>& items) const;
     void WriteBody(CArchive& ar);
-    // Reads every record; false at the first that cannot be read.
-    bool ReadRecords(CArchive& ar, int count, short version, bool& dropped);
+    enum class LayoutRead { kWhole, kDamaged, kLinkBusy };
+    // Reads every record, under synchronous access when asked; stops at the first that cannot be read.
+    LayoutRead ReadRecords(CArchive& ar, int count, short version, bool& dropped, bool synchronous);
+    // The open windows' layout in a temporary file (empty when none is open), and reopening it.
+    CString WriteSnapshot();
+    void RestoreSnapshot(const CString& path);
     bool ReadRecord(CArchive& ar, short version, bool& dropped);
     void Discard(CGuiUpdateItem* item);
     void CloseOpened();

@@ -31,6 +31,15 @@ CString CGuiUpdatePpg::GetReceiverName() const
 
 int CGuiUpdatePpg::GetDrive() const { return m_pSheet ? m_pSheet->GetDrive() : m_drive; }
 
+void CGuiUpdatePpg::DetachFromUpdateList(int flags)
+{
+    // A page closes with its sheet, which asks once for all of them. Closed on its
+    // own it would ask again, and its close could run after the sheet had deleted it.
+    if (m_pSheet && (flags & kDetachClose))
+        flags = (flags & ~kDetachClose) | kDetachUnregister;
+    CGuiUpdateDlg::DetachFromUpdateList(flags);
+}
+
 int CGuiUpdatePpg::ApplyPage()
 {
     OnOK();

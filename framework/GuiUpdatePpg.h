@@ -23,6 +23,7 @@ public:
     CString GetReceiverName() const override;
     int IsMovableWindow() override { return 0; }
     int GetDrive() const override;
+    void DetachFromUpdateList(int flags) override;
 
     virtual int ApplyPage();
     virtual void ResetPage() { CGuiUpdateDlg::OnCancel(); }

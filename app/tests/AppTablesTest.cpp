@@ -353,6 +353,35 @@ TEST(HelpPagesTest, SearchFindsThePagesHoldingEveryWord)
     EXPECT_NE(page.Find("a&lt;b"), -1) << "typed text is shown, not run as markup";
 }
 
+// Entities are decoded once each (an "&amp;lt;" is the text "&lt;"), and a search
+// reads again only the pages whose files changed.
+TEST(HelpPagesTest, SearchDecodesEntitiesOnceAndRereadsOnlyChangedPages)
+{
+    TempDir dir;
+    std::string many;
+    for (int i = 0; i < 2000; ++i)
+        many += "R&amp;D ";
+    dir.Write("a.html", "<html><head><title>A</title></head><body>x &amp;lt; y &quot;z&quot; " + many + "</body></html>");
+    dir.Write("b.html", "<html><head><title>B</title></head><body>plain &amp words</body></html>");
+    CHelpSearch search((dir.path() + "/").c_str(), {{1, "a.html"}, {2, "b.html#part"}, {3, "b.html"}});
+    auto titles = [&](const char* words) {
+        std::vector<std::string> found;
+        for (const CHelpSearch::Hit& hit : search.Find(words))
+            found.push_back(hit.title.GetString());
+        return found;
+    };
+    EXPECT_EQ(titles("&lt;"), std::vector<std::string>{"A"});
+    EXPECT_EQ(titles("\"z\" r&d"), std::vector<std::string>{"A"});
+    EXPECT_EQ(titles("&amp"), std::vector<std::string>{"B"}) << "an unknown entity stays as written";
+    EXPECT_EQ(search.GetReadCount(), 2);
+    search.Refresh();
+    EXPECT_EQ(search.GetReadCount(), 2) << "nothing changed, nothing read";
+    dir.Write("b.html", "<html><head><title>B2</title></head><body>changed words</body></html>");
+    search.Refresh();
+    EXPECT_EQ(search.GetReadCount(), 3);
+    EXPECT_EQ(titles("changed"), std::vector<std::string>{"B2"});
+}
+
 TEST(WindowFactoryTest, TheTuningWindowsAreLinkedInByClassName)
 {
     for (const char* name : {"CQvxGuiSetupFilters", "CQvxGuiMoveBuilderDlg", "CQvxGuiSetupServoTuningDlg",

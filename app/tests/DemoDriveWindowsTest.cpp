@@ -5,20 +5,28 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "AppTestFixture.h"
+#include "framework/GuiLayoutFile.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
 #include "framework/GuiUpdatePropSheet.h"
+#include "framework/QvxGuiEditCtrl.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TabCtrl.h"
 #include "resources/ids/ControlPanelIds.h"
 #include "resources/ids/ControlSignalsIds.h"
+#include "resources/ids/MotorSafetyIds.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
+#include "resources/ids/TavroCommutationConfigIds.h"
+#include "scope/windows/QvxScopeDlg.h"
+#include "setup/motor/windows/QvxGuiTavroCommutationSheet.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -280,6 +288,120 @@ TEST_F(DemoDriveWindowsTest, TheProfileGeneratorOpensForEitherDemoDrive)
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
         ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
+        Messages();
+    }
+}
+
+namespace {
+// The class names of the listed windows, in list order.
+std::vector<std::string> ListedClasses(CGuiUpdateList& list)
+{
+    std::vector<std::string> names;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        names.emplace_back(list.GetNext(pos)->GetGuiName().GetString());
+    return names;
+}
+}  // namespace
+
+TEST_F(DemoDriveWindowsTest, ARefusedLayoutLeavesTheWindowsAsTheyWereAndTheWholeFileLoadsNext)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Tools|&Oscilloscope"));
+    for (const DemoWindow& window : {DemoWindow{kKreln, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"},
+                                     DemoWindow{kKreln, "&Setup|&Filters...", "CQvxGuiSetupFilters"},
+                                     DemoWindow{kTavro, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"},
+                                     DemoWindow{kTavro, "&Setup|&Trajectory Generator...", "CQvxGuiTrajectoryGen"}})
+        ASSERT_NE(Open(window), nullptr) << window.className;
+    CGuiUpdateList& list = *Frame()->GetUpdateList();
+    const std::vector<std::string> open = ListedClasses(list);
+    ASSERT_EQ(5u, open.size());
+    const std::string whole = m_home.File("whole.kvl");
+    kvtest::QueueFileDialogAnswer(whole.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Save to File..."));
+    const std::string bytes = m_home.Read("whole.kvl");
+    ASSERT_GT(bytes.size(), 100u);
+    m_home.Write("cut.kvl", bytes.substr(0, bytes.size() - 40));  // the last record cut short
+    const std::string cut = m_home.File("cut.kvl");
+    CQvxScopeDlg* scope = Frame()->GetOscilloscope();
+    Messages();
+
+    // With the windows open: the refused file leaves the same windows open.
+    kvtest::QueueFileDialogAnswer(cut.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Restore From File..."));
+    EXPECT_EQ(std::vector<CString>{kLayoutDamagedMessage}, Messages());
+    EXPECT_EQ(open, ListedClasses(list));
+    EXPECT_TRUE(scope->IsWindowVisible());
+
+    // With none open: none is left on screen, the oscilloscope included.
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+    ASSERT_TRUE(Wait([&] { return list.IsEmpty(); }));
+    kvtest::QueueFileDialogAnswer(cut.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Restore From File..."));
+    EXPECT_EQ(std::vector<CString>{kLayoutDamagedMessage}, Messages());
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_FALSE(scope->IsWindowVisible()) << "no window outside the list";
+
+    // The whole file then loads, and the link is not left waiting on a stream.
+    kvtest::QueueFileDialogAnswer(whole.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Restore From File..."));
+    EXPECT_EQ(open, ListedClasses(list));
+    EXPECT_TRUE(scope->IsWindowVisible());
+}
+
+// Whatever holds a window's unsent change (a bound entry, a page's own choice),
+// closing the link asks once, before any window starts to close.
+TEST_F(DemoDriveWindowsTest, ClosingTheLinkAsksOnceAboutUnsentChangesWhereverTheyAreKept)
+{
+    CGuiUpdateList& list = *Frame()->GetUpdateList();
+    const auto typedEntry = [&]() -> CGuiUpdateItem* {
+        CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg"});
+        if (!item || !Wait([&] { return item->AreStagesDone(); }))
+            return nullptr;
+        auto* limit = dynamic_cast<CQvxGuiEditCtrl*>(item->GetWnd()->GetDlgItem(IDC_MSAFE_CURRENT_LIMIT));
+        limit->SetFocus();
+        limit->SetSel(0, -1);
+        kvtest::TypeText(limit, "8.5");
+        return item;
+    };
+    const auto pageChoice = [&]() -> CGuiUpdateItem* {
+        CGuiUpdateItem* item = Open({kTavro, "&Setup|Tavro Drive|Commutation...", "CQvxGuiTavroCommutationSheet"});
+        if (!item)
+            return nullptr;
+        CWnd* page = &static_cast<CQvxGuiTavroCommutationSheet*>(item)->GetConfigPage();
+        const auto driveShown = [&] {
+            for (int radio : {IDC_CCFG_NONE_DRIVE, IDC_CCFG_HALL_EDGE_DRIVE, IDC_CCFG_INDEX_AUTO_DRIVE,
+                              IDC_CCFG_INDEX_MANUAL_DRIVE})
+                if (page->IsDlgButtonChecked(radio))
+                    return true;
+            return false;
+        };
+        if (!Wait([&] { return item->AreStagesDone() && driveShown(); }))
+            return nullptr;
+        for (int radio : {IDC_CCFG_NONE_WORK, IDC_CCFG_HALL_EDGE_WORK, IDC_CCFG_INDEX_AUTO_WORK})
+            if (!page->IsDlgButtonChecked(radio) && page->GetDlgItem(radio)->IsWindowEnabled()) {
+                kvtest::Click(page->GetDlgItem(radio));
+                break;
+            }
+        return item;
+    };
+    using Change = std::function<CGuiUpdateItem*()>;
+    for (const Change& change : {Change(typedEntry), Change(pageChoice)}) {
+        CGuiUpdateItem* item = change();
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(1, item->GetPendingChangesState(0));
+        Messages();
+        for (int answer : {IDCANCEL, IDOK}) {
+            SCOPED_TRACE(answer);
+            AfxQueueScriptedAnswer(answer);
+            ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
+            AfxPumpMessagesUntil([] { return false; }, 300);  // the windows' posted closes, were there any
+            const std::vector<CString> boxes = Messages();
+            ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+            EXPECT_EQ(0, boxes[0].Find("The following windows have data that needs to be saved"));
+            EXPECT_GT(boxes[0].Find("keep communications open"), 0);
+        }
+        EXPECT_FALSE(Frame()->IsCommOpen());
+        EXPECT_TRUE(Wait([&] { return list.IsEmpty(); }));
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
         Messages();
     }
 }

@@ -250,6 +250,25 @@ TEST_F(BackupRunTest, RestoreStartsClean)
                                       "ERROR in line 9 of backup file \"r.bk\": Encountered error from previous backup.\r\n");
 }
 
+// Editors put a UTF-8 byte-order mark in front of a text file: a restore and a
+// template read their first line after it.
+TEST_F(BackupRunTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    m_home.Write("marked.bk", mark + "ACC 500\nTLP 7\n");
+    ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("marked.bk").c_str(), 1, ""), 1);
+    ASSERT_TRUE(RunToEnd(m_engine));
+    EXPECT_EQ(m_drive.Get("ACC"), 500);
+    EXPECT_EQ(m_drive.Get("TLP"), 7);
+    EXPECT_EQ(m_engine.GetErrorLog(), "Error log for restoring file \"marked.bk\":\r\n\r\n");
+
+    m_home.Write("Backup Templates/CDBU_21.dat", mark + "!LOG:ACC {ACC}\n");
+    m_engine.SetTemplateFile(m_home.File("Backup Templates/CDBU_21.dat").c_str());
+    ASSERT_EQ(m_engine.BackupToFile(1, m_home.File("m.bk").c_str(), 0, ""), 1);
+    ASSERT_TRUE(RunToEnd(m_engine));
+    EXPECT_EQ(Body(m_home.File("m.bk")), "ACC 500\r\n");
+}
+
 // A restore never sends part of a line: a line cut by a NUL byte or too long
 // is refused with its number, and the lines around it still go.
 TEST_F(BackupRunTest, RestoreRefusesLinesItCannotReadWhole)

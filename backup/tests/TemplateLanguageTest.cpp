@@ -82,6 +82,8 @@ TEST_F(TemplateLanguageTest, LinesProduceTheirOutput)
         {"missing brace", "!LOG:{1+2\n", ";*** ERROR in line 1 of template file \"t.dat\": Syntax error - Missing '}'.\n"},
         {"numeric error", "!LOG:{1e999}\n", ";*** ERROR in line 1 of template file \"t.dat\": Numeric error.\n"},
         {"unknown register", "!LOG:{XYZ}\n", ";*** ERROR in line 1 of template file \"t.dat\": Syntax error in expression.\n"},
+        {"unknown name", "!LOG:{2 * FOO_BAR}\n",
+         ";*** ERROR in line 1 of template file \"t.dat\": Unknown name \"FOO_BAR\" in expression.\n"},
         {"empty line after preprocessing", "#define E\nE\n!LOG:x\n", "\nx\n"},
         {"no external processor", "!EXTPROC:row 1\n", ";***  No external line processor\n"},
     };
@@ -124,7 +126,7 @@ TEST_F(TemplateLanguageTest, FieldsNeverWriteToTheDrive)
     m_drive.Set("ACC", 7);
     const std::string out = Report("!LOG:{ACC2}\n!LOG:{ACC}\n!LOG:{XYZ}\n");
     // A failed read tells its own error; the expression's error follows and marks the line.
-    EXPECT_EQ(out, ";*** ERROR in line 1 of template file \"t.dat\": Syntax error in expression.\n7\n"
+    EXPECT_EQ(out, ";*** ERROR in line 1 of template file \"t.dat\": Unknown name \"ACC2\" in expression.\n7\n"
                    ";*** ERROR in line 3 of template file \"t.dat\": Syntax error in expression.\n");
     const std::string log = m_engine.GetErrorLog().GetString();
     const size_t read = log.find("ERROR in line 3 of template file \"t.dat\": Invalid command \"XYZ\".");

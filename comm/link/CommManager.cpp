@@ -653,8 +653,8 @@ int CCommManager::EnterSynchronousMode()
 {
     if (!m_port || m_synchronous)
         return 0;  // nothing to talk to; the cycle lock is not taken
-    while (m_jobs.GetCount() > 0)
-        Sleep(100);
+    if (!WaitForEmptyQueue())
+        return kSyncLinkBusy;
     m_cycleLock.Lock();
     m_synchronous = TRUE;
     // Frames the cycle has not sent yet (the stop of a stream just cancelled)
@@ -662,6 +662,17 @@ int CCommManager::EnterSynchronousMode()
     FlushTransmit();
     Sleep(200);
     return m_port ? m_port->EnterSync() : 0;
+}
+
+bool CCommManager::WaitForEmptyQueue()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_settle.syncQueueMs);
+    while (m_jobs.GetCount() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Sleep(std::min<DWORD>(100, static_cast<DWORD>(std::max(1, m_settle.syncQueueMs))));
+    }
+    return true;
 }
 
 void CCommManager::LeaveSynchronousMode()

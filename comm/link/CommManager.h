@@ -44,7 +44,13 @@ struct CommSettleLimits {
     int quietMs = 200;
     int startupMs = 3000;
     int setupMs = 5000;
+    // Entering synchronous mode gives up when the job queue has not emptied by then
+    // (a stream that is never stopped keeps its job queued).
+    int syncQueueMs = 10000;
 };
+
+// EnterSynchronousMode's answer when the job queue did not empty in time.
+constexpr int kSyncLinkBusy = -1;
 
 class CCommManager : public CDThread {
 public:
@@ -69,7 +75,8 @@ public:
     void SetPortFactory(CCommPortFactory* factory) { m_portFactory = factory; }
 
     // Synchronous mode: the cycle stops and one caller talks to the port. The
-    // thread that entered it leaves it. Entering waits until the job queue is empty.
+    // thread that entered it leaves it. Entering waits until the job queue is empty,
+    // at most the settle limit's syncQueueMs; kSyncLinkBusy then, and the cycle runs on.
     int EnterSynchronousMode();
     void LeaveSynchronousMode();
     int SendReceiveSynchronous(const CAmpMsg& message, CAmpResponseMsg& response, int timeoutMs);
@@ -122,6 +129,7 @@ protected:
     void FlushTransmit();
 
 private:
+    bool WaitForEmptyQueue();
     void ReportCycleValues();
     void UpdateModeBits();
     void WriteUnsentJobs();

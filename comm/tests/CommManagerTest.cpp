@@ -366,6 +366,23 @@ TEST_F(CommManagerTest, SynchronousModeTalksToThePortDirectly)
     EXPECT_EQ(port->m_syncLeft, 1);
 }
 
+TEST_F(CommManagerTest, SynchronousModeGivesUpWhenAStreamKeepsTheQueueBusy)
+{
+    CommSettleLimits limits;
+    limits.syncQueueMs = 50;
+    manager.SetSettleLimits(limits);
+    SubmitAndSend({MakeJob(4, 1, 500, 0x14 | kJobBlockTransfer)});  // stays queued until cancelled
+    EXPECT_EQ(manager.EnterSynchronousMode(), kSyncLinkBusy);
+    EXPECT_EQ(port->m_syncEntered, 0);
+    CAmpResponseMsg response;
+    EXPECT_EQ(manager.SendReceiveSynchronous(CAmpMsg(2, 321, 0, 0), response, 50), 0) << "not in synchronous mode";
+    manager.LeaveSynchronousMode();
+    EXPECT_EQ(port->m_syncLeft, 0);
+    manager.CancelJob(4);
+    EXPECT_EQ(manager.EnterSynchronousMode(), 1) << "the cycle lock was never taken";
+    manager.LeaveSynchronousMode();
+}
+
 // ---- Opening the link ---------------------------------------------------------
 
 namespace {

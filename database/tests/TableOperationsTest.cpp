@@ -167,6 +167,7 @@ TEST(TableJsonTest, ReaderCases)
         {"{\"t\": [{\"Model\": {\"x\": \"1\"}}]}", false, "Unexpected '{' in line 1."},
         {"{\"t\": [ \"x\" ]}", false, "Unexpected '\"' in line 1."},
         {"{\"t\": [{\"Model\": \"A\"}, \"x\"]}", false, "Unexpected '\"' in line 1."},
+        {"\"t\" {\"t\": [{\"Model\": \"A\"}]}", false, "Unexpected '\"' in line 1."},
         {"{\"t\": [{\"Model\" x: \"1\"}]}", false, "Syntax error in line 1."},
         {"{\"t\": [{\"Model\": \"A\", \"Bits\"\n 5: \"1\"}]}", false, "Syntax error in line 2."},
         {"{\"t\": [[{\"Model\": \"A\"}]]}", false, "Multi-level arrays not allowed in line 1."},

@@ -1,6 +1,7 @@
 #include "firmware/windows/CustomerLoadFirmwareDlg.h"
 
 #include "controls/QvxFileDialog.h"
+#include "firmware/windows/FirmwareLinkControl.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Scramblers.h"
 #include "foundation/SystemHelpers.h"
@@ -197,6 +198,8 @@ void CCustomerLoadFirmwareDlg::OnStart()
         AfxMessageBox("Please select a serial port.", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (m_link && !m_link->MayCloseLink())
+        return;
     DragAcceptFiles(this, FALSE);
     RunUpdate();
     m_programmer.ClosePort();

@@ -6,6 +6,8 @@
 class CFirmwareLinkControl {
 public:
     virtual ~CFirmwareLinkControl() = default;
+    // Asked before a run starts: false when the link must stay open (the user keeps unsent changes).
+    virtual bool MayCloseLink() { return true; }
     // Closes communications when they are open; 1 when they were.
     virtual int CloseLinkForRun() = 0;
     // Opens the link closed by CloseLinkForRun again, as it was.

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "controls/QvxFileDialog.h"
+#include "firmware/FirmwareImageCheck.h"
+#include "firmware/windows/FirmwareLinkControl.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Scramblers.h"
 #include "foundation/TextHelpers.h"
@@ -336,7 +338,34 @@ bool CLoadFirmwareDlg::CheckBeforeStart(CString& portName)
         ReportError("Could not find serial port.");
         return false;
     }
+    // Loading a processor's firmware erases its flash: a file that fails later would leave it empty.
+    CString unusable;
+    if (!(CurrentProcessor()->m_specialFlags & kProgramThroughLibrary) && !CheckBootFiles(unusable)) {
+        ReportError(unusable);
+        return false;
+    }
     return true;
+}
+
+bool CLoadFirmwareDlg::CheckBootFiles(CString& error)
+{
+    const CFirmwareProgramPartData* part = CurrentPart();
+    const CFirmwareProgramProcessorData* processor = CurrentProcessor();
+    const bool cpu1 = part->IsSelected(kCpu1), cpu2 = part->IsSelected(kCpu2), cm = part->IsSelected(kCpuCm);
+    auto kernel = [&](int number, int cpu) {
+        return CFirmwareImageCheck::CheckKernel(
+            CMapPartNumToFirmwareProgramPartData::KernelPath(m_programFolder, processor->GetKernel(number, cpu)), error);
+    };
+    auto firmware = [&](int cpu) { return CFirmwareImageCheck::CheckFirmware(part->GetFirmwareFile(cpu), cpu, error); };
+    if ((cpu1 || cpu2) && !kernel(1, kCpu1))
+        return false;
+    if (cpu1 && !firmware(kCpu1))
+        return false;
+    if (cpu2 && (!kernel(1, kCpu2) || !firmware(kCpu2)))
+        return false;
+    if (cm && (processor->m_specialFlags & kSecondCpu1KernelBeforeCm) && !kernel(2, kCpu1))
+        return false;
+    return !cm || (kernel(1, kCpuCm) && firmware(kCpuCm));
 }
 
 void CLoadFirmwareDlg::OnStart()
@@ -348,7 +377,7 @@ void CLoadFirmwareDlg::OnStart()
     m_cpu1KernelLoaded = FALSE;
     m_libraryError.Empty();
     CString portName;
-    if (!CheckBeforeStart(portName))
+    if (!CheckBeforeStart(portName) || (m_link && !m_link->MayCloseLink()))
         return;
     const CFirmwareProgramPartData* part = CurrentPart();
     const CFirmwareProgramProcessorData* processor = CurrentProcessor();
@@ -416,22 +445,28 @@ int CLoadFirmwareDlg::ProgramThroughLibrary(const CString& portName)
         m_libraryError = m_programmer.GetLastErrorText();
         return 0;
     }
-    int ok = 1;
     const CString kernel = processor->GetKernel(1, kCpu1);
     if (kernel.IsEmpty()) {
-        ok = 0;
         ReportError("Could not get kernel file path.");
+        m_programmer.UnlinkLibrary();
+        return 0;
     }
-    if (ok && (ok = m_programmer.LoadKernelThroughLibrary(
-                   CMapPartNumToFirmwareProgramPartData::KernelPath(m_programFolder, kernel))))
-        m_cpu1KernelLoaded = TRUE;
-    if (ok)
-        ok = m_programmer.EraseThroughLibrary();
     const CString firmware = part->GetFirmwareFile(kCpu1);
-    if (ok && !HasFile(firmware)) {
-        ok = 0;
+    if (!HasFile(firmware)) {
         ReportError("Could not get firmware file path.");
+        m_programmer.UnlinkLibrary();
+        return 0;
     }
+    // The image is read before the erase: one the library cannot read would leave the drive without firmware.
+    if (!m_programmer.CheckImageThroughLibrary(firmware)) {
+        m_libraryError = m_programmer.GetLastErrorText();
+        m_programmer.UnlinkLibrary();
+        return 0;
+    }
+    int ok = m_programmer.LoadKernelThroughLibrary(CMapPartNumToFirmwareProgramPartData::KernelPath(m_programFolder, kernel));
+    if (ok)
+        m_cpu1KernelLoaded = TRUE;
+    ok = ok && m_programmer.EraseThroughLibrary();
     ok = ok && m_programmer.ProgramThroughLibrary(firmware, 0) && m_programmer.ProgramThroughLibrary(firmware, 1);
     m_programmer.UnlinkLibrary();
     return ok;

@@ -75,6 +75,8 @@ private:
     CString SelectedPortName();
     CString BaudText();
     bool CheckBeforeStart(CString& portName);
+    // Every kernel and firmware file the boot-loader run will send, read through; the first unusable one named.
+    bool CheckBootFiles(CString& error);
     int ProgramThroughLibrary(const CString& portName);
     // Program mode talks to the drive; record mode only writes the script and the update file.
     int RunSequence(bool record, const CString& portName, const CString& target);

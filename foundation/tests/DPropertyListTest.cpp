@@ -141,3 +141,38 @@ TEST(DPropertyListTest, AnElementOfAnEarlierListInTheSameArchiveIsRefused)
     EXPECT_THROW(later.Serialize(ar), CArchiveException);
     EXPECT_EQ(Names(later), "keep=me;");
 }
+
+// An archive may name a property twice: look-ups find the first, as a walk from the head
+// does, and once it is removed the second comes forward.
+TEST(DPropertyListTest, ANameArchivedTwiceIsFoundFirstThenSecond)
+{
+    TempDir dir;
+    {
+        CDProperty first(CString("x")), other(CString("y")), second(CString("x"));
+        first.m_value = "1";
+        other.m_value = "2";
+        second.m_value = "3";
+        CFile file(dir.File("bag.bin").c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        ar.WriteCount(3);
+        ar << &first << &other << &second;
+        ar.Close();
+        file.Close();
+    }
+    CDPropertyList list;
+    list.SetInt("stale", 9);
+    Load(dir, list);
+    int value = 0;
+    EXPECT_FALSE(list.GetInt("stale", value)) << "the loaded list replaced the earlier names";
+    ASSERT_TRUE(list.GetInt("x", value));
+    EXPECT_EQ(value, 1);
+    list.SetInt("x", 4);
+    EXPECT_EQ(Names(list), "x=4;y=2;x=3;");
+    EXPECT_EQ(list.Remove("x"), 1);
+    ASSERT_TRUE(list.GetInt("x", value));
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(list.Remove("x"), 1);
+    EXPECT_EQ(list.Remove("x"), 0);
+    list.SetInt("x", 5);
+    EXPECT_EQ(Names(list), "y=2;x=5;");
+}

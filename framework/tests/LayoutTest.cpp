@@ -198,9 +198,10 @@ TEST_F(LayoutTest, ALaterVersionOrAnEmptyFileClosesNothing)
     EXPECT_EQ(m_frame.m_list.LoadLayout(Path("missing.kvl").c_str()), 0);
 }
 
-TEST_F(LayoutTest, ADamagedFileRestoresNothingAndSaysSoOnce)
+TEST_F(LayoutTest, ADamagedFileLeavesTheWindowsAsTheyWereAndSaysSoOnce)
 {
     OpenThree();
+    const std::vector<Placed> before = Windows();
     ASSERT_EQ(m_frame.m_list.SaveLayout(Path().c_str(), 0, 0), 1);
     const std::string good = m_home.Read("layout.kvl");
     const size_t sheetAt = good.find(Counted("CSampleSheet"));
@@ -225,14 +226,43 @@ TEST_F(LayoutTest, ADamagedFileRestoresNothingAndSaysSoOnce)
         m_home.Write("damaged.kvl", c.bytes);
         EXPECT_EQ(m_frame.m_list.LoadLayout(Path("damaged.kvl").c_str()), 0) << c.name;
         Settle();
-        EXPECT_EQ(CSampleDriveDlg::s_alive, 0) << c.name;
-        EXPECT_EQ(CSampleSheet::s_alive, 0) << c.name;
-        EXPECT_EQ(m_frame.m_list.GetCount(), 0) << c.name;
+        EXPECT_EQ(CSampleDriveDlg::s_alive, 2) << c.name << ": no window the load opened is left";
+        EXPECT_EQ(CSampleSheet::s_alive, 1) << c.name;
+        EXPECT_TRUE(Windows() == before) << c.name << ": the same windows, on their drives, in their places";
         EXPECT_EQ(MessageLines(), std::vector<std::string>{std::string("MSGBOX:") + kLayoutDamagedMessage}) << c.name;
     }
-    // The good file still loads whole afterwards.
+    // The good file still loads whole afterwards, in place of the windows open.
     ASSERT_EQ(m_frame.m_list.LoadLayout(Path().c_str()), 1);
+    Settle();
     EXPECT_EQ(Windows().size(), 3u);
+    EXPECT_EQ(CSampleDriveDlg::s_alive, 2);
+}
+
+// A stream nobody stops keeps a job queued at the link for ever: the load gives
+// up within the link's limit, says why, and leaves the windows as they were.
+TEST_F(LayoutTest, ALinkThatStaysBusyRefusesTheLoadInTimeAndLeavesTheWindows)
+{
+    OpenThree();
+    const std::vector<Placed> before = Windows();
+    ASSERT_EQ(m_frame.m_list.SaveLayout(Path().c_str(), 0, 0), 1);
+    CommSettleLimits limits;
+    limits.syncQueueMs = 100;
+    m_comm.SetSettleLimits(limits);
+    CAmpQryCmdFromDistMngr stream;
+    stream.m_jobId = 0x7FFF0001;
+    stream.m_address = 1;
+    stream.m_code = 500;
+    stream.m_jobFlags = 0x14 | kJobBlockTransfer;
+    m_comm.SubmitJob(stream);
+    m_frame.m_list.SetInteractive(0);
+    m_app.m_debugLines.clear();
+    EXPECT_EQ(m_frame.m_list.LoadLayout(Path().c_str()), 0);
+    Settle();
+    EXPECT_TRUE(Windows() == before);
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{std::string("MSGBOX:") + kLayoutLinkBusyMessage});
+    m_comm.CancelJob(stream.m_jobId);
+    EXPECT_EQ(m_frame.m_list.LoadLayout(Path().c_str()), 1);
+    Settle();
 }
 
 // One window's bag naming a property of an earlier window's bag would leave

@@ -23,7 +23,10 @@ public:
     int SendGroup(int group) override;
     int ExecuteCommand(const CString& command, CString& reply) override;
     void ExchangeSheetProperties(CDPropertyList& bag, int loading) override;
+    // A change of the page's own (not a bound control's) that has not been sent.
+    int GetPendingChangesState(int ignored) override { return m_unsent ? 1 : CGuiUpdatePpg::GetPendingChangesState(ignored); }
 
+    bool m_unsent = false;
     WORD m_pollCode;
     WORD m_sendCode;
     LONG m_sendValue;

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "DemoFrameFixture.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/MsgBoxTesting.h"
 #include "platform/ui/UserInput.h"
 #include "testing/WindowShot.h"
 
@@ -351,4 +353,23 @@ TEST_F(SheetTest, PageSizeBottomPanelAndASendButtonAlone)
     sheet->ClientToScreen(&client);
     EXPECT_LE(panel.bottom, client.bottom);
     Screenshot(sheet, "sheet_sized");
+}
+
+TEST_F(SheetTest, ClosingAllWindowsClosesAPageWithItsSheetAndNeverOnItsOwn)
+{
+    CSampleSheet* sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->m_page2.m_unsent = true;
+    AfxTakeScriptedMessageLog();
+    // A real box, as the user meets it: its own message loop runs the other windows' closes meanwhile.
+    AfxSetScriptedMode(FALSE);
+    kvtest::ShownBox shown;
+    kvtest::AnswerNextShownBox(IDYES, &shown);
+    m_frame.m_list.CloseAllItems();
+    const bool closed = Wait([] { return CSampleSheet::s_alive == 0; });
+    kvtest::AnswerNextShownBox(0, nullptr);
+    AfxSetScriptedMode(TRUE);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(shown.where.Width(), 0) << "a page asked on its own";
+    EXPECT_TRUE(m_frame.m_list.IsEmpty());
 }

@@ -32,6 +32,8 @@ std::string Trimmed(const std::string& s)
 
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
 // The file as lines, with helpers to find sections and keys.
 void Forget();
 
@@ -49,6 +51,8 @@ public:
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            if (m_lines.empty() && line.rfind(kUtf8Mark, 0) == 0)
+                line.erase(0, sizeof kUtf8Mark - 1);  // an editor's byte-order mark
             m_lines.push_back(line);
         }
         m_readWhole = in.is_open() && !in.bad();

@@ -1,6 +1,7 @@
 #include "StdioFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,9 +12,25 @@ CStdioFile::CStdioFile(const char* fileName, UINT openFlags)
         throw error;
 }
 
+void SkipUtf8ByteOrderMark(FILE* file)
+{
+    static const unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    if (!file)
+        return;
+    unsigned char start[sizeof kMark] = {};
+    const size_t got = std::fread(start, 1, sizeof start, file);
+    if (got != sizeof kMark || std::memcmp(start, kMark, sizeof kMark) != 0)
+        std::rewind(file);
+}
+
 BOOL CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* error)
 {
-    return CFile::Open(fileName, openFlags, error);
+    if (!CFile::Open(fileName, openFlags, error))
+        return FALSE;
+    const bool reading = !(openFlags & (modeWrite | modeReadWrite | modeCreate));
+    if (reading && IsText())
+        SkipUtf8ByteOrderMark(GetStream());
+    return TRUE;
 }
 
 // One character with CR LF folded to LF in text mode; EOF at the end.

@@ -4,11 +4,16 @@
 
 #include "File.h"
 
+// Passes a UTF-8 byte-order mark at the file's start (editors put one in front of
+// text files); the stream is left at its start when there is none.
+void SkipUtf8ByteOrderMark(FILE* file);
+
 class CStdioFile : public CFile {
 public:
     CStdioFile() = default;
     CStdioFile(const char* fileName, UINT openFlags);
 
+    // A text file opened for reading starts after its byte-order mark, if any.
     BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr) override;
     // The line without its line end; FALSE at end of file with nothing read.
     BOOL ReadString(CString& line);

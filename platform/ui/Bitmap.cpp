@@ -17,7 +17,14 @@ void FailNextBitmap() { g_failNextBitmap = true; }
 
 CBitmap::CBitmap() : m_impl(new CBitmapImpl) {}
 
-CBitmap::~CBitmap() { delete m_impl; }
+CBitmap::~CBitmap()
+{
+    // Destroyed while still selected (a context declared after it, or never told): the
+    // contexts stop drawing on it and forget it, so theirs ends on nothing freed.
+    while (!m_impl->selectedBy.empty())
+        m_impl->selectedBy.back()->ReleaseBitmap();
+    delete m_impl;
+}
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* /*dc*/, int width, int height)
 {
@@ -39,7 +46,7 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* /*dc*/, int width, int height)
 
 BOOL CBitmap::DeleteObject()
 {
-    if (m_impl->selectedCount > 0)
+    if (!m_impl->selectedBy.empty())
         return FALSE;  // still drawn on; the context must let go first
     m_impl->image = QImage();
     return CGdiObject::DeleteObject();

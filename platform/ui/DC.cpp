@@ -1,5 +1,6 @@
 #include "DC.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include <QFontMetricsF>
@@ -76,6 +77,16 @@ void CDCImpl::End()
     painter = nullptr;
 }
 
+void CDCImpl::ReleaseBitmap()
+{
+    if (!bitmap)
+        return;
+    End();
+    auto& users = bitmap->GetImpl()->selectedBy;
+    users.erase(std::remove(users.begin(), users.end(), this), users.end());
+    bitmap = nullptr;
+}
+
 CDC::CDC() : m_impl(new CDCImpl)
 {
     m_hDC = this;
@@ -99,25 +110,17 @@ BOOL CDC::CreateCompatibleDC(CDC* dc)
 
 BOOL CDC::DeleteDC()
 {
-    if (m_impl->bitmap) {
-        m_impl->End();
-        m_impl->bitmap->GetImpl()->selectedCount--;
-        m_impl->bitmap = nullptr;
-    }
+    m_impl->ReleaseBitmap();
     return TRUE;
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap)
 {
     CBitmap* old = m_impl->bitmap;
-    if (old) {
-        m_impl->End();
-        old->GetImpl()->selectedCount--;
-    }
-    m_impl->bitmap = nullptr;
+    m_impl->ReleaseBitmap();
     if (bitmap && bitmap->GetSafeHandle()) {
         m_impl->bitmap = bitmap;
-        bitmap->GetImpl()->selectedCount++;
+        bitmap->GetImpl()->selectedBy.push_back(m_impl);
         m_impl->BeginOn(&bitmap->GetImpl()->image);
     }
     return old;

@@ -12,9 +12,11 @@
 
 class QWidget;
 
+struct CDCImpl;
+
 struct CBitmapImpl {
     QImage image;
-    int selectedCount = 0;  // contexts drawing on it now
+    std::vector<CDCImpl*> selectedBy;  // contexts drawing on it now
 };
 
 struct CDCState {
@@ -42,6 +44,8 @@ struct CDCImpl {
     QFont CurrentFont() const;
     void BeginOn(QPaintDevice* device);
     void End();
+    // Stops drawing on the selected bitmap and lets go of it.
+    void ReleaseBitmap();
 };
 
 namespace kvui {

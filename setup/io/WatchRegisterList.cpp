@@ -234,15 +234,27 @@ int CWatchRegisterList::LoadFromBag(const CDPropertyList& bag, CString* error)
             error->Format("The watch count %d is not within 0 to %d.", count, kMaxWatches);
         return 0;
     }
+    // Every watch the count claims has an entry of its own; a count beyond them is a damaged file.
+    if (count > bag.GetCount()) {
+        if (error)
+            error->Format("The file claims %d watches but holds entries for fewer.", count);
+        return 0;
+    }
     CWatchRegisterList loaded;
     for (int i = 0; i < count; ++i) {
         CWatchRegisterItem item;
+        int found = 0;
         for (int which = 0; which < 6; ++which)
-            bag.GetInt(Indexed(kIntNames[which], i), *IntField(item, which));
-        bag.GetString(Indexed("stQueryExpression", i), item.m_queryExpression);
-        bag.GetString(Indexed("stDescription", i), item.m_description);
+            found += bag.GetInt(Indexed(kIntNames[which], i), *IntField(item, which));
+        found += bag.GetString(Indexed("stQueryExpression", i), item.m_queryExpression);
+        found += bag.GetString(Indexed("stDescription", i), item.m_description);
         CString secs = "0.2";
-        bag.GetString(Indexed("fUpdateSecs", i), secs);
+        found += bag.GetString(Indexed("fUpdateSecs", i), secs);
+        if (!found) {
+            if (error)
+                error->Format("The file claims %d watches but holds no entries for watch %d.", count, i + 1);
+            return 0;
+        }
         item.m_updateSecs = std::atof(secs);
         const CString problem = CheckRanges(item, i);
         if (!problem.IsEmpty()) {

@@ -40,8 +40,13 @@ public:
         CLoadFirmwareDlg::ReportError(text);
         errors.push_back(text.GetString());
     }
+    void ReportStatus(CString text) override
+    {
+        CLoadFirmwareDlg::ReportStatus(text);
+        statuses.push_back(text.GetString());
+    }
     std::function<void(int)> onProgress;
-    std::vector<std::string> actions, errors;
+    std::vector<std::string> actions, errors, statuses;
 };
 
 // A section of our flash-update library's image format.
@@ -318,6 +323,52 @@ TEST_F(LoadFirmwareTest, SpecialFlag8ProgramsThroughOurLibrary)
     ASSERT_FALSE(dialog.actions.empty());
     EXPECT_EQ(dialog.actions.back().rfind("Firmware load SUCCESSFUL.", 0), 0u) << dialog.actions.back();
     EXPECT_TRUE(boot.Kernel(1).empty()) << "the boot loader was not used";
+}
+
+TEST_F(LoadFirmwareTest, AFileThatCannotBeLoadedIsNamedBeforeAnythingReachesTheDrive)
+{
+    const std::string kernels = "prog/FactoryFlashUpdateSupportFiles/";
+    const std::string cutCm = fwtest::ImageText(fwtest::BootImage(3, processors[2].blocks));
+    struct Case {
+        std::string file, bytes, named;
+    };
+    const Case cases[] = {
+        {"factory/firmware2.txt", "CPU2 firmware: see the release notes\n", "is not a valid firmware file for CPU2"},
+        {"factory/firmware3.txt", cutCm.substr(0, cutCm.size() / 2), "is not a valid firmware file for CM"},
+        {"factory/firmware1.txt", "", "is empty"},
+        {kernels + "k2.txt", "kernel 2 is on the other disk\n", "is not a valid kernel file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (int cpu = 1; cpu <= 3; ++cpu)
+            FirmwareFile(cpu);
+        dir.Write(kernels + "k2.txt", fwtest::ImageText(processors[1].kernel));
+        dir.Write(c.file, c.bytes);
+        link.calls.clear();
+        TestFactoryDlg dialog;
+        StartAndClose(dialog, "QX-300");
+        ASSERT_EQ(dialog.errors.size(), 1u) << testing::PrintToString(dialog.errors);
+        EXPECT_NE(dialog.errors[0].find(dir.File(c.file)), std::string::npos) << dialog.errors[0];
+        EXPECT_NE(dialog.errors[0].find(c.named), std::string::npos) << dialog.errors[0];
+        EXPECT_TRUE(link.calls.empty()) << "the link stays open";
+        for (int cpu = 1; cpu <= 3; ++cpu) {
+            EXPECT_TRUE(boot.Kernel(cpu).empty()) << cpu;
+            EXPECT_TRUE(boot.FlashOf(cpu).empty()) << cpu;
+        }
+        Boxes();
+    }
+}
+
+TEST_F(LoadFirmwareTest, AnImageTheFlashLibraryCannotReadStopsTheRunBeforeTheErase)
+{
+    WriteList(List("[QX-LIBTEXT]\nPROCESSOR_TYPE=LIBCPU\nCPU1=+" + FirmwareFile(1) + "\n"));
+    TestFactoryDlg dialog;
+    StartAndClose(dialog, "QX-LIBTEXT");
+    EXPECT_FALSE(Contains(dialog.statuses, "Erasing Flash")) << testing::PrintToString(dialog.statuses);
+    const auto boxes = Boxes();
+    EXPECT_TRUE(AnyBoxHas(boxes, "Firmware load FAILED.  ")) << testing::PrintToString(boxes);
+    EXPECT_TRUE(AnyBoxHas(boxes, FirmwareFile(1))) << testing::PrintToString(boxes);
+    EXPECT_FALSE(AnyBoxHas(boxes, "correct drive type")) << testing::PrintToString(boxes);
 }
 
 TEST_F(LoadFirmwareTest, AFlashLibraryThatCannotBeFoundIsNamedOnceAndTheRunStops)

@@ -33,6 +33,29 @@ TEST(FileTest, TextModeWritesCrLfAndReadsEitherLineEnd)
     EXPECT_FALSE(in.ReadString(line));
 }
 
+TEST(FileTest, ATextFileReadStartsAfterItsByteOrderMark)
+{
+    TempDir dir;
+    const struct {
+        const char* bytes;
+        const char* first;
+    } cases[] = {{"\xEF\xBB\xBF" "ACC 500\n", "ACC 500"}, {"ACC 500\n", "ACC 500"}, {"\xEF\xBB", "\xEF\xBB"},
+                 {"\xEF\xBB\xBF", nullptr}};
+    for (const auto& c : cases) {
+        dir.Write("t.txt", c.bytes);
+        CStdioFile in(dir.File("t.txt").c_str(), CFile::modeRead);
+        CString line;
+        EXPECT_EQ(in.ReadString(line), c.first != nullptr) << c.bytes;
+        if (c.first) {
+            EXPECT_EQ(line, c.first);
+        }
+    }
+    dir.Write("b.bin", "\xEF\xBB\xBFx");
+    CStdioFile binary(dir.File("b.bin").c_str(), CFile::modeRead | CFile::typeBinary);
+    char bytes[4] = {};
+    EXPECT_EQ(binary.Read(bytes, 4), 4u) << "a binary read keeps every byte";
+}
+
 TEST(FileTest, ReplacementIsAtomicAndLeavesNoTemporaryFile)
 {
     TempDir dir;

@@ -74,6 +74,14 @@ void Age(const std::string& path)
 // Reads of a file that has not changed may be served from memory, but every
 // change of the file shows: ours, another writer's in place with the same
 // size and the old date set back, a file replaced, a file removed.
+TEST(IniFileTest, AByteOrderMarkBeforeTheFirstSectionIsPassedOver)
+{
+    TempDir dir;
+    const std::string f = dir.File("m.ini");
+    dir.Write("m.ini", "\xEF\xBB\xBF[General]\r\nCount=3\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("General", "Count", 0, f.c_str()), 3u);
+}
+
 TEST(IniFileTest, RepeatedReadsSeeEveryChangeOfTheFile)
 {
     TempDir dir;

@@ -197,3 +197,27 @@ TEST(DCTest, BitmapsRefuseImpossibleSizesAndWriteFilesWhole)
     EXPECT_EQ(dir.Read("victim"), "untouched");
     EXPECT_EQ(dir.Read("a.png").substr(1, 3), "PNG");
 }
+
+// A bitmap that leaves its scope while still selected (declared after its context):
+// deleting it refuses, destroying it never crashes, and the context draws on nothing after.
+TEST(DCTest, ABitmapDestroyedWhileSelectedLeavesItsContextSafe)
+{
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(nullptr, 16, 16));
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 8, 8, RGB(1, 2, 3));
+        EXPECT_FALSE(bitmap.DeleteObject()) << "still selected";
+    }
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(nullptr, 16, 16));
+        dc.SelectObject(&bitmap);
+    }
+    dc.FillSolidRect(0, 0, 8, 8, RGB(1, 2, 3));
+    EXPECT_EQ(dc.SelectObject(static_cast<CBitmap*>(nullptr)), nullptr) << "the context forgot the bitmap";
+}

@@ -243,6 +243,8 @@ TEST(WatchListFile, DamagedFilesLoadNothing)
         {"period0", SavedBag([](CDPropertyList& b) { b.SetString("fUpdateSecs1", "0.000000"); })},
         {"period100000", SavedBag([](CDPropertyList& b) { b.SetString("fUpdateSecs0", "100.000000"); })},
         {"count", SavedBag([](CDPropertyList& b) { b.SetInt("nWatchCount", 2000000000); })},
+        {"count beyond the entries", SavedBag([](CDPropertyList& b) { b.SetInt("nWatchCount", 65280); })},
+        {"one watch without entries", SavedBag([](CDPropertyList& b) { b.SetInt("nWatchCount", 3); })},
     };
     for (const auto& c : cases) {
         home.Write("bad.wls", c.bytes);

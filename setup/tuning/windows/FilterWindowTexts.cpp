@@ -49,5 +49,6 @@ double RoundTwoDecimalsAway(double value)
     // Hundredths first rounded to what the decimal means, so binary noise
     // (0.05 * 100 = 5.000000000000001) does not push it a step further.
     const double hundredths = std::round(value * 100.0 * 1e6) / 1e6;
-    return (value > 0 ? std::ceil(hundredths) : std::floor(hundredths)) / 100.0;
+    const double rounded = (value > 0 ? std::ceil(hundredths) : std::floor(hundredths)) / 100.0;
+    return rounded + 0.0;  // a negative zero would show as -0.00
 }

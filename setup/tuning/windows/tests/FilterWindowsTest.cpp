@@ -334,7 +334,8 @@ TEST(FilterWindowTexts, TwoDecimalRoundingIsDecimal)
     const struct {
         double in;
         const char* shown;
-    } cases[] = {{0.05, "0.05"}, {1.1, "1.10"}, {12.341, "12.35"}, {-12.341, "-12.35"}, {0.0, "0.00"}, {2.0, "2.00"}};
+    } cases[] = {{0.05, "0.05"}, {1.1, "1.10"}, {12.341, "12.35"}, {-12.341, "-12.35"}, {0.0, "0.00"}, {2.0, "2.00"},
+                 {-1e-9, "0.00"}, {-0.0, "0.00"}};
     for (const auto& c : cases) {
         CString text;
         text.Format("%.2f", RoundTwoDecimalsAway(c.in));
