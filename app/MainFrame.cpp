@@ -480,6 +480,8 @@ void CMainFrame::CloseCommunication(int hideTutorial)
     m_parameters.RemoveAllDrives();
     m_commManager.CloseCommunications();
     App()->SetCommStatus(kCommClosed);
+    if (m_monitor)
+        m_monitor->ClearLists();
     if (m_statistics && m_statistics->GetSafeHwnd())
         m_statistics->HideStatistics();
     App()->ClearConnectedDrives();

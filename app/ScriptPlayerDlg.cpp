@@ -1012,7 +1012,9 @@ void CScriptPlayerDlg::ArrangeControls(bool programToggled, bool detailsToggled)
             MoveControlY(id, bottom - kBottomGap - buttonHeight);
         bottom -= kBottomGap + buttonHeight;
     }
-    const int playTop = bottom - kGap - ControlHeight(kBack);
+    // The row is as tall as its buttons or its two stacked check boxes, whichever reaches lower.
+    const int rowHeight = std::max(ControlHeight(kBack), m_programCheckOffset + ControlHeight(kProgram));
+    const int playTop = bottom - (program ? kGap : kBottomGap) - rowHeight;
     for (int id : {kBack, kNext, kSkip, kRestart, kOpen})
         MoveControlY(id, playTop);
     MoveControlY(kShowDetails, playTop + m_detailsCheckOffset);

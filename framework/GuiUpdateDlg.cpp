@@ -6,6 +6,7 @@
 #include "QvxGuiEditCtrl.h"
 #include "QvxUpdateChildDlg.h"
 #include <algorithm>
+#include <vector>
 
 #include "foundation/ParamParse.h"
 #include "framework/WindowCascade.h"
@@ -41,45 +42,107 @@ CWnd* LastOpenedWindow(const CGuiUpdateList& list, const CWnd* self)
     return nullptr;
 }
 
+// A top-level window's rectangle with the frame the desktop puts round it.
+CRect FrameOf(const CWnd* window)
+{
+    CRect rect;
+    window->GetWindowRect(&rect);
+    AdjustWindowRectEx(&rect, window->GetStyle(), FALSE, window->GetExStyle());
+    return rect;
+}
+
+CRect WorkArea()
+{
+    CRect work(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
 // Where a cascade starts again: the top left of the main window's work area, so a window
-// does not land over the menu bar; the screen's corner when there is no main window.
-CPoint CascadeStart(const CWnd* window, const CRect& screen)
+// does not land over the menu bar; the work area's corner when there is no main window.
+CPoint CascadeStart(const CWnd* window, const CRect& work)
 {
     CWnd* main = AfxGetMainWnd();
     if (!main || main == window || !main->GetSafeHwnd() || !main->IsWindowVisible())
-        return screen.TopLeft();
-    CRect work;
+        return work.TopLeft();
+    CRect area;
     auto* frame = dynamic_cast<CMDIFrameWnd*>(main);
     CWnd* client = frame ? frame->GetMDIClient() : nullptr;
     if (client && client->GetSafeHwnd()) {
-        client->GetWindowRect(&work);
+        client->GetWindowRect(&area);
     } else {
-        main->GetClientRect(&work);
-        main->ClientToScreen(&work);
+        main->GetClientRect(&area);
+        main->ClientToScreen(&area);
     }
-    return CPoint(std::clamp(work.left, screen.left, screen.right), std::clamp(work.top, screen.top, screen.bottom));
+    return CPoint(std::clamp(area.left, work.left, work.right), std::clamp(area.top, work.top, work.bottom));
 }
 
-// A window with no saved place opens down and right of the last opened one, and always
-// whole on the screen: a step that would push it off starts the cascade again.
-void CascadeBelow(CWnd* window, CWnd* previous)
+// The frame moved to `at`, kept whole in the work area (its top left first when it is larger).
+CRect FrameAt(const CRect& frame, CPoint at, const CRect& work)
 {
-    CRect mine;
-    window->GetWindowRect(&mine);
-    CPoint at = mine.TopLeft();
-    if (previous) {
-        CRect theirs;
-        previous->GetWindowRect(&theirs);
-        at = theirs.TopLeft() + CPoint(kCascadeOffset, kCascadeOffset);
+    at.x = std::max(work.left, std::min<int>(at.x, work.right - frame.Width()));
+    at.y = std::max(work.top, std::min<int>(at.y, work.bottom - frame.Height()));
+    return CRect(at, frame.Size());
+}
+
+// The frames of the other drive windows standing on their own.
+std::vector<CRect> OtherFrames(const CGuiUpdateList& list, const CWnd* self)
+{
+    std::vector<CRect> frames;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CGuiUpdateItem* item = list.GetNext(pos);
+        CWnd* wnd = item->GetWnd();
+        if (item->IsMovableWindow() && wnd && wnd != self && wnd->GetSafeHwnd() && wnd->IsWindowVisible() &&
+            !(wnd->GetStyle() & WS_CHILD))
+            frames.push_back(FrameOf(wnd));
     }
-    const CRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    if (at.x + mine.Width() > screen.right || at.y + mine.Height() > screen.bottom || at.x < 0 || at.y < 0) {
-        at = CascadeStart(window, screen);
-        // A window larger than what is left of the screen keeps its right and bottom edges on it.
-        at.x = std::max(screen.left, std::min<int>(at.x, screen.right - mine.Width()));
-        at.y = std::max(screen.top, std::min<int>(at.y, screen.bottom - mine.Height()));
+    return frames;
+}
+
+const CRect* CoveringFrame(const CRect& frame, const std::vector<CRect>& others)
+{
+    for (const CRect& other : others)
+        if (other.left <= frame.left && other.top <= frame.top && other.right >= frame.right &&
+            other.bottom >= frame.bottom)
+            return &other;
+    return nullptr;
+}
+
+// A frame that lies wholly inside another window's tries the places beside that window in turn.
+CRect Uncovered(const CRect& frame, const CRect& work, const std::vector<CRect>& others)
+{
+    const CRect* cover = CoveringFrame(frame, others);
+    if (!cover)
+        return frame;
+    const CPoint beside[] = {{cover->right, frame.top},
+                             {frame.left, cover->bottom},
+                             {cover->left - frame.Width(), frame.top},
+                             {frame.left, cover->top - frame.Height()},
+                             {cover->right - kCascadeOffset, cover->bottom - kCascadeOffset}};
+    for (const CPoint& at : beside) {
+        const CRect moved = FrameAt(frame, at, work);
+        if (!CoveringFrame(moved, others))
+            return moved;
     }
-    window->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return frame;
+}
+
+// A window with no saved place opens down and right of the last opened one; every new window
+// opens whole in the work area, and not hidden behind another drive window.
+void PlaceNewWindow(CWnd* window, CWnd* previous, const CGuiUpdateList* list)
+{
+    const CRect work = WorkArea();
+    CRect frame = FrameOf(window);
+    CRect client;
+    window->GetWindowRect(&client);
+    if (previous)
+        frame.MoveToXY(FrameOf(previous).left + kCascadeOffset, FrameOf(previous).top + kCascadeOffset);
+    if (frame.left < work.left || frame.top < work.top || frame.right > work.right || frame.bottom > work.bottom)
+        frame = FrameAt(frame, CascadeStart(window, work), work);
+    if (list)
+        frame = Uncovered(frame, work, OtherFrames(*list, window));
+    window->SetWindowPos(nullptr, frame.left + client.left - FrameOf(window).left,
+                         frame.top + client.top - FrameOf(window).top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 }  // namespace
 
@@ -148,10 +211,13 @@ BOOL CGuiUpdateDlg::CreateGuiWindow(int show)
         CWnd* lastOpened = list ? LastOpenedWindow(*list, this) : nullptr;
         AttachToUpdateList();
         ShowWindow(SW_SHOW);
-        if (m_cascadePending == kCascadeFromLastOpened)
-            CascadeBelow(this, lastOpened);
-        else if (m_cascadePending == kCascadeFromSameClass && last)
-            CascadeFrom(last->GetWnd());
+        if (m_cascadePending == kCascadeFromLastOpened) {
+            PlaceNewWindow(this, lastOpened, list);
+        } else if (m_cascadePending == kCascadeFromSameClass) {
+            if (last)
+                CascadeFrom(last->GetWnd());
+            PlaceNewWindow(this, nullptr, list);
+        }
         m_cascadePending = kNoCascade;
     } else {
         DetachFromUpdateList(kDetachUnregister);

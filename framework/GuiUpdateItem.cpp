@@ -166,7 +166,8 @@ int CGuiUpdateItem::GetDefaultDrive()
     if (!list)
         return -1;
     CList<CAmplifierData> drives;
-    if (list->GetDrivesForGui(&drives, GetGuiName(), 1, 1) == 0)
+    // With every drive already served by a window of this class, another one still gets a drive.
+    if (list->GetDrivesForGui(&drives, GetGuiName(), 1, 1) == 0 && list->GetDrivesForGui(&drives, GetGuiName(), 0, 1) == 0)
         return -1;
     for (POSITION pos = drives.GetHeadPosition(); pos;)
         if (drives.GetNext(pos).m_address == preferred)

@@ -307,3 +307,58 @@ TEST_F(DemoSessionTest, ACascadeThatStartsAgainStaysInTheMainWindowsWorkArea)
     }
     kvtest::OverrideScreen(0, 0);
 }
+
+// The issue a user met: drive windows went behind the main window at its first click, a
+// small window opened wholly under a larger one, a window opened past the screen's edge,
+// and Ctrl+T with a terminal on each drive opened one on no drive over another.
+TEST_F(DemoSessionTest, NewDriveWindowsStayAboveTheMainWindowAndOpenInSight)
+{
+    ASSERT_TRUE(Start());
+    kvtest::OverrideScreen(1600, 1000);
+    Frame()->SetWindowPos(nullptr, 0, 0, 1600, 1000, SWP_NOZORDER);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    const CRect work(0, 0, 1600, 1000);
+    CGuiUpdateList& open = *Frame()->GetUpdateList();
+    const char* const kOpened[] = {"&Setup|Servo T&uning...", "&Tools|Terminal &Window...",
+                                   "&Setup|Motor &Parameters...", "&Tools|Terminal &Window...",
+                                   "&Setup|Kreln Drive|&Digital I/O...", "&Tools|Terminal &Window..."};
+    for (const char* item : kOpened) {
+        SCOPED_TRACE(item);
+        const int before = open.GetCount();
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), item));
+        ASSERT_TRUE(Wait([&] { return open.GetCount() == before + 1 && open.GetTail()->GetWnd()->IsWindowVisible(); }));
+        CWnd* window = open.GetTail()->GetWnd();
+        EXPECT_EQ(Frame(), window->GetWindow(GW_OWNER)) << "the desktop keeps it above the main window";
+        EXPECT_NE(-1, open.GetTail()->GetDrive());
+        CRect mine;
+        window->GetWindowRect(&mine);
+        EXPECT_TRUE(mine.left >= work.left && mine.top >= work.top && mine.right <= work.right &&
+                    mine.bottom <= work.bottom)
+            << mine.left << "," << mine.top << " " << mine.Width() << "x" << mine.Height();
+        for (POSITION pos = open.GetHeadPosition(); pos;) {
+            CWnd* other = open.GetNext(pos)->GetWnd();
+            if (other == window || !other->IsWindowVisible())
+                continue;
+            CRect theirs;
+            other->GetWindowRect(&theirs);
+            CString name;
+            other->GetWindowText(name);
+            EXPECT_FALSE(theirs.left <= mine.left && theirs.top <= mine.top && theirs.right >= mine.right &&
+                         theirs.bottom >= mine.bottom)
+                << "wholly covered by " << name.GetString();
+        }
+    }
+
+    // A window whose saved place lies past the screen's edge opens whole on the screen.
+    CWnd* last = open.GetTail()->GetWnd();
+    last->SetWindowPos(nullptr, 1400, 900, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    kvtest::CloseWindow(last);
+    ASSERT_TRUE(Wait([&] { return open.GetCount() == 5; }));
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Tools|Terminal &Window..."));
+    ASSERT_TRUE(Wait([&] { return open.GetCount() == 6 && open.GetTail()->GetWnd()->IsWindowVisible(); }));
+    CRect reopened;
+    open.GetTail()->GetWnd()->GetWindowRect(&reopened);
+    EXPECT_TRUE(reopened.right <= work.right && reopened.bottom <= work.bottom)
+        << reopened.left << "," << reopened.top << " " << reopened.Width() << "x" << reopened.Height();
+    kvtest::OverrideScreen(0, 0);
+}

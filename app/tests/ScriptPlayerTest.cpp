@@ -389,10 +389,20 @@ TEST_F(ScriptPlayerTest, ScreenshotsOfBothModes)
     player->UpdateControls(true);
     player->SelectRow(1);
     Screenshot(player, "ScriptPlayer_Play");
+    // The lower check box keeps off the window's bottom edge by as much as the buttons do.
+    auto gapBelow = [&](int id) {
+        CRect client, control;
+        player->GetClientRect(&client);
+        player->GetDlgItem(id)->GetWindowRect(&control);
+        player->ScreenToClient(&control);
+        return client.bottom - control.bottom;
+    };
+    const int playGap = gapBelow(CScriptPlayerDlg::kProgram);
     kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
     player->SelectRow(0);
     Screenshot(player, "ScriptPlayer_Program");
     EXPECT_TRUE(player->GetDlgItem(CScriptPlayerDlg::kSave)->IsWindowVisible());
+    EXPECT_GE(playGap, gapBelow(CScriptPlayerDlg::kSave)) << "play mode";
 }
 
 TEST_F(ScriptPlayerTest, TestModePlaysEveryRowInTurn)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "AppTestFixture.h"
@@ -149,4 +150,34 @@ TEST_F(StartupTest, AFrameWithoutItsBarsEndsStartUpWithAMessage)
     const std::vector<CString> messages = Messages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ("ERROR: Could not create the main window.", messages.back());
+}
+
+namespace {
+// Runs the built program beside this test with no display at all; its output and exit status.
+std::pair<std::string, int> RunWithoutDisplay(const char* option)
+{
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "korvane";
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '" + program + "' " + option + " 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {"", -1};
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+}  // namespace
+
+TEST(StartupOptionsTest, VersionAndHelpPrintAndExitWithoutADisplay)
+{
+    const auto [version, versionCode] = RunWithoutDisplay("--version");
+    EXPECT_EQ(0, versionCode);
+    EXPECT_EQ("Korvane 2.2.64\n", version);
+    const auto [help, helpCode] = RunWithoutDisplay("--help");
+    EXPECT_EQ(0, helpCode);
+    EXPECT_EQ(0u, help.find("Usage: korvane")) << help;
+    EXPECT_NE(std::string::npos, help.find("--version")) << help;
 }

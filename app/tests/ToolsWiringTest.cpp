@@ -10,6 +10,7 @@
 #include "framework/tests/SampleDriveDlg.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/ListCtrl.h"
 #include "app/tools/QvxTerminalDlg.h"
 #include "platform/ui/UserInput.h"
 #include "resources/ids/SetupServoTuningIds.h"
@@ -85,6 +86,18 @@ TEST_F(ToolsWiringTest, TheMonitorTogglesAndTheParameterTestWindowOpensOnce)
     Command(ID_GLOBAL_PARAM_TEST);
     Command(ID_GLOBAL_PARAM_TEST);
     EXPECT_EQ(1, Frame()->GetUpdateList()->GetOpenCount("CTestGlobalParamsDlg"));
+
+    // Closing the link leaves nothing in either list, however full they were.
+    OpenSampleWindow();
+    auto* queries = static_cast<CListCtrl*>(monitor->GetDlgItem(CMonitorDistributionCenterDlg::kQueriesListId));
+    auto* sinks = static_cast<CListCtrl*>(monitor->GetDlgItem(CMonitorDistributionCenterDlg::kSinksListId));
+    kvtest::Click(monitor->GetDlgItem(CMonitorDistributionCenterDlg::kAllRadioId));
+    ASSERT_TRUE(Wait([&] { return queries->GetItemCount() > 0 && sinks->GetItemCount() > 0; }))
+        << queries->GetItemCount() << " " << sinks->GetItemCount();
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
+    AfxPumpMessages();
+    EXPECT_EQ(0, queries->GetItemCount());
+    EXPECT_EQ(0, sinks->GetItemCount());
 }
 
 TEST_F(ToolsWiringTest, ALayoutSavedFromTheMenuBringsItsWindowsBack)

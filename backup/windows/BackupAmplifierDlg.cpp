@@ -70,9 +70,9 @@ CString CBackupAmplifierDlg::DefaultPath()
     GetDlgItemText(kPathEdit, current);
     if (current.IsEmpty())
         current = m_path;
-    CString folder = current.IsEmpty() ? SharedDocumentsProductFolder() : GetFolderFromPath(current);
+    CString folder = current.IsEmpty() ? DocumentsProductFolder() : GetFolderFromPath(current);
     if (folder.IsEmpty())
-        folder = SharedDocumentsProductFolder();
+        folder = DocumentsProductFolder();
     folder.TrimRight('/');
     return folder + "/" + file;
 }

@@ -63,9 +63,10 @@ CString FileTimeStamp()
     return text;
 }
 
-CString SharedDocumentsProductFolder()
+// The visible folder every file the user saves is offered in, not the program's own data folder.
+CString DocumentsProductFolder()
 {
-    const CString folder = AfxGetSpecialFolder(CSIDL_COMMON_DOCUMENTS) + "/Korvane";
+    const CString folder = AfxGetSpecialFolder(CSIDL_PERSONAL) + "/Korvane";
     AfxCreateFolders(folder);
     return folder;
 }

@@ -122,6 +122,17 @@ void CMonitorDistributionCenterDlg::ShowSnapshot(const CMonitorDistCenterQueryDa
     RefreshSinks(snapshot);
 }
 
+void CMonitorDistributionCenterDlg::ClearLists()
+{
+    while (CMonitorDistCenterQueryDataMap* snapshot = m_queue.Pop())
+        delete snapshot;
+    m_shown.reset();
+    if (!GetSafeHwnd())
+        return;
+    QueriesList()->DeleteAllItems();
+    SinksList()->DeleteAllItems();
+}
+
 CString CMonitorDistributionCenterDlg::CommandText(const CMonitorDistCenterQueryData& job)
 {
     const int code = static_cast<int>(job.m_commandKey & 0xFFFF);

@@ -34,6 +34,8 @@ public:
     void OnTimer(UINT_PTR id);
     // Refreshes both lists from a snapshot now.
     void ShowSnapshot(const CMonitorDistCenterQueryDataMap& snapshot);
+    // Empties both lists and drops the snapshots not yet shown (communications closed).
+    void ClearLists();
 
     BOOL OnInitDialog() override;
     void OnShowChoice();

@@ -183,11 +183,11 @@ TEST_F(DriveWindowTest, SwitchingTheDriveRestartsTheQueriesOnTheNewDrive)
     EXPECT_EQ(second->GetInstanceNumber(), 2);
     EXPECT_EQ(m_frame.m_list.GetOpenCount("CSampleDriveDlg"), 2);
 
-    // A third finds no drive left: its title names no drive rather than an empty one.
+    // A third finds every drive served: it still takes one, the default, rather than none.
     CSampleDriveDlg* third = Open("SAMPLEDRIVE:3");
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(third->GetDrive(), -1);
-    EXPECT_EQ(Title(third), "Sample Drive");
+    EXPECT_EQ(third->GetDrive(), 2);
+    EXPECT_EQ(Title(third), "Sample Drive - Drive Tavro");
 }
 
 TEST_F(DriveWindowTest, ARefusedSwitchRestoresTheSelection)

@@ -369,6 +369,10 @@ TEST_F(UpdateListTest, RegistryCompatibilityNamesAndDefaultDrive)
     FakeItem user("CSampleDriveDlg", 4);
     m_list.AddItem(&user);
     EXPECT_EQ(probe.GetDefaultDrive(), 1) << "drive 4 is taken by another window of the class";
+    FakeItem other("CSampleDriveDlg", 1);
+    m_list.AddItem(&other);
+    EXPECT_EQ(probe.GetDefaultDrive(), 4) << "every drive has one: the next still gets a drive, not none";
+    m_list.RemoveItem(&other);
     m_list.RemoveItem(&user);
     m_list.RemoveItem(&probe);
 }

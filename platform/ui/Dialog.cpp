@@ -26,6 +26,7 @@
 #include "Static.h"
 #include "TabCtrl.h"
 #include "UserInput.h"
+#include "WinApp.h"
 #include "WndImpl.h"
 #include "platform/core/DebugLog.h"
 
@@ -173,6 +174,8 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& dialog, CWnd* parent, boo
     if (!CreateControl(static_cast<int>(ControlKind::Dialog), dialog.caption, style,
                        toPixels(dialog.x, dialog.y, dialog.cx, dialog.cy), parent, 0))
         return FALSE;
+    if (!child && !parent)
+        OwnByMainWindow();
     SetFont(&m_font, FALSE);
     if (dialog.menuId && !AttachTemplateMenu(dialog.menuId)) {
         DestroyWindow();
@@ -213,6 +216,14 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& dialog, CWnd* parent, boo
     }
     AfxCallWndProc(this, WM_INITDIALOG, 0, 0);
     return GetSafeHwnd() != nullptr;
+}
+
+// A dialog made without a parent belongs to the main window, so it stays above it.
+void CDialog::OwnByMainWindow()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (main && main != this && main->GetImpl())
+        GetImpl()->owner = main->GetImpl()->widget;
 }
 
 bool CDialog::AttachTemplateMenu(UINT menuId)

@@ -61,6 +61,7 @@ protected:
 private:
     BOOL CreateFromTemplate(const DialogTemplate& dialog, CWnd* parent, bool modal);
     bool AttachTemplateMenu(UINT menuId);
+    void OwnByMainWindow();
     bool m_modal = false;
     bool m_ended = false;
     bool m_inLoop = false;

@@ -80,8 +80,16 @@ CString CFileDialog::TranslateFilter(const char* filter)
     return result;
 }
 
+namespace {
+CString g_lastFolder;  // GUI thread only
+}
+
+CString kvtest::LastFileDialogFolder() { return g_lastFolder; }
+
 INT_PTR CFileDialog::DoModal()
 {
+    const int slash = m_path.ReverseFind('/');
+    g_lastFolder = slash >= 0 ? m_path.Left(slash + 1) : CString(m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "");
     INT_PTR scripted = IDCANCEL;
     if (kvui::AnswerFromScript(m_path, scripted))
         return scripted;

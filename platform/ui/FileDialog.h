@@ -49,4 +49,6 @@ private:
 namespace kvtest {
 // The next file dialog answers IDOK with this path (an empty path: IDCANCEL).
 void QueueFileDialogAnswer(const char* path);
+// The folder the last file dialog opened in (empty: the working folder).
+CString LastFileDialogFolder();
 }  // namespace kvtest

@@ -274,6 +274,7 @@ void CMDIFrameWnd::MDIActivate(CMDIChildWnd* child)
     m_active = child;
     child->BringWindowToTop();
     child->ShowWindow(SW_SHOW);
+    child->SetFocus();  // the activated child takes the keyboard, as its WM_SETFOCUS passes it on
 }
 
 void CMDIFrameWnd::MDICascade()

@@ -8,6 +8,7 @@
 
 #include "DCImpl.h"
 #include "Font.h"
+#include "WinApp.h"
 #include "WndImpl.h"
 
 using namespace kvui::bridge;
@@ -148,6 +149,42 @@ int GetSystemMetrics(int index)
     case SM_CMONITORS: return static_cast<int>(QGuiApplication::screens().size());
     default: return 0;
     }
+}
+
+BOOL SystemParametersInfo(UINT action, UINT /*uiParam*/, void* param, UINT /*winIni*/)
+{
+    if (action != SPI_GETWORKAREA || !param)
+        return FALSE;
+    QRect area;
+    if (g_screenWidth > 0)
+        area = QRect(0, 0, g_screenWidth, g_screenHeight);
+    else if (qGuiApp && qGuiApp->primaryScreen())
+        area = qGuiApp->primaryScreen()->availableGeometry();
+    else
+        return FALSE;
+    *static_cast<RECT*>(param) = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL /*menu*/, DWORD /*exStyle*/)
+{
+    if (!rect)
+        return FALSE;
+    if (style & WS_CHILD)
+        return TRUE;
+    // Every top-level window gets the same decoration from the desktop; the main window's is known
+    // once it is shown, a new window's only after the desktop has framed it.
+    CWnd* main = AfxGetMainWnd();
+    QWidget* w = main && main->GetImpl() ? main->GetImpl()->widget.data() : nullptr;
+    if (!w || !w->isVisible())
+        return TRUE;
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    rect->left -= client.left() - frame.left();
+    rect->top -= client.top() - frame.top();
+    rect->right += frame.right() - client.right();
+    rect->bottom += frame.bottom() - client.bottom();
+    return TRUE;
 }
 
 COLORREF GetSysColor(int index)

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <QThread>
+#include <QWindow>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cxxabi.h>
@@ -454,6 +455,21 @@ int CWnd::SetDlgCtrlID(int id)
     return old;
 }
 
+namespace {
+// The window the desktop keeps a top-level window above: its native transient parent.
+CWnd* OwnerOf(const QWidget* widget)
+{
+    const QWindow* native = widget->isWindow() ? widget->windowHandle() : nullptr;
+    const QWindow* owner = native ? native->transientParent() : nullptr;
+    if (!owner)
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == owner)
+            return CWndImpl::WndOf(top);
+    return nullptr;
+}
+}  // namespace
+
 CWnd* CWnd::GetWindow(UINT relation) const
 {
     if (!m_impl || !m_impl->widget)
@@ -464,6 +480,8 @@ CWnd* CWnd::GetWindow(UINT relation) const
                 return w;
         return nullptr;
     }
+    if (relation == GW_OWNER)
+        return OwnerOf(m_impl->widget);
     if (relation == GW_HWNDNEXT) {
         QWidget* parent = m_impl->widget->parentWidget();
         if (!parent)
@@ -685,8 +703,10 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     if (!m_impl || !m_impl->widget)
         return FALSE;
     QWidget* w = m_impl->widget;
+    // The client area's place, as MoveWindow and GetWindowRect count it: the toolkit's move places
+    // a framed window's frame, but only once the desktop has told it the frame's size.
     if (!(flags & SWP_NOMOVE))
-        w->move(x, y);
+        w->setGeometry(x, y, w->width(), w->height());
     if (!(flags & SWP_NOSIZE))
         w->resize(std::max(0, cx), kvui::ClosedWindowHeight(m_impl, std::max(0, cy)));
     kvui::LayOutMenuBar(m_impl);

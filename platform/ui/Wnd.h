@@ -67,7 +67,7 @@ public:
     CWnd* GetDlgItem(int id) const;
     int GetDlgCtrlID() const;
     int SetDlgCtrlID(int id);
-    CWnd* GetWindow(UINT relation) const;  // GW_CHILD / GW_HWNDNEXT
+    CWnd* GetWindow(UINT relation) const;  // GW_CHILD / GW_HWNDNEXT / GW_OWNER
     CWnd* GetNextDlgGroupItem(CWnd* control, BOOL previous = FALSE) const;
     BOOL IsChild(const CWnd* wnd) const;
 
@@ -217,6 +217,11 @@ BOOL IsWindow(HWND hwnd);
 BOOL ReleaseCapture();
 
 int GetSystemMetrics(int index);
+// SPI_GETWORKAREA: the primary screen less the desktop's panels, into `param` (a RECT).
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
+// Grows a client rectangle by the frame the desktop puts round a top-level window (its
+// title bar and borders, as measured on the main window; nothing while no frame is known).
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 COLORREF GetSysColor(int index);
 void MessageBeep(UINT type);
 int MulDiv(int number, int numerator, int denominator);
@@ -224,6 +229,8 @@ int MulDiv(int number, int numerator, int denominator);
 LONG GetDialogBaseUnits();
 
 constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_OWNER = 4;
+constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT GW_CHILD = 5;
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;

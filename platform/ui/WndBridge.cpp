@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -262,6 +263,18 @@ LRESULT CWndImpl::NotifyParent(NMHDR& header)
     return AfxCallWndProc(parent, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&header));
 }
 
+// The toolkit reads the owner when it maps the window, which follows the show event; a
+// parentless dialog would otherwise be made transient for the toolkit's hidden leader window,
+// which window managers do not keep the dialog above.
+void CWndImpl::ApplyOwner()
+{
+    if (!owner || !widget || !widget->isWindow() || !widget->windowHandle())
+        return;
+    QWidget* top = owner->window();
+    if (top != widget && top->windowHandle())
+        widget->windowHandle()->setTransientParent(top->windowHandle());
+}
+
 void CWndImpl::ApplyMinMaxInfo()
 {
     if (!widget || !widget->isWindow())
@@ -452,6 +465,7 @@ bool CWndImpl::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::Show:
+        ApplyOwner();
         ApplyMinMaxInfo();
         if (alive && wnd) CallWithFrame(wnd, WM_SHOWWINDOW, TRUE, 0, true, nullptr);
         return false;

@@ -37,6 +37,10 @@ struct CWndImpl : public QObject {
     // A window with a menu bar keeps its children in a client area below the bar.
     QPointer<QMenuBar> menuBar;
     QPointer<QWidget> client;
+    // A top-level window without a parent that still belongs to another one (a modeless
+    // dialog to the main window): the desktop keeps it above that window.
+    QPointer<QWidget> owner;
+    void ApplyOwner();
     std::map<UINT_PTR, int> timerByWindowId;
     std::map<int, UINT_PTR> windowIdByTimer;
     // The letters of a text shown through a symbol face, which displays other characters.

@@ -56,10 +56,12 @@ void ShowServoTuning(GalleryShots& shots)
         [&] {
             double value = 0;
             LONG gvs = 0;
-            return window->IsModeKnown() &&
-                   window->GetDriveValue(7891, gvs) && window->GetDriveValue(7684, gvs) &&
-                   scene.table.GetParameterValue(1, GPD_A2E_CURRENT_GAIN, value) &&
-                   scene.table.GetParameterValue(1, GPD_SERVO_FREQ_I, value);
+            // The whole tuning context, or the test the next shot shows is refused.
+            for (int id : {GPD_CS, GPD_A2E_VEL_GAIN, GPD_A2E_VEL_TACH_GAIN, GPD_ETF, GPD_A2E_CURRENT_GAIN,
+                           GPD_SERVO_FREQ_I})
+                if (!scene.table.GetParameterValue(1, id, value))
+                    return false;
+            return window->IsModeKnown() && window->GetDriveValue(7891, gvs) && window->GetDriveValue(7684, gvs);
         },
         10000));
     shots.Take(window, "drive disabled");
@@ -69,7 +71,8 @@ void ShowServoTuning(GalleryShots& shots)
     window->GetModes().m_settings = TuningStepSettings{0.5, 0.5, 20, 1, 1};
     AfxQueueScriptedAnswer(IDYES);
     kvtest::Click(window->GetDlgItem(IDC_ST_START));
-    AfxPumpMessagesUntil([] { return false; }, 300);
+    ASSERT_TRUE(window->IsTestRunning()) << "the sample test did not start";
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return window->GetDlgItem(IDC_ST_REMAINING)->IsWindowVisible(); }, 10000));
     window->GetToolbar().Invalidate();
     shots.Take(window, "sample test running");
     window->StopTest();

@@ -101,6 +101,10 @@ TEST_F(EditorTest, TypingMarksTheTitleAndSaveOnANewEditorGoesToSaveAsInTheDocume
     ASSERT_NE(nullptr, editor);
     EXPECT_EQ(CString("Editor - KVEdit1.txt"), TitleOf(editor));
     EXPECT_EQ(AfxGetSpecialFolder(CSIDL_PERSONAL) + "/Korvane/KVEdit1.txt", editor->GetSaveAsName());
+    ASSERT_EQ(&editor->GetView(), CWnd::GetFocus()) << "a new editor takes the keyboard at once";
+    kvtest::PressKey(CWnd::GetFocus(), 'P', false, true);
+    EXPECT_EQ("P", Text(editor));
+    kvtest::PressKey(CWnd::GetFocus(), VK_BACK);
     kvtest::TypeText(&editor->GetView(), "PROG 1\nMOVE 20");
     EXPECT_EQ(CString("Editor - KVEdit1.txt*"), TitleOf(editor));
     Screenshot(Frame(), "editor");

@@ -9,6 +9,7 @@
 #include "backup/windows/SetupAmpToEditorTransferDlg.h"
 #include "framework/GuiFrameServices.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/SpecialFolders.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/UserInput.h"
@@ -83,7 +84,8 @@ TEST_F(BackupDialogsTest, BackupDefaultNameFollowsTheDriveAndAsksBeforeOverwriti
         EXPECT_EQ(combo->GetCurSel(), 1);
         const std::string tavro = Text(d, CBackupAmplifierDlg::kPathEdit).GetString();
         EXPECT_EQ(tavro.rfind(m_home.path() + "/", 0), 0u) << tavro;
-        EXPECT_NE(tavro.find("/Korvane/Backup of Drive Tavro_B - "), std::string::npos) << tavro;
+        EXPECT_EQ(tavro.rfind(std::string(AfxGetSpecialFolder(CSIDL_PERSONAL)) + "/Korvane/Backup of Drive Tavro_B - ", 0), 0u)
+            << "offered in the documents folder, as layouts, scripts and reports are: " << tavro;
         Screenshot(d, "backup_dialog");
 
         // Another drive renames the file in the folder the path is in.

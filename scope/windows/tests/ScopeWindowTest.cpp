@@ -11,6 +11,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/SingleLock.h"
+#include "platform/core/SpecialFolders.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UserInput.h"
@@ -82,10 +83,13 @@ TEST_F(ScopeWindowTest, ARecordingIsSavedAndPlayedBack)
     EXPECT_NE(boxes[0].Find("Save recording?"), -1) << boxes[0];
     EXPECT_NE(boxes[1].Find("Scope data successfully saved."), -1) << boxes[1];
     ASSERT_TRUE(std::filesystem::exists(saved));
+    const CString documents = AfxGetSpecialFolder(CSIDL_PERSONAL) + "/Korvane/";
+    EXPECT_EQ(documents, kvtest::LastFileDialogFolder()) << "saved where the user's other files are offered";
 
     // Load File plays it back.
     kvtest::QueueFileDialogAnswer(saved.c_str());
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_LOAD_FILE));
+    EXPECT_EQ(documents, kvtest::LastFileDialogFolder());
     EXPECT_EQ(Mode(), CScopeSampler::kPlayback);
     double first = 0, last = 0;
     ASSERT_TRUE(m_scope.m_recording.GetTimeSpan(first, last));
