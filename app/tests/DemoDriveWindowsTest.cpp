@@ -10,15 +10,27 @@
 #include <vector>
 
 #include "AppTestFixture.h"
+#include "controls/DPopupSelectListDlg.h"
+#include "controls/DPopupSelectListEditCtrl.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
+#include "framework/GuiUpdatePpg.h"
 #include "framework/GuiUpdatePropSheet.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MessageBox.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/MsgBoxTesting.h"
 #include "platform/ui/TabCtrl.h"
 #include "resources/ids/ControlPanelIds.h"
 #include "resources/ids/ControlSignalsIds.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
+#include "resources/ids/SetupServoTuningIds.h"
+#include "resources/ids/TavroCommutationFeedbackIds.h"
+#include "resources/ids/TuneFunctionGenIds.h"
+#include "setup/tuning/windows/QvxGuiSetupServoTuningDlg.h"
+#include "setup/tuning/windows/QvxGuiTuneFunctionGenDlg.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -172,6 +184,27 @@ protected:
         return item;
     }
 
+    // What a user does to replace a field's text: into the field, select all, type.
+    static void TypeOver(CWnd* edit, const char* text)
+    {
+        edit->SetFocus();
+        kvtest::PressKey(edit, 'A', true);
+        kvtest::TypeText(edit, text);
+    }
+    static CString Text(CWnd* window, int id)
+    {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    }
+    static std::string Joined(const std::vector<CString>& lines)
+    {
+        std::string all;
+        for (const CString& line : lines)
+            all += std::string(line.GetString()) + " | ";
+        return all;
+    }
+
     // The window has read the drive: its query stages are done and what it
     // shows has not changed for a few of its polling periods.
     std::vector<std::string> SettledTexts(CGuiUpdateItem* item)
@@ -282,4 +315,161 @@ TEST_F(DemoDriveWindowsTest, TheProfileGeneratorOpensForEitherDemoDrive)
         ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
         Messages();
     }
+}
+
+// A new motor from the shipped table: picked from the list beside the part
+// number, loaded by part or by model number, and on into Tavro Commutation.
+TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommutation)
+{
+    CGuiUpdateItem* item = Open({kTavro, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    Messages();
+    CWnd* window = item->GetWnd();
+    auto* number = dynamic_cast<CDPopupSelectListEditCtrl*>(window->GetDlgItem(IDC_MP_PART_NUMBER));
+    ASSERT_NE(number, nullptr);
+    kvtest::Click(window->GetDlgItem(IDC_MP_PART_LIST));
+    ASSERT_TRUE(Wait([&] { return number->GetPopup() != nullptr; })) << "the list beside the part number opens";
+    CListCtrl& list = number->GetPopup()->GetList();
+    int demoMotor = -1;
+    for (int i = 0; i < list.GetItemCount() && demoMotor < 0; ++i)
+        if (list.GetItemText(i, 0) == "QX23-48-2000")
+            demoMotor = i;
+    ASSERT_GE(demoMotor, 0) << "the list offers the demo's motor";
+    // The row taken from the list, as its Enter or double click takes it.
+    number->OnPopupChoice(list.GetItemText(demoMotor, 0));
+    ASSERT_TRUE(Wait([&] { return Text(window, IDC_MP_PART_NUMBER) == "QX23-48-2000"; }));
+    kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
+    EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "1.00");
+    EXPECT_EQ(Text(window, IDC_MP_INDUCTANCE), "2.00");
+    CGuiUpdateItem* commutation = nullptr;
+    ASSERT_TRUE(Wait([&] {
+        return (commutation = Frame()->GetUpdateList()->FindItem("CQvxGuiTavroCommutationSheet", kTavro)) != nullptr;
+    })) << "loading opens Tavro Commutation";
+
+    // By model number: another motor, whose lines per revolution reach the commutation window.
+    TypeOver(number, "QMBM-17A2410");
+    number->ClosePopup();
+    kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
+    EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "2.40");
+    EXPECT_EQ(Text(window, IDC_MP_INDUCTANCE), "3.10");
+    for (const CString& line : Messages())
+        EXPECT_EQ(line.Find("Could not find match"), -1) << line.GetString();
+    EXPECT_EQ(Frame()->GetUpdateList()->GetOpenCount("CQvxGuiTavroCommutationSheet"), 1);
+    // The feedback page, as the user opens its tab.
+    auto* sheet = dynamic_cast<CGuiUpdatePropSheet*>(commutation);
+    ASSERT_NE(sheet, nullptr);
+    CWnd* feedback = nullptr;
+    for (int page = 0; page < sheet->GetPageCount() && !feedback; ++page) {
+        CRect tab;
+        sheet->GetTabControl()->GetItemRect(page, &tab);
+        kvtest::ClickAt(sheet->GetTabControl(), tab.CenterPoint());
+        ASSERT_TRUE(Wait([&] { return sheet->GetActiveIndex() == page; }));
+        if (sheet->GetPage(page)->GetDlgItem(IDC_CFBK_LINES_WORK))
+            feedback = sheet->GetPage(page);
+    }
+    ASSERT_NE(feedback, nullptr);
+    auto lines = [&] {
+        CString text = Text(feedback, IDC_CFBK_LINES_WORK);
+        text.Remove(',');
+        return text;
+    };
+    EXPECT_TRUE(Wait([&] { return lines() == "1000"; }, 30000)) << lines().GetString();
+}
+
+// A bandwidth typed and left for another field is fitted as Enter would: the
+// drive receives the gains of the typed bandwidth, and a window opened later
+// reads that bandwidth back from them.
+TEST_F(DemoDriveWindowsTest, ABandwidthLeftForAnotherFieldIsWhatTheDriveReceives)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    Messages();
+    CWnd* window = item->GetWnd();
+    ASSERT_NE(Text(window, IDC_MP_BANDWIDTH), "300");
+    TypeOver(window->GetDlgItem(IDC_MP_BANDWIDTH), "300");
+    kvtest::Click(window->GetDlgItem(IDC_MP_RESISTANCE));
+    AfxQueueScriptedAnswer(IDOK);
+    kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
+    const std::vector<CString> asked = Messages();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().Find("Press OK to send"), -1) << Joined(asked);
+    EXPECT_EQ(Text(window, IDC_MP_BANDWIDTH_DRIVE), "300");
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+    ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
+
+    item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    const double bandwidth = atof(Text(item->GetWnd(), IDC_MP_BANDWIDTH));
+    EXPECT_NEAR(bandwidth, 300.0, 20.0) << "the drive holds the gains of 300 Hz";
+}
+
+// The bus voltage is held to its limits before it is listed and sent.
+TEST_F(DemoDriveWindowsTest, ABusVoltageAboveItsLimitIsHeldToItBeforeSending)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    Messages();
+    CWnd* window = item->GetWnd();
+    TypeOver(window->GetDlgItem(IDC_MP_BUS), "5000");
+    AfxQueueScriptedAnswer(IDOK);
+    AfxQueueScriptedAnswer(IDOK);
+    kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
+    const std::vector<CString> asked = Messages();
+    ASSERT_GE(asked.size(), 2u) << Joined(asked);
+    EXPECT_NE(asked.front().Find("Nominal DC Bus"), -1) << Joined(asked);
+    EXPECT_NE(asked.front().Find("1000"), -1) << Joined(asked);
+    EXPECT_NE(asked.back().Find("Nominal DC Bus = 1000"), -1) << Joined(asked);
+    EXPECT_EQ(Text(window, IDC_MP_BUS), "1000");
+    EXPECT_TRUE(Wait([&] { return Text(window, IDC_MP_BUS_DRIVE) == "1000"; }, 30000))
+        << Text(window, IDC_MP_BUS_DRIVE).GetString();
+}
+
+// A careful engineer reads both questions before answering: the sample test
+// then runs all its steps, counted down from the first.
+TEST_F(DemoDriveWindowsTest, AStepTestWhoseQuestionsAreAnsweredLateRunsItsSteps)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    auto* tuning = dynamic_cast<CQvxGuiSetupServoTuningDlg*>(item);
+    ASSERT_NE(tuning, nullptr);
+    SettledTexts(item);
+    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_SETUP_PARAMS)->IsWindowEnabled(); }));
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_SETUP_PARAMS));
+    CWnd* generator = tuning->GetFunctionGenDialog();
+    ASSERT_TRUE(Wait([&] { return (generator = tuning->GetFunctionGenDialog()) && generator->IsWindowVisible(); }));
+    kvtest::Click(generator->GetDlgItem(IDC_TFG_SAMPLE));
+    kvtest::Click(generator->GetDlgItem(IDC_TFG_BIDIRECTIONAL));
+    TypeOver(generator->GetDlgItem(IDC_TFG_STEPS), "3");
+    TypeOver(generator->GetDlgItem(IDC_TFG_DURATION), "0.5");
+    TypeOver(generator->GetDlgItem(IDC_TFG_DWELL), "0.2");
+    kvtest::Click(generator->GetDlgItem(IDOK));
+    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_START)->IsWindowEnabled(); }));
+    EXPECT_TRUE(Wait([&] { return Text(tuning, IDC_ST_START) == "Start (Sample)"; }));
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
+    ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() != 0; }));
+    Messages();
+
+    // Each question is read for a while, the program running meanwhile, then answered Yes.
+    std::vector<CString> questions;
+    kvtest::AnswerShownBoxesLate({IDYES, IDYES}, 5000, &questions);
+    AfxSetScriptedMode(FALSE);
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_START));
+    AfxSetScriptedMode(TRUE);
+    kvtest::AnswerShownBoxesLate({}, 0, nullptr);
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.front(), "Start step response?");
+    ASSERT_TRUE(tuning->IsTestRunning()) << Joined(questions);
+    EXPECT_EQ(Text(tuning, IDC_ST_START), "Stop");
+    std::vector<CString> counts;
+    ASSERT_TRUE(Wait([&] {
+        const CString count = Text(tuning, IDC_ST_REMAINING);
+        if (tuning->IsTestRunning() && (counts.empty() || counts.back() != count))
+            counts.push_back(count);
+        return !tuning->IsTestRunning();
+    }, 60000));
+    EXPECT_EQ(counts, (std::vector<CString>{" 3", " 2", " 1"})) << Joined(counts);
 }

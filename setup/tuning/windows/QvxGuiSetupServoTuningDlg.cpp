@@ -360,11 +360,11 @@ void CQvxGuiSetupServoTuningDlg::OnStart()
         return;
     if (CGuiUpdateItem::MessageBox("Start step response?", MB_YESNO | MB_ICONQUESTION, 0, IDNO) != IDYES)
         return;
-    m_generator->Start(context);
-    if (!ConfirmFirstMove(context)) {
-        m_generator->m_running = false;
+    // The steps are timed from the last answer: no step is lost while a question waits.
+    m_generator->Prepare(context);
+    if (!ConfirmFirstMove(context))
         return;
-    }
+    m_generator->Start(context);
     m_testDrive = GetDrive();
     m_firstWrite = true;
     m_shownRemaining = -1;
@@ -384,7 +384,7 @@ bool CQvxGuiSetupServoTuningDlg::ConfirmFirstMove(const TuningContext& context)
         return true;
     LONG position = 0;
     int first = 0;
-    if (!GetDriveValue(kPositionCommand, position) || !m_generator->GetDriveValue(context, first)) {
+    if (!GetDriveValue(kPositionCommand, position) || !m_generator->GetFirstDriveValue(context, first)) {
         CGuiUpdateItem::MessageBox("Could not Receive values. Please try again(001)", MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
         return false;
     }
