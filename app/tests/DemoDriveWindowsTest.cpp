@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppTestFixture.h"
+#include "comm/demo/DemoRegisterCodes.h"
 #include "controls/DPopupSelectListDlg.h"
 #include "controls/DPopupSelectListEditCtrl.h"
 #include "framework/GuiUpdateItem.h"
@@ -36,6 +37,7 @@
 namespace {
 
 constexpr int kKreln = 1, kTavro = 2;
+constexpr WORD kPositionCommand = 16995;
 
 struct DemoWindow {
     int drive;
@@ -436,6 +438,10 @@ TEST_F(DemoDriveWindowsTest, AStepTestWhoseQuestionsAreAnsweredLateRunsItsSteps)
     ASSERT_NE(item, nullptr);
     auto* tuning = dynamic_cast<CQvxGuiSetupServoTuningDlg*>(item);
     ASSERT_NE(tuning, nullptr);
+    // The Kreln in position mode, its axis far from the step: the first move is questioned.
+    tuning->SendCommand(kKreln, demo_codes::MOD, 4);
+    tuning->SendCommand(kKreln, kPositionCommand, 5000);
+    ASSERT_TRUE(Wait([&] { return tuning->GetModeWord() == 4; }, 30000));
     SettledTexts(item);
     ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_SETUP_PARAMS)->IsWindowEnabled(); }));
     kvtest::Click(tuning->GetDlgItem(IDC_ST_SETUP_PARAMS));
@@ -443,6 +449,8 @@ TEST_F(DemoDriveWindowsTest, AStepTestWhoseQuestionsAreAnsweredLateRunsItsSteps)
     ASSERT_TRUE(Wait([&] { return (generator = tuning->GetFunctionGenDialog()) && generator->IsWindowVisible(); }));
     kvtest::Click(generator->GetDlgItem(IDC_TFG_SAMPLE));
     kvtest::Click(generator->GetDlgItem(IDC_TFG_BIDIRECTIONAL));
+    TypeOver(generator->GetDlgItem(IDC_TFG_BASE), "0");
+    TypeOver(generator->GetDlgItem(IDC_TFG_TARGET), "200");
     TypeOver(generator->GetDlgItem(IDC_TFG_STEPS), "3");
     TypeOver(generator->GetDlgItem(IDC_TFG_DURATION), "0.5");
     TypeOver(generator->GetDlgItem(IDC_TFG_DWELL), "0.2");
@@ -460,8 +468,9 @@ TEST_F(DemoDriveWindowsTest, AStepTestWhoseQuestionsAreAnsweredLateRunsItsSteps)
     kvtest::Click(tuning->GetDlgItem(IDC_ST_START));
     AfxSetScriptedMode(TRUE);
     kvtest::AnswerShownBoxesLate({}, 0, nullptr);
-    ASSERT_FALSE(questions.empty());
+    ASSERT_EQ(questions.size(), 2u) << Joined(questions);
     EXPECT_EQ(questions.front(), "Start step response?");
+    EXPECT_NE(questions.back().Find("The first step moves the axis"), -1) << Joined(questions);
     ASSERT_TRUE(tuning->IsTestRunning()) << Joined(questions);
     EXPECT_EQ(Text(tuning, IDC_ST_START), "Stop");
     std::vector<CString> counts;
