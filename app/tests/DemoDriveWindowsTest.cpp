@@ -332,14 +332,18 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
     ASSERT_NE(number, nullptr);
     kvtest::Click(window->GetDlgItem(IDC_MP_PART_LIST));
     ASSERT_TRUE(Wait([&] { return number->GetPopup() != nullptr; })) << "the list beside the part number opens";
+    AfxPumpMessagesUntil([] { return false; }, 300);
+    ASSERT_NE(number->GetPopup(), nullptr) << "and stays open";
     CListCtrl& list = number->GetPopup()->GetList();
     int demoMotor = -1;
     for (int i = 0; i < list.GetItemCount() && demoMotor < 0; ++i)
         if (list.GetItemText(i, 0) == "QX23-48-2000")
             demoMotor = i;
     ASSERT_GE(demoMotor, 0) << "the list offers the demo's motor";
-    // The row taken from the list, as its Enter or double click takes it.
-    number->OnPopupChoice(list.GetItemText(demoMotor, 0));
+    list.EnsureVisible(demoMotor, FALSE);
+    CRect row;
+    list.GetItemRect(demoMotor, &row, LVIR_BOUNDS);
+    kvtest::DoubleClick(&list, row.CenterPoint());
     ASSERT_TRUE(Wait([&] { return Text(window, IDC_MP_PART_NUMBER) == "QX23-48-2000"; }));
     kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
     EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "1.00");
@@ -481,4 +485,33 @@ TEST_F(DemoDriveWindowsTest, AStepTestWhoseQuestionsAreAnsweredLateRunsItsSteps)
         return !tuning->IsTestRunning();
     }, 60000));
     EXPECT_EQ(counts, (std::vector<CString>{" 3", " 2", " 1"})) << Joined(counts);
+}
+
+// File > Exit while a step test runs asks the tuning window's exit question,
+// not its close refusal; No lets the program exit with the test running.
+TEST_F(DemoDriveWindowsTest, ExitDuringAStepTestAsksTheExitQuestion)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    auto* tuning = dynamic_cast<CQvxGuiSetupServoTuningDlg*>(item);
+    ASSERT_NE(tuning, nullptr);
+    SettledTexts(item);
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
+    ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() != 0; }));
+    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_START)->IsWindowEnabled(); }));
+    Messages();
+    for (int answer = 0; answer < 3; ++answer)
+        AfxQueueScriptedAnswer(IDYES);
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_START));
+    ASSERT_TRUE(tuning->IsTestRunning()) << Joined(Messages());
+    Messages();
+    AfxQueueScriptedAnswer(IDNO);
+    AfxQueueScriptedAnswer(IDYES);  // leaving the enabled drive
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|E&xit"));
+    ASSERT_TRUE(Wait([&] { return Frame() == nullptr; })) << "the exit went on";
+    const std::vector<CString> asked = Messages();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.front().Find("Stop tuning now?"), -1) << Joined(asked);
+    for (const CString& line : asked)
+        EXPECT_EQ(line.Find("Please stop the function generator"), -1) << Joined(asked);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "comm/link/CommAppServices.h"
 #include "distribution/AmpResponseToGui.h"
@@ -510,7 +511,7 @@ void CQvxGuiSetupServoTuningDlg::DetachFromUpdateList(int flags)
 
 int CQvxGuiSetupServoTuningDlg::CanClose()
 {
-    if (IsTestRunning()) {
+    if (IsTestRunning() && !std::exchange(m_exitKeepsTest, false)) {
         CGuiUpdateItem::MessageBox("Please stop the function generator before closing this window", MB_OK | MB_ICONEXCLAMATION, 0,
                    IDOK);
         return 0;
@@ -527,6 +528,8 @@ int CQvxGuiSetupServoTuningDlg::CanExit()
         return 0;
     if (answer == IDYES)
         StopTest();
+    else
+        m_exitKeepsTest = true;
     return 1;
 }
 
