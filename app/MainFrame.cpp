@@ -1050,12 +1050,15 @@ void CMainFrame::OnCloseComm()
 
 bool CMainFrame::AskWindowsToClose()
 {
+    // The exit questions first: a window asks what its exit means before it is asked to close.
+    if (!m_openWindows.CanExit())
+        return false;
     // One after the other; the first that refuses ends the round with nothing closed.
     CList<CGuiUpdateItem*, CGuiUpdateItem*> open(m_openWindows);
     for (POSITION pos = open.GetHeadPosition(); pos;)
         if (!open.GetNext(pos)->CanClose())
             return false;
-    return m_openWindows.CanExit() != 0;
+    return true;
 }
 
 void CMainFrame::OnCloseAllSetupWindows()

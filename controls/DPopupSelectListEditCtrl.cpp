@@ -151,7 +151,9 @@ void CDPopupSelectListEditCtrl::CheckFocusLeftTo(CWnd* window)
 
 LRESULT CDPopupSelectListEditCtrl::OnGlobalMouseEvent(UINT message, LPARAM point)
 {
-    if (GetSafeHwnd())
+    // Only a press while the list is up can close it: the press on a button
+    // that opens the list is handled after the list came up.
+    if (GetSafeHwnd() && m_popup)
         PostMessage(WM_POPUPSELECT_MOUSE, message, point);
     return 1;
 }

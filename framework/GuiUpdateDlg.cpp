@@ -662,7 +662,34 @@ void CGuiUpdateDlg::OnCancel()
 void CGuiUpdateDlg::OnOK()
 {
     // Enter belongs to the bound controls; it never closes a drive window.
+    CWnd* focus = GetFocus();
+    const int id = focus && focus->GetParent() == this ? focus->GetDlgCtrlID() : 0;
+    const bool outer = !m_enteringField;
+    m_enteringField = true;
     m_controls.AcceptPendingEntry();
+    if (outer && id)
+        OnFieldEntered(id);
+    if (outer)
+        m_enteringField = false;
+}
+
+BOOL CGuiUpdateDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const BOOL handled = CDialog::OnCommand(wParam, lParam);
+    if (HIWORD(static_cast<DWORD>(wParam)) == EN_KILLFOCUS)
+        EnterField(LOWORD(static_cast<DWORD>(wParam)));
+    return handled;
+}
+
+// Leaving a field does what Enter in it does.
+void CGuiUpdateDlg::EnterField(int id)
+{
+    // A window going away takes no entries.
+    if (m_enteringField || !GetSafeHwnd() || !IsWindowVisible())
+        return;
+    m_enteringField = true;
+    OnFieldEntered(id);
+    m_enteringField = false;
 }
 
 BOOL CGuiUpdateDlg::PreTranslateMessage(MSG* msg)

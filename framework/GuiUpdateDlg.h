@@ -77,6 +77,8 @@ public:
     virtual BOOL CreateToolbar();
     virtual int CanCloseNow() { return CanClose(); }
     virtual int CanCloseNow2() { return CanClose(); }
+    // An edit of the window was left, or Enter pressed in it: both take its entry in.
+    virtual void OnFieldEntered(int /*id*/) {}
 
     // CQvxGuiToolbarCB
     void GetToolbarInfo(CList<CAmplifierData>& drives, int& currentDrive) override;
@@ -133,6 +135,7 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnCancel() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnClose();
@@ -180,6 +183,10 @@ private:
     void ReleaseOpener();
     // Moves this window 50 pixels right and down when it sits exactly on `other`.
     void CascadeFrom(CWnd* other);
+    void EnterField(int id);
+
+    // Set while an entry is taken in: the focus a message box takes is no second leave.
+    bool m_enteringField = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -11,27 +11,41 @@
 #include <vector>
 
 #include "AppTestFixture.h"
+#include "comm/demo/DemoRegisterCodes.h"
+#include "controls/DPopupSelectListDlg.h"
+#include "controls/DPopupSelectListEditCtrl.h"
 #include "framework/GuiLayoutFile.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
+#include "framework/GuiUpdatePpg.h"
 #include "framework/GuiUpdatePropSheet.h"
 #include "framework/QvxGuiEditCtrl.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/MsgBoxTesting.h"
 #include "platform/ui/TabCtrl.h"
 #include "resources/ids/ControlPanelIds.h"
 #include "resources/ids/ControlSignalsIds.h"
 #include "resources/ids/MotorSafetyIds.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
+#include "resources/ids/SetupServoTuningIds.h"
 #include "resources/ids/TavroCommutationConfigIds.h"
+#include "resources/ids/TavroCommutationFeedbackIds.h"
+#include "resources/ids/TuneFunctionGenIds.h"
 #include "scope/windows/QvxScopeDlg.h"
 #include "setup/motor/windows/QvxGuiTavroCommutationSheet.h"
+#include "setup/tuning/windows/QvxGuiSetupServoTuningDlg.h"
+#include "setup/tuning/windows/QvxGuiTuneFunctionGenDlg.h"
 #include "testing/WindowShot.h"
 
 namespace {
 
 constexpr int kKreln = 1, kTavro = 2;
+constexpr WORD kPositionCommand = 16995;
 
 struct DemoWindow {
     int drive;
@@ -178,6 +192,27 @@ protected:
         CGuiUpdateItem* item = nullptr;
         Wait([&] { return (item = Frame()->GetUpdateList()->FindItem(window.className, window.drive)) != nullptr; });
         return item;
+    }
+
+    // What a user does to replace a field's text: into the field, select all, type.
+    static void TypeOver(CWnd* edit, const char* text)
+    {
+        edit->SetFocus();
+        kvtest::PressKey(edit, 'A', true);
+        kvtest::TypeText(edit, text);
+    }
+    static CString Text(CWnd* window, int id)
+    {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    }
+    static std::string Joined(const std::vector<CString>& lines)
+    {
+        std::string all;
+        for (const CString& line : lines)
+            all += std::string(line.GetString()) + " | ";
+        return all;
     }
 
     // The window has read the drive: its query stages are done and what it
@@ -404,4 +439,199 @@ TEST_F(DemoDriveWindowsTest, ClosingTheLinkAsksOnceAboutUnsentChangesWhereverThe
         ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
         Messages();
     }
+// A new motor from the shipped table: picked from the list beside the part
+// number, loaded by part or by model number, and on into Tavro Commutation.
+TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommutation)
+{
+    CGuiUpdateItem* item = Open({kTavro, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    Messages();
+    CWnd* window = item->GetWnd();
+    auto* number = dynamic_cast<CDPopupSelectListEditCtrl*>(window->GetDlgItem(IDC_MP_PART_NUMBER));
+    ASSERT_NE(number, nullptr);
+    kvtest::Click(window->GetDlgItem(IDC_MP_PART_LIST));
+    ASSERT_TRUE(Wait([&] { return number->GetPopup() != nullptr; })) << "the list beside the part number opens";
+    AfxPumpMessagesUntil([] { return false; }, 300);
+    ASSERT_NE(number->GetPopup(), nullptr) << "and stays open";
+    CListCtrl& list = number->GetPopup()->GetList();
+    int demoMotor = -1;
+    for (int i = 0; i < list.GetItemCount() && demoMotor < 0; ++i)
+        if (list.GetItemText(i, 0) == "QX23-48-2000")
+            demoMotor = i;
+    ASSERT_GE(demoMotor, 0) << "the list offers the demo's motor";
+    list.EnsureVisible(demoMotor, FALSE);
+    CRect row;
+    list.GetItemRect(demoMotor, &row, LVIR_BOUNDS);
+    kvtest::DoubleClick(&list, row.CenterPoint());
+    ASSERT_TRUE(Wait([&] { return Text(window, IDC_MP_PART_NUMBER) == "QX23-48-2000"; }));
+    kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
+    EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "1.00");
+    EXPECT_EQ(Text(window, IDC_MP_INDUCTANCE), "2.00");
+    CGuiUpdateItem* commutation = nullptr;
+    ASSERT_TRUE(Wait([&] {
+        return (commutation = Frame()->GetUpdateList()->FindItem("CQvxGuiTavroCommutationSheet", kTavro)) != nullptr;
+    })) << "loading opens Tavro Commutation";
+
+    // By model number: another motor, whose lines per revolution reach the commutation window.
+    TypeOver(number, "QMBM-17A2410");
+    number->ClosePopup();
+    kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
+    EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "2.40");
+    EXPECT_EQ(Text(window, IDC_MP_INDUCTANCE), "3.10");
+    for (const CString& line : Messages())
+        EXPECT_EQ(line.Find("Could not find match"), -1) << line.GetString();
+    EXPECT_EQ(Frame()->GetUpdateList()->GetOpenCount("CQvxGuiTavroCommutationSheet"), 1);
+    // The feedback page, as the user opens its tab.
+    auto* sheet = dynamic_cast<CGuiUpdatePropSheet*>(commutation);
+    ASSERT_NE(sheet, nullptr);
+    CWnd* feedback = nullptr;
+    for (int page = 0; page < sheet->GetPageCount() && !feedback; ++page) {
+        CRect tab;
+        sheet->GetTabControl()->GetItemRect(page, &tab);
+        kvtest::ClickAt(sheet->GetTabControl(), tab.CenterPoint());
+        ASSERT_TRUE(Wait([&] { return sheet->GetActiveIndex() == page; }));
+        if (sheet->GetPage(page)->GetDlgItem(IDC_CFBK_LINES_WORK))
+            feedback = sheet->GetPage(page);
+    }
+    ASSERT_NE(feedback, nullptr);
+    auto lines = [&] {
+        CString text = Text(feedback, IDC_CFBK_LINES_WORK);
+        text.Remove(',');
+        return text;
+    };
+    EXPECT_TRUE(Wait([&] { return lines() == "1000"; }, 30000)) << lines().GetString();
+}
+
+// A bandwidth typed and left for another field is fitted as Enter would: the
+// drive receives the gains of the typed bandwidth, and a window opened later
+// reads that bandwidth back from them.
+TEST_F(DemoDriveWindowsTest, ABandwidthLeftForAnotherFieldIsWhatTheDriveReceives)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    Messages();
+    CWnd* window = item->GetWnd();
+    ASSERT_NE(Text(window, IDC_MP_BANDWIDTH), "300");
+    TypeOver(window->GetDlgItem(IDC_MP_BANDWIDTH), "300");
+    kvtest::Click(window->GetDlgItem(IDC_MP_RESISTANCE));
+    AfxQueueScriptedAnswer(IDOK);
+    kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
+    const std::vector<CString> asked = Messages();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().Find("Press OK to send"), -1) << Joined(asked);
+    EXPECT_EQ(Text(window, IDC_MP_BANDWIDTH_DRIVE), "300");
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+    ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
+
+    item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    const double bandwidth = atof(Text(item->GetWnd(), IDC_MP_BANDWIDTH));
+    EXPECT_NEAR(bandwidth, 300.0, 20.0) << "the drive holds the gains of 300 Hz";
+}
+
+// The bus voltage is held to its limits before it is listed and sent.
+TEST_F(DemoDriveWindowsTest, ABusVoltageAboveItsLimitIsHeldToItBeforeSending)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    Messages();
+    CWnd* window = item->GetWnd();
+    TypeOver(window->GetDlgItem(IDC_MP_BUS), "5000");
+    AfxQueueScriptedAnswer(IDOK);
+    AfxQueueScriptedAnswer(IDOK);
+    kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
+    const std::vector<CString> asked = Messages();
+    ASSERT_GE(asked.size(), 2u) << Joined(asked);
+    EXPECT_NE(asked.front().Find("Nominal DC Bus"), -1) << Joined(asked);
+    EXPECT_NE(asked.front().Find("1000"), -1) << Joined(asked);
+    EXPECT_NE(asked.back().Find("Nominal DC Bus = 1000"), -1) << Joined(asked);
+    EXPECT_EQ(Text(window, IDC_MP_BUS), "1000");
+    EXPECT_TRUE(Wait([&] { return Text(window, IDC_MP_BUS_DRIVE) == "1000"; }, 30000))
+        << Text(window, IDC_MP_BUS_DRIVE).GetString();
+}
+
+// A careful engineer reads both questions before answering: the sample test
+// then runs all its steps, counted down from the first.
+TEST_F(DemoDriveWindowsTest, AStepTestWhoseQuestionsAreAnsweredLateRunsItsSteps)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    auto* tuning = dynamic_cast<CQvxGuiSetupServoTuningDlg*>(item);
+    ASSERT_NE(tuning, nullptr);
+    // The Kreln in position mode, its axis far from the step: the first move is questioned.
+    tuning->SendCommand(kKreln, demo_codes::MOD, 4);
+    tuning->SendCommand(kKreln, kPositionCommand, 5000);
+    ASSERT_TRUE(Wait([&] { return tuning->GetModeWord() == 4; }, 30000));
+    SettledTexts(item);
+    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_SETUP_PARAMS)->IsWindowEnabled(); }));
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_SETUP_PARAMS));
+    CWnd* generator = tuning->GetFunctionGenDialog();
+    ASSERT_TRUE(Wait([&] { return (generator = tuning->GetFunctionGenDialog()) && generator->IsWindowVisible(); }));
+    kvtest::Click(generator->GetDlgItem(IDC_TFG_SAMPLE));
+    kvtest::Click(generator->GetDlgItem(IDC_TFG_BIDIRECTIONAL));
+    TypeOver(generator->GetDlgItem(IDC_TFG_BASE), "0");
+    TypeOver(generator->GetDlgItem(IDC_TFG_TARGET), "200");
+    TypeOver(generator->GetDlgItem(IDC_TFG_STEPS), "3");
+    TypeOver(generator->GetDlgItem(IDC_TFG_DURATION), "0.5");
+    TypeOver(generator->GetDlgItem(IDC_TFG_DWELL), "0.2");
+    kvtest::Click(generator->GetDlgItem(IDOK));
+    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_START)->IsWindowEnabled(); }));
+    EXPECT_TRUE(Wait([&] { return Text(tuning, IDC_ST_START) == "Start (Sample)"; }));
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
+    ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() != 0; }));
+    Messages();
+
+    // Each question is read for a while, the program running meanwhile, then answered Yes.
+    std::vector<CString> questions;
+    kvtest::AnswerShownBoxesLate({IDYES, IDYES}, 5000, &questions);
+    AfxSetScriptedMode(FALSE);
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_START));
+    AfxSetScriptedMode(TRUE);
+    kvtest::AnswerShownBoxesLate({}, 0, nullptr);
+    ASSERT_EQ(questions.size(), 2u) << Joined(questions);
+    EXPECT_EQ(questions.front(), "Start step response?");
+    EXPECT_NE(questions.back().Find("The first step moves the axis"), -1) << Joined(questions);
+    ASSERT_TRUE(tuning->IsTestRunning()) << Joined(questions);
+    EXPECT_EQ(Text(tuning, IDC_ST_START), "Stop");
+    std::vector<CString> counts;
+    ASSERT_TRUE(Wait([&] {
+        const CString count = Text(tuning, IDC_ST_REMAINING);
+        if (tuning->IsTestRunning() && (counts.empty() || counts.back() != count))
+            counts.push_back(count);
+        return !tuning->IsTestRunning();
+    }, 60000));
+    EXPECT_EQ(counts, (std::vector<CString>{" 3", " 2", " 1"})) << Joined(counts);
+}
+
+// File > Exit while a step test runs asks the tuning window's exit question,
+// not its close refusal; No lets the program exit with the test running.
+TEST_F(DemoDriveWindowsTest, ExitDuringAStepTestAsksTheExitQuestion)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    auto* tuning = dynamic_cast<CQvxGuiSetupServoTuningDlg*>(item);
+    ASSERT_NE(tuning, nullptr);
+    SettledTexts(item);
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
+    ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() != 0; }));
+    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_START)->IsWindowEnabled(); }));
+    Messages();
+    for (int answer = 0; answer < 3; ++answer)
+        AfxQueueScriptedAnswer(IDYES);
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_START));
+    ASSERT_TRUE(tuning->IsTestRunning()) << Joined(Messages());
+    Messages();
+    AfxQueueScriptedAnswer(IDNO);
+    AfxQueueScriptedAnswer(IDYES);  // leaving the enabled drive
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|E&xit"));
+    ASSERT_TRUE(Wait([&] { return Frame() == nullptr; })) << "the exit went on";
+    const std::vector<CString> asked = Messages();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.front().Find("Stop tuning now?"), -1) << Joined(asked);
+    for (const CString& line : asked)
+        EXPECT_EQ(line.Find("Please stop the function generator"), -1) << Joined(asked);
 }

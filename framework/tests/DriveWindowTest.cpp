@@ -274,3 +274,22 @@ TEST_F(DriveWindowTest, AnEnableTheDriveDoesNotConfirmGivesOneMessage)
     EXPECT_EQ(messages(), 1);
     EXPECT_EQ(dlg->GetEnableRequest(), 0);
 }
+
+// Leaving a field takes it in as Enter in it does: the window hears of each once.
+TEST_F(DriveWindowTest, LeavingAFieldTakesItInAsEnterDoes)
+{
+    CSampleDriveDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CWnd* first = dlg->GetDlgItem(kSampleFirstEditId);
+    CWnd* second = dlg->GetDlgItem(kSampleSecondEditId);
+    dlg->m_boxOnEntry = true;
+    using Entry = std::pair<int, CString>;
+    kvtest::TypeText(first, "300");
+    EXPECT_TRUE(dlg->m_entered.empty()) << "typing alone takes nothing in";
+    kvtest::ClickAt(second, CPoint(5, 5));
+    EXPECT_EQ(dlg->m_entered, (std::vector<Entry>{{kSampleFirstEditId, "300"}}));
+    kvtest::TypeText(second, "7");
+    kvtest::PressKey(second, VK_RETURN);
+    EXPECT_EQ(dlg->m_entered, (std::vector<Entry>{{kSampleFirstEditId, "300"}, {kSampleSecondEditId, "7"}}));
+    AfxTakeScriptedMessageLog();
+}

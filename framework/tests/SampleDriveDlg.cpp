@@ -13,6 +13,8 @@ DIALOG 9100 0 0 200 80 "Sample"
 FONT 8 "MS Sans Serif"
 LTEXT IDC_STATIC 7 7 120 10 "Drive state"
 PUSHBUTTON 9101 7 25 80 14 "ENABLE DRIVE"
+EDITTEXT 9102 100 7 40 12 ""
+EDITTEXT 9103 100 25 40 12 ""
 PUSHBUTTON IDCANCEL 140 60 50 14 "Close"
 END
 )";
@@ -61,4 +63,13 @@ void CSampleDriveDlg::UpdateCycle()
         return;
     }
     CGuiUpdateDlg::UpdateCycle();
+}
+
+void CSampleDriveDlg::OnFieldEntered(int id)
+{
+    CString text;
+    GetDlgItemText(id, text);
+    m_entered.emplace_back(id, text);
+    if (m_boxOnEntry)
+        CGuiUpdateItem::MessageBox("Entered.", MB_OK, 0, IDOK);
 }

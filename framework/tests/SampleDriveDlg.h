@@ -10,6 +10,8 @@
 
 constexpr UINT kSampleTemplateId = 9100;
 constexpr int kSampleEnableButtonId = 9101;
+constexpr int kSampleFirstEditId = 9102;
+constexpr int kSampleSecondEditId = 9103;
 constexpr const char* kSampleWindowName = "SAMPLEDRIVE";
 
 class CSampleDriveDlg : public CGuiUpdateDlg {
@@ -31,6 +33,7 @@ public:
     }
     void UpdateCycle() override;
     void OnChildNotify(CWnd* /*child*/, int code) override { m_childCodes.push_back(code); }
+    void OnFieldEntered(int id) override;
 
     // Registers the template and the class with a registry.
     static void Register(class CGuiUpdateDlgIdMap& registry);
@@ -44,6 +47,9 @@ public:
     std::vector<CString> m_delayedMessages;
     std::vector<int> m_sentGroups;
     std::vector<int> m_childCodes;
+    // The fields taken in, each with the text it held; a box is shown for each when set.
+    std::vector<std::pair<int, CString>> m_entered;
+    bool m_boxOnEntry = false;
     // Sample windows that still exist, so tests can tell a deleted one.
     static int s_alive;
     ~CSampleDriveDlg() override { --s_alive; }

@@ -19,6 +19,9 @@ std::mutex g_titleMutex;
 CString g_title = "Korvane";
 int g_testAnswer = 0;
 kvtest::ShownBox* g_testShown = nullptr;
+std::vector<int> g_lateAnswers;
+int g_lateAfterMs = 0;
+std::vector<CString>* g_lateTexts = nullptr;
 
 bool OnGuiThread()
 {
@@ -82,6 +85,17 @@ int ShowBox(CWnd* owner, const char* text, const char* caption, UINT type, UINT 
                     box.done(b.button);
         });
     }
+    if (!g_lateAnswers.empty()) {
+        const int answer = g_lateAnswers.front();
+        g_lateAnswers.erase(g_lateAnswers.begin());
+        if (g_lateTexts)
+            g_lateTexts->push_back(text ? text : "");
+        QTimer::singleShot(g_lateAfterMs, &box, [&box, &buttons, answer]() {
+            for (const auto& b : buttons)
+                if (b.result == answer)
+                    box.done(b.button);
+        });
+    }
     const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& b : buttons)
         if (b.button == chosen)
@@ -126,6 +140,13 @@ void kvtest::AnswerNextShownBox(int answer, ShownBox* shown)
 {
     g_testAnswer = answer;
     g_testShown = shown;
+}
+
+void kvtest::AnswerShownBoxesLate(std::vector<int> answers, int afterMs, std::vector<CString>* texts)
+{
+    g_lateAnswers = std::move(answers);
+    g_lateAfterMs = afterMs;
+    g_lateTexts = texts;
 }
 
 unsigned AfxGetMessageBoxSerial() { return g_boxSerial.load(); }

@@ -4,6 +4,8 @@
 #include "Rect.h"
 #include "Wnd.h"
 
+#include <vector>
+
 namespace kvtest {
 struct ShownBox {
     CRect where;           // screen pixels, frame included
@@ -13,4 +15,8 @@ struct ShownBox {
 // The next box shown is answered with `answer` (IDYES ...) as soon as it is up,
 // and described in `shown`.
 void AnswerNextShownBox(int answer, ShownBox* shown);
+// The next boxes shown are answered in turn, each after it has been up for
+// `afterMs` (the program running meanwhile), as a user reading them would;
+// the text of each is added to `texts`.
+void AnswerShownBoxesLate(std::vector<int> answers, int afterMs, std::vector<CString>* texts);
 }  // namespace kvtest

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-void CFunctionGeneratorProfileGen::Start(const TuningContext& context)
+void CFunctionGeneratorProfileGen::Prepare(const TuningContext& context)
 {
     const CTFGAbstractBaseMode& mode = m_modes.ActiveMode(context.driveModeFlags);
     const TuningStepSettings& settings = m_modes.m_settings;
@@ -16,13 +16,19 @@ void CFunctionGeneratorProfileGen::Start(const TuningContext& context)
     m_period = m_duration + m_dwell;
     if (m_direction == kBidirectional)
         m_period *= 2;
+}
+
+void CFunctionGeneratorProfileGen::Start(const TuningContext& context)
+{
+    Prepare(context);
     m_stopwatch.Restart();
     m_running = true;
 }
 
-bool CFunctionGeneratorProfileGen::GetValue(double& value)
+bool CFunctionGeneratorProfileGen::GetValue(double& value) { return ValueAt(m_stopwatch.GetElapsedSeconds(), value); }
+
+bool CFunctionGeneratorProfileGen::ValueAt(double t, double& value)
 {
-    const double t = m_stopwatch.GetElapsedSeconds();
     if (!(m_period > 0))
         return false;  // settings that give no period never step
     const double periods = std::trunc(t / m_period);
@@ -56,6 +62,15 @@ bool CFunctionGeneratorProfileGen::GetDriveValue(const TuningContext& context, i
 {
     double engineering = 0;
     if (!GetValue(engineering))
+        return false;
+    value = m_modes.ActiveMode(context.driveModeFlags).ToDriveValue(engineering, context);
+    return true;
+}
+
+bool CFunctionGeneratorProfileGen::GetFirstDriveValue(const TuningContext& context, int& value)
+{
+    double engineering = 0;
+    if (!ValueAt(0.0, engineering))
         return false;
     value = m_modes.ActiveMode(context.driveModeFlags).ToDriveValue(engineering, context);
     return true;

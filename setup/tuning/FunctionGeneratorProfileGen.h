@@ -11,11 +11,16 @@ public:
 
     explicit CFunctionGeneratorProfileGen(CTuningModeSet& modes) : m_modes(modes) {}
 
+    // Takes the active mode's values and the settings; the clock stays still.
+    void Prepare(const TuningContext& context);
+    // Prepares, then starts the clock.
     void Start(const TuningContext& context);
     // False once a sample test is over.
     bool GetValue(double& value);
     // The value in drive units of the active loop, held within its register.
     bool GetDriveValue(const TuningContext& context, int& value);
+    // The drive value the first step commands, before the clock runs.
+    bool GetFirstDriveValue(const TuningContext& context, int& value);
     CString GetStartText() const;
 
     double m_base = 0;
@@ -30,5 +35,7 @@ public:
     bool m_running = false;
 
 private:
+    bool ValueAt(double seconds, double& value);
+
     CTuningModeSet& m_modes;
 };

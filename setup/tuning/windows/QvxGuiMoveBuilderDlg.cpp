@@ -752,6 +752,10 @@ void CQvxGuiMoveBuilderDlg::OnTorqueConstantCommitted()
         return;
     CString text;
     GetDlgItemText(IDC_MOVE_TORQUE_CONST, text);
+    text.Trim();
+    // An empty field is no constant: the drive keeps its own.
+    if (text.IsEmpty())
+        return;
     const double constant = std::atof(text);
     // The drive holds the constant in 16 bits, in hundredths.
     if (constant < 0 || constant * 100 > 65535)

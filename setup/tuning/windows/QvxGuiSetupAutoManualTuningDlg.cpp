@@ -17,7 +17,9 @@
 #include "platform/core/MessageBox.h"
 #include "platform/ui/Edit.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
-#include "setup/tuning/windows/MotorTableSource.h"
+#include "database/QvxDatabaseRecordset.h"
+#include "framework/GuiAppServices.h"
+#include "foundation/TextHelpers.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiSetupAutoManualTuningDlg, CGuiUpdateDlg)
 // Known by name, so the window factory and layouts can make it.
@@ -48,18 +50,27 @@ constexpr double kMaxBandwidth = 4000.0;
 constexpr int kMinAutoInductance = 10;  // 0.1 mH in drive units
 const char kSection[] = "SETUP MOTOR PARAMETERS";
 
-// Drive units to what the fields show.
+const char kMotorsByPart[] = "MotorByPartNum";
+const char kMotorsByModel[] = "MotorByModelNum";
+
+// Drive units to what the fields show; limits in drive units.
 struct MotorField {
     int edit;
     int drive;
     WORD code;
     double scale;
     const char* format;
+    const char* label;
+    double low, high;
+    const char* tableField;
 };
 constexpr MotorField kMotorFields[] = {
-    {IDC_MP_RESISTANCE, IDC_MP_RESISTANCE_DRIVE, CQvxGuiSetupAutoManualTuningDlg::kResistance, 0.01, "%0.2f"},
-    {IDC_MP_INDUCTANCE, IDC_MP_INDUCTANCE_DRIVE, CQvxGuiSetupAutoManualTuningDlg::kInductance, 0.01, "%0.2f"},
-    {IDC_MP_BUS, IDC_MP_BUS_DRIVE, CQvxGuiSetupAutoManualTuningDlg::kBusVolts, 1.0, "%0.0f"},
+    {IDC_MP_RESISTANCE, IDC_MP_RESISTANCE_DRIVE, CQvxGuiSetupAutoManualTuningDlg::kResistance, 0.01, "%0.2f",
+     "Motor Resistance", -32767, 32767, "Resistance"},
+    {IDC_MP_INDUCTANCE, IDC_MP_INDUCTANCE_DRIVE, CQvxGuiSetupAutoManualTuningDlg::kInductance, 0.01, "%0.2f",
+     "Motor Inductance", -32767, 32767, "Inductance"},
+    {IDC_MP_BUS, IDC_MP_BUS_DRIVE, CQvxGuiSetupAutoManualTuningDlg::kBusVolts, 1.0, "%0.0f", "Nominal DC Bus", 1.0,
+     1000.0, nullptr},
 };
 
 CString Format(const char* format, double value)
@@ -88,19 +99,51 @@ BOOL CQvxGuiSetupAutoManualTuningDlg::OnInitDialog()
     SetEnableButton(GetDlgItem(IDC_MP_ENABLE));
     // The motor table's part numbers, then its model numbers.
     m_partNumber.SubclassDlgItem(IDC_MP_PART_NUMBER, this);
-    if (CMotorTableSource* source = CMotorTableSource::Get()) {
-        const std::vector<MotorTableRow> rows = source->Rows();
-        for (const MotorTableRow& row : rows)
-            m_partNumber.GetChoices().AddTail(row.partNum);
-        for (const MotorTableRow& row : rows)
-            m_partNumber.GetChoices().AddTail(row.modelNum);
+    if (CQvxDatabaseRecordset* byPart = AppFindRecordset(kMotorsByPart))
+        byPart->GetDistinctValues(m_partNumber.GetChoices(), "PartNum", TRUE);
+    if (CQvxDatabaseRecordset* byModel = AppFindRecordset(kMotorsByModel)) {
+        CStringList models;
+        byModel->GetDistinctValues(models, "ModelNum", TRUE);
+        for (POSITION pos = models.GetHeadPosition(); pos;)
+            m_partNumber.GetChoices().AddTail(models.GetNext(pos));
     }
+    BindMotorFields();
     CheckDlgButton(IDC_MP_MANUAL, BST_CHECKED);
     CheckDlgButton(IDC_MP_ONE_PHASE, BST_CHECKED);
     ApplyFineLayout(false);
     OnManualTuning();
     ResetUpdateTimer();
     return TRUE;
+}
+
+void CQvxGuiSetupAutoManualTuningDlg::BindMotorFields()
+{
+    CQvxDatabaseRecordset* motors = AppFindRecordset(kMotorsByPart);
+    for (size_t i = 0; i < std::size(kMotorFields); ++i) {
+        const MotorField& field = kMotorFields[i];
+        CQvxGuiEditCtrl& edit = m_motorEdits[i];
+        edit.SubclassDlgItem(field.edit, this);
+        // Listed first: the edit reaches its drive through the list.
+        m_controls.AddControl(&edit, -1);
+        edit.m_flags = kCtrlReportRange | kCtrlWaitOnTimeout | kCtrlReportReplyError;
+        edit.SetPollRegister(field.code, kPollPeriod, kPollFlags);
+        edit.SetWriteRegister(field.code);
+        edit.SetControlName(field.label);
+        edit.SetDisplayFormat(field.format, 0);
+        edit.SetDisplayScale(field.scale);
+        edit.SetValueScale(1.0 / field.scale);
+        edit.SetLimits(field.low, field.high);
+        if (motors && field.tableField)
+            edit.BindRecordsetField(motors, field.tableField);
+    }
+}
+
+bool CQvxGuiSetupAutoManualTuningDlg::AnyMotorValueModified()
+{
+    for (CQvxGuiEditCtrl& edit : m_motorEdits)
+        if (edit.IsModified())
+            return true;
+    return false;
 }
 
 CString CQvxGuiSetupAutoManualTuningDlg::IniPath() const
@@ -155,12 +198,7 @@ void CQvxGuiSetupAutoManualTuningDlg::UpdateControls()
         auto it = m_values.find(field.code);
         if (it == m_values.end())
             continue;
-        const CString text = Format(field.format, it->second * field.scale);
-        SetDlgItemText(field.drive, text);
-        CString typed;
-        GetDlgItemText(field.edit, typed);
-        if (typed.IsEmpty())
-            SetDlgItemText(field.edit, text);
+        SetDlgItemText(field.drive, Format(field.format, it->second * field.scale));
     }
     CurrentLoopMotorValues drive;
     if (!m_initialised && ReadDriveGains(drive)) {
@@ -214,6 +252,7 @@ double CQvxGuiSetupAutoManualTuningDlg::FieldValue(int id)
 {
     CString text;
     GetDlgItemText(id, text);
+    text.Remove(',');
     return std::atof(text);
 }
 
@@ -352,7 +391,7 @@ void CQvxGuiSetupAutoManualTuningDlg::OnBandwidthEntered()
 
 void CQvxGuiSetupAutoManualTuningDlg::OnMotorValueEntered()
 {
-    if (!IsFine() || !IsManual())
+    if (!IsFine() || !IsManual() || !AnyMotorValueModified())
         return;
     CurrentLoopConversions conversions;
     CurrentLoopMotorValues drive;
@@ -368,7 +407,13 @@ void CQvxGuiSetupAutoManualTuningDlg::OnMotorValueEntered()
 
 void CQvxGuiSetupAutoManualTuningDlg::OnGainEntered(int id)
 {
-    const int value = std::clamp(RoundToInt(FieldValue(id)), 0, kCurrentGainMax);
+    const double typed = FieldValue(id);
+    const int value = std::clamp(RoundToInt(typed), 0, kCurrentGainMax);
+    if (typed < 0 || typed > kCurrentGainMax) {
+        const char* label = id == IDC_MP_GIP ? "Proportional Gain" : id == IDC_MP_GII ? "Integral Gain" : "Master Gain";
+        SetDlgItemText(id, Format("%0.0f", value));
+        ShowMessage(FormatRangeMessage(label, TRUE, 0, kCurrentGainMax));
+    }
     if (id == IDC_MP_GIP)
         m_typed.ProportionalGain = value;
     else if (id == IDC_MP_GII)
@@ -377,10 +422,8 @@ void CQvxGuiSetupAutoManualTuningDlg::OnGainEntered(int id)
         m_typed.MasterGain = value;
 }
 
-void CQvxGuiSetupAutoManualTuningDlg::OnOK()
+void CQvxGuiSetupAutoManualTuningDlg::OnFieldEntered(int id)
 {
-    CWnd* focus = GetFocus();
-    const int id = focus ? focus->GetDlgCtrlID() : 0;
     switch (id) {
     case IDC_MP_RESISTANCE:
     case IDC_MP_INDUCTANCE:
@@ -493,17 +536,15 @@ void CQvxGuiSetupAutoManualTuningDlg::OnSend()
         ShowMessage("System could be unstable, please lower the gain.");
     const bool fine = IsFine();
     const int masterGain = fine ? m_typed.MasterGain : m_working.MasterGain;
-    CString question = "Press OK to send the following values:\r\n\r\n";
-    question += "Motor Resistance " + Format("%0.2f", FieldValue(IDC_MP_RESISTANCE)) + "\r\n";
-    question += "Motor Inductance " + Format("%0.2f", FieldValue(IDC_MP_INDUCTANCE)) + "\r\n";
-    question += "Nominal DC Bus " + Format("%0.0f", FieldValue(IDC_MP_BUS)) + "\r\n";
-    question += "Master Gain " + Format("%0.0f", masterGain) + "\r\n";
+    // Listing takes in what was typed and not entered, held to each field's limits.
+    CString listed;
+    m_controls.ListValues(listed);
+    const CString question = "Press OK to send the following values:\r\n\r\n" + listed + "Master Gain = " +
+                             Format("%0.0f", masterGain) + "\r\n";
     if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL | MB_ICONQUESTION, 0, IDCANCEL) != IDOK)
         return;
     const BYTE a = static_cast<BYTE>(address);
-    SendCommand(a, kResistance, static_cast<LONG>(GetResistanceField()));
-    SendCommand(a, kInductance, static_cast<LONG>(GetInductanceField()));
-    SendCommand(a, kBusVolts, static_cast<LONG>(GetBusVoltsField()));
+    m_controls.SendGroup(-1);
     SendCommand(a, kMasterGain, masterGain);
     if (fine) {
         m_working = m_typed;
@@ -532,26 +573,22 @@ void CQvxGuiSetupAutoManualTuningDlg::OnLoadDefaults()
         ShowMessage("Please provide a valid Quorvex part or model number.");
         return;
     }
-    CMotorTableSource* source = CMotorTableSource::Get();
-    const std::vector<MotorTableRow> rows = source ? source->Rows() : std::vector<MotorTableRow>();
-    const MotorTableRow* match = nullptr;
-    for (const MotorTableRow& row : rows)
-        if (row.partNum == number) {
-            match = &row;
-            break;
-        }
-    for (size_t i = 0; !match && i < rows.size(); ++i)
-        if (rows[i].modelNum == number)
-            match = &rows[i];
-    if (!match) {
+    CQvxDatabaseRecordset* motors = AppFindRecordset(kMotorsByPart);
+    if (!motors || !FindMotor(number)) {
         CString message;
         message.Format("Could not find match for %s.", static_cast<const char*>(number));
         ShowMessage(message);
         return;
     }
-    SetDlgItemText(IDC_MP_RESISTANCE, Format("%0.2f", match->resistance));
-    SetDlgItemText(IDC_MP_INDUCTANCE, Format("%0.2f", match->inductance));
     OpenCommutationWindow();
+}
+
+// Moves the motor table to the motor: by part number, else by model number. The
+// bound resistance and inductance follow the move.
+bool CQvxGuiSetupAutoManualTuningDlg::FindMotor(const CString& number)
+{
+    CQvxDatabaseRecordset* motors = AppFindRecordset(kMotorsByPart);
+    return motors->FindFirst("PartNum", number) || motors->FindFirst("ModelNum", number);
 }
 
 void CQvxGuiSetupAutoManualTuningDlg::OnPartList()
@@ -591,4 +628,7 @@ void CQvxGuiSetupAutoManualTuningDlg::OpenCommutationWindow()
     }
     if (window)
         window->SetDrive(GetDrive(), 1);
+    // A commutation window made just now reads the motor too.
+    if (CQvxDatabaseRecordset* motors = AppFindRecordset(kMotorsByPart))
+        motors->NotifyClientsRefresh();
 }

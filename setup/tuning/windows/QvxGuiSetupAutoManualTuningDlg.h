@@ -7,6 +7,7 @@
 #include <map>
 
 #include "controls/DPopupSelectListEditCtrl.h"
+#include "framework/QvxGuiEditCtrl.h"
 #include "framework/GuiUpdateDlg.h"
 #include "setup/tuning/CurrentLoopTuning.h"
 
@@ -30,7 +31,7 @@ public:
     void UpdateControls() override;
     void SetDrive(int drive, int restart) override;
     void ProcessResponses() override;
-    void OnOK() override;
+    void OnFieldEntered(int id) override;
     void SerializeLayout(CArchive& ar, int version) override;
 
     // CCurrentLoopTuningWindow
@@ -78,10 +79,15 @@ private:
     void ApplyFineLayout(bool fine);
     void ApplyRestoredChecks();
     void OpenCommutationWindow();
+    void BindMotorFields();
+    bool AnyMotorValueModified();
+    bool FindMotor(const CString& number);
     double FieldValue(int id);
     CString IniPath() const;
 
     CDPopupSelectListEditCtrl m_partNumber;
+    // Resistance, inductance and bus: bound to their registers, the first two to the motor table.
+    CQvxGuiEditCtrl m_motorEdits[3];
     std::map<WORD, LONG> m_values;
     CurrentLoopMotorValues m_working;
     CurrentLoopMotorValues m_typed;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "comm/link/CommAppServices.h"
 #include "distribution/AmpResponseToGui.h"
@@ -360,11 +361,11 @@ void CQvxGuiSetupServoTuningDlg::OnStart()
         return;
     if (CGuiUpdateItem::MessageBox("Start step response?", MB_YESNO | MB_ICONQUESTION, 0, IDNO) != IDYES)
         return;
-    m_generator->Start(context);
-    if (!ConfirmFirstMove(context)) {
-        m_generator->m_running = false;
+    // The steps are timed from the last answer: no step is lost while a question waits.
+    m_generator->Prepare(context);
+    if (!ConfirmFirstMove(context))
         return;
-    }
+    m_generator->Start(context);
     m_testDrive = GetDrive();
     m_firstWrite = true;
     m_shownRemaining = -1;
@@ -384,7 +385,7 @@ bool CQvxGuiSetupServoTuningDlg::ConfirmFirstMove(const TuningContext& context)
         return true;
     LONG position = 0;
     int first = 0;
-    if (!GetDriveValue(kPositionCommand, position) || !m_generator->GetDriveValue(context, first)) {
+    if (!GetDriveValue(kPositionCommand, position) || !m_generator->GetFirstDriveValue(context, first)) {
         CGuiUpdateItem::MessageBox("Could not Receive values. Please try again(001)", MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
         return false;
     }
@@ -510,7 +511,7 @@ void CQvxGuiSetupServoTuningDlg::DetachFromUpdateList(int flags)
 
 int CQvxGuiSetupServoTuningDlg::CanClose()
 {
-    if (IsTestRunning()) {
+    if (IsTestRunning() && !std::exchange(m_exitKeepsTest, false)) {
         CGuiUpdateItem::MessageBox("Please stop the function generator before closing this window", MB_OK | MB_ICONEXCLAMATION, 0,
                    IDOK);
         return 0;
@@ -527,6 +528,8 @@ int CQvxGuiSetupServoTuningDlg::CanExit()
         return 0;
     if (answer == IDYES)
         StopTest();
+    else
+        m_exitKeepsTest = true;
     return 1;
 }
 

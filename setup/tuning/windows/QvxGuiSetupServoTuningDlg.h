@@ -94,6 +94,8 @@ private:
     int m_lastWritten = 0;
     bool m_firstWrite = true;
     bool m_inTick = false;
+    // The exit question was answered No: the closing that follows it lets the test go.
+    bool m_exitKeepsTest = false;
     bool m_modeKnown = false;
     int m_testDrive = -1;
     int m_shownRemaining = -1;

@@ -68,7 +68,7 @@ TEST_F(DriveColumnTest, TheDriveColumnFollowsEveryWriteToTheDrive)
          [](DriveColumnTest& t, CWnd*) { t.TerminalWrite(kPositionGain, 1700); }, "1700"},
         {"MOTOR_PARAMS", IDC_MP_RESISTANCE_DRIVE, "16.03",
          [](DriveColumnTest&, CWnd* w) {
-             w->SetDlgItemText(IDC_MP_RESISTANCE, "12.5");
+             EnterIn(w, IDC_MP_RESISTANCE, "12.5");
              AfxQueueScriptedAnswer(IDOK);
              kvtest::Click(w->GetDlgItem(IDC_MP_SEND));
          },

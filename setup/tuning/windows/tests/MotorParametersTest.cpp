@@ -9,7 +9,9 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/UserInput.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
-#include "setup/tuning/windows/MotorTableSource.h"
+#include "FakeGuiAppServices.h"
+#include "database/QvxDatabaseRecordset.h"
+#include "testing/TempDir.h"
 
 // The commutation window as the motor parameters window finds it: by class name.
 class CQvxGuiCommutat : public CGuiUpdateDlg {
@@ -24,12 +26,30 @@ namespace {
 
 using Self = CQvxGuiSetupAutoManualTuningDlg;
 
-class MotorTableFixture : public CMotorTableSource {
+// A motor table of two motors, with the program's two motor recordsets.
+class MotorTableFixture {
 public:
-    std::vector<MotorTableRow> Rows() override
+    MotorTableFixture()
     {
-        return {{"M-100", "QX-100", 0.85, 1.20}, {"M-200", "QX-200", 2.40, 6.75}};
+        m_home.Write("QvxMotorDB.txt", "<tabledef>\n"
+                                       "<fieldname=\"PartNum\", type=STRING>\n"
+                                       "<fieldname=\"ModelNum\", type=STRING>\n"
+                                       "<fieldname=\"Resistance\", type=STRING>\n"
+                                       "<fieldname=\"Inductance\", type=STRING>\n"
+                                       "</tabledef>\n"
+                                       "{\"M-100\", \"QX-100\", \"0.85\", \"1.20\"}\n"
+                                       "{\"M-200\", \"QX-200\", \"2.40\", \"6.75\"}\n");
+        CString error;
+        EXPECT_TRUE(m_database.LoadTable(m_home.File("QvxMotorDB.txt").c_str(), &error)) << error.GetString();
+        EXPECT_TRUE(m_database.OpenRecordset("MotorByPartNum", "QvxMotorDB", "PartNum", "", "", -1));
+        EXPECT_TRUE(m_database.OpenRecordset("MotorByModelNum", "QvxMotorDB", "ModelNum", "", "", -1));
+        m_services.m_database = &m_database;
     }
+    CQvxDatabase m_database;
+
+private:
+    TempDir m_home;
+    FakeGuiAppServices m_services;
 };
 
 class MotorParametersTest : public TuningWindowFixture {
@@ -179,11 +199,13 @@ TEST_F(MotorParametersTest, SendingIsRefusedWhileEnabledAndListsTheValues)
     ASSERT_TRUE(Until([&] { return window->GetEnableBit() == 0; }));
     ClearWrites();
 
-    window->SetDlgItemText(IDC_MP_RESISTANCE, "1.20");
+    window->GetDlgItem(IDC_MP_RESISTANCE)->SetFocus();
+    kvtest::PressKey(window->GetDlgItem(IDC_MP_RESISTANCE), 'A', true);
+    kvtest::TypeText(window->GetDlgItem(IDC_MP_RESISTANCE), "1.20");
     AfxQueueScriptedAnswer(IDCANCEL);
     kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
     auto log = AfxTakeScriptedMessageLog();
-    EXPECT_TRUE(Logged(log, "Press OK to send the following values:\r\n\r\nMotor Resistance 1.20\r\nMotor Inductance 2.50"));
+    EXPECT_TRUE(Logged(log, "Press OK to send the following values:\r\n\r\nMotor Resistance = 1.20\r\nMotor Inductance = 2.50"));
     AfxPumpMessagesUntil([] { return false; }, 200);
     EXPECT_TRUE(Writes(1, Self::kResistance).empty());
 
@@ -210,7 +232,6 @@ TEST_F(MotorParametersTest, SaturationAtTheHighestBandwidth)
 TEST_F(MotorParametersTest, APartNumberFillsTheMotorAndOpensTheCommutationWindow)
 {
     MotorTableFixture table;
-    CMotorTableSource::Install(&table);
     Self* window = OpenReady();
     ASSERT_NE(window, nullptr);
     kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
@@ -241,7 +262,12 @@ TEST_F(MotorParametersTest, APartNumberFillsTheMotorAndOpensTheCommutationWindow
     // A second load finds the open one.
     kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
     EXPECT_EQ(m_frame.m_list.GetOpenCount("CQvxGuiCommutat"), 1);
-    CMotorTableSource::Install(nullptr);
+    // The table's motor moved to the one loaded, for every window that reads it.
+    CString part;
+    table.m_database.FindRecordset("MotorByPartNum")->GetFieldValue("PartNum", FALSE, part);
+    EXPECT_EQ(part, "M-200");
+    window->SendMessage(WM_CLOSE);
+    Until([&] { return m_frame.m_list.IsEmpty(); });
 }
 
 TEST_F(MotorParametersTest, TheLayoutRestoresFineTuningAndItsChecks)
