@@ -62,8 +62,11 @@ CGlobalParameterTable* CQvxGuiEditCtrl::ParameterTable() const
 void CQvxGuiEditCtrl::Subscribe(const ParameterBinding& binding)
 {
     CGlobalParameterTable* table = ParameterTable();
-    if (table && binding.bound && GetDriveAddress() >= 0)
-        table->AddParameterClient(GetDriveAddress(), binding.id, this);
+    if (!table || !binding.bound || GetDriveAddress() < 0)
+        return;
+    table->AddParameterClient(GetDriveAddress(), binding.id, this);
+    // The field asks for its own conversion: no window has to know which it uses.
+    table->RequestParameterQuery(GetDriveAddress(), binding.id);
 }
 
 void CQvxGuiEditCtrl::Unsubscribe()
