@@ -62,11 +62,8 @@ CGlobalParameterTable* CQvxGuiEditCtrl::ParameterTable() const
 void CQvxGuiEditCtrl::Subscribe(const ParameterBinding& binding)
 {
     CGlobalParameterTable* table = ParameterTable();
-    if (!table || !binding.bound || GetDriveAddress() < 0)
-        return;
-    table->AddParameterClient(GetDriveAddress(), binding.id, this);
-    // The field asks for its own conversion: no window has to know which it uses.
-    table->RequestParameterQuery(GetDriveAddress(), binding.id);
+    if (table && binding.bound && GetDriveAddress() >= 0)
+        table->AddParameterClient(GetDriveAddress(), binding.id, this);
 }
 
 void CQvxGuiEditCtrl::Unsubscribe()

@@ -54,9 +54,9 @@ constexpr int kRandomDriveRegisters[] = {
 static_assert(std::size(kRandomDriveRegisters) == 170);
 
 // Registers wider than 16 bits: commands and positions in counts, encoder lines,
-// gear factors, time constants, serial and part numbers, packed words.
+// gear factors, time constants, serial and part numbers, packed words (filter types too).
 constexpr int kWideDriveRegisters[] = {3 /* C */, FR,  SN,  MT,  CES, PFL, PGF, PSC, PSF, SPE, SVC, SVS, SIC,
-                                       SIA, MDL, XCB, PTA, WKT, OSA, OSB, OSC, OSD, SDT, AMF, WFC};
+                                       SIA, MDL, XCB, PTA, WKT, OSA, OSB, OSC, OSD, SDT, AMF, WFC, WFT};
 
 }  // namespace
 
