@@ -197,6 +197,17 @@ int CGuiUpdateItem::GetGlobalParameterInt(int id, int& value)
     return 1;
 }
 
+bool CGuiUpdateItem::FormatConverted(int id, double raw, const char* format, CString& text)
+{
+    double factor = 1.0;
+    if (id != -1 && !GetGlobalParameterValue(-1, id, factor)) {
+        text.Empty();
+        return false;
+    }
+    text.Format(format, raw * factor);
+    return true;
+}
+
 int CGuiUpdateItem::MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer)
 {
     if (!m_pList)

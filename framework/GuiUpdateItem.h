@@ -79,6 +79,10 @@ public:
     void ResetUpdateTimer();
     bool GetGlobalParameterValue(int drive, int id, double& value);
     int GetGlobalParameterInt(int id, int& value);
+    // A drive value shown in engineering units through conversion parameter id
+    // (-1: as it is). Without the conversion yet, false and an empty text: an
+    // unconverted number would read as a value in the unit shown beside it.
+    bool FormatConverted(int id, double raw, const char* format, CString& text);
     // -1 without showing anything while the item is not registered.
     int MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer);
     void PostDelayedMessage(const char* targetClass, const char* text, double delaySeconds);

@@ -124,6 +124,9 @@ std::string ImplausibleText(const std::vector<std::string>& texts)
     return {};
 }
 
+// The demo system: a 3000 rpm motor on a 20 A drive (10 A continuous).
+constexpr double kMotorRpm = 3000, kDrivePeakAmps = 20, kDriveContinuousAmps = 10;
+
 // What the labelled fields of a small servo system can read: the values right
 // after a label (its Working and Drive columns) must lie in the range.
 struct FieldRange {
@@ -135,10 +138,7 @@ const FieldRange kFieldRanges[] = {
     {"Motor Inductance (mH):", 0.01, 1000},
     {"Nominal DC Bus (volts):", 12, 800},
     {"Current Loop Bandwidth (Hz):", 100, 5000},
-    {"Current Limit (amps):", 0.1, 500},
-    {"Overspeed threshold (rpm):", 10, 20000},
-    {"Velocity Limit (rpm):", 10, 20000},
-    {"Actual Velocity (rpm):", -20000, 20000},
+    {"Current Limit (amps):", 0.1, kDrivePeakAmps},
     {"Proportional Gain:", 0, 32767},
     {"Integral Gain:", 0, 32767},
     {"Number of Poles:", 2, 100},
@@ -147,6 +147,103 @@ const FieldRange kFieldRanges[] = {
     {"Phase Lead (deg/krpm)", -15, 15},
     {"Thermal time constant (sec):", 1, 10000},
 };
+
+bool IsNumber(std::string text, double& value)
+{
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0';
+}
+
+// What a label's unit allows the values after it: a velocity within the
+// motor's speed, a limit of one at or above it, a current within the drive's.
+bool UnitRange(const std::string& label, double& low, double& high)
+{
+    const bool rate = label.find("/s") != std::string::npos;
+    if (label.find("(rpm") != std::string::npos && !rate) {
+        const bool limit = label.find("Limit") != std::string::npos || label.find("threshold") != std::string::npos;
+        low = limit ? kMotorRpm : -kMotorRpm;
+        high = limit ? 8000 : kMotorRpm;
+        return true;
+    }
+    if (label.find("(amps)") != std::string::npos && !rate) {
+        low = -kDrivePeakAmps;
+        high = kDrivePeakAmps;
+        return true;
+    }
+    return false;
+}
+
+std::string UnitOutOfRange(const std::vector<std::string>& texts)
+{
+    for (size_t i = 0; i < texts.size(); ++i) {
+        double low = 0, high = 0;
+        if (!UnitRange(texts[i], low, high))
+            continue;
+        for (size_t j = i + 1; j < texts.size() && j <= i + 2; ++j) {
+            double value = 0;
+            if (IsNumber(texts[j], value) && (value < low || value > high))
+                return texts[i] + " " + texts[j];
+        }
+    }
+    return {};
+}
+
+// Fields a window draws itself, by id: what each may show in its unit.
+struct IdRange {
+    const char* className;
+    int id;
+    double low, high;
+};
+const IdRange kIdRanges[] = {
+    {"CQvxGuiStatusControlSignalDlg2", IDC_SIGNALS_CURRENT_CMD, -kDrivePeakAmps, kDrivePeakAmps},
+    {"CQvxGuiStatusControlSignalDlg2", IDC_SIGNALS_CURRENT_MEAS, -kDrivePeakAmps, kDrivePeakAmps},
+    {"CQvxGuiStatusControlSignalDlg2", IDC_SIGNALS_CURRENT_LIMIT, -kDrivePeakAmps, kDrivePeakAmps},
+    {"CQvxGuiStatusControlSignalDlg2", IDC_SIGNALS_R_CMD, -kDrivePeakAmps, kDrivePeakAmps},
+    {"CQvxGuiStatusControlSignalDlg2", IDC_SIGNALS_S_CMD, -kDrivePeakAmps, kDrivePeakAmps},
+    {"CQvxGuiStatusControlSignalDlg2", IDC_SIGNALS_T_CMD, -kDrivePeakAmps, kDrivePeakAmps},
+    {"CQvxGuiStatusControlSignalDlg2", IDC_SIGNALS_VELOCITY_CMD, -kMotorRpm, kMotorRpm},
+    {"CQvxGuiStatusControlSignalDlg2", IDC_SIGNALS_VELOCITY_MEAS, -kMotorRpm, kMotorRpm},
+    {"CQvxGuiStatusControlSignalDlg2", IDC_SIGNALS_VELOCITY_ERR, -2 * kMotorRpm, 2 * kMotorRpm},
+    // The I2T prediction for 10 s lies between the drive's continuous and peak ratings.
+    {"CQvxGuiMotorSafetyDlg", IDC_MSAFE_ALLOWED_CURRENT1, kDriveContinuousAmps, kDrivePeakAmps},
+    {"CQvxGuiMotorSafetyDlg", IDC_MSAFE_ALLOWED_TIME2, 0.01, 3600},
+};
+
+std::string IdOutOfRange(CWnd* window, const char* className)
+{
+    for (const IdRange& range : kIdRanges) {
+        if (std::string(range.className) != className)
+            continue;
+        CString text;
+        window->GetDlgItemText(range.id, text);
+        double value = 0;
+        if (!text.IsEmpty() && (!IsNumber(text.GetString(), value) || value < range.low || value > range.high))
+            return std::to_string(range.id) + " " + text.GetString();
+    }
+    return {};
+}
+
+// A register-bound field the user can use that shows nothing: its value never came.
+std::string BlankEnabledField(CWnd* window)
+{
+    for (CWnd* child = window->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (!child->IsWindowVisible())
+            continue;
+        auto* control = dynamic_cast<CQvxGuiEditCtrl*>(child);
+        if (control && child->IsWindowEnabled() && control->HasPollRegister() && control->IsPolling()) {
+            CString text;
+            child->GetWindowText(text);
+            if (text.Trim().IsEmpty())
+                return control->GetControlName().GetString();
+        }
+        const std::string inner = BlankEnabledField(child);
+        if (!inner.empty())
+            return inner;
+    }
+    return {};
+}
 
 std::string FieldOutOfRange(const std::vector<std::string>& texts)
 {
@@ -217,7 +314,9 @@ protected:
 
     // The window has read the drive: its query stages are done and what it
     // shows has not changed for a few of its polling periods.
-    std::vector<std::string> SettledTexts(CGuiUpdateItem* item)
+    // Every value shown on the way, from the first moment, goes to seen.
+    std::vector<std::string> SettledTexts(CGuiUpdateItem* item, std::vector<std::string>* seen = nullptr,
+                                          const char* className = nullptr)
     {
         using Clock = std::chrono::steady_clock;
         std::vector<std::string> last;
@@ -225,6 +324,11 @@ protected:
         Wait([&] {
             std::vector<std::string> now;
             CollectTexts(item->GetWnd(), now);
+            if (seen) {
+                for (std::string problem : {UnitOutOfRange(now), IdOutOfRange(item->GetWnd(), className)})
+                    if (!problem.empty())
+                        seen->push_back(problem);
+            }
             if (now != last || !item->AreStagesDone())
                 changed = Clock::now();
             last = std::move(now);
@@ -242,7 +346,9 @@ TEST_F(DemoDriveWindowsTest, EverySetupAndStatusWindowShowsPlausibleValues)
         SCOPED_TRACE(std::string(window.menu) + " on drive " + std::to_string(window.drive));
         CGuiUpdateItem* item = Open(window);
         ASSERT_NE(item, nullptr);
-        std::vector<std::string> texts = SettledTexts(item);
+        std::vector<std::string> outOfRange;
+        std::vector<std::string> texts = SettledTexts(item, &outOfRange, window.className);
+        EXPECT_EQ(BlankEnabledField(item->GetWnd()), "");
         Screenshot(item->GetWnd(), ("demo-" + std::to_string(window.drive) + "-" + window.className).c_str());
         // A sheet shows one page at a time: each of its tabs, as a user clicks them.
         auto* sheet = dynamic_cast<CGuiUpdatePropSheet*>(item);
@@ -252,14 +358,16 @@ TEST_F(DemoDriveWindowsTest, EverySetupAndStatusWindowShowsPlausibleValues)
             tabs->GetItemRect(page, &tab);
             kvtest::ClickAt(tabs, tab.CenterPoint());
             ASSERT_TRUE(Wait([&] { return sheet->GetActiveIndex() == page; })) << "tab " << page;
-            const std::vector<std::string> shown = SettledTexts(item);
+            const std::vector<std::string> shown = SettledTexts(item, &outOfRange, window.className);
             texts.insert(texts.end(), shown.begin(), shown.end());
+            EXPECT_EQ(BlankEnabledField(item->GetWnd()), "") << "tab " << page;
         }
         std::string all;
         for (const std::string& text : texts)
             all += text + " | ";
         EXPECT_EQ(ImplausibleText(texts), "") << all;
         EXPECT_EQ(FieldOutOfRange(texts), "") << all;
+        EXPECT_EQ(outOfRange, std::vector<std::string>{}) << "a value outside the demo system, at any moment";
         ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
         ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
         Messages();
@@ -284,32 +392,40 @@ TEST_F(DemoDriveWindowsTest, MotorParametersSentUnchangedAskNoStabilityQuestion)
     }
 }
 
-TEST_F(DemoDriveWindowsTest, AnEnabledKrelnShowsItsVelocityInThousandsOfRpm)
+// Each drive, enabled, turns the demo motor in the thousands of rpm its
+// velocity scale can hold, never above its rated speed.
+TEST_F(DemoDriveWindowsTest, AnEnabledDriveShowsItsVelocityInThousandsOfRpm)
 {
-    CGuiUpdateItem* panel = Open({kKreln, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"});
-    ASSERT_NE(panel, nullptr);
-    SettledTexts(panel);
-    kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
-    ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() != 0; })) << "the panel enabled the drive";
-    Messages();
+    for (int drive : {kKreln, kTavro}) {
+        SCOPED_TRACE(drive);
+        CGuiUpdateItem* panel = Open({drive, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"});
+        ASSERT_NE(panel, nullptr);
+        SettledTexts(panel);
+        kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
+        ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() != 0; })) << "the panel enabled the drive";
+        Messages();
 
-    CGuiUpdateItem* signals = Open({kKreln, "&Status|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"});
-    ASSERT_NE(signals, nullptr);
-    double fastest = 0;
-    std::vector<double> seen;
-    ASSERT_TRUE(Wait([&] {
-        CString text;
-        signals->GetWnd()->GetDlgItemText(IDC_SIGNALS_VELOCITY_MEAS, text);
-        if (text.IsEmpty())
-            return false;
-        const double rpm = atof(text);
-        fastest = std::max(fastest, std::fabs(rpm));
-        if (seen.empty() || seen.back() != rpm)
-            seen.push_back(rpm);
-        return seen.size() >= 5;
-    }, 20000)) << "the measured velocity moves";
-    EXPECT_GT(fastest, 10.0);
-    EXPECT_LT(fastest, 5000.0);
+        CGuiUpdateItem* signals = Open({drive, "&Status|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"});
+        ASSERT_NE(signals, nullptr);
+        double fastest = 0;
+        std::vector<double> seen;
+        ASSERT_TRUE(Wait([&] {
+            CString text;
+            signals->GetWnd()->GetDlgItemText(IDC_SIGNALS_VELOCITY_MEAS, text);
+            if (text.IsEmpty())
+                return false;
+            const double rpm = atof(text);
+            fastest = std::max(fastest, std::fabs(rpm));
+            if (seen.empty() || seen.back() != rpm)
+                seen.push_back(rpm);
+            return seen.size() >= 5 && fastest > 1000;
+        }, 30000)) << "the measured velocity moves";
+        EXPECT_LE(fastest, kMotorRpm);
+        kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
+        ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() == 0; })) << "the panel disabled the drive";
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+        Messages();
+    }
 }
 
 TEST_F(DemoDriveWindowsTest, TheProfileGeneratorOpensForEitherDemoDrive)
@@ -634,4 +750,30 @@ TEST_F(DemoDriveWindowsTest, ExitDuringAStepTestAsksTheExitQuestion)
     EXPECT_NE(asked.front().Find("Stop tuning now?"), -1) << Joined(asked);
     for (const CString& line : asked)
         EXPECT_EQ(line.Find("Please stop the function generator"), -1) << Joined(asked);
+}
+
+// After a send the I2T prediction runs on the demo drive's own ratings: the
+// current allowed for 10 s lies between its continuous and peak currents.
+TEST_F(DemoDriveWindowsTest, MotorSafetyPredictsWithinTheDrivesRatings)
+{
+    for (int drive : {kKreln, kTavro}) {
+        SCOPED_TRACE(drive);
+        CGuiUpdateItem* item = Open({drive, "&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg"});
+        ASSERT_NE(item, nullptr);
+        SettledTexts(item);
+        CWnd* window = item->GetWnd();
+        kvtest::Click(window->GetDlgItem(IDC_MSAFE_SEND));
+        const auto shown = [&](int id) {
+            CString text;
+            window->GetDlgItemText(id, text);
+            return std::string(text.GetString());
+        };
+        ASSERT_TRUE(Wait([&] { return shown(IDC_MSAFE_ALLOWED_TIME2) != "10"; }, 30000)) << "the prediction ran";
+        Screenshot(window, ("demo-" + std::to_string(drive) + "-i2t").c_str());
+        EXPECT_EQ(IdOutOfRange(window, "CQvxGuiMotorSafetyDlg"), "")
+            << shown(IDC_MSAFE_ALLOWED_CURRENT1) << " A for 10 s, 15 A for " << shown(IDC_MSAFE_ALLOWED_TIME2) << " s";
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+        ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
+        Messages();
+    }
 }

@@ -124,3 +124,21 @@ TEST_F(DemoBackupTest, DemoLoaderRestoresTheLibraryBackupIntoBothDrives)
     EXPECT_EQ(m_engine.GetOperationStatus(), 0);
     EXPECT_EQ(m_engine.GetErrorLog().Find("ERROR in"), -1) << m_engine.GetErrorLog().GetString();
 }
+
+// A backup edited by hand: the demo drive refuses what a drive refuses, and the
+// restore names each refused line instead of reporting plain success.
+TEST_F(DemoBackupTest, RestoreNamesTheLinesTheDriveRefused)
+{
+    const LONG limit = m_link.Register(1, "IL");
+    m_link.m_home.Write("edited.bk", "; edited\nGPP 99999999\nZZZ 5\nIL 99999\nTLP 250\n");
+    ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis", m_link.m_home.File("edited.bk").c_str(), 0, ""), 1);
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+    EXPECT_EQ(m_engine.GetErrorLog(),
+              "Error log for restoring file \"edited.bk\":\r\n\r\n"
+              "ERROR in line 2 of backup file \"edited.bk\": Invalid argument \"GPP 99999999\".\r\n"
+              "ERROR in line 3 of backup file \"edited.bk\": Invalid command \"ZZZ 5\".\r\n"
+              "ERROR in line 4 of backup file \"edited.bk\": Invalid argument \"IL 99999\".\r\n");
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Restore completed with errors.  View error log?"});
+    EXPECT_EQ(m_link.Register(1, "IL"), limit);
+    EXPECT_EQ(m_link.Register(1, "TLP"), 250) << "the lines the drive takes are restored";
+}

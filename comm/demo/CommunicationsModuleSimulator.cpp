@@ -23,6 +23,7 @@ constexpr LONG kBalancingBit = 0x800;
 constexpr LONG kPhaseFindingBit = 0x4000;
 constexpr int kErrInvalidCommand = 1;
 constexpr int kErrCheckByte = 2;
+constexpr int kErrInvalidArgument = 4;
 constexpr int kErrInvalidAddress = 32;
 constexpr int kMaxReadBytes = 1024;
 
@@ -295,6 +296,8 @@ void CCommunicationsModuleSimulator::HandleWrite(const Frame& frame)
         if (found != m_failedWrites.end())
             failure = found->second;
     }
+    if (!failure)
+        failure = RefusedWrite(frame);
     if (failure) {
         StageError(frame.address, frame.code, failure);
         StageTimeStampIfOn();
@@ -319,6 +322,19 @@ void CCommunicationsModuleSimulator::HandleWrite(const Frame& frame)
     StepLinkedRegister(frame);
     if (echo)
         StageTimeStampIfOn();
+}
+
+// A drive refuses, as a real one does, a register it does not have and a value
+// its register cannot hold; SDT is the one register a write brings into being.
+int CCommunicationsModuleSimulator::RefusedWrite(const Frame& frame)
+{
+    if (frame.address < 1 || frame.code == SDT)
+        return 0;
+    if (!m_model.HasRegister(frame.address, frame.code))
+        return kErrInvalidCommand;
+    if (!CDemoRegisterModel::CanHold(frame.code, frame.value))
+        return kErrInvalidArgument;
+    return 0;
 }
 
 void CCommunicationsModuleSimulator::CommandLoopModel(const Frame& frame)
@@ -438,9 +454,12 @@ void CCommunicationsModuleSimulator::UpdateMotionValues()
         const double w = t / a;
         const double p = w + 0.2;
         const double amplitude = a * 100000.0;
+        // A velocity register holds 16 bits: the demo motor turns at about 2900 rpm
+        // in the units of each drive's velocity scale (the Tavro's counts are half).
+        const double speed = a * 12000.0;
         CSingleLock lock(&m_model.Lock(), TRUE);
         m_model.SetRegister(a, SIC, Truncate(a * 1000.0 * std::cos(w)), 1);
-        m_model.SetRegister(a, SVC, Truncate(amplitude * std::sin(w)), 1);
+        m_model.SetRegister(a, SVC, Truncate(speed * std::sin(w)), 1);
         // A position step holds the commanded position; otherwise it circles.
         LONG psc = Truncate(-amplitude * std::cos(w));
         if (m_loops[static_cast<size_t>(a)].IsActive() && m_loopMeasuredCodes[static_cast<size_t>(a)] == PSF)
@@ -448,7 +467,7 @@ void CCommunicationsModuleSimulator::UpdateMotionValues()
         else
             m_model.SetRegister(a, PSC, psc, 1);
         m_model.SetRegister(a, SIA, Truncate(a * 1000.0 * std::cos(p)), 1);
-        m_model.SetRegister(a, SVS, Truncate(amplitude * std::sin(p)), 1);
+        m_model.SetRegister(a, SVS, Truncate(speed * std::sin(p)), 1);
         m_model.SetRegister(a, PSF, Truncate(-amplitude * std::cos(p)), 1);
         m_model.SetRegister(a, SPE, Truncate(psc - (-amplitude * std::cos(p))), 1);
         auto& loop = m_loops[static_cast<size_t>(a)];

@@ -54,6 +54,8 @@ private:
     size_t HandleFrame(const BYTE* bytes, size_t available);
     void HandleRead(const Frame& frame);
     void HandleWrite(const Frame& frame);
+    // The drive's error for a write it refuses, 0 when it takes it.
+    int RefusedWrite(const Frame& frame);
     bool ApplyWriteSideEffects(const Frame& frame, LONG& stored, bool& echo);
     void StepLinkedRegister(const Frame& frame);
     // A step command (C, or PSC in position mode) to an enabled drive drives its loop model.

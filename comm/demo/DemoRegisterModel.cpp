@@ -1,5 +1,8 @@
 #include "comm/demo/DemoRegisterModel.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "comm/demo/DemoRegisterCodes.h"
 #include "platform/core/Rand.h"
 #include "platform/core/SingleLock.h"
@@ -50,7 +53,19 @@ constexpr int kRandomDriveRegisters[] = {
     23059, 23060, 23169, 23173, 27236};
 static_assert(std::size(kRandomDriveRegisters) == 170);
 
+// Registers wider than 16 bits: commands and positions in counts, encoder lines,
+// gear factors, time constants, serial and part numbers, packed words (filter types too).
+constexpr int kWideDriveRegisters[] = {3 /* C */, FR,  SN,  MT,  CES, PFL, PGF, PSC, PSF, SPE, SVC, SVS, SIC,
+                                       SIA, MDL, XCB, PTA, WKT, OSA, OSB, OSC, OSD, SDT, AMF, WFC, WFT};
+
 }  // namespace
+
+bool CDemoRegisterModel::CanHold(int code, LONG value)
+{
+    if (std::find(std::begin(kWideDriveRegisters), std::end(kWideDriveRegisters), code) != std::end(kWideDriveRegisters))
+        return true;
+    return value >= -32768 && value <= 65535;
+}
 
 CDemoRegisterModel::CDemoRegisterModel()
 {

@@ -26,6 +26,9 @@ public:
     // 1 when stored; an unknown register is created only with create set.
     int SetRegister(int address, int code, LONG value, int create);
     bool HasRegister(int address, int code);
+    // Whether a drive register of this code can hold the value: most are 16-bit
+    // (read signed or unsigned); counts, positions and packed words take 32 bits.
+    static bool CanHold(int code, LONG value);
     // Adds 1 to a register that is held.
     void IncrementRegister(int address, int code);
     // Sets or clears bits of a register that is held.

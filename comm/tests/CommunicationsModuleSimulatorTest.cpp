@@ -171,6 +171,37 @@ TEST_F(SimulatorTest, WritesAreEchoedAndStoredExceptAVrmOfZero)
     EXPECT_EQ(sim.IdentifyDrive(1), 4);
 }
 
+// A drive refuses a register it does not have (error 1) and a value its register
+// cannot hold (error 4), and stores nothing; what fits is taken, wide registers too.
+TEST_F(SimulatorTest, DrivesRefuseUnknownRegistersAndValuesTheirRegisterCannotHold)
+{
+    constexpr int kCurrentLimit = 300, kPositionGain = 7696;
+    const int unknown = MnemonicToCode("ZZZ");
+    struct Case {
+        int drive, code;
+        LONG value;
+        int width, error;
+    };
+    const Case cases[] = {
+        {1, unknown, 5, 1, 1},
+        {2, unknown, 5, 1, 1},
+        {1, kCurrentLimit, 99999, 4, 4},
+        {2, kPositionGain, 99999999, 4, 4},
+        {1, kCurrentLimit, -40000, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const LONG before = Get(c.drive, c.code);
+        EXPECT_EQ(Ask(c.drive, c.code, c.value, c.width), (std::vector<Answer>{Error(c.drive, c.code, c.error)}));
+        EXPECT_EQ(Get(c.drive, c.code), before) << "nothing stored";
+    }
+    EXPECT_EQ(Ask(1, kCurrentLimit, 32767, 2).size(), 1u);
+    EXPECT_EQ(Get(1, kCurrentLimit), 32767);
+    EXPECT_EQ(Ask(1, 6764 /* FSL */, 65000, 4).size(), 1u) << "a 16-bit register read unsigned";
+    EXPECT_EQ(Ask(1, PGF, 4294967, 4).size(), 1u) << "a 32-bit register";
+    EXPECT_EQ(Get(1, PGF), 4294967);
+}
+
 TEST_F(SimulatorTest, SdtWriteChangesTheVersionAndPostsItsNoticeWithoutWaiting)
 {
     AfxTakeScriptedMessageLog();

@@ -111,7 +111,10 @@ TEST_F(SheetTest, SendSettingsAsksThenSendsTheSheetsAndEveryPagesGroups)
     EXPECT_TRUE(sheet->m_sentGroups.empty());
     EXPECT_EQ(AfxTakeScriptedMessageLog(), std::vector<CString>{"MSGBOX:Send settings to drive?"});
 
-    // Scripted: the question is logged, the answer is Yes, every group goes to the drive.
+    // Scripted: the question is logged, the answer is Yes, every group goes to the drive,
+    // which has the sample's registers.
+    for (const char* name : {"UA", "UB", "UC", "UD"})
+        SetModelValue(1, name, 0);
     m_frame.m_list.SetInteractive(0);
     kvtest::Click(send);
     EXPECT_EQ(MessageLines().back(), "MSGBOX:Send settings to drive?");

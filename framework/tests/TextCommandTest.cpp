@@ -149,6 +149,7 @@ TEST_F(TextCommandTest, AShortScriptRunLineByLine)
 {
     m_frame.m_list.SetInteractive(0);
     ASSERT_EQ(Run("SETWORKINGFOLDER(\"" + CString(m_home.path().c_str()) + "\", 1)"), "SUCCESS");
+    SetModelValue(1, "UB", 0);  // the sample page's register, which the drive has
     const char* before[] = {
         "OPENGUI(\"SAMPLESHEET\")",
         "SAMPLESHEET.SETTAB(\"Page 3\")",

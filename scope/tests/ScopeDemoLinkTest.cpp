@@ -164,7 +164,7 @@ TEST_F(ScopeDemoLinkTest, EverySampleIsTheSimulatorsValueAtItsTimeStamp)
     const std::vector<Captured> psc = m_sampler.Of(2);
     const std::vector<Captured> sic = m_sampler.Of(3);
     for (const Captured& s : svc)
-        ASSERT_EQ(s.value, Truncated(100000.0 * std::sin(s.stamp))) << s.stamp;
+        ASSERT_EQ(s.value, Truncated(12000.0 * std::sin(s.stamp))) << s.stamp;
     for (const Captured& s : psc)
         ASSERT_EQ(s.value, Truncated(-100000.0 * std::cos(s.stamp))) << s.stamp;
     for (const Captured& s : sic)

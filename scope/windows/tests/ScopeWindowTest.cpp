@@ -39,12 +39,12 @@ TEST_F(ScopeWindowTest, MonitoringPlotsTheDrivesSignalsAndShowsItsState)
     EXPECT_EQ(Text(IDC_SCOPE_PAUSE), "Pause");
     EXPECT_EQ(Text(IDC_SCOPE_RECORD_TIME), " N/A");
     EXPECT_EQ(Text(IDC_SCOPE_RANGE_CAPTION), "Time range:");
-    // Drive 1 moves: SVC is a sine of amplitude 100000.
+    // Drive 1 moves: SVC is a sine of amplitude 12000.
     double x0, x1, y0, y1;
     ASSERT_TRUE(AfxPumpMessagesUntil(
         [&] { return m_scope.GetTraceMinMax(0, x0, x1, y0, y1) && y1 - y0 > 1000; }, 10000));
-    EXPECT_LE(y1, 100000);
-    EXPECT_GE(y0, -100000);
+    EXPECT_LE(y1, 12000);
+    EXPECT_GE(y0, -12000);
     AfxPumpMessagesUntil([] { return false; }, 300);
     Screenshot(&m_scope, "scope-monitoring");
 

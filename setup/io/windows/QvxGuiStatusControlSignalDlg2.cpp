@@ -41,6 +41,8 @@ const Field kFields[CQvxGuiStatusControlSignalDlg2::kFieldCount] = {
     {IDC_SIGNALS_POSITION_ERR, 19973, IDC_SIGNALS_POSITION_ERR_BOX, kPosition},
 };
 constexpr int kVelocityErrorField = 8;
+// Conversion parameters: the velocity and current gains, the motor kind, the configuration.
+constexpr int kVelocityGain = 0, kLinearMotor = 5, kCs = 6, kCurrentGain = 9;
 constexpr WORD kPeriodMs = 500;
 }  // namespace
 
@@ -68,7 +70,7 @@ int CQvxGuiStatusControlSignalDlg2::SubscribeStatusQueries()
             SendQuery(static_cast<BYTE>(drive), field.reg, kPeriodMs, 0);
     if (CGuiUpdateList* list = GetUpdateList())
         if (CGlobalParameterTable* table = list->GetParameterTable())
-            for (int id : {0, 5, 6})
+            for (int id : {kVelocityGain, kLinearMotor, kCs, kCurrentGain})
                 table->RequestParameterQuery(drive, id);
     m_errorQueries = 0;
     UpdateErrorQueries();
@@ -92,15 +94,14 @@ void CQvxGuiStatusControlSignalDlg2::UpdateErrorQueries()
 
 void CQvxGuiStatusControlSignalDlg2::OnVelocityErrorBox() { UpdateErrorQueries(); }
 
-double CQvxGuiStatusControlSignalDlg2::ScaleOf(int field)
+int CQvxGuiStatusControlSignalDlg2::ConversionOf(int field) const
 {
     const Group group = kFields[field].group;
-    double scale = 1.0;
     if (group == kCurrent && IsDlgButtonChecked(IDC_SIGNALS_AMPS))
-        GetGlobalParameterValue(-1, 9, scale);
-    else if (group == kVelocity && IsDlgButtonChecked(IDC_SIGNALS_RPM))
-        GetGlobalParameterValue(-1, 0, scale);
-    return scale;
+        return kCurrentGain;
+    if (group == kVelocity && IsDlgButtonChecked(IDC_SIGNALS_RPM))
+        return kVelocityGain;
+    return -1;
 }
 
 const char* CQvxGuiStatusControlSignalDlg2::FormatOf(int field) const
@@ -117,7 +118,7 @@ void CQvxGuiStatusControlSignalDlg2::ShowField(int field)
     if (!m_have[field])
         return;
     CString text;
-    text.Format(FormatOf(field), m_raw[field] * ScaleOf(field));
+    FormatConverted(ConversionOf(field), m_raw[field], FormatOf(field), text);
     CString shown;
     GetDlgItemText(kFields[field].edit, shown);
     if (shown != text)
@@ -156,6 +157,9 @@ void CQvxGuiStatusControlSignalDlg2::OnStatusResponse(const CAmpResponseToGui& r
 void CQvxGuiStatusControlSignalDlg2::ProcessResponses()
 {
     CGuiUpdateDlg::ProcessResponses();
+    // A field held back for its conversion shows once the conversion has come.
+    for (int field = 0; field < kFieldCount; ++field)
+        ShowField(field);
     ShowVelocityError();
     ApplyRules();
 }
@@ -177,8 +181,8 @@ void CQvxGuiStatusControlSignalDlg2::ApplyRules()
     double velocityGain = 0;
     double linear = 0;
     double cs = 0;
-    if (!GetGlobalParameterValue(-1, 0, velocityGain) || !GetGlobalParameterValue(-1, 5, linear) ||
-        !GetGlobalParameterValue(-1, 6, cs))
+    if (!GetGlobalParameterValue(-1, kVelocityGain, velocityGain) ||
+        !GetGlobalParameterValue(-1, kLinearMotor, linear) || !GetGlobalParameterValue(-1, kCs, cs))
         return;
     const ControlSignalBoxes boxes = CControlSignalRules::Apply(GetModeWord(), static_cast<int>(cs), static_cast<int>(linear));
     SetBox(IDC_SIGNALS_POSITION_CMD_BOX, boxes.positionCommanded);

@@ -38,7 +38,8 @@ private:
     void ApplyRules();
     void UpdateErrorQueries();
     void SetBox(int id, int state);
-    double ScaleOf(int field);
+    // The conversion parameter of a field in the units chosen, -1 for none.
+    int ConversionOf(int field) const;
     const char* FormatOf(int field) const;
 
     CDmQueryVar m_velocityCommanded;

@@ -79,3 +79,24 @@ TEST_F(ControlSignalsTest, UnitsVelocityErrorAndCheckMap)
 }
 
 }  // namespace
+
+// While the current gain cannot be read the amps fields show nothing, never the
+// drive's counts beside the word Amps; the counts show once Raw Units is chosen.
+TEST_F(ControlSignalsTest, AFieldWhoseConversionHasNotComeShowsNothing)
+{
+    constexpr int kModelIndex = 13449, kCurrentLimit = 9601;
+    m_factory.m_simulator->FailWrites(kTavro, kModelIndex, 36);
+    SetRegister(kTavro, kCurrentLimit, 16384);
+    SetRegister(kTavro, 16995, 1234);
+    CQvxGuiStatusControlSignalDlg2* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    std::vector<std::string> shown;
+    ASSERT_TRUE(Wait([&] {
+        shown.emplace_back(Text(dlg, IDC_SIGNALS_CURRENT_LIMIT).GetString());
+        return Text(dlg, IDC_SIGNALS_POSITION_CMD) == "1234";
+    }));
+    for (const std::string& text : shown)
+        EXPECT_EQ(text, "");
+    kvtest::Click(dlg->GetDlgItem(IDC_SIGNALS_RAW));
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_SIGNALS_CURRENT_LIMIT) == "16384"; }));
+}

@@ -215,7 +215,8 @@ TEST_F(WatchWindowTest, CheckBoxesRemoveOrderAndSetValue)
     EXPECT_EQ(std::string(dlg->GetWatches().GetAt(1)->m_queryExpression), "QRS");
     EXPECT_EQ(std::string(dlg->GetList().GetItemText(2, 0)), "Tavro:ABC");
 
-    // A set value reaches the drive.
+    // A set value reaches the drive, which has the register.
+    SetRegister(kTavro, MnemonicToCode("ABC"), 0);
     Select(dlg, {2});
     FillSetup(nullptr, nullptr, 0, " 1234");
     kvtest::Click(dlg->GetDlgItem(IDC_WATCH_EDIT));
