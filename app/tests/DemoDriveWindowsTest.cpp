@@ -555,6 +555,8 @@ TEST_F(DemoDriveWindowsTest, ClosingTheLinkAsksOnceAboutUnsentChangesWhereverThe
         ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
         Messages();
     }
+}
+
 // A new motor from the shipped table: picked from the list beside the part
 // number, loaded by part or by model number, and on into Tavro Commutation.
 TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommutation)
