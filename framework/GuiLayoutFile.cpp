@@ -132,10 +132,15 @@ int CGuiLayoutFile::Save(const char* path, int ask, int keepFolder)
     if (chosen.IsEmpty())
         return 2;
     m_list.SetLayoutPath(chosen);
+    return WriteLayoutTo(chosen) ? 1 : 0;
+}
+
+// The file is written beside the old one and replaces it only once whole.
+bool CGuiLayoutFile::WriteLayoutTo(const CString& path)
+{
     CFile file;
-    if (!file.Open(chosen, CFile::modeCreate | CFile::modeWrite))
-        return 0;
-    // The file is written beside the old one and replaces it only once whole.
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+        return false;
     CArchive ar(&file, CArchive::store);
     try {
         WriteBody(ar);
@@ -144,9 +149,9 @@ int CGuiLayoutFile::Save(const char* path, int ask, int keepFolder)
     } catch (const std::exception&) {
         ar.Abort();
         file.Abort();
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,17 +212,9 @@ CString CGuiLayoutFile::WriteSnapshot()
     if (items.IsEmpty())
         return CString();
     const CString path = MakeSnapshotPath();
-    CFile file;
-    if (path.IsEmpty() || !file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    if (path.IsEmpty())
         return CString();
-    CArchive ar(&file, CArchive::store);
-    try {
-        WriteBody(ar);
-        ar.Close();
-        file.Close();
-    } catch (const std::exception&) {
-        ar.Abort();
-        file.Abort();
+    if (!WriteLayoutTo(path)) {
         std::remove(path.GetString());
         return CString();
     }

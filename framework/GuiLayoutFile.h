@@ -33,6 +33,7 @@ private:
     CString DefaultPath() const;
     void CollectWritten(CList<CGuiUpdateItem*, CGuiUpdateItem*>& items) const;
     void WriteBody(CArchive& ar);
+    bool WriteLayoutTo(const CString& path);
     enum class LayoutRead { kWhole, kDamaged, kLinkBusy };
     // Reads every record, under synchronous access when asked; stops at the first that cannot be read.
     LayoutRead ReadRecords(CArchive& ar, int count, short version, bool& dropped, bool synchronous);
