@@ -29,6 +29,6 @@ public:
     int m_rowColour = 0xFFFFFF;
     int m_textColour = 0;
     DWORD m_jobId = 0;  // 0: no query running
-    CString m_valueText;
+    CString m_valueText = "New";  // until the drive first answers
     CString m_errorText;
 };

@@ -186,7 +186,7 @@ void CQvxWatchRegistersDlg::AddRow(int index)
 {
     m_filling = 1;
     m_list.InsertItem(index, "");
-    m_list.SetItemText(index, 1, "New");
+    m_list.SetItemText(index, 1, m_watches.GetAt(index)->m_valueText);
     RefreshRow(index);
     m_filling = 0;
 }

@@ -1,4 +1,6 @@
 // The register watch window on the demo link, used as a user would.
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "IoDemoFixture.h"
@@ -279,7 +281,7 @@ TEST_F(WatchWindowTest, DraggedRowsDropWhereTheMouseIsReleased)
 {
     CQvxWatchRegistersDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
-    for (const char* query : {"ABC", "XYZ", "QRS", "DEF"})
+    for (const char* query : {"VER", "SN", "MOD", "CS"})
         Add(dlg, query, "50");
     ASSERT_EQ(dlg->GetWatches().GetCount(), 4);
     CReportCtrl& list = dlg->GetList();
@@ -288,7 +290,7 @@ TEST_F(WatchWindowTest, DraggedRowsDropWhereTheMouseIsReleased)
     Select(dlg, {2, 3});
     kvtest::MouseDown(&list, RowCentre(dlg, 3));
     kvtest::MouseUp(&list, RowCentre(dlg, 0));
-    EXPECT_EQ(Order(dlg), "QRS,DEF,ABC,XYZ");
+    EXPECT_EQ(Order(dlg), "MOD,CS,VER,SN");
     ExpectRowsFollowTheList(dlg);
     EXPECT_EQ(dlg->GetDropTarget(), -1) << "no row stays highlighted";
 
@@ -302,14 +304,15 @@ TEST_F(WatchWindowTest, DraggedRowsDropWhereTheMouseIsReleased)
     kvtest::MouseUp(&list, RowCentre(dlg, 3));
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(list.GetItemBkColor(0, row), RGB(255, 255, 255)) << "the rows' own colours again: " << row;
-    EXPECT_EQ(Order(dlg), "DEF,ABC,XYZ,QRS");
+    EXPECT_EQ(Order(dlg), "CS,VER,SN,MOD");
     ExpectRowsFollowTheList(dlg);
 
     // A press and release on the same row moves nothing; the values still follow their watches.
     Select(dlg, {1});
     kvtest::ClickAt(&list, RowCentre(dlg, 1));
-    EXPECT_EQ(Order(dlg), "DEF,ABC,XYZ,QRS");
-    EXPECT_TRUE(Wait([&] { return Value(dlg, 1).Find("ERROR") != 0 && Value(dlg, 1) != "New"; })) << Value(dlg, 1);
+    EXPECT_EQ(Order(dlg), "CS,VER,SN,MOD");
+    // Registers the demo drive has, so a row shows its own reading, not an error or a blank left by the move.
+    EXPECT_TRUE(Wait([&] { const CString v = Value(dlg, 1); return !v.IsEmpty() && std::isdigit(static_cast<unsigned char>(v[0])) != 0; })) << Value(dlg, 1);
 }
 
 TEST_F(WatchWindowTest, ACancelledColourKeepsTheWatchesColours)
