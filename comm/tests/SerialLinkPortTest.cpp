@@ -214,7 +214,7 @@ TEST_F(SerialLinkPort, TheOnlyDriveLostMeansAllDrivesLost)
     sim.Start();
     Connect(1, kFamilyKreln);
     OpenPort();
-    drive.lateMs = 700;  // later than all three tries: no answer at all
+    drive.silent = true;  // no answer to any of the three tries
     Send(LinkFrame(1, kVer, 0, 0));
     EXPECT_EQ(ErrorFrame(1, kVer, AMP_ERR_DRIVE_OFFLINE), Receive(7));
     EXPECT_EQ(kCommAllDrivesLost, app.Status());

@@ -177,7 +177,8 @@ TEST_F(ControlPanelTest, AStepStopsAtTheMax)
         return sent.size() >= 2;
     }));
     EXPECT_EQ(sent, (std::vector<LONG>{top, top}));
-    EXPECT_LE(dlg->GetBarValue(), 2.0);
+    // The Max itself, or the drive's reading of the count sent for it.
+    EXPECT_NEAR(dlg->GetBarValue(), 2.0, 0.01);
     EXPECT_EQ(dlg->GetHeldJog(), 0) << "a click holds nothing";
 }
 
@@ -300,11 +301,12 @@ TEST_F(ControlPanelTest, PositionCommandsZeroingAndFaultReset)
 
     SetRegister(kTavro, 16998, 1234);
     kvtest::Click(dlg->GetDlgItem(IDC_CPANEL_ZERO_POS));
-    EXPECT_TRUE(Wait([&] { return Register(kTavro, 16998) == 0; }));
+    // What the click shows at once; the read-back that follows shows what the drive then commands.
     CString text;
     dlg->GetDlgItemText(IDC_CPANEL_BAR1_EDIT, text);
     EXPECT_EQ(std::string(text), "0");
     EXPECT_DOUBLE_EQ(dlg->GetBarValue(), 0.0);
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, 16998) == 0; }));
 
     SetRegister(kTavro, 19060, 5);
     SetRegister(kTavro, kCommand, 9);
