@@ -24,4 +24,7 @@ public:
     CWnd* m_edit = nullptr;
     WORD m_register = 0;
     int m_drawnX = -1;  // the marker's place as last painted; -1 none
+    // A command was sent and the drive has not answered with a new reading since:
+    // the reading held from before the send must not take the bar back.
+    bool m_awaitingReading = false;
 };

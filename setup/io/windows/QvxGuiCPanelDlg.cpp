@@ -312,6 +312,11 @@ void CQvxGuiCPanelDlg::ShowReading(CDmQueryVar& query, CPanelCommandBar& bar, in
 {
     CPanelScaling scaling;
     LONG raw = 0;
+    if (bar.m_awaitingReading) {
+        if (!query.HasChanged(0))
+            return;
+        bar.m_awaitingReading = false;
+    }
     if (!query.HasChanged(1) && !forced)
         return;
     if (!query.GetValue(raw) || !BuildScaling(scaling) || !bar.m_mode)
@@ -521,8 +526,15 @@ void CQvxGuiCPanelDlg::SendBar(CPanelCommandBar& bar, double amount, int up)
     bar.m_value = CPanelBarMath::Stepped(*bar.m_mode, bar.m_value, amount, up);
     const LONG drive = scaling.DriveFromEngineering(bar.m_value);
     const WORD reg = scaling.Mode() == kPanelModePosition ? kPositionCommand : bar.m_register;
-    if (SendCommand(static_cast<BYTE>(GetDrive()), reg, PanelRegisterValue(reg, drive)) <= 0)
+    if (SendCommand(static_cast<BYTE>(GetDrive()), reg, PanelRegisterValue(reg, drive)) <= 0) {
         EndJog();
+        return;
+    }
+    CDmQueryVar& reading = &bar == m_bar2.get() ? m_bar2Command
+                           : scaling.Mode() == kPanelModePosition ? m_positionCommand
+                                                                  : m_command;
+    reading.HasChanged(1);
+    bar.m_awaitingReading = true;
 }
 
 CJogBtn* CQvxGuiCPanelDlg::Jog(int id)
@@ -753,6 +765,7 @@ void CQvxGuiCPanelDlg::SetDrive(int drive, int restart)
         m_modeChanged = 0;
         m_firstMode = 1;
         m_ready = 0;
+        m_bar1->m_awaitingReading = m_bar2->m_awaitingReading = false;
     }
     CGuiUpdateDlg::SetDrive(drive, restart);
 }

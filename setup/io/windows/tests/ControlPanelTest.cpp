@@ -182,6 +182,30 @@ TEST_F(ControlPanelTest, AStepStopsAtTheMax)
     EXPECT_EQ(dlg->GetHeldJog(), 0) << "a click holds nothing";
 }
 
+// The reading held from before a send must not take the bar back: a step clicked
+// before the drive's next reading would start from the old value.
+TEST_F(ControlPanelTest, ASentValueIsNotTakenBackByTheReadingBeforeIt)
+{
+    SetRegister(kTavro, kCommand, -150);
+    CQvxGuiCPanelDlg* dlg = Open(0);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return dlg->GetBarValue() < -0.4; })) << dlg->GetBarValue();
+    Enter(dlg, "1.5");
+    dlg->ProcessResponses();  // the next update, before the drive has been read again
+    EXPECT_DOUBLE_EQ(dlg->GetBarValue(), 1.5);
+    CString text;
+    dlg->GetDlgItemText(IDC_CPANEL_BAR1_EDIT, text);
+    EXPECT_EQ(std::string(text), "1.5");
+    const LONG top = Expected(dlg, 2.0);
+    kvtest::Click(dlg->GetDlgItem(IDC_CPANEL_STEP_UP));
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, kCommand) == top; })) << Register(kTavro, kCommand);
+    EXPECT_TRUE(Wait([&] {
+        CString shown;
+        dlg->GetDlgItemText(IDC_CPANEL_BAR1_EDIT, shown);
+        return shown.Find("2.00") == 0;
+    })) << "the drive's reading of the Max is shown once it comes";
+}
+
 TEST_F(ControlPanelTest, ClicksOnTheBarAskFirst)
 {
     CQvxGuiCPanelDlg* dlg = Open(4 | 2);
