@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "IoDemoFixture.h"
@@ -199,11 +201,11 @@ TEST_F(ControlPanelTest, ASentValueIsNotTakenBackByTheReadingBeforeIt)
     const LONG top = Expected(dlg, 2.0);
     kvtest::Click(dlg->GetDlgItem(IDC_CPANEL_STEP_UP));
     EXPECT_TRUE(Wait([&] { return Register(kTavro, kCommand) == top; })) << Register(kTavro, kCommand);
+    CString shown;
     EXPECT_TRUE(Wait([&] {
-        CString shown;
         dlg->GetDlgItemText(IDC_CPANEL_BAR1_EDIT, shown);
-        return shown.Find("2.00") == 0;
-    })) << "the drive's reading of the Max is shown once it comes";
+        return std::fabs(std::atof(shown) - 2.0) < 0.01;
+    })) << "the drive's reading of the Max is shown once it comes: " << shown.GetString();
 }
 
 TEST_F(ControlPanelTest, ClicksOnTheBarAskFirst)
