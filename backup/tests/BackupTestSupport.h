@@ -221,7 +221,11 @@ public:
     int IsScopeVisible() override { return m_scopeVisible; }
     void StopScope() override { ++m_scopeStops; }
     void RestartScopeMonitoring() override { ++m_scopeRestarts; }
-    CGlobalParameterTable* GetParameterTable() override { return m_parameters; }
+    CGlobalParameterTable* GetParameterTable() override
+    {
+        ++m_parameterTableAsked;
+        return m_parameters;
+    }
     void RestartStopwatch() override { ++m_stopwatchRestarts; }
     CString GetProgramFolder() override { return m_programFolder; }
 
@@ -243,6 +247,7 @@ public:
     int m_queryRestarts = 0;
     int m_scopeVisible = 0, m_scopeStops = 0, m_scopeRestarts = 0;
     CGlobalParameterTable* m_parameters = nullptr;
+    std::atomic<int> m_parameterTableAsked{0};  // asked from a run's own thread too
     int m_stopwatchRestarts = 0;
     CString m_programFolder;
 };

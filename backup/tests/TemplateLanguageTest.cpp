@@ -339,13 +339,15 @@ TEST_F(TemplateLanguageTest, ConversionParameterWaitEndsAtCancelAndExpandTextNev
     EXPECT_EQ(m_engine.ExpandText("{GPD_VER}", out, 0, 1), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
 
-    // The first line shows the run has reached the wait; cancel is pressed then, not before
-    // the run starts (a cancel seen first would end the run before any line).
+    // Cancel is pressed once the run has asked for the table on line 2, so it is in the wait
+    // (a cancel seen before that line would end the run before the wait).
     m_drive.Set("ACC", 7);
     m_home.Write("p.dat", "@1:ACC 9\n!LOG:{GPD_VER}\n");
     m_engine.SetTemplateFile(m_home.File("p.dat").c_str());
+    const int asked = m_host.m_parameterTableAsked;
     ASSERT_EQ(m_engine.StartOperation(1, 1, m_home.File("p.txt").c_str(), "", 0), 1);
-    ASSERT_TRUE(WaitFor([&] { return m_drive.Get("ACC") == 9; }, std::chrono::seconds(4)));
+    ASSERT_TRUE(WaitFor([&] { return m_drive.Get("ACC") == 9 && m_host.m_parameterTableAsked > asked; },
+                        std::chrono::seconds(4)));
     m_host.m_cancelPressed = 1;
     ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(4)));  // well before the 5 s bound
     EXPECT_GE(m_engine.GetErrorLog().Find(
