@@ -1,8 +1,11 @@
 #include "BackupComputations.h"
 
-#include "BackupFilterMath.h"
+#include <algorithm>
+#include <iterator>
+
 #include "platform/core/DebugLog.h"
 #include "setup/tuning/CurrentLoopTuning.h"
+#include "setup/tuning/FilterDesign.h"
 
 CTavroIoDefinitions& CBackupComputations::Side(int side)
 {
@@ -68,17 +71,20 @@ double CBackupComputations::CalcCurrentLoopBandwidth(int masterGain, int resista
 
 bool CBackupComputations::GetDriveFilterType(int drive, int filter, int& type)
 {
-    return ReadDriveFilterType(m_table, drive, filter, type);
+    return ::GetDriveFilterType(m_table, filter, drive, type) != 0;
 }
 
 bool CBackupComputations::CalcFilterArgsFromCoefficients(int type, const int coefficients[6], int guess, double fs,
-                                                         FilterArguments& out)
+                                                         FilterSolution& out)
 {
     int found = type;
-    if (!SolveFilterFromCoefficients(found, coefficients, guess, fs, out.args))
+    FilterArguments solved;
+    if (!::CalcFilterArgsFromCoefficients(found, coefficients[0], coefficients[1], coefficients[2], coefficients[3],
+                                          coefficients[4], coefficients[5], guess, fs, solved))
         return false;
     out.type = found;
+    std::copy(std::begin(solved.arg), std::end(solved.arg), std::begin(out.args));
     return true;
 }
 
-CString CBackupComputations::GetFilterTypeCode(int type) { return FilterTypeCode(type); }
+CString CBackupComputations::GetFilterTypeCode(int type) { return ::GetFilterTypeCode(type); }

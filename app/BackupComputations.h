@@ -25,7 +25,7 @@ public:
                                     int busVolts, double currentGain) override;
     bool GetDriveFilterType(int drive, int filter, int& type) override;
     bool CalcFilterArgsFromCoefficients(int type, const int coefficients[6], int guess, double fs,
-                                        FilterArguments& out) override;
+                                        FilterSolution& out) override;
     CString GetFilterTypeCode(int type) override;
 
     // One side's definitions and their load from the factory file (also what the tests look at).

@@ -8,7 +8,7 @@
 class CAmpResponseToGui;
 class CDistMngrResponseReceiver;
 
-struct FilterArguments {
+struct FilterSolution {
     int type = 0;
     double args[4] = {0, 0, 0, 0};
 };
@@ -33,6 +33,6 @@ public:
     // false when the drive's type of filter `filter` (0-3) could not be read.
     virtual bool GetDriveFilterType(int drive, int filter, int& type) = 0;
     virtual bool CalcFilterArgsFromCoefficients(int type, const int coefficients[6], int guess, double fs,
-                                                FilterArguments& out) = 0;
+                                                FilterSolution& out) = 0;
     virtual CString GetFilterTypeCode(int type) = 0;
 };

@@ -524,7 +524,7 @@ void CAmpBackupTool::DirectiveSolveFilter(const CString& rest)
         ReportError(CParamParse::GetErrorString(parsed), 0);
         return;
     }
-    FilterArguments result;
+    FilterSolution result;
     bool solved = false;
     if (m_computations && filter >= 1 && filter <= 4) {
         int type = 0;

@@ -47,7 +47,7 @@ TEST(BackupComputationsTest, TheBandwidthIsTheTuningsAndABadFilterBlockIsRefused
     EXPECT_DOUBLE_EQ(CalcCurrentLoopBandwidth(100, 200, 300, 400, 48, 1.5),
                      computations.CalcCurrentLoopBandwidth(100, 200, 300, 400, 48, 1.5));
     const int shiftOutOfRange[6] = {0, 0, 1, 0, 0, 99};
-    FilterArguments arguments;
+    FilterSolution arguments;
     EXPECT_FALSE(computations.CalcFilterArgsFromCoefficients(0, shiftOutOfRange, 1, 4000.0, arguments));
     EXPECT_FALSE(computations.GetFilterTypeCode(1).IsEmpty());
 }

@@ -220,7 +220,7 @@ public:
         return true;
     }
     bool CalcFilterArgsFromCoefficients(int type, const int coefficients[6], int guess, double fs,
-                                        FilterArguments& out) override
+                                        FilterSolution& out) override
     {
         out.type = type;
         out.args[0] = coefficients[0] + coefficients[5];

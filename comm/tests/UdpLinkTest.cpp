@@ -203,10 +203,7 @@ TEST_F(UdpPortTest, DatagramTheRingCannotTakeYetWaitsForTheNextRead)
     TestableCommManager manager;
     auto* port = new CQVX_UDPCommPort("127.0.0.1", module.Record());
     ASSERT_EQ(port->Open(), 1);
-    struct Attacher : TestableCommManager {
-        using CCommManager::AttachPort;
-    };
-    static_cast<Attacher&>(manager).AttachPort(port, TRUE);
+    manager.AttachPort(port, TRUE);
     const BYTE hello[] = {0};
     port->Write(1, hello);
     ASSERT_TRUE(WaitFor([&] { return module.DatagramsReceived() == 1; }));

@@ -24,8 +24,6 @@ constexpr int kCommand = 3;
 constexpr int kBar2Command = 35;
 constexpr int kEnable = 174;
 constexpr int kPositionCommand = 16995;
-constexpr int kStatusWord = 20065;
-constexpr int kFaultWord = 20070;
 constexpr int kInhibitWord = 20087;
 
 // The frames written to the drives, in link order.

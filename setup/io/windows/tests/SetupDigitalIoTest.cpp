@@ -10,8 +10,6 @@ namespace {
 
 using namespace demo_codes;
 
-constexpr int kKreln = 1;
-
 class SetupDigitalIoTest : public IoWindowsTest {
 protected:
     void SetUp() override

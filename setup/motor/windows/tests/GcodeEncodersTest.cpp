@@ -7,7 +7,6 @@
 
 namespace {
 constexpr WORD kModeCode = 13796;
-constexpr WORD kStatusCode = 20065;
 constexpr int kMdlCode = 13452;
 constexpr int kMdlIndexCode = 13449;
 }  // namespace
