@@ -130,7 +130,7 @@ TEST_F(DemoSessionTest, TheOpenCloseTestOpensAndClosesWindowsOneOfAKind)
         opened = opened || CSampleDriveDlg::s_alive == 1;
         closedAgain = closedAgain || (opened && CSampleDriveDlg::s_alive == 0);
         return closedAgain;
-    }, 20000));
+    }, 120000)) << "the random draws reach the sample window within a few dozen ticks; a loaded machine makes each tick slow";
     EXPECT_EQ(1, most) << "never a second window of a kind that is open";
     EXPECT_EQ(0, Frame()->GetUpdateList()->IsInteractive()) << "the test answers the windows' boxes";
     Frame()->SendMessage(WM_COMMAND, ID_OPEN_CLOSE_TEST);

@@ -3,7 +3,7 @@
 #include "DCImpl.h"
 #include "WndImpl.h"
 
-CClientDC::CClientDC(CWnd* wnd) : m_wnd(wnd)
+CClientDC::CClientDC(CWnd* wnd)
 {
     if (CWndImpl* impl = wnd ? wnd->GetImpl() : nullptr)
         m_impl->baseFont = kvui::FontFor(impl);

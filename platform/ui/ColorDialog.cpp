@@ -40,7 +40,7 @@ void QueueColorDialogAnswer(long color)
 }
 }  // namespace kvtest
 
-CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent) : m_color(initial), m_flags(flags), m_parent(parent)
+CColorDialog::CColorDialog(COLORREF initial, DWORD /*flags*/, CWnd* parent) : m_color(initial), m_parent(parent)
 {
 }
 

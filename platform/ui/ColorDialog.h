@@ -17,7 +17,6 @@ public:
 
 private:
     COLORREF m_color;
-    DWORD m_flags;
     CWnd* m_parent;
 };
 

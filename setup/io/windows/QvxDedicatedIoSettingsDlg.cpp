@@ -5,8 +5,6 @@
 
 IMPLEMENT_DYNCREATE(CQvxDedicatedIoSettingsDlg, CGuiUpdateDlg)
 
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxDedicatedIoSettingsDlg));
-
 BEGIN_MESSAGE_MAP(CQvxDedicatedIoSettingsDlg, CGuiUpdateDlg)
 END_MESSAGE_MAP()
 

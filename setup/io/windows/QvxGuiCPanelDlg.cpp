@@ -16,8 +16,6 @@
 #include "setup/io/windows/QvxCPanelOptionsDlg.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiCPanelDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiCPanelDlg));
 
 BEGIN_MESSAGE_MAP(CQvxGuiCPanelDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_CPANEL_STOP, &CQvxGuiCPanelDlg::OnStop)

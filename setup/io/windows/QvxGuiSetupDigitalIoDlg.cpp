@@ -11,8 +11,6 @@
 
 IMPLEMENT_DYNCREATE(CQvxGuiSetupDigitalIoDlg, CGuiUpdateDlg)
 
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiSetupDigitalIoDlg));
-
 BEGIN_MESSAGE_MAP(CQvxGuiSetupDigitalIoDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_SDIO_SEND, &CQvxGuiSetupDigitalIoDlg::OnSendButton)
 END_MESSAGE_MAP()

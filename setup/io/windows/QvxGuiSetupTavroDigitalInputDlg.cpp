@@ -7,8 +7,6 @@
 
 IMPLEMENT_DYNCREATE(CQvxGuiSetupTavroDigitalInputDlg, CTavroDigitalIoSetupDlg)
 
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiSetupTavroDigitalInputDlg));
-
 BEGIN_MESSAGE_MAP(CQvxGuiSetupTavroDigitalInputDlg, CTavroDigitalIoSetupDlg)
     ON_BN_CLICKED(IDC_TAVRO_INPUT_SEND, &CQvxGuiSetupTavroDigitalInputDlg::OnSendButton)
     ON_WM_GETMINMAXINFO()

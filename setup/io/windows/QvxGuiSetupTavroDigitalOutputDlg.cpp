@@ -5,8 +5,6 @@
 
 IMPLEMENT_DYNCREATE(CQvxGuiSetupTavroDigitalOutputDlg, CTavroDigitalIoSetupDlg)
 
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiSetupTavroDigitalOutputDlg));
-
 BEGIN_MESSAGE_MAP(CQvxGuiSetupTavroDigitalOutputDlg, CTavroDigitalIoSetupDlg)
     ON_BN_CLICKED(IDC_TAVRO_OUTPUT_SEND, &CQvxGuiSetupTavroDigitalOutputDlg::OnSendButton)
 END_MESSAGE_MAP()

@@ -7,8 +7,6 @@
 #include "setup/io/ControlSignalRules.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiStatusControlSignalDlg2, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiStatusControlSignalDlg2));
 
 BEGIN_MESSAGE_MAP(CQvxGuiStatusControlSignalDlg2, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_SIGNALS_AMPS, &CQvxGuiStatusControlSignalDlg2::OnUnitsClicked)

@@ -9,8 +9,6 @@
 #include "setup/io/windows/IoWindowFiles.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiTavroAnalogOutputDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiTavroAnalogOutputDlg));
 
 BEGIN_MESSAGE_MAP(CQvxGuiTavroAnalogOutputDlg, CGuiUpdateDlg)
     ON_CBN_SELCHANGE(IDC_TAO_OUT_SOURCE, &CQvxGuiTavroAnalogOutputDlg::OnOutputSource)

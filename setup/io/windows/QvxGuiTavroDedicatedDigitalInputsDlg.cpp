@@ -11,8 +11,6 @@
 
 IMPLEMENT_DYNCREATE(CQvxGuiTavroDedicatedDigitalInputsDlg, CGuiUpdateDlg)
 
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiTavroDedicatedDigitalInputsDlg));
-
 BEGIN_MESSAGE_MAP(CQvxGuiTavroDedicatedDigitalInputsDlg, CGuiUpdateDlg)
     ON_WM_SIZE()
     ON_WM_GETMINMAXINFO()

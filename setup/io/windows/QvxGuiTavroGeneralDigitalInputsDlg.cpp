@@ -16,8 +16,6 @@
 
 IMPLEMENT_DYNCREATE(CQvxGuiTavroGeneralDigitalInputsDlg, CGuiUpdateDlg)
 
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiTavroGeneralDigitalInputsDlg));
-
 BEGIN_MESSAGE_MAP(CQvxGuiTavroGeneralDigitalInputsDlg, CGuiUpdateDlg)
     ON_NOTIFY(TCN_SELCHANGE, IDC_GENERAL_INPUTS_TAB, &CQvxGuiTavroGeneralDigitalInputsDlg::OnTabChanged)
     ON_WM_SIZE()

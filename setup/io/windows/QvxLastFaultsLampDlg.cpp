@@ -4,8 +4,6 @@
 #include "setup/io/windows/QvxRegisterFlagTool.h"
 
 IMPLEMENT_DYNCREATE(CQvxLastFaultsLampDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxLastFaultsLampDlg));
 
 namespace {
 struct LampRow {

@@ -5,8 +5,6 @@
 #include "platform/ui/DC.h"
 
 IMPLEMENT_DYNCREATE(CQvxRegisterFlagTool, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxRegisterFlagTool));
 
 BEGIN_MESSAGE_MAP(CQvxRegisterFlagTool, CGuiUpdateDlg)
     ON_MESSAGE(WM_REPORT_CHECKCHANGED, &CQvxRegisterFlagTool::OnCheckChanged)

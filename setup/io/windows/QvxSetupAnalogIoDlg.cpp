@@ -10,8 +10,6 @@
 #include "setup/io/windows/IoWindowFiles.h"
 
 IMPLEMENT_DYNCREATE(CQvxSetupAnalogIoDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxSetupAnalogIoDlg));
 
 BEGIN_MESSAGE_MAP(CQvxSetupAnalogIoDlg, CGuiUpdateDlg)
     ON_CBN_SELCHANGE(IDC_AIO_OUT_SOURCE, &CQvxSetupAnalogIoDlg::OnOutputSource)

@@ -3,8 +3,6 @@
 #include "setup/io/windows/QvxRegisterFlagTool.h"
 
 IMPLEMENT_DYNCREATE(CQvxStatusLampsDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxStatusLampsDlg));
 
 BEGIN_MESSAGE_MAP(CQvxStatusLampsDlg, CGuiUpdateDlg)
     ON_WM_GETMINMAXINFO()

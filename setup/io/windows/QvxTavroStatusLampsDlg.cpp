@@ -7,8 +7,6 @@
 
 IMPLEMENT_DYNCREATE(CQvxTavroStatusLampsDlg, CGuiUpdateDlg)
 
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxTavroStatusLampsDlg));
-
 BEGIN_MESSAGE_MAP(CQvxTavroStatusLampsDlg, CGuiUpdateDlg)
 END_MESSAGE_MAP()
 

@@ -18,8 +18,6 @@
 #include "setup/io/windows/WatchRegisterSettingsDlg.h"
 
 IMPLEMENT_DYNCREATE(CQvxWatchRegistersDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxWatchRegistersDlg));
 
 BEGIN_MESSAGE_MAP(CQvxWatchRegistersDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_WATCH_ADD, &CQvxWatchRegistersDlg::OnAddWatch)

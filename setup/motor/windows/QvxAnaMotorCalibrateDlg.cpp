@@ -5,8 +5,6 @@
 #include "setup/motor/windows/MotorProcedureOwner.h"
 
 IMPLEMENT_DYNCREATE(CQvxAnaMotorCalibrateDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxAnaMotorCalibrateDlg));
 
 BEGIN_MESSAGE_MAP(CQvxAnaMotorCalibrateDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_CAL_OFFSET, &CQvxAnaMotorCalibrateDlg::OnOffset)

@@ -13,8 +13,6 @@
 #include "setup/motor/windows/MotorProcedureOwner.h"
 
 IMPLEMENT_DYNCREATE(CQvxAutoPhasingDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxAutoPhasingDlg));
 
 BEGIN_MESSAGE_MAP(CQvxAutoPhasingDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_AP_EXECUTE, &CQvxAutoPhasingDlg::OnExecute)

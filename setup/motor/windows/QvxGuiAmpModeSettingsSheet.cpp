@@ -1,8 +1,6 @@
 #include "setup/motor/windows/QvxGuiAmpModeSettingsSheet.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiAmpModeSettingsSheet, CGuiUpdatePropSheet)
-// The window factory and layout files find the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiAmpModeSettingsSheet));
 
 CQvxGuiAmpModeSettingsSheet::CQvxGuiAmpModeSettingsSheet() : CGuiUpdatePropSheet("Drive Mode")
 {

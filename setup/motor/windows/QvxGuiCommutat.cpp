@@ -15,8 +15,6 @@
 #include "setup/motor/CommutationFormulas.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiCommutat, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiCommutat));
 
 BEGIN_MESSAGE_MAP(CQvxGuiCommutat, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_COMMUTAT_SEND, &CQvxGuiCommutat::OnSendButton)

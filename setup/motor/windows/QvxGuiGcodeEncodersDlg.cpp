@@ -7,8 +7,6 @@
 #include "setup/motor/windows/ModeControlBinder.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiGcodeEncodersDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiGcodeEncodersDlg));
 
 BEGIN_MESSAGE_MAP(CQvxGuiGcodeEncodersDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_GEAR_REVERSE, &CQvxGuiGcodeEncodersDlg::OnReverse)

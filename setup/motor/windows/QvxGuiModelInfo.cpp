@@ -13,8 +13,6 @@
 #include "setup/motor/ModelInfoCalc.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiModelInfo, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiModelInfo));
 
 BEGIN_MESSAGE_MAP(CQvxGuiModelInfo, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_MI_SEND, &CQvxGuiModelInfo::OnSendValues)

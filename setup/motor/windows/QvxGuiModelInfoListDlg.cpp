@@ -7,8 +7,6 @@
 #include "platform/core/StdioFile.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiModelInfoListDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiModelInfoListDlg));
 
 BEGIN_MESSAGE_MAP(CQvxGuiModelInfoListDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_MIL_SEND, &CQvxGuiModelInfoListDlg::OnSendToDrive)

@@ -10,8 +10,6 @@
 #include "platform/core/UserSettings.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiMotorSafetyDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiMotorSafetyDlg));
 
 BEGIN_MESSAGE_MAP(CQvxGuiMotorSafetyDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_MSAFE_SEND, &CQvxGuiMotorSafetyDlg::OnSendButton)

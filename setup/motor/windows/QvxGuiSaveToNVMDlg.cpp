@@ -4,8 +4,6 @@
 #include "setup/motor/NvmSaveReply.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiSaveToNVMDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiSaveToNVMDlg));
 
 BEGIN_MESSAGE_MAP(CQvxGuiSaveToNVMDlg, CGuiUpdateDlg)
 END_MESSAGE_MAP()

@@ -4,8 +4,6 @@
 #include "setup/motor/windows/ModeControlBinder.h"
 
 IMPLEMENT_DYNCREATE(QvxGuiSetupMode2, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(QvxGuiSetupMode2));
 
 BEGIN_MESSAGE_MAP(QvxGuiSetupMode2, CGuiUpdateDlg)
 END_MESSAGE_MAP()

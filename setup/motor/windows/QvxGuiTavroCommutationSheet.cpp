@@ -11,9 +11,6 @@
 #include "setup/motor/windows/QvxGuiTavroCommutationAddCalcDlg.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiTavroCommutationSheet, CGuiUpdatePropSheet)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiTavroCommutationSheet));
-
 
 namespace {
 constexpr BYTE kOnceFlags = 0x60;

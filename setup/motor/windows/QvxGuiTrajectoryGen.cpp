@@ -8,8 +8,6 @@
 #include "setup/motor/windows/ModeControlBinder.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiTrajectoryGen, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiTrajectoryGen));
 
 BEGIN_MESSAGE_MAP(CQvxGuiTrajectoryGen, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_TRAJ_ACCEL_DISABLED, &CQvxGuiTrajectoryGen::OnAccelDisabled)

@@ -17,8 +17,6 @@
 #include "setup/tuning/windows/ProfileQuickBackup.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiMoveBuilderDlg, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiMoveBuilderDlg));
 
 BEGIN_MESSAGE_MAP(CQvxGuiMoveBuilderDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_MOVE_ADD_STEP, &CQvxGuiMoveBuilderDlg::OnAddStep)

@@ -22,8 +22,6 @@
 #include "foundation/TextHelpers.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiSetupAutoManualTuningDlg, CGuiUpdateDlg)
-// Known by name, so the window factory and layouts can make it.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiSetupAutoManualTuningDlg));
 
 BEGIN_MESSAGE_MAP(CQvxGuiSetupAutoManualTuningDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_MP_MANUAL, &CQvxGuiSetupAutoManualTuningDlg::OnManualTuning)

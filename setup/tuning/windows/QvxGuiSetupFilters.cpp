@@ -16,8 +16,6 @@
 #include "setup/tuning/windows/TuningWindowFiles.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiSetupFilters, CGuiUpdateDlg)
-// The window factory finds the window by its class name.
-static const CRuntimeClassRegistrar kRegistrar(RUNTIME_CLASS(CQvxGuiSetupFilters));
 
 BEGIN_MESSAGE_MAP(CQvxGuiSetupFilters, CGuiUpdateDlg)
     ON_NOTIFY(TCN_SELCHANGE, IDC_FILTERS_TAB, &CQvxGuiSetupFilters::OnTabChanged)
