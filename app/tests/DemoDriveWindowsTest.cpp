@@ -779,3 +779,24 @@ TEST_F(DemoDriveWindowsTest, MotorSafetyPredictsWithinTheDrivesRatings)
         Messages();
     }
 }
+
+// Esc closes Motor Parameters as it closes the other windows with a Close
+// button, also while its part-number box holds text not yet looked up.
+TEST_F(DemoDriveWindowsTest, EscClosesMotorParametersWithTextInItsPartNumberBox)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    auto* number = dynamic_cast<CDPopupSelectListEditCtrl*>(item->GetWnd()->GetDlgItem(IDC_MP_PART_NUMBER));
+    ASSERT_NE(number, nullptr);
+    kvtest::TypeText(number, "QX23");
+    ASSERT_NE(number->GetPopup(), nullptr) << "typing opens the list of matching numbers";
+    // The first Esc closes the list, as a drop-down's does; the next the window.
+    kvtest::PressKey(CWnd::GetFocus(), VK_ESCAPE);
+    ASSERT_EQ(number->GetPopup(), nullptr);
+    ASSERT_TRUE(Frame()->GetUpdateList()->Contains(item));
+    EXPECT_EQ(Text(item->GetWnd(), IDC_MP_PART_NUMBER), "QX23");
+    kvtest::PressKey(CWnd::GetFocus(), VK_ESCAPE);
+    EXPECT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
+    EXPECT_EQ(Messages(), std::vector<CString>{});
+}
