@@ -12,6 +12,7 @@
 
 #include "AppTestFixture.h"
 #include "comm/demo/DemoRegisterCodes.h"
+#include "comm/trace/CommManagerTraceClient.h"
 #include "controls/DPopupSelectListDlg.h"
 #include "controls/DPopupSelectListEditCtrl.h"
 #include "framework/GuiLayoutFile.h"
@@ -568,16 +569,29 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
     CWnd* window = item->GetWnd();
     auto* number = dynamic_cast<CDPopupSelectListEditCtrl*>(window->GetDlgItem(IDC_MP_PART_NUMBER));
     ASSERT_NE(number, nullptr);
+    const auto load = [&](const char* typed) {
+        TypeOver(number, typed);
+        number->ClosePopup();
+        kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
+        return Text(window, IDC_MP_RESISTANCE) + " ohm " + Text(window, IDC_MP_INDUCTANCE) + " mH";
+    };
+    // Another motor first, so the demo's own shows it is loaded, not left from the drive.
+    EXPECT_EQ(load("QX17-24-1000"), "2.40 ohm 3.10 mH");
+
     kvtest::Click(window->GetDlgItem(IDC_MP_PART_LIST));
     ASSERT_TRUE(Wait([&] { return number->GetPopup() != nullptr; })) << "the list beside the part number opens";
     AfxPumpMessagesUntil([] { return false; }, 300);
     ASSERT_NE(number->GetPopup(), nullptr) << "and stays open";
     CListCtrl& list = number->GetPopup()->GetList();
-    int demoMotor = -1;
-    for (int i = 0; i < list.GetItemCount() && demoMotor < 0; ++i)
+    int demoMotor = -1, demoModel = -1;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
         if (list.GetItemText(i, 0) == "QX23-48-2000")
             demoMotor = i;
+        if (list.GetItemText(i, 0) == "QMBM-23A4820")
+            demoModel = i;
+    }
     ASSERT_GE(demoMotor, 0) << "the list offers the demo's motor";
+    EXPECT_GT(demoModel, demoMotor) << "and its model number, after the part numbers";
     list.EnsureVisible(demoMotor, FALSE);
     CRect row;
     list.GetItemRect(demoMotor, &row, LVIR_BOUNDS);
@@ -591,12 +605,10 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
         return (commutation = Frame()->GetUpdateList()->FindItem("CQvxGuiTavroCommutationSheet", kTavro)) != nullptr;
     })) << "loading opens Tavro Commutation";
 
-    // By model number: another motor, whose lines per revolution reach the commutation window.
-    TypeOver(number, "QMBM-17A2410");
-    number->ClosePopup();
-    kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
-    EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "2.40");
-    EXPECT_EQ(Text(window, IDC_MP_INDUCTANCE), "3.10");
+    // By model number: the demo's own, and another whose lines per revolution reach the commutation window.
+    EXPECT_EQ(load("QMBM-17A2410"), "2.40 ohm 3.10 mH");
+    EXPECT_EQ(load("QMBM-23A4820"), "1.00 ohm 2.00 mH");
+    EXPECT_EQ(load("QMBM-17A2410"), "2.40 ohm 3.10 mH");
     for (const CString& line : Messages())
         EXPECT_EQ(line.Find("Could not find match"), -1) << line.GetString();
     EXPECT_EQ(Frame()->GetUpdateList()->GetOpenCount("CQvxGuiTavroCommutationSheet"), 1);
@@ -632,6 +644,8 @@ TEST_F(DemoDriveWindowsTest, ABandwidthLeftForAnotherFieldIsWhatTheDriveReceives
     Messages();
     CWnd* window = item->GetWnd();
     ASSERT_NE(Text(window, IDC_MP_BANDWIDTH), "300");
+    CCommManagerTraceClient trace;
+    Frame()->GetCommManager().AddClient(&trace);
     TypeOver(window->GetDlgItem(IDC_MP_BANDWIDTH), "300");
     kvtest::Click(window->GetDlgItem(IDC_MP_RESISTANCE));
     AfxQueueScriptedAnswer(IDOK);
@@ -640,6 +654,18 @@ TEST_F(DemoDriveWindowsTest, ABandwidthLeftForAnotherFieldIsWhatTheDriveReceives
     ASSERT_FALSE(asked.empty());
     EXPECT_NE(asked.back().Find("Press OK to send"), -1) << Joined(asked);
     EXPECT_EQ(Text(window, IDC_MP_BANDWIDTH_DRIVE), "300");
+    // The gains of 300 Hz for the demo motor on the demo Kreln, as Enter fits them.
+    std::vector<LONG> proportional;
+    Wait([&] {
+        CAmpMsg message;
+        DWORD tag = 0;
+        while (trace.GetNextItem(message, tag))
+            if (tag == 1 && message.m_width > 0 && message.m_address == kKreln && message.m_code == 7472)
+                proportional.push_back(message.m_value);
+        return !proportional.empty();
+    });
+    Frame()->GetCommManager().RemoveClient(&trace);
+    EXPECT_EQ(proportional, std::vector<LONG>{26660});
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
     ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
 
