@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppTestFixture.h"
+#include "app/HelpWnd.h"
 #include "comm/demo/DemoRegisterCodes.h"
 #include "comm/trace/CommManagerTraceClient.h"
 #include "controls/DPopupSelectListDlg.h"
@@ -825,4 +826,22 @@ TEST_F(DemoDriveWindowsTest, EscClosesMotorParametersWithTextInItsPartNumberBox)
     kvtest::PressKey(CWnd::GetFocus(), VK_ESCAPE);
     EXPECT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
     EXPECT_EQ(Messages(), std::vector<CString>{});
+}
+
+// F1 in Motor Parameters shows its own page, which explains each of its controls.
+TEST_F(DemoDriveWindowsTest, F1InMotorParametersShowsItsOwnPage)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    kvtest::PressKey(item->GetWnd()->GetDlgItem(IDC_MP_BANDWIDTH), VK_F1);
+    CHelpWnd& help = Frame()->GetHelpWindow();
+    ASSERT_TRUE(help.IsWindowVisible());
+    EXPECT_EQ(1728, help.GetShownTopic());
+    const CString page = help.GetBrowser().GetDocumentText();
+    for (const char* control : {"Motor Resistance (ohms)", "Motor Inductance (mH)", "Nominal DC Bus (volts)",
+                                "Proportional Current Gain (%)", "Integral Current Gain (%)", "Master Gain (GIM)",
+                                "Current Loop Bandwidth (Hz)", "Manual Tuning", "Fine Tuning", "3-Phase",
+                                "Calculate Auto Tuning", "Send Values to Drive", "ENABLE DRIVE",
+                                "Quorvex Motor Part or Model Number", "Load Default Values*", "Close"})
+        EXPECT_NE(page.Find(control), -1) << control;
 }
