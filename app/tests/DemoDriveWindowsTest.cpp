@@ -609,6 +609,7 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
     // By model number: the demo's own, and another whose lines per revolution reach the commutation window.
     EXPECT_EQ(load("QMBM-17A2410"), "2.40 ohm 3.10 mH");
     EXPECT_EQ(load("QMBM-23A4820"), "1.00 ohm 2.00 mH");
+    Screenshot(window, "demo-motor-parameters-loaded");
     EXPECT_EQ(load("QMBM-17A2410"), "2.40 ohm 3.10 mH");
     for (const CString& line : Messages())
         EXPECT_EQ(line.Find("Could not find match"), -1) << line.GetString();
@@ -632,6 +633,7 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
         return text;
     };
     EXPECT_TRUE(Wait([&] { return lines() == "1000"; }, 30000)) << lines().GetString();
+    Screenshot(commutation->GetWnd(), "demo-tavro-commutation-loaded");
 }
 
 // A bandwidth typed and left for another field is fitted as Enter would: the
