@@ -17,6 +17,7 @@
 #include "comm/demo/DemoDriveLoader.h"
 #include "comm/windows/CommunicationsStatisticsDlg.h"
 #include "comm/windows/MultiDropCommTestDlg.h"
+#include "comm/windows/QvxCommTestDlg.h"
 #include "comm/windows/SelectCommInterfaceDlg.h"
 #include "distribution/windows/MonitorDistributionCenterDlg.h"
 #include "distribution/windows/TestGlobalParamsDlg.h"
@@ -147,6 +148,8 @@ CMainFrame::CMainFrame() : m_backupComputations(m_parameters, AfxGetAppPaths().f
     CGuiFrameServices::Install(this);
     AfxSetHelpRequestHandler(&CMainFrame::ShowHelpOfInstalledFrame);
     CServoScopeHost::Install(&m_scopeHost);
+    CProfileBackupEngine::Install(&m_profileBackup);
+    CQvxCommTestDlg::SetCommManager(&m_commManager);
     LoadDriveAssignments();
     m_factory.SetModalOpener([this](const char* className) { OpenFirmwareWindow(className); });
     // Every drive-settings list runs its definition on an engine of its own.
@@ -177,6 +180,10 @@ CMainFrame::~CMainFrame()
     CancelAllQueries();
     if (CServoScopeHost::Get() == &m_scopeHost)
         CServoScopeHost::Install(nullptr);
+    if (CProfileBackupEngine::Get() == &m_profileBackup)
+        CProfileBackupEngine::Install(nullptr);
+    if (CQvxCommTestDlg::GetCommManager() == &m_commManager)
+        CQvxCommTestDlg::SetCommManager(nullptr);
     if (CGuiFrameServices::Get() == this) {
         CGuiFrameServices::Install(nullptr);
         AfxSetHelpRequestHandler(nullptr);

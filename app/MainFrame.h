@@ -11,6 +11,7 @@
 #include "FrameCommHost.h"
 #include "FrameBackupHost.h"
 #include "FrameAlertHost.h"
+#include "FrameProfileBackup.h"
 #include "FrameScopeHost.h"
 #include "HelpWnd.h"
 #include "HtmlTutorialDlg.h"
@@ -323,6 +324,7 @@ private:
     // One oscilloscope for the program's life, made when first shown.
     CQvxScopeDlg* m_scope = nullptr;
     CFrameScopeHost m_scopeHost{*this};
+    CFrameProfileBackup m_profileBackup{m_backup};
     CQvxEditorFrameList m_editors;
     std::vector<CQvxEditorFrame*> m_windowMenuEditors;  // the Window menu's editor entries, before the others
     CMonitorDistributionCenterDlg* m_monitor = nullptr;

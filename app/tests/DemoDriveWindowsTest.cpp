@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "AppTestFixture.h"
+#include "app/HelpWnd.h"
 #include "comm/demo/DemoRegisterCodes.h"
+#include "comm/trace/CommManagerTraceClient.h"
 #include "controls/DPopupSelectListDlg.h"
 #include "controls/DPopupSelectListEditCtrl.h"
 #include "framework/GuiLayoutFile.h"
@@ -568,16 +570,29 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
     CWnd* window = item->GetWnd();
     auto* number = dynamic_cast<CDPopupSelectListEditCtrl*>(window->GetDlgItem(IDC_MP_PART_NUMBER));
     ASSERT_NE(number, nullptr);
+    const auto load = [&](const char* typed) {
+        TypeOver(number, typed);
+        number->ClosePopup();
+        kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
+        return Text(window, IDC_MP_RESISTANCE) + " ohm " + Text(window, IDC_MP_INDUCTANCE) + " mH";
+    };
+    // Another motor first, so the demo's own shows it is loaded, not left from the drive.
+    EXPECT_EQ(load("QX17-24-1000"), "2.40 ohm 3.10 mH");
+
     kvtest::Click(window->GetDlgItem(IDC_MP_PART_LIST));
     ASSERT_TRUE(Wait([&] { return number->GetPopup() != nullptr; })) << "the list beside the part number opens";
     AfxPumpMessagesUntil([] { return false; }, 300);
     ASSERT_NE(number->GetPopup(), nullptr) << "and stays open";
     CListCtrl& list = number->GetPopup()->GetList();
-    int demoMotor = -1;
-    for (int i = 0; i < list.GetItemCount() && demoMotor < 0; ++i)
+    int demoMotor = -1, demoModel = -1;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
         if (list.GetItemText(i, 0) == "QX23-48-2000")
             demoMotor = i;
+        if (list.GetItemText(i, 0) == "QMBM-23A4820")
+            demoModel = i;
+    }
     ASSERT_GE(demoMotor, 0) << "the list offers the demo's motor";
+    EXPECT_GT(demoModel, demoMotor) << "and its model number, after the part numbers";
     list.EnsureVisible(demoMotor, FALSE);
     CRect row;
     list.GetItemRect(demoMotor, &row, LVIR_BOUNDS);
@@ -591,12 +606,11 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
         return (commutation = Frame()->GetUpdateList()->FindItem("CQvxGuiTavroCommutationSheet", kTavro)) != nullptr;
     })) << "loading opens Tavro Commutation";
 
-    // By model number: another motor, whose lines per revolution reach the commutation window.
-    TypeOver(number, "QMBM-17A2410");
-    number->ClosePopup();
-    kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
-    EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "2.40");
-    EXPECT_EQ(Text(window, IDC_MP_INDUCTANCE), "3.10");
+    // By model number: the demo's own, and another whose lines per revolution reach the commutation window.
+    EXPECT_EQ(load("QMBM-17A2410"), "2.40 ohm 3.10 mH");
+    EXPECT_EQ(load("QMBM-23A4820"), "1.00 ohm 2.00 mH");
+    Screenshot(window, "demo-motor-parameters-loaded");
+    EXPECT_EQ(load("QMBM-17A2410"), "2.40 ohm 3.10 mH");
     for (const CString& line : Messages())
         EXPECT_EQ(line.Find("Could not find match"), -1) << line.GetString();
     EXPECT_EQ(Frame()->GetUpdateList()->GetOpenCount("CQvxGuiTavroCommutationSheet"), 1);
@@ -619,6 +633,7 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
         return text;
     };
     EXPECT_TRUE(Wait([&] { return lines() == "1000"; }, 30000)) << lines().GetString();
+    Screenshot(commutation->GetWnd(), "demo-tavro-commutation-loaded");
 }
 
 // A bandwidth typed and left for another field is fitted as Enter would: the
@@ -632,6 +647,8 @@ TEST_F(DemoDriveWindowsTest, ABandwidthLeftForAnotherFieldIsWhatTheDriveReceives
     Messages();
     CWnd* window = item->GetWnd();
     ASSERT_NE(Text(window, IDC_MP_BANDWIDTH), "300");
+    CCommManagerTraceClient trace;
+    Frame()->GetCommManager().AddClient(&trace);
     TypeOver(window->GetDlgItem(IDC_MP_BANDWIDTH), "300");
     kvtest::Click(window->GetDlgItem(IDC_MP_RESISTANCE));
     AfxQueueScriptedAnswer(IDOK);
@@ -640,6 +657,18 @@ TEST_F(DemoDriveWindowsTest, ABandwidthLeftForAnotherFieldIsWhatTheDriveReceives
     ASSERT_FALSE(asked.empty());
     EXPECT_NE(asked.back().Find("Press OK to send"), -1) << Joined(asked);
     EXPECT_EQ(Text(window, IDC_MP_BANDWIDTH_DRIVE), "300");
+    // The gains of 300 Hz for the demo motor on the demo Kreln, as Enter fits them.
+    std::vector<LONG> proportional;
+    Wait([&] {
+        CAmpMsg message;
+        DWORD tag = 0;
+        while (trace.GetNextItem(message, tag))
+            if (tag == 1 && message.m_width > 0 && message.m_address == kKreln && message.m_code == 7472)
+                proportional.push_back(message.m_value);
+        return !proportional.empty();
+    });
+    Frame()->GetCommManager().RemoveClient(&trace);
+    EXPECT_EQ(proportional, std::vector<LONG>{26660});
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
     ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
 
@@ -778,4 +807,43 @@ TEST_F(DemoDriveWindowsTest, MotorSafetyPredictsWithinTheDrivesRatings)
         ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
         Messages();
     }
+}
+
+// Esc closes Motor Parameters as it closes the other windows with a Close
+// button, also while its part-number box holds text not yet looked up.
+TEST_F(DemoDriveWindowsTest, EscClosesMotorParametersWithTextInItsPartNumberBox)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    auto* number = dynamic_cast<CDPopupSelectListEditCtrl*>(item->GetWnd()->GetDlgItem(IDC_MP_PART_NUMBER));
+    ASSERT_NE(number, nullptr);
+    kvtest::TypeText(number, "QX23");
+    ASSERT_NE(number->GetPopup(), nullptr) << "typing opens the list of matching numbers";
+    // The first Esc closes the list, as a drop-down's does; the next the window.
+    kvtest::PressKey(CWnd::GetFocus(), VK_ESCAPE);
+    ASSERT_EQ(number->GetPopup(), nullptr);
+    ASSERT_TRUE(Frame()->GetUpdateList()->Contains(item));
+    EXPECT_EQ(Text(item->GetWnd(), IDC_MP_PART_NUMBER), "QX23");
+    kvtest::PressKey(CWnd::GetFocus(), VK_ESCAPE);
+    EXPECT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
+    EXPECT_EQ(Messages(), std::vector<CString>{});
+}
+
+// F1 in Motor Parameters shows its own page, which explains each of its controls.
+TEST_F(DemoDriveWindowsTest, F1InMotorParametersShowsItsOwnPage)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    kvtest::PressKey(item->GetWnd()->GetDlgItem(IDC_MP_BANDWIDTH), VK_F1);
+    CHelpWnd& help = Frame()->GetHelpWindow();
+    ASSERT_TRUE(help.IsWindowVisible());
+    EXPECT_EQ(1728, help.GetShownTopic());
+    const CString page = help.GetBrowser().GetDocumentText();
+    for (const char* control : {"Motor Resistance (ohms)", "Motor Inductance (mH)", "Nominal DC Bus (volts)",
+                                "Proportional Current Gain (%)", "Integral Current Gain (%)", "Master Gain (GIM)",
+                                "Current Loop Bandwidth (Hz)", "Manual Tuning", "Fine Tuning", "3-Phase",
+                                "Calculate Auto Tuning", "Send Values to Drive", "ENABLE DRIVE",
+                                "Quorvex Motor Part or Model Number", "Load Default Values*", "Close"})
+        EXPECT_NE(page.Find(control), -1) << control;
 }

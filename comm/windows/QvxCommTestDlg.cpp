@@ -47,6 +47,7 @@ LONG SignExtend(LONG value, int width)
 CQvxCommTestDlg::CQvxCommTestDlg() : CGuiUpdateDlg(IDD) {}
 
 void CQvxCommTestDlg::SetCommManager(CCommManager* manager) { g_manager = manager; }
+CCommManager* CQvxCommTestDlg::GetCommManager() { return g_manager; }
 
 BOOL CQvxCommTestDlg::OnInitDialog()
 {

@@ -32,6 +32,7 @@ public:
 
     // The main window's communication manager: its port description and raw blocks.
     static void SetCommManager(CCommManager* manager);
+    static CCommManager* GetCommManager();
 
     CString GetItemName() const override { return "Control Signals"; }
     int PrepareQueries() override;

@@ -572,21 +572,22 @@ void CQvxGuiSetupAutoManualTuningDlg::OnLoadDefaults()
         return;
     }
     CQvxDatabaseRecordset* motors = AppFindRecordset(kMotorsByPart);
-    if (!motors || !FindMotor(number)) {
+    if (!motors || !FindMotor(*motors, number)) {
         CString message;
         message.Format("Could not find match for %s.", static_cast<const char*>(number));
         ShowMessage(message);
         return;
     }
     OpenCommutationWindow();
+    // Every window on the motor table reads the motor, a commutation window made just now too.
+    motors->NotifyClientsRefresh();
 }
 
 // Moves the motor table to the motor: by part number, else by model number. The
 // bound resistance and inductance follow the move.
-bool CQvxGuiSetupAutoManualTuningDlg::FindMotor(const CString& number)
+bool CQvxGuiSetupAutoManualTuningDlg::FindMotor(CQvxDatabaseRecordset& motors, const CString& number)
 {
-    CQvxDatabaseRecordset* motors = AppFindRecordset(kMotorsByPart);
-    return motors->FindFirst("PartNum", number) || motors->FindFirst("ModelNum", number);
+    return motors.FindFirst("PartNum", number) || motors.FindFirst("ModelNum", number);
 }
 
 void CQvxGuiSetupAutoManualTuningDlg::OnPartList()
@@ -626,7 +627,4 @@ void CQvxGuiSetupAutoManualTuningDlg::OpenCommutationWindow()
     }
     if (window)
         window->SetDrive(GetDrive(), 1);
-    // A commutation window made just now reads the motor too.
-    if (CQvxDatabaseRecordset* motors = AppFindRecordset(kMotorsByPart))
-        motors->NotifyClientsRefresh();
 }

@@ -11,6 +11,8 @@
 #include "framework/GuiUpdateDlg.h"
 #include "setup/tuning/CurrentLoopTuning.h"
 
+class CQvxDatabaseRecordset;
+
 class CQvxGuiSetupAutoManualTuningDlg : public CGuiUpdateDlg, public CCurrentLoopTuningWindow {
     DECLARE_DYNCREATE(CQvxGuiSetupAutoManualTuningDlg)
 
@@ -81,7 +83,7 @@ private:
     void OpenCommutationWindow();
     void BindMotorFields();
     bool AnyMotorValueModified();
-    bool FindMotor(const CString& number);
+    static bool FindMotor(CQvxDatabaseRecordset& motors, const CString& number);
     double FieldValue(int id);
     CString IniPath() const;
 

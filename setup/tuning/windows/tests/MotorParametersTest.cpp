@@ -186,6 +186,39 @@ TEST_F(MotorParametersTest, FineTuningThePhaseKeyAndAutoTuning)
     EXPECT_EQ(Text(window, IDC_MP_BANDWIDTH), CString(std::to_string(static_cast<int>(window->GetCurrentBandwidth())).c_str()));
 }
 
+// Fine Tuning's gains typed beyond 0 ... 32767 and left for another field are
+// held to the limit they passed, with a message naming the field.
+TEST_F(MotorParametersTest, FineTuningGainsAreHeldToTheirLimitsWhenLeft)
+{
+    Self* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    kvtest::Click(window->GetDlgItem(IDC_MP_FINE));
+    ASSERT_TRUE(window->IsFine());
+    AfxTakeScriptedMessageLog();
+    struct Case {
+        int id;
+        const char* typed;
+        const char* shown;
+        const char* label;
+    };
+    const Case cases[] = {{IDC_MP_GIP, "40000", "32767", "Proportional Gain"},
+                          {IDC_MP_GII, "-5", "0", "Integral Gain"},
+                          {IDC_MP_GIM, "99999", "32767", "Master Gain"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CWnd* edit = window->GetDlgItem(c.id);
+        edit->SetFocus();
+        kvtest::PressKey(edit, 'A', true);
+        kvtest::TypeText(edit, c.typed);
+        kvtest::ClickAt(window->GetDlgItem(IDC_MP_RESISTANCE), CPoint(5, 5));
+        EXPECT_EQ(Text(window, c.id), c.shown);
+        EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), c.label));
+    }
+    EXPECT_EQ(window->GetTypedGains().ProportionalGain, 32767);
+    EXPECT_EQ(window->GetTypedGains().IntegralGain, 0);
+    EXPECT_EQ(window->GetTypedGains().MasterGain, 32767);
+}
+
 TEST_F(MotorParametersTest, SendingIsRefusedWhileEnabledAndListsTheValues)
 {
     Self* window = OpenReady();
