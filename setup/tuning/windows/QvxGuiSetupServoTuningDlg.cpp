@@ -59,6 +59,8 @@ const char kExitQuestion[] =
     "It is recommended that you stop servo tuning before shutting down Korvane.  Stop tuning now?\r\n"
     "(Clicking 'Cancel' will prevent Korvane from exiting.)";
 
+const char kFinishedText[] = "Step response test finished.";
+
 }  // namespace
 
 CQvxGuiSetupServoTuningDlg::CQvxGuiSetupServoTuningDlg() : CGuiUpdateDlg(IDD_SERVO_TUNING)
@@ -426,6 +428,9 @@ void CQvxGuiSetupServoTuningDlg::StepTick()
         int value = 0;
         if (!m_generator->GetDriveValue(context, value)) {
             StopTest();
+            // The count vanishing alone does not tell the engineer the last step was taken.
+            if (m_generator->IsSampleOver())
+                CGuiUpdateItem::MessageBox(kFinishedText, MB_OK | MB_ICONINFORMATION, 0, IDOK);
         } else {
             if (m_firstWrite || value != m_lastWritten) {
                 const bool position = (context.driveModeFlags & kTuningPositionMode) != 0;

@@ -149,6 +149,7 @@ TEST_F(ServoTuningTest, SampleTestWritesOncePerEdgeAndTheVelocityOvershoots)
     EXPECT_EQ(Writes(1, 3), (std::vector<LONG>{1000, 0, 1000, 0, 0}));
     EXPECT_TRUE(Writes(1, 16995).empty());
     EXPECT_GT(peak, 1100);  // the demo loop overshoots the step
+    EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "Step response test finished."));
     EXPECT_FALSE(window->GetDlgItem(IDC_ST_REMAINING)->IsWindowVisible());
     EXPECT_TRUE(window->GetDlgItem(IDC_ST_SETUP_PARAMS)->IsWindowEnabled());
 }
