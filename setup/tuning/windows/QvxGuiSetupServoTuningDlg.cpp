@@ -14,10 +14,12 @@
 #include "platform/core/MessageBox.h"
 #include "platform/ui/Edit.h"
 #include "resources/ids/SetupServoTuningIds.h"
+#include "scope/ScopeSampler.h"
 #include "setup/tuning/CurrentLoopTuning.h"
 #include "setup/tuning/windows/CalculateGvsDlg.h"
 #include "setup/tuning/windows/QvxGuiTuneFunctionGenDlg.h"
 #include "setup/tuning/windows/ServoScopeHost.h"
+#include "setup/tuning/windows/ServoScopeSettings.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiSetupServoTuningDlg, CGuiUpdateDlg)
 
@@ -566,9 +568,12 @@ void CQvxGuiSetupServoTuningDlg::OnScope()
     CServoScopeHost* host = CServoScopeHost::Get();
     if (!host)
         return;
+    const CString folder = host->GetDataFolder();
     CString file;
-    file.Format("%s/%s_%s.dat", static_cast<const char*>(host->GetDataFolder()), "ServoScope",
-                static_cast<const char*>(GetDriveName()));
+    file.Format("%s/%s_%s.dat", static_cast<const char*>(folder), "ServoScope", static_cast<const char*>(GetDriveName()));
+    // A drive tuned for the first time has no scope settings of its own: it starts with the step's signals.
+    CServoScopeSettings::WriteIfMissing(file, folder + "/" + CScopeSampler::kDefaultSettingsName, GetDrive(),
+                                        m_modeWord & (kTuningVelocityMode | kTuningPositionMode));
     host->OpenScope(file);
 }
 
