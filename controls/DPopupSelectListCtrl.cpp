@@ -7,6 +7,7 @@ BEGIN_MESSAGE_MAP(CDPopupSelectListCtrl, CListCtrl)
     ON_WM_CHAR()
     ON_WM_KEYDOWN()
     ON_WM_KEYUP()
+    ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
@@ -44,11 +45,22 @@ void CDPopupSelectListCtrl::OnKeyUp(UINT key, UINT repeat, UINT /*flags*/)
     Default();
 }
 
+void CDPopupSelectListCtrl::OnLButtonUp(UINT /*flags*/, CPoint point)
+{
+    Default();
+    const int row = HitTest(point);
+    if (row < 0 || !m_dialog)
+        return;
+    // A click takes the row as Down and Enter do: the list is a drop-down, not a view.
+    SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_dialog->PostChoice();
+}
+
 void CDPopupSelectListCtrl::OnLButtonDblClk(UINT /*flags*/, CPoint /*point*/)
 {
     Default();
     if (m_dialog)
-        m_dialog->PostMessage(WM_COMMAND, IDOK, 0);
+        m_dialog->PostChoice();
 }
 
 void CDPopupSelectListCtrl::OnKillFocus(CWnd* newWindow)

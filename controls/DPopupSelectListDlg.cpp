@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "DPopupSelectListEditCtrl.h"
 #include "foundation/WindowBoundHelpers.h"
@@ -185,6 +186,13 @@ void CDPopupSelectListDlg::OnOK()
         edit->SetFocus();
     }
     DestroyWindow();
+}
+
+void CDPopupSelectListDlg::PostChoice()
+{
+    if (std::exchange(m_choicePosted, true))
+        return;
+    PostMessage(WM_COMMAND, IDOK, 0);
 }
 
 void CDPopupSelectListDlg::OnCancel()

@@ -31,6 +31,8 @@ public:
 
     void OnOK() override;
     void OnCancel() override;
+    // The selected row is taken once, however many clicks of a double click ask for it.
+    void PostChoice();
 
 protected:
     void OnDestroy();
@@ -47,4 +49,5 @@ private:
     CStringList m_choices;
     CDPopupSelectListEditCtrl* m_edit;
     bool m_created = false;
+    bool m_choicePosted = false;
 };

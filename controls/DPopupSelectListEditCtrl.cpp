@@ -30,6 +30,10 @@ CDPopupSelectListEditCtrl::~CDPopupSelectListEditCtrl()
 
 void CDPopupSelectListEditCtrl::ShowPopupList(const char* typed, const char* preselected)
 {
+    // Opened from a button beside the edit: the focus comes back to the edit first, or its
+    // return to that button once the list is up would be taken for the user leaving the list.
+    if (GetFocus() != this)
+        SetFocus();
     if (!m_popup) {
         CWnd* owner = GetParent();
         CRect rect;

@@ -752,6 +752,9 @@ TEST_F(DemoDriveWindowsTest, AStepTestWhoseQuestionsAreAnsweredLateRunsItsSteps)
         return !tuning->IsTestRunning();
     }, 60000));
     EXPECT_EQ(counts, (std::vector<CString>{" 3", " 2", " 1"})) << Joined(counts);
+    const std::vector<CString> told = Messages();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const CString& text) { return text.Find("Step response test finished.") != -1; }))
+        << Joined(told);
 }
 
 // File > Exit while a step test runs asks the tuning window's exit question,

@@ -5,6 +5,7 @@
 
 #include "AppTestFixture.h"
 #include "app/AppPaths.h"
+#include "comm/demo/DemoRegisterCodes.h"
 #include "comm/windows/SelectCommInterfaceDlg.h"
 #include "distribution/windows/MonitorDistributionCenterDlg.h"
 #include "framework/tests/SampleDriveDlg.h"
@@ -205,4 +206,9 @@ TEST_F(ToolsWiringTest, DisplayOscilloscopeInServoTuningOpensTheScopeWithTheTuni
     EXPECT_TRUE(scope->IsWindowVisible());
     EXPECT_EQ(scope->GetSettingsPath(),
               AfxGetAppPaths().dataFolder + "/ServoScope_" + tuning->GetDriveName() + ".dat");
+    // The drive's first tuning scope is not empty: it reads the tuned loop's response on that drive.
+    const int drive = tuning->GetDrive();
+    EXPECT_FALSE(scope->GetSourcesOfRegister(drive, demo_codes::SVC).empty() &&
+                 scope->GetSourcesOfRegister(drive, demo_codes::PSC).empty() &&
+                 scope->GetSourcesOfRegister(drive, demo_codes::SIC).empty());
 }

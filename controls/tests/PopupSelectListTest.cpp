@@ -105,7 +105,7 @@ TEST_F(PopupSelectTest, SpaceOnAClosedPopupOpensEveryChoiceWithoutTypingIt)
     EXPECT_EQ(owner.closes, std::vector<int>{7});
 }
 
-TEST_F(PopupSelectTest, AClickOnThePopupKeepsItOpenAClickElsewhereClosesIt)
+TEST_F(PopupSelectTest, AClickOnARowTakesItAClickBesideTheRowsKeepsItOpenAClickElsewhereClosesIt)
 {
     ASSERT_TRUE(CGlobalMouseHook::Instance().IsInstalled());
     kvtest::TypeText(&edit, "a");
@@ -114,12 +114,36 @@ TEST_F(PopupSelectTest, AClickOnThePopupKeepsItOpenAClickElsewhereClosesIt)
     CRect rect;
     popup->GetWindowRect(&rect);
     EXPECT_LE(rect.Height(), 200);
-    kvtest::ClickAt(&popup->GetList(), CPoint(5, 5));
+    // Below the last row: no choice, the list stays.
+    CListCtrl& list = popup->GetList();
+    CRect last;
+    list.GetItemRect(list.GetItemCount() - 1, &last, LVIR_BOUNDS);
+    CRect client;
+    list.GetClientRect(&client);
+    ASSERT_LT(last.bottom + 2, client.bottom);
+    kvtest::ClickAt(&list, CPoint(5, last.bottom + 2));
     AfxPumpMessages();
     EXPECT_EQ(edit.GetPopup(), popup);
+    EXPECT_TRUE(owner.selections.empty());
     kvtest::ClickAt(&parent, CPoint(300, 250));
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return edit.GetPopup() == nullptr; }));
     EXPECT_EQ(owner.closes, std::vector<int>{7});
+
+    // A click on a row takes it, once, even as the first click of a double click.
+    kvtest::TypeText(&edit, "b");
+    popup = edit.GetPopup();
+    ASSERT_NE(popup, nullptr);
+    const CString second = popup->GetList().GetItemText(1, 0);
+    CRect row;
+    popup->GetList().GetItemRect(1, &row, LVIR_BOUNDS);
+    kvtest::DoubleClick(&popup->GetList(), row.CenterPoint());
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return edit.GetPopup() == nullptr; }));
+    AfxPumpMessages();
+    ASSERT_EQ(owner.selections.size(), 1u);
+    EXPECT_EQ(owner.selections[0].second, second);
+    CString shown;
+    edit.GetWindowText(shown);
+    EXPECT_EQ(shown, second);
 }
 
 TEST_F(PopupSelectTest, ThePopupIsNeverTallerThanTwoHundredPixels)

@@ -12,9 +12,10 @@ bool CCommandModeBoxes::Checked(int id) const
     case 2: return Velocity();
     case 3: return Position();
     case 4: return (Cs() == 9 && (Velocity() || Position())) || TwoPhaseHardware() || TwoPhase();
-    case 5: return (!Pulse() && !Position()) || Cs16();
+    // One input drives the loop: never analog in position mode or behind the pulse follower.
+    case 5: return !Position() && (!Pulse() || Cs16()) && !Checked(8);
     // The version register's hundredths can land just below the decimal value.
-    case 6: return Pulse() && m_s.version + 1e-9 >= 3.04 && !Cs16();
+    case 6: return Pulse() && Type() == 3 && m_s.version + 1e-9 >= 3.04 && !Cs16();
     case 7: return Position() && !Pulse();
     case 8: return Pulse() && Type() != 3;
     case 9: return Type() == 0;

@@ -22,6 +22,8 @@ public:
     // The drive value the first step commands, before the clock runs.
     bool GetFirstDriveValue(const TuningContext& context, int& value);
     CString GetStartText() const;
+    // A sample test has taken all its steps.
+    bool IsSampleOver() const { return m_steps != -1 && m_remaining <= 0; }
 
     double m_base = 0;
     double m_amplitude = 100.0;

@@ -147,3 +147,47 @@ TEST_F(SelectAbsEncTest, CancelLeavesTheChoicesEmpty)
     EXPECT_EQ(dialog.m_manufacturer, "");
     EXPECT_EQ(dialog.m_model, "");
 }
+
+// As a mouse user picks: the arrow beside an empty field lists every choice and
+// keeps the list up; one click on a row takes it, as Down and Enter would.
+TEST_F(SelectAbsEncTest, TheArrowListsAllAndAClickOnARowTakesIt)
+{
+    kvtest::OnNextModal([&](CWnd* d) {
+        CDPopupSelectListEditCtrl* manufacturer = Edit(d, IDC_SAE_MANUFACTURER);
+        kvtest::Click(d->GetDlgItem(IDC_SAE_MANUFACTURER_ARROW));
+        AfxPumpMessagesUntil([] { return false; }, 300);
+        ASSERT_NE(manufacturer->GetPopup(), nullptr) << "the list stays up after the press that opened it";
+        CListCtrl& list = manufacturer->GetPopup()->GetList();
+        ASSERT_EQ(list.GetItemCount(), 3);
+        int row = -1;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (list.GetItemText(i, 0) == "Hengstler")
+                row = i;
+        ASSERT_GE(row, 0);
+        CRect cell;
+        list.GetItemRect(row, &cell, LVIR_BOUNDS);
+        kvtest::ClickAt(&list, cell.CenterPoint());
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return manufacturer->GetPopup() == nullptr; }, 5000));
+        AfxPumpMessages();
+        EXPECT_EQ(dialog.m_manufacturer, "Hengstler");
+        CString shown;
+        d->GetDlgItemText(IDC_SAE_MANUFACTURER, shown);
+        EXPECT_EQ(shown, "Hengstler");
+
+        // The part-number arrow now lists the manufacturer's part numbers.
+        kvtest::Click(d->GetDlgItem(IDC_SAE_PART_NUMBER_ARROW));
+        EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
+        ASSERT_NE(Edit(d, IDC_SAE_PART_NUMBER)->GetPopup(), nullptr);
+        CListCtrl& models = Edit(d, IDC_SAE_PART_NUMBER)->GetPopup()->GetList();
+        ASSERT_EQ(models.GetItemCount(), 1);
+        models.GetItemRect(0, &cell, LVIR_BOUNDS);
+        kvtest::ClickAt(&models, cell.CenterPoint());
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Edit(d, IDC_SAE_PART_NUMBER)->GetPopup() == nullptr; }, 5000));
+        AfxPumpMessages();
+        EXPECT_EQ(dialog.m_model, "AD36");
+        kvtest::Click(d->GetDlgItem(IDC_SAE_OK));
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_manufacturer, "Hengstler");
+    EXPECT_EQ(dialog.m_model, "AD36");
+}

@@ -38,6 +38,29 @@ TEST(CommandModeBoxesTest, ShownStates)
     EXPECT_FALSE(pulse.Checked(14));
 }
 
+// Analog, PWM, none (Digital Only) and Pulse Follower name the one input the
+// loop takes: never two of them ticked at once, whatever the drive reports.
+TEST(CommandModeBoxesTest, AtMostOneCommandInputIsShownChecked)
+{
+    for (double cs : {5.0, 16.0, 21.0, 9.0})
+        for (double version : {3.03, 3.04})
+            for (int mode = 0; mode < 32; ++mode)
+                for (int type = 0; type < 4; ++type) {
+                    const CCommandModeBoxes boxes(State(mode, type, cs, version));
+                    int checked = 0;
+                    for (int id : {5, 6, 7, 8})
+                        checked += boxes.Checked(id) ? 1 : 0;
+                    EXPECT_LE(checked, 1) << "cs " << cs << " version " << version << " mode " << mode << " type " << type;
+                }
+    // Position mode without pulses on a CS16 drive: digital only, not analog.
+    const CCommandModeBoxes digital(State(0x04, 0, 21));
+    EXPECT_TRUE(digital.Checked(7));
+    EXPECT_FALSE(digital.Checked(5));
+    // A CS16 drive has no PWM input: with the PWM type its command stays analog.
+    EXPECT_TRUE(CCommandModeBoxes(State(0x08, 3, 21)).Checked(5));
+    EXPECT_TRUE(CCommandModeBoxes(State(0x02, 0, 21)).Checked(5));
+}
+
 TEST(CommandModeBoxesTest, EnabledStates)
 {
     EXPECT_FALSE(CCommandModeBoxes(State(0x02, 0, 1)).Enabled(2));   // CS 1: never

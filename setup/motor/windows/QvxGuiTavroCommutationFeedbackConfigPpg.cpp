@@ -605,7 +605,7 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::GetPendingChangesState(int ignored
     return CGuiUpdatePpg::GetPendingChangesState(ignored);
 }
 
-bool CQvxGuiTavroCommutationFeedbackConfigPpg::CanSend()
+bool CQvxGuiTavroCommutationFeedbackConfigPpg::OutputWordChosen()
 {
     if (IsShownAndEnabled(IDC_CFBK_DIVISOR) && m_divisorCombo.GetCurSel() < 0) {
         CGuiUpdateItem::MessageBox("Please select an encoder divisor", MB_OK, 0, IDOK);
@@ -615,22 +615,22 @@ bool CQvxGuiTavroCommutationFeedbackConfigPpg::CanSend()
         CGuiUpdateItem::MessageBox("Please select an EZ Out mode", MB_OK, 0, IDOK);
         return false;
     }
-    if (IsShownAndEnabled(IDC_CFBK_PROTOCOL) && m_protocolCombo.GetCurSel() < 0) {
-        CGuiUpdateItem::MessageBox("Please select an encoder type", MB_OK, 0, IDOK);
-        return false;
-    }
     return true;
 }
 
 int CQvxGuiTavroCommutationFeedbackConfigPpg::SendGroup(int group)
 {
-    if (!CanSend())
-        return 0;
+    // The bound fields go whatever the combos hold: an unpicked combo stops only its own word.
     CGuiUpdatePpg::SendGroup(group);
+    if (!OutputWordChosen())
+        return 0;
     const BYTE address = static_cast<BYTE>(GetDrive());
-    if (IsShownAndEnabled(IDC_CFBK_PROTOCOL))
+    if (IsShownAndEnabled(IDC_CFBK_PROTOCOL)) {
+        if (m_protocolCombo.GetCurSel() < 0)
+            return 0;
         SendCommandWithArgument(address, kAbsEncCode, static_cast<LONG>(m_protocolCombo.GetItemData(m_protocolCombo.GetCurSel())),
                                 kAbsEncIndexCode, 3);
+    }
     // Bits the page does not offer keep what the drive holds; unread, the word is not written.
     const std::optional<int> lastRead = QueryValue(m_outputWord);
     if (!lastRead)

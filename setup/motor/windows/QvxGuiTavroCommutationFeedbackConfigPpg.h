@@ -64,8 +64,8 @@ public:
     void SetLinesLabels(int remember, int kind, int setDriveFormat);
     bool GetWorkingLines(double& lines);
     CQvxGuiEditCtrl& LinesEdit() { return m_edits[kLinesWork]; }
-    // The checks that can stop the page's send, without writing anything.
-    bool CanSend();
+    // The divisor and EZ combos hold a choice where they are offered; else says which is missing.
+    bool OutputWordChosen();
     void BindAbsEncRecordset(CQvxDatabaseRecordset* recordset);
     CGuiUpdateDlg* GetCalibrationWindow() const { return m_calibration.Window(); }
     void OpenCalibration() { m_calibration.Open(); }

@@ -139,7 +139,8 @@ std::optional<CommutationCounts> CQvxGuiTavroCommutationSheet::ComputeWorkingCou
 }
 
 // Every check that can stop the send runs before the first write, so a
-// refusal never leaves new poles or lines behind old commutation counts.
+// refusal never leaves new poles or lines behind old commutation counts. The
+// feedback page's unpicked combos stop only the page's own word, after its fields.
 bool CQvxGuiTavroCommutationSheet::ChecksBeforeSend()
 {
     if ((m_configPage.GetModeWord() & kModeLoopsClosed) && m_configPage.CheckAutoPhaseChanges()) {
@@ -154,7 +155,7 @@ bool CQvxGuiTavroCommutationSheet::ChecksBeforeSend()
         CGuiUpdateItem::MessageBox("Unable to set CCC, CCR and CES registers", MB_OK, 0, IDOK);
         return false;
     }
-    return m_feedbackPage.CanSend() && m_configPage.CanSend();
+    return m_configPage.CanSend();
 }
 
 int CQvxGuiTavroCommutationSheet::SendGroup(int group)

@@ -12,6 +12,7 @@
 #include "platform/core/DebugLog.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/FileDialog.h"
 #include "setup/tuning/windows/ProfileBackupEngine.h"
 #include "setup/tuning/windows/ProfileQuickBackup.h"
@@ -664,6 +665,13 @@ void CQvxGuiMoveBuilderDlg::OnSendToDrive()
         Ask(kProfileRunning, MB_OK, IDOK);
         return;
     }
+    if (TorqueConstantEmptied()) {
+        // The engineer cleared the constant: say it is not sent rather than send the profile past it.
+        Ask("The Torque Constant is empty and is not sent.  Please enter a Torque Constant before sending the profile.",
+            MB_OK, IDOK);
+        GotoDlgCtrl(GetDlgItem(IDC_MOVE_TORQUE_CONST));
+        return;
+    }
     CString question;
     question.Format("Send Profile to Drive %s?", static_cast<const char*>(DriveName()));
     if (Ask(question, MB_YESNO, IDYES) != IDYES)
@@ -743,17 +751,30 @@ void CQvxGuiMoveBuilderDlg::OnExecute()
         Ask("Operation failed.  Please try again", MB_OK, IDOK);
 }
 
+bool CQvxGuiMoveBuilderDlg::TorqueConstantEmpty() const
+{
+    CString text;
+    GetDlgItemText(IDC_MOVE_TORQUE_CONST, text);
+    text.Trim();
+    return text.IsEmpty();
+}
+
+bool CQvxGuiMoveBuilderDlg::TorqueConstantEmptied() const
+{
+    const auto* edit = static_cast<const CEdit*>(GetDlgItem(IDC_MOVE_TORQUE_CONST));
+    return edit && edit->GetModify() && TorqueConstantEmpty();
+}
+
 void CQvxGuiMoveBuilderDlg::OnTorqueConstantCommitted()
 {
     const int unit = Combo(IDC_MOVE_TORQUE_UNITS)->GetCurSel();
     if (unit < 0 || unit > 1 || GetDrive() < 0)
         return;
+    // An empty field is no constant: the drive keeps its own.
+    if (TorqueConstantEmpty())
+        return;
     CString text;
     GetDlgItemText(IDC_MOVE_TORQUE_CONST, text);
-    text.Trim();
-    // An empty field is no constant: the drive keeps its own.
-    if (text.IsEmpty())
-        return;
     const double constant = std::atof(text);
     // The drive holds the constant in 16 bits, in hundredths.
     if (constant < 0 || constant * 100 > 65535)

@@ -69,6 +69,9 @@ public:
     void OnQuickBackup();
     void OnQuickRestore();
     void OnTorqueConstantCommitted();
+    bool TorqueConstantEmpty() const;
+    // Emptied by the engineer, not merely never filled.
+    bool TorqueConstantEmptied() const;
     void OnDestroy();
 
     // What the window holds, for its callers and tests.

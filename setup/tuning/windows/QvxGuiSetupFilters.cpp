@@ -41,6 +41,7 @@ constexpr const char* kCouldNotReceive = "Could not receive values. Please try a
 constexpr const char* kNotAvailable = "Filter coefficients not avaliable at this time.  Please try again.";
 constexpr const char* kCouldNotCalculate = "Filter arguments could not be calculated.";
 constexpr const char* kBadPresetName = "A preset name cannot hold brackets or line breaks.";
+constexpr const char* kNamePreset = "Please type a name for the preset in the Filter Presets box.";
 constexpr WORD kItemPollMs = 500;
 constexpr int kItems = FilterCoefficientBlock::kItemCount;
 
@@ -478,6 +479,7 @@ CString CQvxGuiSetupFilters::PresetName() const
 {
     CString name;
     Combo(IDC_FILTERS_PRESET)->GetWindowText(name);
+    name.Trim();
     return name.IsEmpty() ? CString("NULL") : name;
 }
 
@@ -495,6 +497,12 @@ void CQvxGuiSetupFilters::RefreshPresetList()
 void CQvxGuiSetupFilters::OnSavePreset()
 {
     const CString name = PresetName();
+    // "NULL" stands for no current set: a preset stored under it would never come back as one.
+    if (name == "NULL") {
+        CGuiUpdateItem::MessageBox(kNamePreset, MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
+        GotoDlgCtrl(GetDlgItem(IDC_FILTERS_PRESET));
+        return;
+    }
     if (!CFilterPresetFile::IsValidName(name)) {
         CGuiUpdateItem::MessageBox(kBadPresetName, MB_OK, 0, IDOK);
         return;

@@ -14,10 +14,12 @@
 #include "platform/core/MessageBox.h"
 #include "platform/ui/Edit.h"
 #include "resources/ids/SetupServoTuningIds.h"
+#include "scope/ScopeSampler.h"
 #include "setup/tuning/CurrentLoopTuning.h"
 #include "setup/tuning/windows/CalculateGvsDlg.h"
 #include "setup/tuning/windows/QvxGuiTuneFunctionGenDlg.h"
 #include "setup/tuning/windows/ServoScopeHost.h"
+#include "setup/tuning/windows/ServoScopeSettings.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiSetupServoTuningDlg, CGuiUpdateDlg)
 
@@ -58,6 +60,8 @@ constexpr int kContextConversions[] = {GPD_CS, GPD_A2E_VEL_GAIN, GPD_A2E_VEL_TAC
 const char kExitQuestion[] =
     "It is recommended that you stop servo tuning before shutting down Korvane.  Stop tuning now?\r\n"
     "(Clicking 'Cancel' will prevent Korvane from exiting.)";
+
+const char kFinishedText[] = "Step response test finished.";
 
 }  // namespace
 
@@ -426,6 +430,9 @@ void CQvxGuiSetupServoTuningDlg::StepTick()
         int value = 0;
         if (!m_generator->GetDriveValue(context, value)) {
             StopTest();
+            // The count vanishing alone does not tell the engineer the last step was taken.
+            if (m_generator->IsSampleOver())
+                CGuiUpdateItem::MessageBox(kFinishedText, MB_OK | MB_ICONINFORMATION, 0, IDOK);
         } else {
             if (m_firstWrite || value != m_lastWritten) {
                 const bool position = (context.driveModeFlags & kTuningPositionMode) != 0;
@@ -561,9 +568,12 @@ void CQvxGuiSetupServoTuningDlg::OnScope()
     CServoScopeHost* host = CServoScopeHost::Get();
     if (!host)
         return;
+    const CString folder = host->GetDataFolder();
     CString file;
-    file.Format("%s/%s_%s.dat", static_cast<const char*>(host->GetDataFolder()), "ServoScope",
-                static_cast<const char*>(GetDriveName()));
+    file.Format("%s/%s_%s.dat", static_cast<const char*>(folder), "ServoScope", static_cast<const char*>(GetDriveName()));
+    // A drive tuned for the first time has no scope settings of its own: it starts with the step's signals.
+    CServoScopeSettings::WriteIfMissing(file, folder + "/" + CScopeSampler::kDefaultSettingsName, GetDrive(),
+                                        m_modeWord & (kTuningVelocityMode | kTuningPositionMode));
     host->OpenScope(file);
 }
 

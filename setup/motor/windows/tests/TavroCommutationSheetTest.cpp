@@ -520,6 +520,32 @@ TEST_F(TavroCommutationDatabaseTest, AnEncoderPickedFromTheDatabaseFillsTheAbsol
     EXPECT_EQ(Indexed(kTavro, 1200, 1193, 4), 0x40);
 }
 
+// The page sends its bound fields first: an encoder type the drive reports as
+// none of the three keeps only the type from being written, and asks nothing.
+TEST_F(TavroCommutationDatabaseTest, AnUnchosenEncoderTypeStillLetsTheBoundFieldsGo)
+{
+    SetHardware(0x8200);
+    SetRegister(kTavro, kCim, 9);
+    SetRegister(kTavro, kMft, 0x08);
+    SetIndexed(kTavro, 1200, 1193, 3, 7);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    ASSERT_TRUE(Wait([&] { return feedback.GetDlgItem(IDC_CFBK_ABS_BOX)->IsWindowVisible(); }));
+    ASSERT_TRUE(Wait([&] { return Text(&feedback, IDC_CFBK_PROTOCOL_DRIVE) == "ERROR"; }))
+        << Text(&feedback, IDC_CFBK_PROTOCOL_DRIVE).GetString();
+    CWnd* single = feedback.GetDlgItem(IDC_CFBK_SINGLE_WORK);
+    single->SetWindowText("");
+    single->SetFocus();
+    kvtest::TypeText(single, "14");
+    Boxes();
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, 1200, 1193, 0) == 14; })) << Indexed(kTavro, 1200, 1193, 0);
+    EXPECT_FALSE(Shown(Boxes(), "Please select an encoder type"));
+    EXPECT_EQ(Indexed(kTavro, 1200, 1193, 3), 7);
+}
+
 // ---------------------------------------------------------------------------
 TEST_F(TavroCommutationTest, PoleEntriesAreEvenAndWithinRange)
 {

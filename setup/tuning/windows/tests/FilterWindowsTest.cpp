@@ -264,23 +264,32 @@ TEST_F(FilterWindowTest, PresetsSaveOneOrAllFiltersAndLoadUnknownTypesAsNone)
     CComboBox* presets = Combo(dlg, IDC_FILTERS_PRESET);
     EXPECT_EQ(presets->GetCurSel(), 0);
 
-    // Save the first filter alone under an empty name: section "NULL".
-    presets->SetWindowText("");
-    kvtest::OnNextModal([](CWnd* modal) {
-        CString title;
+    // Save with the preset box empty: a name is asked for, no save dialog opens, nothing is stored.
+    // The dialog's action waits for the save under a name.
+    CString title;
+    kvtest::OnNextModal([&title](CWnd* modal) {
         modal->GetWindowText(title);
-        EXPECT_EQ(title, "Save Filter Preset: NULL");
         CString first;
         modal->GetDlgItemText(IDC_PRESET_THIS_FILTER, first);
         EXPECT_EQ(first, "Save presets for First Filter only");
         kvtest::Click(modal->GetDlgItem(IDOK));
     });
+    presets->SetWindowText("  ");
+    Boxes();
     kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_PRESET_SAVE));
+    EXPECT_TRUE(Shown(Boxes(), "Please type a name for the preset in the Filter Presets box."));
+    EXPECT_EQ(title, "");
     CFilterPresetFile file(m_home.File("Filters.ini").c_str());
-    EXPECT_EQ(file.Read("NULL", 0).type, "LP1");
-    EXPECT_EQ(file.Read("NULL", 0).args[0], "50");
+    EXPECT_EQ(file.Names(), (std::vector<CString>{"Old"}));
+
+    // Save the first filter alone: the other filters' keys are not written.
+    presets->SetWindowText("One");
+    kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_PRESET_SAVE));
+    EXPECT_EQ(title, "Save Filter Preset: One");
+    EXPECT_EQ(file.Read("One", 0).type, "LP1");
+    EXPECT_EQ(file.Read("One", 0).args[0], "50");
     char value[64];
-    EXPECT_EQ(GetPrivateProfileString("NULL", "Second", "missing", value, sizeof value, m_home.File("Filters.ini").c_str()),
+    EXPECT_EQ(GetPrivateProfileString("One", "Second", "missing", value, sizeof value, m_home.File("Filters.ini").c_str()),
               7u);
 
     // Save all under a new name, then load the second filter: the unknown type is NONE.
@@ -292,7 +301,7 @@ TEST_F(FilterWindowTest, PresetsSaveOneOrAllFiltersAndLoadUnknownTypesAsNone)
     kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_PRESET_SAVE));
     EXPECT_EQ(file.Read("Mine", 3).type, "NONE");
     const std::vector<CString> names = file.Names();
-    EXPECT_EQ(names, (std::vector<CString>{"Old", "NULL", "Mine"}));
+    EXPECT_EQ(names, (std::vector<CString>{"Old", "One", "Mine"}));
     EXPECT_EQ(presets->GetCount(), 3);
 
     PickTab(dlg, 1);
@@ -311,7 +320,7 @@ TEST_F(FilterWindowTest, PresetsSaveOneOrAllFiltersAndLoadUnknownTypesAsNone)
     presets->SetWindowText("Mine");
     kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_PRESET_DELETE));
     EXPECT_TRUE(Shown(Boxes(), "Delete Filter Preset\"Mine\"?"));
-    EXPECT_EQ(file.Names(), (std::vector<CString>{"Old", "NULL"}));
+    EXPECT_EQ(file.Names(), (std::vector<CString>{"Old", "One"}));
 }
 
 TEST_F(FilterWindowTest, TabAndLayoutSlotsOutsideTheFourGiveTheFirst)

@@ -258,6 +258,34 @@ TEST_F(MoveBuilderTest, EditingSendingAndSavingTheWorkingProfile)
     EXPECT_TRUE(Shown(Boxes(), "Profile needs to be sent to the drive.  Abandon changes?"));
 }
 
+// An emptied Torque Constant is no value: leaving it writes nothing over the
+// drive's constant, and Send To Drive is refused naming the field.
+TEST_F(MoveBuilderTest, AnEmptyTorqueConstantIsNeitherWrittenNorSent)
+{
+    SetRegister(kTavro, kTorqueWordParameter, 100);
+    CQvxGuiMoveBuilderDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CString shown;
+    ASSERT_TRUE(Wait([&] {
+        dlg->GetDlgItemText(IDC_MOVE_DRIVE_TORQUE_CONST, shown);
+        return shown == "1.00";
+    })) << shown.GetString();
+    CWnd* constant = dlg->GetDlgItem(IDC_MOVE_TORQUE_CONST);
+    kvtest::ClickAt(constant, CPoint(5, 5));
+    kvtest::TypeText(constant, "2");
+    kvtest::PressKey(constant, VK_BACK);
+    constant->GetWindowText(shown);
+    ASSERT_EQ(shown, "");
+    Boxes();
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_SEND));
+    const std::vector<CString> boxes = Boxes();
+    EXPECT_TRUE(Shown(boxes, "The Torque Constant is empty and is not sent."));
+    EXPECT_FALSE(Shown(boxes, "Send Profile to Drive"));
+    EXPECT_TRUE(Idle(dlg));
+    AfxPumpMessagesUntil([] { return false; }, 500);  // time for a wrong write to land
+    EXPECT_EQ(Register(kTavro, kTorqueWordParameter), 100);
+}
+
 TEST_F(MoveBuilderTest, StepLimitsAndRemovals)
 {
     CQvxGuiMoveBuilderDlg* dlg = Open();

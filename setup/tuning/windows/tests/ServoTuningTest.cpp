@@ -7,6 +7,11 @@
 #include "comm/demo/DemoRegisterCodes.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "platform/core/IniFile.h"
+#include "scope/DIniFile.h"
+#include "scope/ScopeSourceData.h"
+#include "scope/ScopeSourceDataList.h"
+#include "scope/ScopeTraceDataArray.h"
+#include "testing/TempDir.h"
 #include "platform/ui/UserInput.h"
 #include "resources/ids/CalculateGvsIds.h"
 #include "resources/ids/SetupServoTuningIds.h"
@@ -22,8 +27,9 @@ constexpr WORD kFault = 20070;
 
 class ScopeStandIn : public CServoScopeHost {
 public:
-    CString GetDataFolder() override { return "/data"; }
+    CString GetDataFolder() override { return m_folder.path().c_str(); }
     void OpenScope(const CString& file) override { m_opened.push_back(file); }
+    TempDir m_folder;
     std::vector<CString> m_opened;
 };
 
@@ -149,6 +155,7 @@ TEST_F(ServoTuningTest, SampleTestWritesOncePerEdgeAndTheVelocityOvershoots)
     EXPECT_EQ(Writes(1, 3), (std::vector<LONG>{1000, 0, 1000, 0, 0}));
     EXPECT_TRUE(Writes(1, 16995).empty());
     EXPECT_GT(peak, 1100);  // the demo loop overshoots the step
+    EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "Step response test finished."));
     EXPECT_FALSE(window->GetDlgItem(IDC_ST_REMAINING)->IsWindowVisible());
     EXPECT_TRUE(window->GetDlgItem(IDC_ST_SETUP_PARAMS)->IsWindowEnabled());
 }
@@ -278,7 +285,50 @@ TEST_F(ServoTuningTest, LoopGainPercentBothWaysAndTheScopeFile)
     kvtest::Click(window->GetDlgItem(IDC_ST_SCOPE));
     CServoScopeHost::Install(nullptr);
     ASSERT_EQ(scope.m_opened.size(), 1u);
-    EXPECT_EQ(scope.m_opened[0], "/data/ServoScope_" + window->GetDriveName() + ".dat");
+    const CString file = scope.GetDataFolder() + "/ServoScope_" + window->GetDriveName() + ".dat";
+    EXPECT_EQ(scope.m_opened[0], file);
+}
+
+// A drive tuned for the first time has no scope settings: the scope opens with
+// the command and the response of the loop, on that drive, in the general look.
+// Settings the engineer already has are left as they are.
+TEST_F(ServoTuningTest, TheFirstScopeOfADriveShowsTheStepsSignals)
+{
+    SetModel(1, kModeWordCode, 2);
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Until([&] { return window->GetModeWord() == 2; }));
+    ScopeStandIn scope;
+    scope.m_folder.Write("ScopeSettingsV2.dat", "Scope.SweepRange=7\nScope.SourceCount=1\nScope.Source1.AmpAddr=9\n"
+                                                "Scope.Source1.Command=CMD_SIC\nScope.Trace1.YSourceID=1\n");
+    CServoScopeHost::Install(&scope);
+    kvtest::Click(window->GetDlgItem(IDC_ST_SCOPE));
+    ASSERT_EQ(scope.m_opened.size(), 1u);
+    CDIniFile settings;
+    ASSERT_TRUE(settings.LoadFile(scope.m_opened[0]));
+    CScopeSourceDataList sources;
+    sources.Load(settings);
+    CScopeTraceDataArray traces;
+    traces.Load(settings);
+    std::vector<CString> shown;
+    for (int i = 0; i < traces.GetSize(); ++i)
+        if (traces[i].Enabled)
+            if (CScopeSourceData* source = sources.FindById(traces[i].YSourceID, 0)) {
+                EXPECT_EQ(source->AmpAddr, 1);
+                EXPECT_TRUE(source->Enabled);
+                shown.push_back(source->Command);
+            }
+    EXPECT_EQ(shown, (std::vector<CString>{"CMD_SVS", "CMD_SVC"}));
+    double sweep = 0;
+    EXPECT_TRUE(settings.GetDouble("Scope.SweepRange", sweep) && sweep == 7);
+
+    // The engineer's own choice stays.
+    scope.m_folder.Write(("ServoScope_" + window->GetDriveName() + ".dat").GetString(), "Scope.SweepRange=3\n");
+    kvtest::Click(window->GetDlgItem(IDC_ST_SCOPE));
+    CServoScopeHost::Install(nullptr);
+    CDIniFile kept;
+    ASSERT_TRUE(kept.LoadFile(scope.m_opened.back()));
+    EXPECT_EQ(kept.GetCount(), 1);
 }
 
 TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection)
