@@ -30,6 +30,7 @@
 #include "platform/ui/TabCtrl.h"
 #include "resources/ids/ControlPanelIds.h"
 #include "resources/ids/ControlSignalsIds.h"
+#include "resources/ids/ModelInfoIds.h"
 #include "resources/ids/MotorSafetyIds.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
 #include "resources/ids/SetupServoTuningIds.h"
@@ -49,7 +50,7 @@ constexpr WORD kPositionCommand = 16995;
 
 struct DemoWindow {
     int drive;
-    const char* menu;
+    const char* menu;  // or the router's command that opens it
     const char* className;
 };
 
@@ -69,6 +70,8 @@ const DemoWindow kWindows[] = {
     {kKreln, "&Status|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"},
     {kKreln, "&Status|Last Drive Fault Status...", "CQvxLastFaultsLampDlg"},
     {kKreln, "&Status|Kreln Drive|Drive Status...", "CQvxStatusLampsDlg"},
+    // The model data as the maker's debug menu shows it.
+    {kKreln, "OPENGUI(\"MODEL_INFO\")", "CQvxGuiModelInfo"},
     {kTavro, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"},
     {kTavro, "&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg"},
     {kTavro, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"},
@@ -86,6 +89,7 @@ const DemoWindow kWindows[] = {
     {kTavro, "&Status|Tavro Drive|Drive Status...", "CQvxTavroStatusLampsDlg"},
     {kTavro, "&Status|Tavro Drive|Digital Inputs Status...", "CQvxGuiTavroGeneralDigitalInputsDlg"},
     {kTavro, "&Status|Tavro Drive|Motor and Other Status...", "CQvxGuiTavroDedicatedDigitalInputsDlg"},
+    {kTavro, "OPENGUI(\"MODEL_INFO\")", "CQvxGuiModelInfo"},
 };
 
 // Every text the window shows: its visible controls and each cell of its lists.
@@ -209,6 +213,12 @@ const IdRange kIdRanges[] = {
     // The I2T prediction for 10 s lies between the drive's continuous and peak ratings.
     {"CQvxGuiMotorSafetyDlg", IDC_MSAFE_ALLOWED_CURRENT1, kDriveContinuousAmps, kDrivePeakAmps},
     {"CQvxGuiMotorSafetyDlg", IDC_MSAFE_ALLOWED_TIME2, 0.01, 3600},
+    // The 20 A drive's ratings, and bus limits on either side of its 48 V.
+    {"CQvxGuiModelInfo", IDC_MI_CONT, 1, kDriveContinuousAmps},
+    {"CQvxGuiModelInfo", IDC_MI_PEAK, kDriveContinuousAmps, kDrivePeakAmps},
+    {"CQvxGuiModelInfo", IDC_MI_FEEDBACK, kDrivePeakAmps, kDrivePeakAmps},
+    {"CQvxGuiModelInfo", IDC_MI_BUS_UNDER, 10, 47},
+    {"CQvxGuiModelInfo", IDC_MI_BUS_OVER, 49, 100},
 };
 
 std::string IdOutOfRange(CWnd* window, const char* className)
@@ -284,8 +294,14 @@ protected:
     CGuiUpdateItem* Open(const DemoWindow& window)
     {
         AfxWriteProfileInt("GENERAL", "DFLTDRV", window.drive);
-        if (!kvtest::ChooseMenuItem(Frame(), window.menu))
+        if (CString(window.menu).Left(7) == "OPENGUI") {
+            CString reply;
+            m_app->ExecuteCommandLine(window.menu, reply);
+            if (reply != "SUCCESS")
+                return nullptr;
+        } else if (!kvtest::ChooseMenuItem(Frame(), window.menu)) {
             return nullptr;
+        }
         CGuiUpdateItem* item = nullptr;
         Wait([&] { return (item = Frame()->GetUpdateList()->FindItem(window.className, window.drive)) != nullptr; });
         return item;
