@@ -795,3 +795,40 @@ TEST_F(DemoDriveWindowsTest, MotorSafetyPredictsWithinTheDrivesRatings)
         Messages();
     }
 }
+
+// The oscilloscope's first view of the turning demo motor: velocity, position
+// and current each swing over a readable share of the one y axis, none off it.
+TEST_F(DemoDriveWindowsTest, TheDefaultScopeViewShowsEachTraceReadable)
+{
+    CGuiUpdateItem* panel = Open({kKreln, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"});
+    ASSERT_NE(panel, nullptr);
+    SettledTexts(panel);
+    kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
+    ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() != 0; })) << "the panel enabled the drive";
+    Messages();
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Tools|&Oscilloscope"));
+    CQvxScopeDlg* scope = Frame()->GetOscilloscope();
+    ASSERT_NE(scope, nullptr);
+    const double low = scope->m_dYMin, high = scope->m_dYMax;
+    ASSERT_GT(high, low);
+    constexpr int kTraces = 3;
+    std::vector<double> lows(kTraces, 0), highs(kTraces, 0);
+    const auto swings = [&] {
+        for (int trace = 0; trace < kTraces; ++trace) {
+            double x0 = 0, x1 = 0;
+            if (!scope->GetTraceMinMax(trace, x0, x1, lows[trace], highs[trace]) ||
+                highs[trace] - lows[trace] < (high - low) / 4)
+                return false;
+        }
+        return true;
+    };
+    const bool readable = Wait(swings, 30000);
+    Screenshot(scope, "demo-scope-default");
+    EXPECT_TRUE(readable) << "each trace swings over a quarter of the axis";
+    for (int trace = 0; trace < kTraces; ++trace) {
+        EXPECT_GE(lows[trace], low) << trace;
+        EXPECT_LE(highs[trace], high) << trace;
+    }
+    kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
+    ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() == 0; }));
+}
