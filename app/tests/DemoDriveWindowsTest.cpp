@@ -28,6 +28,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/MsgBoxTesting.h"
 #include "platform/ui/TabCtrl.h"
+#include "resources/ids/AutoPhasingIds.h"
 #include "resources/ids/ControlPanelIds.h"
 #include "resources/ids/ControlSignalsIds.h"
 #include "resources/ids/ModelInfoIds.h"
@@ -90,6 +91,8 @@ const DemoWindow kWindows[] = {
     {kTavro, "&Status|Tavro Drive|Digital Inputs Status...", "CQvxGuiTavroGeneralDigitalInputsDlg"},
     {kTavro, "&Status|Tavro Drive|Motor and Other Status...", "CQvxGuiTavroDedicatedDigitalInputsDlg"},
     {kTavro, "OPENGUI(\"MODEL_INFO\")", "CQvxGuiModelInfo"},
+    // Opened from the commutation sheet's "Auto Phasing..." button.
+    {kTavro, "OPENGUI(\"TAVRO_AUTOPHASING\")", "CQvxAutoPhasingDlg"},
 };
 
 // Every text the window shows: its visible controls and each cell of its lists.
@@ -219,6 +222,11 @@ const IdRange kIdRanges[] = {
     {"CQvxGuiModelInfo", IDC_MI_FEEDBACK, kDrivePeakAmps, kDrivePeakAmps},
     {"CQvxGuiModelInfo", IDC_MI_BUS_UNDER, 10, 47},
     {"CQvxGuiModelInfo", IDC_MI_BUS_OVER, 49, 100},
+    // A current that turns the motor, reached and ramped in about a second.
+    {"CQvxAutoPhasingDlg", IDC_AP_FINAL_CURRENT, 0.5, kDriveContinuousAmps},
+    {"CQvxAutoPhasingDlg", IDC_AP_FINAL_CURRENT_DRIVE, 0.5, kDriveContinuousAmps},
+    {"CQvxAutoPhasingDlg", IDC_AP_CURRENT_RAMP, 0.1, 10},
+    {"CQvxAutoPhasingDlg", IDC_AP_CURRENT_RAMP_DRIVE, 0.1, 10},
 };
 
 std::string IdOutOfRange(CWnd* window, const char* className)
@@ -229,7 +237,10 @@ std::string IdOutOfRange(CWnd* window, const char* className)
         CString text;
         window->GetDlgItemText(range.id, text);
         double value = 0;
-        if (!text.IsEmpty() && (!IsNumber(text.GetString(), value) || value < range.low || value > range.high))
+        // Empty or "Waiting..." until the drive's value has come.
+        if (text.IsEmpty() || text == "Waiting...")
+            continue;
+        if (!IsNumber(text.GetString(), value) || value < range.low || value > range.high)
             return std::to_string(range.id) + " " + text.GetString();
     }
     return {};
