@@ -16,6 +16,7 @@ void AppFixture::TearDown()
     kvtest::SetNetworkAlive(-1);
     kvtest::OverrideScreen(0, 0);
     AfxTakeScriptedMessageLog();
+    AfxDropScriptedAnswers();
 }
 
 CKorvaneApp& AppFixture::MakeApp()

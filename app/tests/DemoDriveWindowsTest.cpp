@@ -30,8 +30,10 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/MsgBoxTesting.h"
 #include "platform/ui/TabCtrl.h"
+#include "resources/ids/AutoPhasingIds.h"
 #include "resources/ids/ControlPanelIds.h"
 #include "resources/ids/ControlSignalsIds.h"
+#include "resources/ids/ModelInfoIds.h"
 #include "resources/ids/MotorSafetyIds.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
 #include "resources/ids/SetupServoTuningIds.h"
@@ -51,7 +53,7 @@ constexpr WORD kPositionCommand = 16995;
 
 struct DemoWindow {
     int drive;
-    const char* menu;
+    const char* menu;  // or the router's command that opens it
     const char* className;
 };
 
@@ -71,6 +73,8 @@ const DemoWindow kWindows[] = {
     {kKreln, "&Status|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"},
     {kKreln, "&Status|Last Drive Fault Status...", "CQvxLastFaultsLampDlg"},
     {kKreln, "&Status|Kreln Drive|Drive Status...", "CQvxStatusLampsDlg"},
+    // The model data as the maker's debug menu shows it.
+    {kKreln, "OPENGUI(\"MODEL_INFO\")", "CQvxGuiModelInfo"},
     {kTavro, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"},
     {kTavro, "&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg"},
     {kTavro, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"},
@@ -88,6 +92,9 @@ const DemoWindow kWindows[] = {
     {kTavro, "&Status|Tavro Drive|Drive Status...", "CQvxTavroStatusLampsDlg"},
     {kTavro, "&Status|Tavro Drive|Digital Inputs Status...", "CQvxGuiTavroGeneralDigitalInputsDlg"},
     {kTavro, "&Status|Tavro Drive|Motor and Other Status...", "CQvxGuiTavroDedicatedDigitalInputsDlg"},
+    {kTavro, "OPENGUI(\"MODEL_INFO\")", "CQvxGuiModelInfo"},
+    // Opened from the commutation sheet's "Auto Phasing..." button.
+    {kTavro, "OPENGUI(\"TAVRO_AUTOPHASING\")", "CQvxAutoPhasingDlg"},
 };
 
 // Every text the window shows: its visible controls and each cell of its lists.
@@ -211,6 +218,17 @@ const IdRange kIdRanges[] = {
     // The I2T prediction for 10 s lies between the drive's continuous and peak ratings.
     {"CQvxGuiMotorSafetyDlg", IDC_MSAFE_ALLOWED_CURRENT1, kDriveContinuousAmps, kDrivePeakAmps},
     {"CQvxGuiMotorSafetyDlg", IDC_MSAFE_ALLOWED_TIME2, 0.01, 3600},
+    // The 20 A drive's ratings, and bus limits on either side of its 48 V.
+    {"CQvxGuiModelInfo", IDC_MI_CONT, 1, kDriveContinuousAmps},
+    {"CQvxGuiModelInfo", IDC_MI_PEAK, kDriveContinuousAmps, kDrivePeakAmps},
+    {"CQvxGuiModelInfo", IDC_MI_FEEDBACK, kDrivePeakAmps, kDrivePeakAmps},
+    {"CQvxGuiModelInfo", IDC_MI_BUS_UNDER, 10, 47},
+    {"CQvxGuiModelInfo", IDC_MI_BUS_OVER, 49, 100},
+    // A current that turns the motor, reached and ramped in about a second.
+    {"CQvxAutoPhasingDlg", IDC_AP_FINAL_CURRENT, 0.5, kDriveContinuousAmps},
+    {"CQvxAutoPhasingDlg", IDC_AP_FINAL_CURRENT_DRIVE, 0.5, kDriveContinuousAmps},
+    {"CQvxAutoPhasingDlg", IDC_AP_CURRENT_RAMP, 0.1, 10},
+    {"CQvxAutoPhasingDlg", IDC_AP_CURRENT_RAMP_DRIVE, 0.1, 10},
 };
 
 std::string IdOutOfRange(CWnd* window, const char* className)
@@ -221,7 +239,10 @@ std::string IdOutOfRange(CWnd* window, const char* className)
         CString text;
         window->GetDlgItemText(range.id, text);
         double value = 0;
-        if (!text.IsEmpty() && (!IsNumber(text.GetString(), value) || value < range.low || value > range.high))
+        // Empty or "Waiting..." until the drive's value has come.
+        if (text.IsEmpty() || text == "Waiting...")
+            continue;
+        if (!IsNumber(text.GetString(), value) || value < range.low || value > range.high)
             return std::to_string(range.id) + " " + text.GetString();
     }
     return {};
@@ -286,8 +307,14 @@ protected:
     CGuiUpdateItem* Open(const DemoWindow& window)
     {
         AfxWriteProfileInt("GENERAL", "DFLTDRV", window.drive);
-        if (!kvtest::ChooseMenuItem(Frame(), window.menu))
+        if (CString(window.menu).Left(7) == "OPENGUI") {
+            CString reply;
+            m_app->ExecuteCommandLine(window.menu, reply);
+            if (reply != "SUCCESS")
+                return nullptr;
+        } else if (!kvtest::ChooseMenuItem(Frame(), window.menu)) {
             return nullptr;
+        }
         CGuiUpdateItem* item = nullptr;
         Wait([&] { return (item = Frame()->GetUpdateList()->FindItem(window.className, window.drive)) != nullptr; });
         return item;
@@ -849,4 +876,41 @@ TEST_F(DemoDriveWindowsTest, F1InMotorParametersShowsItsOwnPage)
                                 "Calculate Auto Tuning", "Send Values to Drive", "ENABLE DRIVE",
                                 "Quorvex Motor Part or Model Number", "Load Default Values*", "Close"})
         EXPECT_NE(page.Find(control), -1) << control;
+}
+
+// The oscilloscope's first view of the turning demo motor: velocity, position
+// and current each swing over a readable share of the one y axis, none off it.
+TEST_F(DemoDriveWindowsTest, TheDefaultScopeViewShowsEachTraceReadable)
+{
+    CGuiUpdateItem* panel = Open({kKreln, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"});
+    ASSERT_NE(panel, nullptr);
+    SettledTexts(panel);
+    kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
+    ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() != 0; })) << "the panel enabled the drive";
+    Messages();
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Tools|&Oscilloscope"));
+    CQvxScopeDlg* scope = Frame()->GetOscilloscope();
+    ASSERT_NE(scope, nullptr);
+    const double low = scope->m_dYMin, high = scope->m_dYMax;
+    ASSERT_GT(high, low);
+    constexpr int kTraces = 3;
+    std::vector<double> lows(kTraces, 0), highs(kTraces, 0);
+    const auto swings = [&] {
+        for (int trace = 0; trace < kTraces; ++trace) {
+            double x0 = 0, x1 = 0;
+            if (!scope->GetTraceMinMax(trace, x0, x1, lows[trace], highs[trace]) ||
+                highs[trace] - lows[trace] < (high - low) / 4)
+                return false;
+        }
+        return true;
+    };
+    const bool readable = Wait(swings, 30000);
+    Screenshot(scope, "demo-scope-default");
+    EXPECT_TRUE(readable) << "each trace swings over a quarter of the axis";
+    for (int trace = 0; trace < kTraces; ++trace) {
+        EXPECT_GE(lows[trace], low) << trace;
+        EXPECT_LE(highs[trace], high) << trace;
+    }
+    kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
+    ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() == 0; }));
 }

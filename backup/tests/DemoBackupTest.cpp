@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "backup/tests/DemoLibraryCommands.h"
 #include "backup/tests/DemoLinkFixture.h"
@@ -141,4 +142,42 @@ TEST_F(DemoBackupTest, RestoreNamesTheLinesTheDriveRefused)
     EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Restore completed with errors.  View error log?"});
     EXPECT_EQ(m_link.Register(1, "IL"), limit);
     EXPECT_EQ(m_link.Register(1, "TLP"), 250) << "the lines the drive takes are restored";
+}
+
+// Every model-data entry a window or a conversion reads comes from the demo
+// library, never from the simulator's random start, and together they make one
+// 20 A drive: its continuous current below its peak, its bus under-voltage
+// below its over-voltage, a 10 kHz servo clock.
+TEST_F(DemoBackupTest, TheLibrarySetsEveryModelDataEntryReadOfOneTwentyAmpDrive)
+{
+    const std::string library = ReadFileText(SourceResources() + "/Demo Library/" + kDemoBackupFileName);
+    const std::vector<DemoDriveRecord> drives = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
+    ASSERT_EQ(LoadDemoDrives(drives, &m_engine, SourceResources().c_str(), [&] { m_engine.UpdateStatus(); }), 1);
+    for (int drive : {1, 2}) {
+        SCOPED_TRACE(drive);
+        std::map<long, long> set;
+        for (const DemoIndexedEntry& entry : ReadDemoLibrary(library, drive == 2).indexed)
+            if (entry.valueRegister == "MDL")
+                set[entry.index] = entry.value;
+        // The entries read: model, boards, currents, bus volts, feedback and analog
+        // scales, servo clock, tach scale, hardware word, thermal coefficient, gearing
+        // word; and the drive part number, which only a Tavro shows.
+        std::vector<long> read = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 22, 23};
+        if (drive == 2)
+            read.push_back(19);
+        for (long index : read)
+            EXPECT_TRUE(set.count(index)) << "MDL " << index << " is left to chance";
+        const auto model = [&](long index) {
+            m_link.Model().SetRegister(drive, MnemonicToCode("MDI"), index, 0);
+            return m_link.Register(drive, "MDL");
+        };
+        const double ampsPerCount = model(6) / 100.0 / 32767.0;
+        EXPECT_DOUBLE_EQ(model(6) / 100.0, 20.0) << "the current feedback scale of a 20 A drive";
+        EXPECT_NEAR(model(3) * ampsPerCount, 10.0, 0.01) << "continuous";
+        EXPECT_NEAR(model(4) * ampsPerCount, 20.0, 0.01) << "peak";
+        const double voltsPerCount = model(9) / 32767.0;
+        EXPECT_LT(model(7) * voltsPerCount, 48.0) << "under-voltage below the 48 V bus";
+        EXPECT_GT(model(5) * voltsPerCount, 48.0) << "over-voltage above it";
+        EXPECT_DOUBLE_EQ(model(11) * model(12) * 1e6 / (4.0 * m_link.Register(drive, "PWM")), 10000.0);
+    }
 }

@@ -26,6 +26,12 @@ constexpr int kErrCheckByte = 2;
 constexpr int kErrInvalidArgument = 4;
 constexpr int kErrInvalidAddress = 32;
 constexpr int kMaxReadBytes = 1024;
+// What the drive's own measurements find on a sound drive: phase current offsets
+// of a few counts, and analog feedback offsets and scales near their middle.
+constexpr LONG kBalanceOffsetLimit = 50;
+constexpr LONG kFeedbackOffsetLimit = 200;
+constexpr LONG kFeedbackScaleMiddle = 16384;
+constexpr LONG kFeedbackScaleSpread = 500;
 
 LONG SignExtend(LONG value, int width)
 {
@@ -510,6 +516,11 @@ LONG CCommunicationsModuleSimulator::RandomSigned16()
     return Truncate(Rand() * 65535.0 / 32767.0 - 32768.0);
 }
 
+LONG CCommunicationsModuleSimulator::RandomWithin(LONG limit)
+{
+    return Truncate(Rand() * (2.0 * limit) / 32767.0 - limit);
+}
+
 void CCommunicationsModuleSimulator::RunCpfProcedure(int a)
 {
     CSingleLock lock(&m_model.Lock(), TRUE);
@@ -559,7 +570,7 @@ void CCommunicationsModuleSimulator::RunIbProcedure(int a)
         } else if (clock.GetElapsedSeconds() >= 3.0) {
             m_model.SetIbRequest(a, 0);
             for (int code : {IRO, ISO, ITO})
-                m_model.SetRegister(a, code, RandomSigned16(), 0);
+                m_model.SetRegister(a, code, RandomWithin(kBalanceOffsetLimit), 0);
             m_model.ChangeBits(a, SSA, 0, kBalancingBit);
         } else if (m_model.GetIbRequest(a) == 0) {
             m_model.ChangeBits(a, SSA, 0, kBalancingBit);
@@ -591,11 +602,14 @@ void CCommunicationsModuleSimulator::RunBafProcedure(int a)
     }
     if (clock.GetElapsedSeconds() < 2.0)
         return;
+    // State 1 measures the sine and cosine offsets (entries 0 and 2), state 2 their scales (1 and 3).
     const int first = state == 1 ? 0 : (state == 2 ? 1 : -1);
     if (first >= 0) {
         for (int entry : {first, first + 2}) {
             m_model.SetRegister(a, AMI, entry, 0);
-            m_model.SetRegister(a, AMF, Rand(), 0);
+            const LONG measured = first == 0 ? RandomWithin(kFeedbackOffsetLimit)
+                                             : kFeedbackScaleMiddle + RandomWithin(kFeedbackScaleSpread);
+            m_model.SetRegister(a, AMF, measured, 0);
         }
     }
     m_model.SetRegister(a, BAF, 0, 0);

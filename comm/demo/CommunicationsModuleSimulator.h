@@ -79,6 +79,8 @@ private:
     void StageBytes(const BYTE* bytes, int count);
     bool TimeStampsOn();
     static LONG RandomSigned16();
+    // A pseudo-random value from -limit to limit.
+    static LONG RandomWithin(LONG limit);
 
     CDemoRegisterModel m_model;
     CMutex m_failedWritesLock;

@@ -284,16 +284,29 @@ TEST_F(SimulatorTest, BalancingAndAnalogFeedbackProcedures)
     Advance(3000);
     Cycle();
     EXPECT_EQ(Get(2, SSA) & 0x800, 0);
+    // What a balance finds on a sound drive: offsets of a few counts, not any 16-bit number.
+    for (int code : {IRO, ISO, ITO}) {
+        EXPECT_GE(Get(2, code), -50) << code;
+        EXPECT_LE(Get(2, code), 50) << code;
+    }
 
-    Ask(2, AMI, 0, 1);
-    Ask(2, AMF, 0, 1);
-    Ask(2, AMI, 2, 1);
-    Ask(2, AMF, 0, 1);
-    Ask(2, BAF, 1, 1);
-    Advance(2000);
-    Cycle();
-    EXPECT_EQ(Get(2, BAF), 0);
-    EXPECT_EQ(Get(2, AMI), 2);
+    // The offset run (1) measures entries 0 and 2, the scale run (2) entries 1 and 3.
+    for (int run : {1, 2}) {
+        SCOPED_TRACE(run);
+        Ask(2, BAF, run, 1);
+        Advance(2000);
+        Cycle();
+        EXPECT_EQ(Get(2, BAF), 0);
+        EXPECT_EQ(Get(2, AMI), run + 1);
+        for (int entry : {run - 1, run + 1}) {
+            Ask(2, AMI, entry, 1);
+            const LONG measured = Get(2, AMF);
+            if (run == 1)
+                EXPECT_LE(std::abs(measured), 200) << "an offset near zero";
+            else
+                EXPECT_NEAR(measured, 16384, 500) << "a scale near its middle";
+        }
+    }
 }
 
 TEST_F(SimulatorTest, LinkedIndexStepsThroughWaveformEntries)

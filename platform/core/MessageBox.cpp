@@ -66,6 +66,12 @@ void AfxQueueScriptedAnswer(int answer)
     g_queuedAnswers.push_back(answer);
 }
 
+void AfxDropScriptedAnswers()
+{
+    std::lock_guard<std::mutex> guard(g_mutex);
+    g_queuedAnswers.clear();
+}
+
 std::vector<CString> AfxTakeScriptedMessageLog()
 {
     std::lock_guard<std::mutex> guard(g_mutex);

@@ -52,6 +52,8 @@ void AfxPostEngineMessageBox(const char* text, const char* caption, UINT type);
 // The scripted answerer: answers with the queued answers first, then with the
 // box's default button. Every box it answers is logged.
 void AfxQueueScriptedAnswer(int answer);
+// Drops the queued answers no box took, so they answer nothing later.
+void AfxDropScriptedAnswers();
 // Answers one box the scripted way (queued answer or default button) and logs it.
 int AfxScriptedMessageBox(const char* text, const char* caption, UINT type, UINT helpId);
 std::vector<CString> AfxTakeScriptedMessageLog();

@@ -277,3 +277,27 @@ TEST_F(TerminalTest, GuiStressTestTypesItsLines)
         terminal->RandomExercise(0);
     EXPECT_EQ(CString("[cls:]"), terminal->GetResponseText().Trim()) << "without flag 4 nothing is typed";
 }
+
+// The demo drive refuses what a drive refuses, and the terminal says so: a
+// register the drive lacks, and a value the register cannot hold, which the
+// drive then does not keep.
+TEST_F(TerminalTest, ARefusedWriteShowsTheDrivesErrorAndIsNotKept)
+{
+    CQvxTerminalDlg* terminal = OpenTerminal();
+    ASSERT_NE(nullptr, terminal);
+    const CString drive = terminal->GetDriveName();
+    Send(terminal, "IL");
+    ASSERT_TRUE(WaitForText(terminal, "\n" + drive + ":IL ")) << terminal->GetResponseText().GetString();
+    const CString before = terminal->GetResponseText();
+    const int at = before.Find(drive + ":IL ");
+    const CString held = before.Mid(at, before.Find('\n', at) - at).Trim();
+
+    Send(terminal, "ZZZ 5");
+    EXPECT_TRUE(WaitForText(terminal, "Invalid command")) << terminal->GetResponseText().GetString();
+    Send(terminal, "IL 99999");
+    EXPECT_TRUE(WaitForText(terminal, "Invalid argument")) << terminal->GetResponseText().GetString();
+    const int mark = terminal->GetResponseText().GetLength();
+    Send(terminal, "IL");
+    EXPECT_TRUE(Wait([&] { return terminal->GetResponseText().Find(held, mark) >= 0; }))
+        << held.GetString() << " | " << terminal->GetResponseText().GetString();
+}
