@@ -23,6 +23,12 @@ void SkipUtf8ByteOrderMark(FILE* file)
         std::rewind(file);
 }
 
+std::string_view WithoutUtf8ByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.substr(0, kMark.size()) == kMark ? text.substr(kMark.size()) : text;
+}
+
 BOOL CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* error)
 {
     if (!CFile::Open(fileName, openFlags, error))

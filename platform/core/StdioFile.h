@@ -2,11 +2,15 @@
 // CR LF and read with either CR LF or LF, as on the original platform.
 #pragma once
 
+#include <string_view>
+
 #include "File.h"
 
 // Passes a UTF-8 byte-order mark at the file's start (editors put one in front of
 // text files); the stream is left at its start when there is none.
 void SkipUtf8ByteOrderMark(FILE* file);
+// The text read whole, after its byte-order mark if it starts with one.
+std::string_view WithoutUtf8ByteOrderMark(std::string_view text);
 
 class CStdioFile : public CFile {
 public:
