@@ -33,10 +33,16 @@ BOOL CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* erro
 {
     if (!CFile::Open(fileName, openFlags, error))
         return FALSE;
-    const bool reading = !(openFlags & (modeWrite | modeReadWrite | modeCreate));
-    if (reading && IsText())
+    if (ReadsText())
         SkipUtf8ByteOrderMark(GetStream());
     return TRUE;
+}
+
+void CStdioFile::SeekToBegin()
+{
+    CFile::SeekToBegin();
+    if (ReadsText())
+        SkipUtf8ByteOrderMark(GetStream());
 }
 
 // One character with CR LF folded to LF in text mode; EOF at the end.

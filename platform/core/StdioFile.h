@@ -19,6 +19,8 @@ public:
 
     // A text file opened for reading starts after its byte-order mark, if any.
     BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr) override;
+    // Back to the start of the text: after the byte-order mark again, as after Open.
+    void SeekToBegin();
     // The line without its line end; FALSE at end of file with nothing read.
     BOOL ReadString(CString& line);
     // Up to maxChars-1 characters, keeping the "\n"; null at end of file.
@@ -29,5 +31,6 @@ public:
 
 private:
     bool IsText() const { return !(OpenFlagsUsed() & typeBinary); }
+    bool ReadsText() const { return IsText() && !(OpenFlagsUsed() & (modeWrite | modeReadWrite | modeCreate)); }
     int NextChar();
 };
