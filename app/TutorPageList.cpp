@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/StdioFile.h"
+
 namespace {
 // Reads lines as the tutorial files were always read: at most size-1 bytes a
 // line (a longer one continues as the next), trimmed, blank and ";" lines skipped.
@@ -12,6 +14,7 @@ bool ForEachLine(const char* path, int size, Fn&& take)
     FILE* file = std::fopen(path, "r");
     if (!file)
         return false;
+    SkipUtf8ByteOrderMark(file);
     std::string buffer(static_cast<size_t>(size), '\0');
     bool going = true;
     while (going && std::fgets(buffer.data(), size, file)) {

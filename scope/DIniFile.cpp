@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/File.h"
+#include "platform/core/StdioFile.h"
 
 namespace {
 // A line is read in pieces of at most this many characters, as a fixed line buffer would.
@@ -48,6 +49,7 @@ BOOL CDIniFile::LoadStream(FILE* stream)
 BOOL CDIniFile::LoadText(std::string_view text)
 {
     Clear();
+    text = WithoutUtf8ByteOrderMark(text);
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const size_t lineLength = end == std::string_view::npos ? text.size() : end + 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppTestFixture.h"
+#include "app/FrameFirmwareLink.h"
 #include "app/HelpWnd.h"
 #include "comm/demo/DemoRegisterCodes.h"
 #include "comm/trace/CommManagerTraceClient.h"
@@ -564,7 +565,23 @@ TEST_F(DemoDriveWindowsTest, ClosingTheLinkAsksOnceAboutUnsentChangesWhereverThe
         return item;
     };
     using Change = std::function<CGuiUpdateItem*()>;
+    // The link closes from File > Close, or for a firmware run that takes the port.
+    CFrameFirmwareLink programming(*Frame());
+    struct Closer {
+        const char* keeping;
+        std::function<void()> close;
+    };
+    const Closer closers[] = {
+        {"keep communications open", [&] { ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close")); }},
+        {"cancel programming",
+         [&] {
+             if (programming.MayCloseLink())
+                 programming.CloseLinkForRun();
+         }},
+    };
+    for (const Closer& closer : closers)
     for (const Change& change : {Change(typedEntry), Change(pageChoice)}) {
+        SCOPED_TRACE(closer.keeping);
         CGuiUpdateItem* item = change();
         ASSERT_NE(item, nullptr);
         ASSERT_EQ(1, item->GetPendingChangesState(0));
@@ -572,12 +589,13 @@ TEST_F(DemoDriveWindowsTest, ClosingTheLinkAsksOnceAboutUnsentChangesWhereverThe
         for (int answer : {IDCANCEL, IDOK}) {
             SCOPED_TRACE(answer);
             AfxQueueScriptedAnswer(answer);
-            ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
+            closer.close();
             AfxPumpMessagesUntil([] { return false; }, 300);  // the windows' posted closes, were there any
             const std::vector<CString> boxes = Messages();
             ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
             EXPECT_EQ(0, boxes[0].Find("The following windows have data that needs to be saved"));
-            EXPECT_GT(boxes[0].Find("keep communications open"), 0);
+            EXPECT_GT(boxes[0].Find(closer.keeping), 0);
+            EXPECT_EQ(answer == IDCANCEL, Frame()->IsCommOpen() != FALSE);
         }
         EXPECT_FALSE(Frame()->IsCommOpen());
         EXPECT_TRUE(Wait([&] { return list.IsEmpty(); }));

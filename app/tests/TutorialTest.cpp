@@ -76,7 +76,7 @@ TEST(TutorFilesTest, IndexLinesAndTheirValues)
 {
     TempDir dir;
     dir.Write("TutorIndex.dat",
-              "; comment\n"
+              "\xEF\xBB\xBF; comment\n"
               "\n"
               "  MOTOR , motor.htm  \n"
               "GEAR,gear.htm\n"

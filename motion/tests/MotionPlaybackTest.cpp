@@ -121,6 +121,12 @@ TEST(MotionPlaybackTest, SmallLinearProgramWritesDefinitionsBlocksAndPath)
     EXPECT_EQ(csv[25], "0.250,     1.875,     0.000,     5.000,     0.000");
     EXPECT_EQ(csv[30], "0.300,     2.000,     0.000,     0.000,     0.000");
     EXPECT_NE(run.csv.find("\r\n"), std::string::npos);
+
+    // An editor's byte-order mark before the first line changes nothing.
+    const ProgramRun marked =
+        RunProgram("\xEF\xBB\xBF" "ASSIGN 1 = X\nASSIGN 2 = Y\nSETLINEAR\nF 10\nTA 0.1\nX2 Y0\nEND\n");
+    ASSERT_TRUE(marked.result) << marked.error.GetString();
+    EXPECT_EQ(marked.text, run.text);
 }
 
 TEST(MotionPlaybackTest, DrivesFollowTheirAssignedAxesInEveryColumn)

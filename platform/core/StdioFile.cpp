@@ -23,14 +23,26 @@ void SkipUtf8ByteOrderMark(FILE* file)
         std::rewind(file);
 }
 
+std::string_view WithoutUtf8ByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.substr(0, kMark.size()) == kMark ? text.substr(kMark.size()) : text;
+}
+
 BOOL CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* error)
 {
     if (!CFile::Open(fileName, openFlags, error))
         return FALSE;
-    const bool reading = !(openFlags & (modeWrite | modeReadWrite | modeCreate));
-    if (reading && IsText())
+    if (ReadsText())
         SkipUtf8ByteOrderMark(GetStream());
     return TRUE;
+}
+
+void CStdioFile::SeekToBegin()
+{
+    CFile::SeekToBegin();
+    if (ReadsText())
+        SkipUtf8ByteOrderMark(GetStream());
 }
 
 // One character with CR LF folded to LF in text mode; EOF at the end.

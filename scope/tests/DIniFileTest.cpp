@@ -34,6 +34,7 @@ TEST(DIniFile, LinesSplitAtTheFirstEqualsAndTrimOnlyTheWholeLine)
         {"=NoKey", "", nullptr},
         {"NoEquals", "NoEquals", nullptr},
         {"Empty=", "Empty", ""},
+        {"\xEF\xBB\xBF" "Marked=1", "Marked", "1"},  // an editor's byte-order mark before the first key
     };
     for (const LineCase& c : cases) {
         CDIniFile store;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/core/StdioFile.h"
+
 namespace {
 constexpr double kCurrentScale = 3276700.0;
 constexpr double kThermalScale = 3276.8;
@@ -36,6 +38,7 @@ std::vector<CString> CModelInfoCalc::ReadModelList(const char* path)
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
     if (!file)
         return list;
+    SkipUtf8ByteOrderMark(file.get());
     char buffer[kPieceLength + 1];
     bool lastWasFull = false;
     while (list.size() < static_cast<size_t>(kMaxModels) && std::fgets(buffer, sizeof buffer, file.get())) {

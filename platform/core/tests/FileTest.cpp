@@ -44,10 +44,13 @@ TEST(FileTest, ATextFileReadStartsAfterItsByteOrderMark)
     for (const auto& c : cases) {
         dir.Write("t.txt", c.bytes);
         CStdioFile in(dir.File("t.txt").c_str(), CFile::modeRead);
-        CString line;
-        EXPECT_EQ(in.ReadString(line), c.first != nullptr) << c.bytes;
-        if (c.first) {
-            EXPECT_EQ(line, c.first);
+        for (int pass = 0; pass < 2; ++pass) {  // read again from the start, as a reader looking ahead does
+            CString line;
+            EXPECT_EQ(in.ReadString(line), c.first != nullptr) << c.bytes;
+            if (c.first) {
+                EXPECT_EQ(line, c.first);
+            }
+            in.SeekToBegin();
         }
     }
     dir.Write("b.bin", "\xEF\xBB\xBFx");

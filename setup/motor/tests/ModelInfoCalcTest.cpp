@@ -22,7 +22,7 @@ TEST(ModelInfoCalcTest, TheModelListIsReadInPiecesAndBounded)
     const std::string path = dir.File("ModelNumber.ini");
     {
         std::ofstream out(path, std::ios::binary);
-        out << "101  \r\n" << "ABCDEFGHIJKLMNOPQRST\r\n" << "123456789012345678\r\n" << "undefined\r\n"
+        out << "\xEF\xBB\xBF" "101  \r\n" << "ABCDEFGHIJKLMNOPQRST\r\n" << "123456789012345678\r\n" << "undefined\r\n"
             << "Custom (9999)\r\n";
         for (int i = 0; i < 60; ++i)
             out << 200 + i << "\r\n";
