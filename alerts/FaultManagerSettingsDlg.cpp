@@ -2,7 +2,7 @@
 
 #include "alerts/FaultManager.h"
 #include "controls/QvxFileDialog.h"
-#include "platform/core/SpecialFolders.h"
+#include "foundation/SystemHelpers.h"
 #include "platform/ui/DataExchange.h"
 
 BEGIN_MESSAGE_MAP(CFaultManagerSettingsDlg, CDialog)
@@ -74,10 +74,7 @@ CString CFaultManagerSettingsDlg::InitialPath(const CString& current)
 {
     if (!current.IsEmpty())
         return current;
-    char documents[MAX_PATH] = {};
-    SHGetSpecialFolderPath(nullptr, documents, CSIDL_PERSONAL, FALSE);
-    CString path = documents;
-    return path + "/AlertLog.csv";
+    return GetUserFilesFolder() + "AlertLog.csv";
 }
 
 void CFaultManagerSettingsDlg::OnSelectPath()

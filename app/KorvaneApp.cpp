@@ -10,6 +10,7 @@
 #include "AboutDlg.h"
 #include "controls/WarningMessageDlg.h"
 #include "foundation/WindowPlacement.h"
+#include "foundation/SystemHelpers.h"
 #include "tools/DebugWatchWindowDlg.h"
 #include "motion/MotionPlayback.h"
 #include "platform/core/Clock.h"
@@ -109,6 +110,7 @@ bool CKorvaneApp::PrepareFolders()
     if (damaged < 0)
         SetupSettingsFilePaths(programFolder, CString());  // a file that could not be moved is never written
     CopyDefaultDataFiles();
+    AfxSetFileDialogFolder(GetUserFilesFolder());
     return true;
 }
 
@@ -221,6 +223,7 @@ void CKorvaneApp::WaitForSplash(CHPTimer& local)
 
 int CKorvaneApp::ExitInstance()
 {
+    AfxSetFileDialogFolder("");
     if (m_timerRaised) {
         timeEndPeriod(1);
         m_timerRaised = false;

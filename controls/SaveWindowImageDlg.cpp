@@ -1,7 +1,7 @@
 #include "SaveWindowImageDlg.h"
 
 #include "QvxFileDialog.h"
-#include "platform/core/SpecialFolders.h"
+#include "foundation/SystemHelpers.h"
 
 namespace {
 // The file-type radio buttons: BMP, PNG, JPEG, GIFF.
@@ -72,9 +72,9 @@ void CSaveWindowImageDlg::OnBrowse()
     const FileTypeSpec& type = kFileTypes[std::clamp(m_fileType, 0, 3)];
     CQvxFileDialog dialog(FALSE, type.extension, m_path, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, type.filter, this);
     dialog.m_nIDHelp = m_nIDHelp;
-    const CString documents = AfxGetSpecialFolder(CSIDL_PERSONAL);
+    const CString folder = GetUserFilesFolder();
     if (m_path.IsEmpty())
-        dialog.m_ofn.lpstrInitialDir = documents;
+        dialog.m_ofn.lpstrInitialDir = folder;
     if (dialog.DoModal() != IDOK)
         return;
     m_path = dialog.GetPathName();

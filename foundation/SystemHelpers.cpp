@@ -31,6 +31,18 @@ int GetDocumentsFolder(CString& folder)
     return 1;
 }
 
+CString GetUserFilesFolder()
+{
+    CString documents;
+    if (!GetDocumentsFolder(documents) || documents.IsEmpty())
+        return CString();
+    if (documents.Right(1) != "/")
+        documents += "/";
+    const CString folder = documents + "Korvane";
+    AfxCreateFolders(folder);
+    return folder + "/";
+}
+
 int GetWindowsVersionCode()
 {
     return 8;

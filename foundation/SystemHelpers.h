@@ -5,6 +5,9 @@
 #include "platform/core/String.h"
 
 int GetDocumentsFolder(CString& folder);
+// The visible folder every file the user saves is offered in: "Korvane" in the documents
+// folder, created, with a closing '/'; empty when there is no documents folder.
+CString GetUserFilesFolder();
 // The newest version code the program knows (10.0 and later).
 int GetWindowsVersionCode();
 // Runs the command line through the shell, its output and errors captured in

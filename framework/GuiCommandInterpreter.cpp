@@ -5,7 +5,7 @@
 #include "GuiUpdateDlgIdMap.h"
 #include "GuiUpdateList.h"
 #include "foundation/ParamParse.h"
-#include "platform/core/SpecialFolders.h"
+#include "foundation/SystemHelpers.h"
 
 namespace {
 const char kErrorPrefix[] = "ERROR:";
@@ -127,14 +127,12 @@ int CGuiCommandInterpreter::SetWorkingFolder(const CString& command, CString& re
     }
     CString folder = text;
     if (!asIs) {
-        CString documents = AfxGetSpecialFolder(CSIDL_PERSONAL);
-        if (documents.IsEmpty()) {
+        const CString product = GetUserFilesFolder();
+        if (product.IsEmpty()) {
             reply = Error(" Could not get app docs folder");
             return 1;
         }
-        CString product = WithClosingSeparator(documents) + "Korvane";
-        AfxCreateFolders(product);
-        folder = product + (!text.IsEmpty() && IsSeparator(text[0]) ? "" : "/") + text;
+        folder = product + (!text.IsEmpty() && IsSeparator(text[0]) ? text.Mid(1) : text);
     }
     m_list.SetLayoutFolder(WithClosingSeparator(folder));
     reply = kSuccess;

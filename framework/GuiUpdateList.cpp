@@ -9,8 +9,8 @@
 #include "GuiUpdateDlgIdMap.h"
 #include "comm/link/CommAppServices.h"
 #include "foundation/WindowHelpers.h"
+#include "foundation/SystemHelpers.h"
 #include "platform/core/Rand.h"
-#include "platform/core/SpecialFolders.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/MsgBox.h"
 
@@ -80,12 +80,7 @@ CGuiUpdateList::~CGuiUpdateList()
 void CGuiUpdateList::Initialise(CGlobalParameterTable* table)
 {
     m_pParameterTable = table;
-    CString folder = AfxGetSpecialFolder(CSIDL_PERSONAL);
-    if (!folder.IsEmpty() && folder.Right(1) != "/")
-        folder += "/";
-    folder += "Korvane";
-    AfxCreateFolders(folder);
-    m_layoutFolder = folder + "/";
+    m_layoutFolder = GetUserFilesFolder();
 }
 
 POSITION CGuiUpdateList::FindPosition(const CGuiUpdateItem* item) const

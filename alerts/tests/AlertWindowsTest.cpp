@@ -258,11 +258,11 @@ TEST(AlertSettingsTest, EnablingFollowsTheSwitchesAndOutOfRangeValuesAreRefused)
     manager.GetDialog().DestroyWindow();
 }
 
-TEST(AlertSettingsTest, SelectStartsFromTheCurrentPathOrTheDocumentsFolder)
+TEST(AlertSettingsTest, SelectStartsFromTheCurrentPathOrTheFolderOfTheUsersFiles)
 {
     TempDir home;
     EXPECT_EQ(std::string(CFaultManagerSettingsDlg::InitialPath("/data/mine.csv")), "/data/mine.csv");
     char documents[MAX_PATH] = {};
     SHGetSpecialFolderPath(nullptr, documents, CSIDL_PERSONAL, FALSE);
-    EXPECT_EQ(std::string(CFaultManagerSettingsDlg::InitialPath("")), std::string(documents) + "/AlertLog.csv");
+    EXPECT_EQ(std::string(CFaultManagerSettingsDlg::InitialPath("")), std::string(documents) + "/Korvane/AlertLog.csv");
 }

@@ -14,6 +14,7 @@
 #include "backup/tests/DemoLibraryCommands.h"
 #include "backup/windows/BackupAmplifierDlg.h"
 #include "backup/windows/SetupAmpReportDlg.h"
+#include "foundation/SystemHelpers.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FileDialog.h"
 
@@ -127,6 +128,7 @@ TEST_F(BackupWiringTest, ABackupFromTheMenuHoldsTheDemoLibrarysSettingsAndARepor
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|Reports|Drive Settings"));
     ASSERT_TRUE(EngineIdle());
     EXPECT_TRUE(Wait([&] { return ReadAll(reportPath).size() > 100; })) << ReadAll(reportPath);
+    EXPECT_EQ(GetUserFilesFolder(), kvtest::LastFileDialogFolder()) << "offered where backups and scripts are";
     EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR")) << Frame()->GetBackupTool().GetErrorLog().GetString();
     // "View in Notepad" shows the report in the program's own editor.
     ASSERT_TRUE(Wait([&] { return Frame()->GetEditors().GetCount() == 1; }));

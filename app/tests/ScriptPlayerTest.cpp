@@ -8,9 +8,11 @@
 #include "app/ScriptPlayerDlg.h"
 #include "app/ScriptPlayerSettingsDlg.h"
 #include "framework/tests/SampleDriveDlg.h"
+#include "foundation/SystemHelpers.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/ColorDialog.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
 #include "testing/WindowShot.h"
 
@@ -331,6 +333,21 @@ TEST_F(ScriptPlayerTest, FilesKeepTheRowOrderAndABadFileKeepsTheRows)
     EXPECT_EQ(std::vector<CString>{"Save Script \"moved.kvs\"?"}, Messages());
     EXPECT_EQ(0, player->GetList().GetItemCount());
     EXPECT_EQ("Script Player - <New Script>", [&] { CString t; player->GetWindowText(t); return t; }());
+}
+
+// Scripts are offered where the user's other files are, not wherever the program was started.
+TEST_F(ScriptPlayerTest, SaveAndOpenOfferTheFolderOfTheUsersFiles)
+{
+    CScriptPlayerDlg* player = OpenPlayer();
+    ASSERT_TRUE(player);
+    const CString folder = GetUserFilesFolder();
+    ASSERT_EQ("/Korvane/", folder.Right(9));
+    kvtest::QueueFileDialogAnswer("");
+    EXPECT_EQ(0, player->SaveScript(""));
+    EXPECT_EQ(folder, kvtest::LastFileDialogFolder());
+    kvtest::QueueFileDialogAnswer("");
+    EXPECT_EQ(0, player->OpenScript(""));
+    EXPECT_EQ(folder, kvtest::LastFileDialogFolder());
 }
 
 TEST_F(ScriptPlayerTest, SettingsFirstStartDialogAndProfile)

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "QvxEditorFrameList.h"
-#include "app/AppPaths.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "foundation/SystemHelpers.h"
@@ -201,10 +200,7 @@ CString CQvxEditorFrame::GetSaveAsName() const
 {
     if (m_fileName.Find('/') >= 0)
         return m_fileName;
-    CString documents, folder;
-    GetDocumentsFolder(documents);
-    MakeProductFolder(folder, documents, TRUE);
-    return folder + m_fileName;
+    return GetUserFilesFolder() + m_fileName;
 }
 
 int CQvxEditorFrame::SaveAs()

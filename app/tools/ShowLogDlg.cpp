@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/AppPaths.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
@@ -59,9 +58,7 @@ BOOL CShowLogDlg::WriteLog(const CString& text, const CString& path)
 
 void CShowLogDlg::OnSaveToFile()
 {
-    CString documents, folder;
-    GetDocumentsFolder(documents);
-    MakeProductFolder(folder, documents, TRUE);
+    const CString folder = GetUserFilesFolder();
     CString chosen;
     {
         CHelpContextScope help(kHelpId);

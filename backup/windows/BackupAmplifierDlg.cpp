@@ -3,6 +3,7 @@
 #include "backup/windows/BackupDialogDrives.h"
 #include "controls/QvxFileDialog.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/SystemHelpers.h"
 #include "framework/GuiFrameServices.h"
 #include "platform/core/File.h"
 #include "platform/core/IniFile.h"
@@ -70,9 +71,9 @@ CString CBackupAmplifierDlg::DefaultPath()
     GetDlgItemText(kPathEdit, current);
     if (current.IsEmpty())
         current = m_path;
-    CString folder = current.IsEmpty() ? DocumentsProductFolder() : GetFolderFromPath(current);
+    CString folder = current.IsEmpty() ? GetUserFilesFolder() : GetFolderFromPath(current);
     if (folder.IsEmpty())
-        folder = DocumentsProductFolder();
+        folder = GetUserFilesFolder();
     folder.TrimRight('/');
     return folder + "/" + file;
 }

@@ -3,7 +3,6 @@
 #include <ctime>
 
 #include "comm/link/CommAppServices.h"
-#include "platform/core/SpecialFolders.h"
 
 void FillDriveCombo(CComboBox* combo, const std::vector<CAmplifierData>& drives, int remembered, bool selectFirst)
 {
@@ -63,10 +62,3 @@ CString FileTimeStamp()
     return text;
 }
 
-// The visible folder every file the user saves is offered in, not the program's own data folder.
-CString DocumentsProductFolder()
-{
-    const CString folder = AfxGetSpecialFolder(CSIDL_PERSONAL) + "/Korvane";
-    AfxCreateFolders(folder);
-    return folder;
-}

@@ -19,5 +19,3 @@ std::vector<CAmplifierData> ConnectedDrives();
 CString FileNamePart(const CString& name);
 // The local time as the default file names carry it.
 CString FileTimeStamp();
-// The folder Korvane of the user's documents folder, created when missing.
-CString DocumentsProductFolder();

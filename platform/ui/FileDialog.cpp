@@ -81,14 +81,20 @@ CString CFileDialog::TranslateFilter(const char* filter)
 }
 
 namespace {
-CString g_lastFolder;  // GUI thread only
+CString g_lastFolder;     // GUI thread only
+CString g_defaultFolder;  // GUI thread only
 }
+
+void AfxSetFileDialogFolder(const char* folder) { g_defaultFolder = folder ? folder : ""; }
 
 CString kvtest::LastFileDialogFolder() { return g_lastFolder; }
 
 INT_PTR CFileDialog::DoModal()
 {
     const int slash = m_path.ReverseFind('/');
+    const bool folderGiven = slash >= 0 || (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir);
+    if (!folderGiven && !g_defaultFolder.IsEmpty())
+        m_ofn.lpstrInitialDir = g_defaultFolder;
     g_lastFolder = slash >= 0 ? m_path.Left(slash + 1) : CString(m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "");
     INT_PTR scripted = IDCANCEL;
     if (kvui::AnswerFromScript(m_path, scripted))

@@ -46,6 +46,10 @@ private:
     CWnd* m_parent;
 };
 
+// The folder a file dialog opens in when its caller names none (the program's folder for the
+// user's files); empty: the working folder.
+void AfxSetFileDialogFolder(const char* folder);
+
 namespace kvtest {
 // The next file dialog answers IDOK with this path (an empty path: IDCANCEL).
 void QueueFileDialogAnswer(const char* path);

@@ -5,7 +5,7 @@
 
 #include "controls/WindowImageExport.h"
 #include "foundation/DProperty.h"
-#include "platform/core/SpecialFolders.h"
+#include "foundation/SystemHelpers.h"
 #include "foundation/WindowPlacement.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
@@ -1059,16 +1059,6 @@ void CQvxScopeDlg::OnMonitorButton()
     UpdateTexts();
 }
 
-namespace {
-// Scope files are offered where the user's other Korvane files are, whatever the working folder.
-CString DocumentsProductFolder()
-{
-    const CString folder = AfxGetSpecialFolder(CSIDL_PERSONAL) + "/Korvane/";
-    AfxCreateFolders(folder);
-    return folder;
-}
-}  // namespace
-
 void CQvxScopeDlg::OnLoadFile()
 {
     const int mode = ScopeMode();
@@ -1080,7 +1070,7 @@ void CQvxScopeDlg::OnLoadFile()
     StopPlayback();
     if (mode == kMonitoring)
         SaveSettings("");
-    const CString folder = DocumentsProductFolder();
+    const CString folder = GetUserFilesFolder();
     CFileDialog dialog(TRUE, "qsd", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kFilter, this);
     dialog.m_ofn.lpstrTitle = "Open Scope Data File";
     dialog.m_ofn.lpstrInitialDir = folder;
@@ -1106,7 +1096,7 @@ void CQvxScopeDlg::OnLoadFile()
 
 int CQvxScopeDlg::SaveDataFile()
 {
-    CFileDialog dialog(FALSE, "qsd", DocumentsProductFolder() + "ScopeData.qsd", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+    CFileDialog dialog(FALSE, "qsd", GetUserFilesFolder() + "ScopeData.qsd", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        kFilter, this);
     dialog.m_ofn.lpstrTitle = "Save Scope Data File";
     if (dialog.DoModal() != IDOK)
@@ -1132,7 +1122,7 @@ void CQvxScopeDlg::OnExportCsv()
         AfxEngineMessageBox("You must load a playback file before you can export.", "Oscilloscope", MB_OK);
         return;
     }
-    CFileDialog dialog(FALSE, "csv", DocumentsProductFolder() + "ScopeDataExport.csv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+    CFileDialog dialog(FALSE, "csv", GetUserFilesFolder() + "ScopeDataExport.csv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "CSV files (*.csv)|*.csv||", this);
     if (dialog.DoModal() != IDOK)
         return;

@@ -4,7 +4,7 @@
 # Usage: check-installed-program.sh <build dir>
 set -euo pipefail
 build=$1
-for tool in xvfb-run xwininfo; do
+for tool in xvfb-run xwininfo desktop-file-validate; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (tools/setup installs it)"; exit 1; }
 done
 prefix=$(mktemp -d)
@@ -12,9 +12,22 @@ home=$(mktemp -d)
 trap 'rm -rf "$prefix" "$home"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/korvane share/applications/korvane.desktop share/icons/hicolor/32x32/apps/korvane.png; do
+for file in bin/korvane share/applications/korvane.desktop; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
+desktop-file-validate "$prefix/share/applications/korvane.desktop"
+
+# Each PNG icon is as large as the folder it lies in says (its width and height after the signature).
+icons=$prefix/share/icons/hicolor
+for size in 32 48; do
+  icon=$icons/${size}x${size}/apps/korvane.png
+  [ -e "$icon" ] || { echo "not installed: $icon"; exit 1; }
+  read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$icon")
+  [ "$width" = "$size" ] && [ "$height" = "$size" ] ||
+    { echo "$icon is ${width}x${height}, not ${size}x${size}"; exit 1; }
+done
+grep -q '<svg' "$icons/scalable/apps/korvane.svg" 2>/dev/null ||
+  { echo "no scalable icon in $icons/scalable/apps"; exit 1; }
 program=$(readlink -f "$prefix/bin/korvane")
 folder=$(dirname "$program")
 for file in kvfact.ini KVHelp21/topics.map resources/app.menu libkvflashupdate.so; do

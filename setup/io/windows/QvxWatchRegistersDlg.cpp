@@ -5,10 +5,10 @@
 
 #include "distribution/AmpCommandText.h"
 #include "foundation/DPropertyList.h"
+#include "foundation/SystemHelpers.h"
 #include "framework/GuiUpdateList.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Rand.h"
-#include "platform/core/SpecialFolders.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Hook.h"
@@ -565,7 +565,7 @@ void CQvxWatchRegistersDlg::OnListSettings()
 
 void CQvxWatchRegistersDlg::OnLoad()
 {
-    const CString start = m_lastFile.IsEmpty() ? AfxGetSpecialFolder(CSIDL_PERSONAL) + "/*.wls" : m_lastFile;
+    const CString start = m_lastFile.IsEmpty() ? GetUserFilesFolder() + "*.wls" : m_lastFile;
     CFileDialog dlg(TRUE, "wls", start, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kFilter, this);
     dlg.m_ofn.lpstrTitle = "Load Watchlist Settings";
     if (dlg.DoModal() != IDOK)
@@ -590,7 +590,7 @@ void CQvxWatchRegistersDlg::OnLoad()
 
 void CQvxWatchRegistersDlg::OnSave()
 {
-    const CString start = m_lastFile.IsEmpty() ? AfxGetSpecialFolder(CSIDL_PERSONAL) + "/WatchlistSettings.wls" : m_lastFile;
+    const CString start = m_lastFile.IsEmpty() ? GetUserFilesFolder() + "WatchlistSettings.wls" : m_lastFile;
     CFileDialog dlg(FALSE, "wls", start, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFilter, this);
     dlg.m_ofn.lpstrTitle = "Save Watchlist Settings";
     if (dlg.DoModal() != IDOK)

@@ -8,9 +8,9 @@
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "distribution/parameters/GlobalParameterTable.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/SystemHelpers.h"
 #include "framework/GuiUpdateList.h"
 #include "platform/core/DebugLog.h"
-#include "platform/core/SpecialFolders.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/FileDialog.h"
@@ -784,7 +784,12 @@ void CQvxGuiMoveBuilderDlg::OnTorqueConstantCommitted()
     RefreshLists();
 }
 
-CString CQvxGuiMoveBuilderDlg::DocumentsFolder() const { return AfxGetSpecialFolder(CSIDL_PERSONAL); }
+CString CQvxGuiMoveBuilderDlg::DocumentsFolder() const
+{
+    CString folder = GetUserFilesFolder();
+    folder.TrimRight('/');
+    return folder;
+}
 
 void CQvxGuiMoveBuilderDlg::OnBackupProfiles()
 {
