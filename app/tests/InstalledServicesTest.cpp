@@ -35,7 +35,6 @@ protected:
     }
 };
 
-}  // namespace
 
 TEST_F(InstalledServicesTest, EveryServiceAWindowReachesIsInstalledAtStartUp)
 {
@@ -67,3 +66,5 @@ TEST_F(InstalledServicesTest, TheProfileGeneratorRestoresThroughTheProgramsBacku
     EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR"))
         << Frame()->GetBackupTool().GetErrorLog().GetString();
 }
+
+}  // namespace
