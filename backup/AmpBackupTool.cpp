@@ -184,11 +184,7 @@ CString CAmpBackupTool::GetTemplateFolder(int kind)
 
 CString CAmpBackupTool::GetEditorExchangeFile()
 {
-    CString documents;
-    GetDocumentsFolder(documents);
-    const CString folder = WithSlash(documents) + "Korvane";
-    AfxCreateFolders(folder);
-    return folder + "/" + kEditorExchangeName;
+    return GetUserFilesFolder() + kEditorExchangeName;
 }
 
 bool CAmpBackupTool::IsEditorFile(const CString& path)
