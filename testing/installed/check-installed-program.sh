@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build tree under a fresh prefix and starts the installed program
 # from another folder on a virtual display, until its main window is up.
-# Usage: check-installed-program.sh <build dir>
+# Usage: check-installed-program.sh <build dir> [flash library probe]
+# With the probe, factory programming's library lookup and link run from the installed program's folder.
 set -euo pipefail
 build=$1
+probe=${2:-}
 for tool in xvfb-run xwininfo desktop-file-validate; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (tools/setup installs it)"; exit 1; }
 done
@@ -36,6 +38,9 @@ done
 # Factory programming looks for its library beside the program and links to it by this entry point.
 nm -D --defined-only "$folder/libkvflashupdate.so" | grep -qw PRG_GetInterface ||
   { echo "the flash update library beside the program has no PRG_GetInterface"; exit 1; }
+if [ -n "$probe" ]; then
+  "$probe" "$prefix/bin/korvane" || { echo "factory programming cannot link its library from the install"; exit 1; }
+fi
 
 # A release build installs no debug information; one configured with it asked for it.
 if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
