@@ -156,6 +156,8 @@ const FieldRange kFieldRanges[] = {
     {"Phase Lead (deg/krpm):", -15, 15},
     {"Phase Lead (deg/krpm)", -15, 15},
     {"Thermal time constant (sec):", 1, 10000},
+    // The low-speed breaker trips after a tenth of a second or so, not in a few servo cycles.
+    {"TripTime (sec):", 0.05, 10},
 };
 
 bool IsNumber(std::string text, double& value)

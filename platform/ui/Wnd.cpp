@@ -864,8 +864,13 @@ void CWnd::SetRedraw(BOOL redraw)
 
 void CWnd::Invalidate(BOOL /*erase*/)
 {
-    if (m_impl && m_impl->widget)
-        m_impl->widget->update();
+    if (!m_impl || !m_impl->widget)
+        return;
+    m_impl->widget->update();
+    // A list or other scrolled control draws its rows in its viewport, which
+    // updating the frame around it does not repaint.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_impl->widget))
+        area->viewport()->update();
 }
 
 void CWnd::InvalidateRect(LPCRECT rect, BOOL erase)
@@ -874,8 +879,12 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL erase)
         Invalidate(erase);
         return;
     }
-    if (m_impl && m_impl->widget)
-        m_impl->widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    if (!m_impl || !m_impl->widget)
+        return;
+    const QRect part(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    m_impl->widget->update(part);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_impl->widget))
+        area->viewport()->update(part.translated(-area->viewport()->mapTo(area, QPoint(0, 0))));
 }
 
 void CWnd::UpdateWindow()

@@ -41,6 +41,7 @@ class CHostWnd : public CWnd {
 public:
     std::vector<Note> notes;
     COLORREF cellBack = 0xFFFFFFFFu;
+    int cellsDrawn = 0;  // cells a list asked the host about while painting
     int vscrollPos = -1;
 
     CHostWnd() { CreateEx(0, nullptr, "Host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0); }
@@ -64,6 +65,7 @@ protected:
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header->code == NM_CUSTOMDRAW) {
             auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+            ++cellsDrawn;
             if (draw->nmcd.dwItemSpec == 1 && draw->iSubItem == 1)
                 draw->clrTextBk = cellBack;
             return TRUE;
@@ -244,6 +246,34 @@ TEST(ControlsTest, ListViewCellColoursComeFromTheParent)
     EXPECT_EQ(image.GetPixel(cell.right - 3, cell.CenterPoint().y), RGB(255, 0, 0));
     ASSERT_TRUE(list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell));
     EXPECT_NE(image.GetPixel(cell.right - 3, cell.CenterPoint().y), RGB(255, 0, 0));
+}
+
+// A list whose cell colours changed is invalidated: its rows are drawn again,
+// so the new colours show without waiting for something else to repaint it.
+TEST(ControlsTest, AnInvalidatedListRedrawsItsCells)
+{
+    CHostWnd host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 62));
+    list.InsertColumn(0, "A", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "B", LVCFMT_LEFT, 100);
+    list.InsertItem(0, "x");
+    list.InsertItem(1, "y");
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return host.cellsDrawn > 0; })) << "shown, the cells are drawn";
+    // The paints of showing the window may come in more than one pass: let them end.
+    for (int drawn = -1; drawn != host.cellsDrawn;) {
+        drawn = host.cellsDrawn;
+        AfxPumpMessagesUntil([] { return false; }, 200);
+    }
+    host.cellsDrawn = 0;
+    host.cellBack = RGB(0, 0, 255);
+    list.Invalidate();
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return host.cellsDrawn > 0; }, 3000)) << "Invalidate";
+    host.cellsDrawn = 0;
+    CRect cell;
+    ASSERT_TRUE(list.GetSubItemRect(1, 1, LVIR_BOUNDS, cell));
+    list.InvalidateRect(&cell);
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return host.cellsDrawn > 0; }, 3000)) << "InvalidateRect";
 }
 
 TEST(ControlsTest, ListBoxProgressTabAndSpin)
