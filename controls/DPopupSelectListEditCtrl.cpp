@@ -91,6 +91,13 @@ void CDPopupSelectListEditCtrl::OnChange()
 
 BOOL CDPopupSelectListEditCtrl::PreTranslateMessage(MSG* msg)
 {
+    // Esc typed in the box closes the list shown under it, as a drop-down's does; only
+    // with no list up does it reach the window.
+    if (msg->message == WM_KEYDOWN && msg->hwnd == this && msg->wParam == VK_ESCAPE && m_popup &&
+        m_popup->IsWindowVisible()) {
+        ClosePopup();
+        return TRUE;
+    }
     if (msg->message != WM_KEYDOWN || msg->hwnd != this || (msg->wParam != VK_RETURN && msg->wParam != VK_TAB))
         return CEdit::PreTranslateMessage(msg);
     if (m_popup && m_popup->IsWindowVisible()) {

@@ -868,13 +868,23 @@ TEST_F(DemoDriveWindowsTest, EscClosesMotorParametersWithTextInItsPartNumberBox)
     SettledTexts(item);
     auto* number = dynamic_cast<CDPopupSelectListEditCtrl*>(item->GetWnd()->GetDlgItem(IDC_MP_PART_NUMBER));
     ASSERT_NE(number, nullptr);
-    kvtest::TypeText(number, "QX23");
-    ASSERT_NE(number->GetPopup(), nullptr) << "typing opens the list of matching numbers";
-    // The first Esc closes the list, as a drop-down's does; the next the window.
-    kvtest::PressKey(CWnd::GetFocus(), VK_ESCAPE);
-    ASSERT_EQ(number->GetPopup(), nullptr);
-    ASSERT_TRUE(Frame()->GetUpdateList()->Contains(item));
-    EXPECT_EQ(Text(item->GetWnd(), IDC_MP_PART_NUMBER), "QX23");
+    // The first Esc closes the list, as a drop-down's does; the next the window. A desktop
+    // may give the keyboard to the list's window or leave it in the box: Esc is typed there.
+    for (const bool keysInBox : {false, true}) {
+        SCOPED_TRACE(keysInBox ? "keys in the box" : "keys in the list");
+        number->SetWindowText("");
+        kvtest::ClickAt(number, CPoint(5, 5));
+        kvtest::TypeText(number, "QX23");
+        ASSERT_NE(number->GetPopup(), nullptr) << "typing opens the list of matching numbers";
+        if (keysInBox)
+            number->SetFocus();
+        CWnd* typedIn = CWnd::GetFocus();
+        ASSERT_EQ(typedIn, keysInBox ? static_cast<CWnd*>(number) : &number->GetPopup()->GetList());
+        kvtest::PressKey(typedIn, VK_ESCAPE);
+        ASSERT_EQ(number->GetPopup(), nullptr);
+        ASSERT_TRUE(Frame()->GetUpdateList()->Contains(item));
+        EXPECT_EQ(Text(item->GetWnd(), IDC_MP_PART_NUMBER), "QX23");
+    }
     kvtest::PressKey(CWnd::GetFocus(), VK_ESCAPE);
     EXPECT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
     EXPECT_EQ(Messages(), std::vector<CString>{});

@@ -105,6 +105,24 @@ TEST_F(PopupSelectTest, SpaceOnAClosedPopupOpensEveryChoiceWithoutTypingIt)
     EXPECT_EQ(owner.closes, std::vector<int>{7});
 }
 
+// A desktop that does not activate the list's window leaves the keys in the box:
+// Esc typed there closes the list and keeps the typed text.
+TEST_F(PopupSelectTest, EscTypedInTheBoxClosesTheList)
+{
+    kvtest::TypeText(&edit, "ab");
+    ASSERT_NE(edit.GetPopup(), nullptr);
+    edit.SetFocus();
+    ASSERT_NE(edit.GetPopup(), nullptr);
+    kvtest::PressKey(&edit, VK_ESCAPE);
+    EXPECT_EQ(edit.GetPopup(), nullptr);
+    EXPECT_EQ(owner.closes, std::vector<int>{7});
+    EXPECT_EQ(CWnd::GetFocus(), &edit);
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "ab");
+    EXPECT_TRUE(owner.selections.empty());
+}
+
 TEST_F(PopupSelectTest, AClickOnARowTakesItAClickBesideTheRowsKeepsItOpenAClickElsewhereClosesIt)
 {
     ASSERT_TRUE(CGlobalMouseHook::Instance().IsInstalled());

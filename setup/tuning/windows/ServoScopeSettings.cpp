@@ -48,9 +48,15 @@ bool CServoScopeSettings::WriteIfMissing(const CString& path, const CString& gen
     CDIniFile settings;
     if (!generalSettings.IsEmpty() && CFile::Exists(generalSettings))
         settings.LoadFile(generalSettings);
+    // Each line keeps the general look's colour and width, each its own; only what it shows is the step's.
+    CScopeTraceDataArray traces;
+    traces.Load(settings);
+    for (int i = 0; i < traces.GetSize(); ++i) {
+        traces[i].Enabled = 0;
+        traces[i].XSourceID = traces[i].YSourceID = -1;
+    }
     DropSignals(settings);
     CScopeSourceDataList sources;
-    CScopeTraceDataArray traces;
     int trace = 0;
     for (const Signal& signal : SignalsOfLoop(driveModeFlags)) {
         CScopeSourceData* source = sources.AddNew();

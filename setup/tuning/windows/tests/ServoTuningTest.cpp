@@ -300,7 +300,8 @@ TEST_F(ServoTuningTest, TheFirstScopeOfADriveShowsTheStepsSignals)
     ASSERT_TRUE(Until([&] { return window->GetModeWord() == 2; }));
     ScopeStandIn scope;
     scope.m_folder.Write("ScopeSettingsV2.dat", "Scope.SweepRange=7\nScope.SourceCount=1\nScope.Source1.AmpAddr=9\n"
-                                                "Scope.Source1.Command=CMD_SIC\nScope.Trace1.YSourceID=1\n");
+                                                "Scope.Source1.Command=CMD_SIC\nScope.Trace1.YSourceID=1\n"
+                                                "Scope.Trace2.Color=255\n");
     CServoScopeHost::Install(&scope);
     kvtest::Click(window->GetDlgItem(IDC_ST_SCOPE));
     ASSERT_EQ(scope.m_opened.size(), 1u);
@@ -311,14 +312,18 @@ TEST_F(ServoTuningTest, TheFirstScopeOfADriveShowsTheStepsSignals)
     CScopeTraceDataArray traces;
     traces.Load(settings);
     std::vector<CString> shown;
+    std::vector<DWORD> colours;
     for (int i = 0; i < traces.GetSize(); ++i)
         if (traces[i].Enabled)
             if (CScopeSourceData* source = sources.FindById(traces[i].YSourceID, 0)) {
                 EXPECT_EQ(source->AmpAddr, 1);
                 EXPECT_TRUE(source->Enabled);
                 shown.push_back(source->Command);
+                colours.push_back(traces[i].Color);
             }
     EXPECT_EQ(shown, (std::vector<CString>{"CMD_SVS", "CMD_SVC"}));
+    // Command and response told apart: the general look's colour where it has one, else the line's own.
+    EXPECT_EQ(colours, (std::vector<DWORD>{CScopeTraceDataArray::DefaultColor(0), 255}));
     double sweep = 0;
     EXPECT_TRUE(settings.GetDouble("Scope.SweepRange", sweep) && sweep == 7);
 
