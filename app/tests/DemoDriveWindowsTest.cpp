@@ -400,6 +400,9 @@ TEST_F(DemoDriveWindowsTest, EverySetupAndStatusWindowShowsPlausibleValues)
         EXPECT_EQ(ImplausibleText(texts), "") << all;
         EXPECT_EQ(FieldOutOfRange(texts), "") << all;
         EXPECT_EQ(outOfRange, std::vector<std::string>{}) << "a value outside the demo system, at any moment";
+        // The demo drive has what its windows look for: none of them warns of a missing feature.
+        const std::string said = Joined(Messages());
+        EXPECT_EQ(said.find("does not have"), std::string::npos) << said;
         ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
         ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
         Messages();
