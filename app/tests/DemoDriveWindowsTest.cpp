@@ -152,6 +152,7 @@ const FieldRange kFieldRanges[] = {
     {"Proportional Gain:", 0, 32767},
     {"Integral Gain:", 0, 32767},
     {"Number of Poles:", 2, 100},
+    {"Encoder Divisor:", 1, 8},
     {"Number of Poles", 2, 100},
     {"Phase Lead (deg/krpm):", -15, 15},
     {"Phase Lead (deg/krpm)", -15, 15},

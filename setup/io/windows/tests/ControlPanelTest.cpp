@@ -452,10 +452,12 @@ TEST_F(ControlPanelTest, LampsAndTheMarkerReadFromTheImage)
     Enter(dlg, "1,000");
     const CPanelCommandBar& bar = dlg->Bar(0);
     int x = -1;
+    // The bar follows the drive's reading, which a loaded machine may catch on its way to the
+    // set-point: the marker is read once it has settled there.
     ASSERT_TRUE(Wait([&] {
         x = CPanelBarMath::MarkerX(*bar.m_mode, dlg->GetBarValue(), 0, bar.m_width);
-        return bar.m_drawnX == x;
-    }));
+        return std::fabs(dlg->GetBarValue() - 1000) < 0.5 && bar.m_drawnX == x;
+    })) << dlg->GetBarValue();
     EXPECT_NEAR(x, bar.m_width * 3 / 4, 2);
     CBitmap image;
     Render(*dlg, image);
