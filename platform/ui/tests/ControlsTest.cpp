@@ -88,6 +88,17 @@ BEGIN_MESSAGE_MAP(CHostWnd, CWnd)
     ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
+// A report list of two columns and two rows, "x" and "y", filling 300 x 200 of its host.
+bool CreateTwoRowList(CListCtrl& list, CWnd& host, int id)
+{
+    if (!list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, id))
+        return false;
+    list.InsertColumn(0, "A", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "B", LVCFMT_LEFT, 100);
+    list.InsertItem(0, "x");
+    list.InsertItem(1, "y");
+    return true;
+}
 }  // namespace
 
 TEST(ControlsTest, ComboFindsExactlySelectsAndTellsOnlyTheUsersPicks)
@@ -229,11 +240,7 @@ TEST(ControlsTest, ListViewCellColoursComeFromTheParent)
     CHostWnd host;
     host.cellBack = RGB(255, 0, 0);
     CListCtrl list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 61));
-    list.InsertColumn(0, "A", LVCFMT_LEFT, 100);
-    list.InsertColumn(1, "B", LVCFMT_LEFT, 100);
-    list.InsertItem(0, "x");
-    list.InsertItem(1, "y");
+    ASSERT_TRUE(CreateTwoRowList(list, host, 61));
     CRect cell;
     ASSERT_TRUE(list.GetSubItemRect(1, 1, LVIR_BOUNDS, cell));
     CBitmap image;
@@ -254,11 +261,7 @@ TEST(ControlsTest, AnInvalidatedListRedrawsItsCells)
 {
     CHostWnd host;
     CListCtrl list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 62));
-    list.InsertColumn(0, "A", LVCFMT_LEFT, 100);
-    list.InsertColumn(1, "B", LVCFMT_LEFT, 100);
-    list.InsertItem(0, "x");
-    list.InsertItem(1, "y");
+    ASSERT_TRUE(CreateTwoRowList(list, host, 62));
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return host.cellsDrawn > 0; })) << "shown, the cells are drawn";
     // The paints of showing the window may come in more than one pass: let them end.
     for (int drawn = -1; drawn != host.cellsDrawn;) {
