@@ -39,6 +39,7 @@ void CDmQueryVar::Cancel()
         m_cancelling = 1;
         m_hasResponse = 0;
         m_changed = 0;
+        m_awaitingWrite = 0;
         queryId = m_queryId;
     }
     if (queryId != -1)
@@ -48,11 +49,30 @@ void CDmQueryVar::Cancel()
     m_cancelling = 0;
 }
 
+void CDmQueryVar::AwaitWritten(LONG value)
+{
+    CSingleLock lock(&m_lock, TRUE);
+    m_awaitingWrite = 1;
+    m_heldReadings = 0;
+    m_written = value;
+}
+
 void CDmQueryVar::OnResponse(const CAmpResponseToGui& response)
 {
     CSingleLock lock(&m_lock, TRUE);
     if (m_cancelling)
         return;
+    if (m_awaitingWrite) {
+        const bool showsWrite = response.m_error == 0 && response.GetValue() == m_written;
+        if (!showsWrite && ++m_heldReadings <= kMaxHeldReadings)
+            return;
+        // The window shows what it wrote: the drive's answer is news to it, the same or not.
+        m_awaitingWrite = 0;
+        m_lastResponse = response;
+        m_changed = 1;
+        m_hasResponse = 1;
+        return;
+    }
     if (!m_hasResponse || response.m_value != m_lastResponse.m_value || response.m_error != 0) {
         m_lastResponse = response;
         m_changed = 1;

@@ -17,6 +17,12 @@ public:
     bool QueryWithArgument(BYTE address, WORD code, WORD argumentCode, WORD argumentValue, WORD time);
     void Cancel();
 
+    // The window has just written value to the register: readings that still show
+    // another value were taken before the write and are held back, so the user's
+    // choice is not taken back; after kMaxHeldReadings of them the drive's own
+    // value shows again (a write the drive refused).
+    void AwaitWritten(LONG value);
+
     int HasResponse() const;
     int HasChanged(int reset);
     // False without an answer or when the answer carries an error.
@@ -25,6 +31,8 @@ public:
     // whether an answer came; without one an answer with an error fails.
     bool GetValue(LONG& out, WORD* error = nullptr) const;
 
+    static constexpr int kMaxHeldReadings = 3;
+
 private:
     mutable CMutex m_lock;
     CAmpResponseToGui m_lastResponse;
@@ -32,5 +40,8 @@ private:
     int m_changed = 0;
     int m_cancelling = 0;
     int m_queryId = -1;
+    int m_awaitingWrite = 0;
+    int m_heldReadings = 0;
+    LONG m_written = 0;
     CString m_name = "QueryVar";
 };

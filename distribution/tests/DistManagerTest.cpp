@@ -734,6 +734,45 @@ TEST_F(DistManagerTest, QueryVarKeepsTheLatestAnswerAndIgnoresLateOnes)
     EXPECT_EQ(cancelled.HasResponse(), 0);
 }
 
+// A reading taken before the window's own write does not take the written value
+// back; a write the drive refused shows the drive's value again after a few readings.
+TEST_F(DistManagerTest, QueryVarHoldsReadingsFromBeforeAWrite)
+{
+    CDmQueryVar var;
+    ASSERT_TRUE(var.Query(1, ABC, 100));
+    // Each answer to the read of its period.
+    const auto answer = [&](LONG value) {
+        Run(100);
+        CAmpResponseToDistMngr reply = m_link.AnswerFor(m_link.Submitted().back());
+        reply.SetValue(value, 2);
+        m_link.Queue(reply);
+        Run(1);
+    };
+    LONG value = 0;
+    answer(2);
+    var.HasChanged(1);
+
+    var.AwaitWritten(7);
+    answer(0);
+    EXPECT_EQ(var.HasChanged(1), 0) << "a reading from before the write";
+    ASSERT_TRUE(var.GetValue(value));
+    EXPECT_EQ(value, 2);
+    answer(7);
+    EXPECT_EQ(var.HasChanged(1), 1);
+    ASSERT_TRUE(var.GetValue(value));
+    EXPECT_EQ(value, 7);
+
+    var.AwaitWritten(9);
+    for (int held = 0; held < CDmQueryVar::kMaxHeldReadings; ++held) {
+        answer(7);
+        EXPECT_EQ(var.HasChanged(1), 0) << held;
+    }
+    answer(7);
+    EXPECT_EQ(var.HasChanged(1), 1) << "the drive kept its value: the window shows it again";
+    ASSERT_TRUE(var.GetValue(value));
+    EXPECT_EQ(value, 7);
+}
+
 namespace {
 
 // A link that, as the communication manager does, wakes the manager's thread

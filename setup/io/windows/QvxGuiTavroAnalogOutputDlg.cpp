@@ -197,7 +197,8 @@ void CQvxGuiTavroAnalogOutputDlg::OnSourceChosen(int output)
     if (drive == -1 || source < 0)
         return;
     const WORD reg = output == 0 ? kAnalogOutputSource : kAuxOutputSource;
-    SendCommand(static_cast<BYTE>(drive), reg, source);
+    if (SendCommand(static_cast<BYTE>(drive), reg, source) > 0)
+        (output == 0 ? m_outputSource : m_auxSource).AwaitWritten(source);
     UpdateEnables();
 }
 
