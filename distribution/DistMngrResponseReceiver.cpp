@@ -1,5 +1,8 @@
 #include "distribution/DistMngrResponseReceiver.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "distribution/DistManager.h"
 #include "platform/core/SingleLock.h"
 
@@ -113,33 +116,48 @@ void CDistMngrResponseReceiver::CancelQuery(int queryId)
 
 void CDistMngrResponseReceiver::CancelAllQueries()
 {
-    CSingleLock lock(&m_pendingLock, TRUE);
-    CDistManager* manager = GetDistManager();
-    if (manager) {
-        for (POSITION pos = m_pending.GetStartPosition(); pos;) {
-            int queryId;
-            CAmpQryCmdFromGui query;
-            m_pending.GetNextAssoc(pos, queryId, query);
-            manager->CancelQuery(static_cast<DWORD>(queryId));
-        }
-    }
-    m_pending.RemoveAll();
+    CancelPending(false);
 }
 
 void CDistMngrResponseReceiver::CancelReadQueries()
 {
-    CSingleLock lock(&m_pendingLock, TRUE);
-    CDistManager* manager = GetDistManager();
-    if (manager) {
+    CancelPending(true);
+}
+
+void CDistMngrResponseReceiver::CancelPending(bool readsOnly)
+{
+    std::vector<int> cancelled;
+    {
+        CSingleLock lock(&m_pendingLock, TRUE);
+        CDistManager* manager = GetDistManager();
         for (POSITION pos = m_pending.GetStartPosition(); pos;) {
             int queryId;
             CAmpQryCmdFromGui query;
             m_pending.GetNextAssoc(pos, queryId, query);
-            if (query.IsRead())
+            if (readsOnly && !query.IsRead())
+                continue;
+            if (manager)
                 manager->CancelQuery(static_cast<DWORD>(queryId));
+            cancelled.push_back(queryId);
         }
+        m_pending.RemoveAll();
     }
-    m_pending.RemoveAll();
+    DropQueuedResponses(cancelled);
+}
+
+// Answers that came before the cancel but were not taken yet belong to what was
+// cancelled (the drive before a change of drive, say): nobody may read them now.
+void CDistMngrResponseReceiver::DropQueuedResponses(const std::vector<int>& queryIds)
+{
+    if (queryIds.empty())
+        return;
+    CSingleLock lock(&m_responseLock, TRUE);
+    for (POSITION pos = m_responses.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        const int queryId = static_cast<int>(m_responses.GetNext(pos).m_queryId);
+        if (std::find(queryIds.begin(), queryIds.end(), queryId) != queryIds.end())
+            m_responses.RemoveAt(at);
+    }
 }
 
 bool CDistMngrResponseReceiver::GetNextResponse(CAmpResponseToGui& out)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "distribution/AmpQryCmdFromGui.h"
 #include "distribution/AmpResponseToGui.h"
@@ -58,6 +59,9 @@ protected:
     CMap<int, int, CAmpQryCmdFromGui, const CAmpQryCmdFromGui&> m_pending;
 
 private:
+    void CancelPending(bool readsOnly);
+    void DropQueuedResponses(const std::vector<int>& queryIds);
+
     CDistManager* m_distManager = nullptr;
 };
 

@@ -273,6 +273,23 @@ TEST_F(DistManagerTest, CancellingTheReadsLetsAnUnsentWriteGoOut)
     EXPECT_EQ(submitted[0].m_jobFlags, kQryCommand);
 }
 
+// A window that changes drive cancels its reads: answers of the old drive that came
+// but were not taken yet are not handed to it afterwards; a write's answer still is.
+TEST_F(DistManagerTest, CancelledReadsLeaveNoAnswerWaitingToBeTaken)
+{
+    CDistMngrResponseReceiver window;
+    window.SendQuery(1, ABC, 100);
+    const int write = window.SendCommand(1, DEF, 5);
+    Run(1);
+    m_link.AnswerAllSubmitted(7);
+    Run(1);
+    ASSERT_EQ(window.GetResponseCount(), 2);
+    window.CancelReadQueries();
+    const auto left = Drain(window);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].m_queryId, static_cast<DWORD>(write));
+}
+
 TEST_F(DistManagerTest, DifferentSubCommandsAndWritesAreNeverMerged)
 {
     CDistMngrResponseReceiver a, b;
