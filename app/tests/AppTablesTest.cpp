@@ -430,6 +430,7 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
         {32946, 350, 350},     // Drive Mode: Current
         {32946, 392, 392},     // Drive Mode: Velocity
         {32946, 349, 349},     // Drive Mode: Position
+        {32977, 358, 361},     // Commutation (Tavro): the motor panel above the tabs, on the Config page
         {32977, 361, 361},     // Commutation (Tavro): Config
         {32977, 363, 363},     // Commutation (Tavro): Feedback
         {32984, 365, 365},     // Setup Analog Outputs (Tavro)
@@ -449,7 +450,7 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
     for (size_t i = 0; i < menus.size(); ++i)
         ASSERT_TRUE(menus[i].Load(menuIds[i])) << menus[i].GetError().GetString();
     CHelpWnd help;
-    std::map<int, UINT> pageOwners;
+    std::map<int, UINT> pageOwners;  // topic -> the command whose window it explains
     for (const auto& w : windows) {
         SCOPED_TRACE(testing::Message() << "command " << w.command << ", template " << w.dialog);
         EXPECT_TRUE(std::any_of(menus.begin(), menus.end(), [&](CMenuResource& menu) {
@@ -459,8 +460,8 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
         ASSERT_NE(dialog, nullptr);
         const int topic = MapHelpTopic(static_cast<WORD>(w.helpId));
         EXPECT_NE(topic, kDefaultHelpTopic) << "falls back to the general page";
-        const auto [owner, own] = pageOwners.emplace(topic, w.dialog);
-        EXPECT_TRUE(own || owner->second == w.dialog) << "shares its page with template " << owner->second;
+        const auto [owner, own] = pageOwners.emplace(topic, w.command);
+        EXPECT_TRUE(own || owner->second == w.command) << "shares its page with command " << owner->second;
         const CString page = help.PageOfTopic(topic);
         ASSERT_FALSE(page.IsEmpty()) << topic;
         const std::string text = PageText(ReadHelpPage(page));
