@@ -3,6 +3,9 @@
 // resource readers with the program's own resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +27,7 @@
 #include "platform/core/RuntimeClass.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/ui/Accelerators.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/MenuResource.h"
 #include "platform/ui/StringTable.h"
@@ -329,6 +333,148 @@ TEST(HelpPagesTest, EveryTopicHasARealPageOfItsOwn)
     const std::string terminal = ReadHelpPage(help.PageOfTopic(MapHelpTopic(327)));
     EXPECT_NE(terminal.find("<code>hex+:</code>"), std::string::npos);
     EXPECT_NE(terminal.find("with its colon"), std::string::npos);
+}
+
+namespace {
+// A page's words as the reader sees them: markup dropped, entities decoded, runs of
+// blanks made one, all in lower case.
+std::string PageText(const std::string& html)
+{
+    std::string text;
+    for (size_t i = 0; i < html.size();) {
+        if (html[i] == '<') {
+            const size_t end = html.find('>', i);
+            i = end == std::string::npos ? html.size() : end + 1;
+            text += ' ';
+            continue;
+        }
+        if (html[i] == '&') {
+            static const std::pair<const char*, char> kEntities[] = {
+                {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&nbsp;", ' '}, {"&#39;", '\''}};
+            bool decoded = false;
+            for (const auto& [name, ch] : kEntities)
+                if (html.compare(i, std::strlen(name), name) == 0) {
+                    text += ch;
+                    i += std::strlen(name);
+                    decoded = true;
+                    break;
+                }
+            if (decoded)
+                continue;
+        }
+        text += static_cast<char>(std::tolower(static_cast<unsigned char>(html[i])));
+        ++i;
+    }
+    std::string words;
+    for (char ch : text)
+        if (!std::isspace(static_cast<unsigned char>(ch)) || (!words.empty() && words.back() != ' '))
+            words += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+    return words;
+}
+
+// A control's caption as the user reads it: mnemonic marks gone ("&&" stays one '&'),
+// and no closing colon, since a page names the control, not its label.
+std::string Caption(const CString& text)
+{
+    std::string caption;
+    const std::string raw = text.GetString();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '&' && ++i == raw.size())
+            break;
+        caption += static_cast<char>(std::tolower(static_cast<unsigned char>(raw[i])));
+    }
+    if (!caption.empty() && caption.back() == ':')
+        caption.pop_back();
+    return caption;
+}
+}  // namespace
+
+// Every window a menu opens has a page of its own, not the general page nor another
+// window's, and the page names every button, check box and group box the window's
+// templates show, so a page that skips a control fails here.
+TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
+{
+    SetupSettingsFilePaths(AfxGetModuleFolder() + "/", "");
+    const struct {
+        UINT command;
+        UINT dialog;   // the window's template (each page of a sheet has its own)
+        int helpId;    // what the window asks help for: its template id, or a negated topic
+    } windows[] = {
+        {32771, 293, 293},     // File > Open: Select Communications Interface
+        {32773, 331, 331},     // Setup Wizard: the tutorial
+        {32775, 315, 315},     // Oscilloscope
+        {32784, 312, -1761},   // Backup Drive
+        {32785, 312, -1762},   // Restore Backup
+        {32928, 341, 341},     // Reports > Drive Settings
+        {32875, 339, 339},     // Motor Parameters
+        {32789, 138, 138},     // Motor Safety
+        {32791, 130, 130},     // Servo Tuning
+        {32838, 142, 142},     // Filters
+        {32817, 150, 150},     // Trajectory Generator
+        {32848, 143, 143},     // Control Panel
+        {32877, 400, 400},     // Model Info
+        {32797, 110, 110},     // Save to NVM
+        {32790, 135, 135},     // Commutation (Kreln)
+        {32795, 323, 323},     // Select Mode
+        {32786, 147, 147},     // Gearing/Encoders
+        {32796, 321, 321},     // Analog I/O
+        {32816, 322, 322},     // Digital I/O
+        {32812, 320, 320},     // Control Loop Signals
+        {32908, 330, 330},     // Last Drive Fault Status
+        {32906, 328, 328},     // Drive Status (Kreln)
+        {32924, 336, 336},     // Setup Digital Inputs (Tavro)
+        {32931, 342, 342},     // Setup Digital Outputs (Tavro)
+        {32932, 343, 343},     // Digital Inputs Status (Tavro)
+        {32933, 344, 344},     // Motor and Other Status (Tavro)
+        {32935, 345, 345},     // Drive Status (Tavro)
+        {32946, 350, 350},     // Drive Mode: Current
+        {32946, 392, 392},     // Drive Mode: Velocity
+        {32946, 349, 349},     // Drive Mode: Position
+        {32977, 358, 361},     // Commutation (Tavro): the motor panel above the tabs, on the Config page
+        {32977, 361, 361},     // Commutation (Tavro): Config
+        {32977, 363, 363},     // Commutation (Tavro): Feedback
+        {32984, 365, 365},     // Setup Analog Outputs (Tavro)
+        {32799, 327, 327},     // Terminal
+        {33019, 371, 371},     // Watch Registers
+        {33024, 390, 390},     // Profile Generator
+        {32998, 377, 377},     // Script Player
+        {32903, 311, 311},     // Alert Log
+        {33033, 388, 388},     // Drive Assignments
+        {33039, 403, 403},     // Absolute Encoder Database
+        {33069, 414, 414},     // Update Drive Firmware
+        {16000, 357, 357},     // Window > Windows...
+        {57664, 127, 127},     // About Korvane
+    };
+    std::vector<CMenuResource> menus(4);
+    const UINT menuIds[] = {367, 366, 368, 375};
+    for (size_t i = 0; i < menus.size(); ++i)
+        ASSERT_TRUE(menus[i].Load(menuIds[i])) << menus[i].GetError().GetString();
+    CHelpWnd help;
+    std::map<int, UINT> pageOwners;  // topic -> the command whose window it explains
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << "command " << w.command << ", template " << w.dialog);
+        EXPECT_TRUE(std::any_of(menus.begin(), menus.end(), [&](CMenuResource& menu) {
+            return AfxFindMenuItem(menu.GetMenu(), w.command, nullptr, nullptr) != 0;
+        })) << "no menu opens it";
+        const DialogTemplate* dialog = AfxFindDialogTemplate(w.dialog);
+        ASSERT_NE(dialog, nullptr);
+        const int topic = MapHelpTopic(static_cast<WORD>(w.helpId));
+        EXPECT_NE(topic, kDefaultHelpTopic) << "falls back to the general page";
+        const auto [owner, own] = pageOwners.emplace(topic, w.command);
+        EXPECT_TRUE(own || owner->second == w.command) << "shares its page with command " << owner->second;
+        const CString page = help.PageOfTopic(topic);
+        ASSERT_FALSE(page.IsEmpty()) << topic;
+        const std::string text = PageText(ReadHelpPage(page));
+        for (const DialogControlTemplate& control : dialog->controls) {
+            if (control.kind != ControlKind::Button && control.kind != ControlKind::GroupBox)
+                continue;
+            const std::string caption = Caption(control.text);
+            if (caption.empty())
+                continue;
+            EXPECT_NE(text.find(caption), std::string::npos)
+                << page.GetString() << " does not name \"" << control.text.GetString() << "\"";
+        }
+    }
 }
 
 TEST(HelpPagesTest, SearchFindsThePagesHoldingEveryWord)
