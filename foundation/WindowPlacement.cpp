@@ -1,5 +1,7 @@
 #include "WindowPlacement.h"
 
+#include <algorithm>
+
 #include "platform/core/Exception.h"
 #include "platform/core/Profile.h"
 
@@ -23,9 +25,25 @@ const char* const kKeys[] = {"NormalPosition_left", "NormalPosition_top", "Norma
                              "NormalPosition_bottom", "MinPosition_x", "MinPosition_y",
                              "MaxPosition_x", "MaxPosition_y"};
 
+// No screen reaches this far; a coordinate beyond it comes from a damaged
+// layout or profile, and sums of two such would overflow.
+constexpr long long kFarthest = 1 << 24;
+
+bool Plausible(const WINDOWPLACEMENT& p)
+{
+    const LONG values[] = {p.rcNormalPosition.left, p.rcNormalPosition.top, p.rcNormalPosition.right,
+                           p.rcNormalPosition.bottom, p.ptMinPosition.x, p.ptMinPosition.y,
+                           p.ptMaxPosition.x, p.ptMaxPosition.y};
+    for (const LONG value : values)
+        if (value < -kFarthest || value > kFarthest)
+            return false;
+    return true;
+}
+
 LONG Scale(LONG value, int present, int saved)
 {
-    return static_cast<LONG>(static_cast<long long>(value) * present / saved);
+    const long long scaled = static_cast<long long>(value) * present / saved;
+    return static_cast<LONG>(std::clamp(scaled, -kFarthest, kFarthest));
 }
 }  // namespace
 
@@ -121,6 +139,11 @@ void CWindowPlacement::Finish(BOOL keepSize, CWnd* window, BOOL apply)
 {
     length = sizeof(WINDOWPLACEMENT);
     flags = 1;
+    if (!Plausible(*this)) {
+        rcNormalPosition = RECT{};
+        ptMinPosition = POINT{};
+        ptMaxPosition = POINT{};
+    }
     // Judged before keepSize lends the rectangle the window's size: nothing saved stays nothing.
     const bool saved = rcNormalPosition.left != 0 || rcNormalPosition.top != 0 || rcNormalPosition.right != 0 ||
                        rcNormalPosition.bottom != 0;

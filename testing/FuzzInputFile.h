@@ -2,11 +2,13 @@
 // rewritten for each input, so the fuzzer never touches the disk.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/core/Archive.h"
@@ -92,4 +94,18 @@ void StoreFuzzArchive(FuzzInputFile& output, Serialize serialize)
     CArchive ar(&out, CArchive::store);
     serialize(ar);
     ar.Close();
+}
+
+// Waits for a worker's condition without sleeping: a millisecond's sleep a run
+// would hold a target under a thousand runs a second. False at the deadline.
+template <class Condition>
+bool FuzzWaitFor(Condition condition, std::chrono::milliseconds deadline)
+{
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return condition();
+        std::this_thread::yield();
+    }
+    return true;
 }

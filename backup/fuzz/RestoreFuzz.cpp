@@ -26,7 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.SetPauses(0);
     if (engine.RestoreFromFile(1, "Axis 1", input.Put(data, size), 1, "") != 1)
         return 0;
-    if (!RunToEnd(engine, std::chrono::seconds(4)))
+    // Stepped as the main frame's timer steps it, until the run has ended.
+    if (!FuzzWaitFor(
+            [&] {
+                engine.UpdateStatus();
+                return engine.GetOperationStatus() == CAmpBackupTool::kIdleStatus &&
+                       engine.GetState() == CDThread::kIdle;
+            },
+            std::chrono::seconds(4)))
         std::abort();
     host.m_boxes.clear();
     return 0;

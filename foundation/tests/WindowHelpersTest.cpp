@@ -106,6 +106,16 @@ TEST(WindowPlacementTest, ProfileRoundTripAndAnUnsavedClassMovesNothing)
     AfxWriteProfileInt("WINDOWPOS.CTestFrame.bad", "NormalPosition_right", 100);
     other.RestoreFromProfile(FALSE, &frame, "bad", TRUE);
     EXPECT_EQ(RectOf(frame), CRect(30, 40, 330, 240)) << "a damaged rectangle is not applied either";
+    // Coordinates no screen has: their width once overflowed (the layout fuzzer's find).
+    AfxWriteProfileInt("WINDOWPOS.CTestFrame.far", "NormalPosition_left", -2147483422);
+    AfxWriteProfileInt("WINDOWPOS.CTestFrame.far", "NormalPosition_right", 576);
+    AfxWriteProfileInt("WINDOWPOS.CTestFrame.far", "ScreenSize_x", 1);
+    AfxWriteProfileInt("WINDOWPOS.CTestFrame.far", "ScreenSize_y", 1);
+    AfxWriteProfileInt("WINDOWPOS.CTestFrame.far", "MonitorCnt", 1);
+    CWindowPlacement far;
+    far.m_rescale = 1;  // as a layout's placement is
+    far.RestoreFromProfile(FALSE, &frame, "far", TRUE);
+    EXPECT_EQ(RectOf(frame), CRect(30, 40, 330, 240)) << "a rectangle beyond every screen is not applied";
 
     CWindowPlacement keep;
     AfxWriteProfileInt("WINDOWPOS.CTestFrame.keep", "NormalPosition_left", 5);

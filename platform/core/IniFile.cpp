@@ -12,7 +12,9 @@
 #include <sstream>
 #include <string>
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "File.h"
@@ -47,15 +49,28 @@ public:
             return;
         }
         std::ifstream in(fileName, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (m_lines.empty() && line.rfind(kUtf8Mark, 0) == 0)
-                line.erase(0, sizeof kUtf8Mark - 1);  // an editor's byte-order mark
-            m_lines.push_back(line);
-        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        m_lines = SplitLines(text.str());
         m_readWhole = in.is_open() && !in.bad();
+    }
+
+    // The file's lines without their CR LF or LF, the editor's byte-order mark passed over.
+    static std::vector<std::string> SplitLines(const std::string& bytes)
+    {
+        std::vector<std::string> lines;
+        size_t at = bytes.rfind(kUtf8Mark, 0) == 0 ? sizeof kUtf8Mark - 1 : 0;
+        while (at < bytes.size()) {
+            size_t end = bytes.find('\n', at);
+            if (end == std::string::npos)
+                end = bytes.size();
+            size_t stop = end;
+            if (stop > at && bytes[stop - 1] == '\r')
+                --stop;
+            lines.emplace_back(bytes, at, stop - at);
+            at = end + 1;
+        }
+        return lines;
     }
 
     static bool IsSectionLine(const std::string& line, std::string* name = nullptr)
@@ -122,29 +137,6 @@ public:
         return -1;
     }
 
-    std::vector<std::string> SectionNames() const
-    {
-        std::vector<std::string> names;
-        std::string name;
-        for (const auto& line : m_lines) {
-            if (IsSectionLine(line, &name))
-                names.push_back(name);
-        }
-        return names;
-    }
-
-    std::vector<std::pair<std::string, std::string>> Entries(int header) const
-    {
-        std::vector<std::pair<std::string, std::string>> entries;
-        std::string k, v;
-        const size_t end = SectionEnd(header);
-        for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
-            if (SplitEntry(m_lines[i], k, v))
-                entries.emplace_back(k, v);
-        }
-        return entries;
-    }
-
     // Where a new entry of the section goes: after its last non-blank line.
     size_t InsertionPoint(int header) const
     {
@@ -192,32 +184,131 @@ private:
     bool m_readWhole = false;
 };
 
+// The read side of a parsed file: each section's entries in order, and the
+// first section of each name and the first entry of each key found by a map,
+// so a reader that asks for every key of a large file is not quadratic.
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+class IniIndex {
+public:
+    explicit IniIndex(const std::vector<std::string>& lines)
+    {
+        std::string name, key, value;
+        for (const auto& line : lines) {
+            if (IniDocument::IsSectionLine(line, &name)) {
+                m_names.push_back(name);
+                m_sections.emplace_back();
+                m_byName.emplace(name, m_sections.size() - 1);  // the first of a name wins
+            } else if (!m_sections.empty() && IniDocument::SplitEntry(line, key, value)) {
+                Section& section = m_sections.back();
+                section.entries.emplace_back(key, value);
+                section.byKey.emplace(key, section.entries.size() - 1);
+            }
+        }
+    }
+
+    const std::vector<std::string>& SectionNames() const { return m_names; }
+    // The first section of the name; null when there is none.
+    const std::vector<std::pair<std::string, std::string>>* Entries(const char* section) const
+    {
+        const auto found = m_byName.find(section);
+        return found == m_byName.end() ? nullptr : &m_sections[found->second].entries;
+    }
+    // The raw value of the key's first entry in the section's first occurrence.
+    const std::string* Value(const char* section, const char* key) const
+    {
+        const auto found = m_byName.find(section);
+        if (found == m_byName.end())
+            return nullptr;
+        const Section& s = m_sections[found->second];
+        const auto entry = s.byKey.find(key);
+        return entry == s.byKey.end() ? nullptr : &s.entries[entry->second].second;
+    }
+
+private:
+    struct Section {
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::map<std::string, size_t, NoCaseLess> byKey;
+    };
+    std::vector<std::string> m_names;
+    std::vector<Section> m_sections;
+    std::map<std::string, size_t, NoCaseLess> m_byName;
+};
+
 // Windows read their settings on every refresh: a file that has not changed is
-// parsed once. A file changed within the last seconds is always read afresh,
-// since the file times may not tell apart two writes that close together.
+// parsed once. The file's times cannot tell apart two writes close together,
+// so a file changed within the last seconds is compared by its bytes before
+// its parse is used again: a reader that asks for many keys of a file just
+// written reads the file each time but parses it once.
 class IniDocumentCache {
 public:
-    const IniDocument& Get(const char* fileName, std::unique_ptr<IniDocument>& fresh)
+    const IniIndex& Get(const char* fileName, std::unique_ptr<IniIndex>& fresh)
     {
         struct stat st {};
-        if (stat(fileName, &st) != 0 || !S_ISREG(st.st_mode) || RecentlyChanged(st)) {
-            fresh = std::make_unique<IniDocument>(fileName);
+        if (stat(fileName, &st) != 0 || !S_ISREG(st.st_mode)) {
+            fresh = std::make_unique<IniIndex>(IniDocument(fileName).Lines());
             return *fresh;
         }
         Entry& entry = m_entries[fileName];
-        if (!entry.doc || !Same(entry.st, st)) {
-            entry.doc = std::make_unique<IniDocument>(fileName);
+        if (entry.index && Same(entry.st, st) && !RecentlyChanged(st))
+            return *entry.index;
+        if (entry.index && Holds(fileName, entry.bytes)) {
             entry.st = st;
+            return *entry.index;
         }
-        return *entry.doc;
+        std::string bytes;
+        if (!ReadBytes(fileName, bytes)) {
+            m_entries.erase(fileName);
+            fresh = std::make_unique<IniIndex>(IniDocument(fileName).Lines());
+            return *fresh;
+        }
+        entry.index = std::make_unique<IniIndex>(IniDocument::SplitLines(bytes));
+        entry.bytes = std::move(bytes);
+        entry.st = st;
+        return *entry.index;
     }
     void Forget() { m_entries.clear(); }
 
 private:
     struct Entry {
         struct stat st {};
-        std::unique_ptr<IniDocument> doc;
+        std::string bytes;
+        std::unique_ptr<IniIndex> index;
     };
+    // True when the file holds exactly these bytes; compared piece by piece, with nothing allocated.
+    static bool Holds(const char* fileName, const std::string& bytes)
+    {
+        const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char piece[8192];
+        size_t at = 0;
+        bool same = true;
+        for (ssize_t got; same && (got = ::read(fd, piece, sizeof piece)) != 0;) {
+            same = got > 0 && at + static_cast<size_t>(got) <= bytes.size() &&
+                   std::memcmp(piece, bytes.data() + at, static_cast<size_t>(got)) == 0;
+            at += got > 0 ? static_cast<size_t>(got) : 0;
+        }
+        ::close(fd);
+        return same && at == bytes.size();
+    }
+    static bool ReadBytes(const char* fileName, std::string& bytes)
+    {
+        const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st {};
+        bytes.clear();
+        bytes.reserve(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+        char piece[8192];
+        ssize_t got;
+        while ((got = ::read(fd, piece, sizeof piece)) > 0)
+            bytes.append(piece, static_cast<size_t>(got));
+        ::close(fd);
+        return got == 0;
+    }
     static bool Same(const struct stat& a, const struct stat& b)
     {
         return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
@@ -283,29 +374,26 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
                               DWORD outSize, const char* fileName)
 {
     std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
-    std::unique_ptr<IniDocument> fresh;
-    const IniDocument& doc = g_cache.Get(fileName ? fileName : "", fresh);
+    std::unique_ptr<IniIndex> fresh;
+    const IniIndex& index = g_cache.Get(fileName ? fileName : "", fresh);
     if (!section)
-        return CopyList(doc.SectionNames(), out, outSize);
-    const int header = doc.FindSection(section);
+        return CopyList(index.SectionNames(), out, outSize);
     if (!key) {
         std::vector<std::string> keys;
-        if (header >= 0) {
-            for (const auto& entry : doc.Entries(header))
+        if (const auto* entries = index.Entries(section)) {
+            for (const auto& entry : *entries)
                 keys.push_back(entry.first);
         }
         return CopyList(keys, out, outSize);
     }
-    const int line = header >= 0 ? doc.FindKey(header, key) : -1;
-    if (line < 0) {
+    const std::string* value = index.Value(section, key);
+    if (!value) {
         std::string fallback = defaultValue ? defaultValue : "";
         while (!fallback.empty() && fallback.back() == ' ')
             fallback.pop_back();
         return CopyText(fallback, out, outSize);
     }
-    std::string k, v;
-    IniDocument::SplitEntry(doc.Lines()[static_cast<size_t>(line)], k, v);
-    return CopyText(IniDocument::Unquoted(v), out, outSize);
+    return CopyText(IniDocument::Unquoted(*value), out, outSize);
 }
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName)
@@ -356,11 +444,11 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 DWORD GetPrivateProfileSection(const char* section, char* out, DWORD outSize, const char* fileName)
 {
     std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
-    IniDocument doc(fileName);
+    std::unique_ptr<IniIndex> fresh;
+    const IniIndex& index = g_cache.Get(fileName ? fileName : "", fresh);
     std::vector<std::string> items;
-    const int header = section ? doc.FindSection(section) : -1;
-    if (header >= 0) {
-        for (const auto& entry : doc.Entries(header))
+    if (const auto* entries = section ? index.Entries(section) : nullptr) {
+        for (const auto& entry : *entries)
             items.push_back(entry.first + "=" + entry.second);
     }
     return CopyList(items, out, outSize);

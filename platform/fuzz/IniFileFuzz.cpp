@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <strings.h>
 #include <string>
 #include <vector>
@@ -29,16 +30,38 @@ std::vector<std::string> Split(const std::vector<char>& list, DWORD length)
     return items;
 }
 
+// One buffer for every list: each is split into strings before the next is read.
+std::vector<char>& ListBuffer()
+{
+    static std::vector<char> list(kListSize);
+    return list;
+}
+
 std::vector<std::string> SectionNames(const char* path)
 {
-    std::vector<char> list(kListSize);
+    std::vector<char>& list = ListBuffer();
     return Split(list, GetPrivateProfileSectionNames(list.data(), kListSize, path));
 }
 
 std::vector<std::string> Section(const std::string& name, const char* path)
 {
-    std::vector<char> list(kListSize);
+    std::vector<char>& list = ListBuffer();
     return Split(list, GetPrivateProfileSection(name.c_str(), list.data(), kListSize, path));
+}
+
+std::vector<std::string> Keys(const std::string& name, const char* path)
+{
+    std::vector<char>& list = ListBuffer();
+    return Split(list, GetPrivateProfileString(name.c_str(), nullptr, "", list.data(), kListSize, path));
+}
+
+// The names once each: the reader answers a repeated name (in any case) from its first occurrence.
+std::vector<std::string> Distinct(std::vector<std::string> names)
+{
+    std::set<std::string, bool (*)(const std::string&, const std::string&)> seen(
+        [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    std::erase_if(names, [&](const std::string& name) { return !seen.insert(name).second; });
+    return names;
 }
 
 }  // namespace
@@ -52,19 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     const bool holdsNul = std::memchr(data, 0, size) != nullptr;
-    const std::vector<std::string> names = SectionNames(path.c_str());
+    const std::vector<std::string> names = Distinct(SectionNames(path.c_str()));
     std::vector<std::vector<std::string>> before;
     for (const std::string& name : names) {
         before.push_back(Section(name, path.c_str()));
-        std::vector<char> keys(kListSize);
-        for (const std::string& key : Split(keys, GetPrivateProfileString(name.c_str(), nullptr, "", keys.data(),
-                                                                          kListSize, path.c_str()))) {
+        for (const std::string& key : Distinct(Keys(name, path.c_str()))) {
             char value[4096];
             char other[4096];
             GetPrivateProfileString(name.c_str(), key.c_str(), "\x01", value, sizeof value, path.c_str());
+            if (std::strcmp(value, "\x01") != 0)
+                continue;
+            // Only a key whose value is that default is read again, with another.
             GetPrivateProfileString(name.c_str(), key.c_str(), "\x02", other, sizeof other, path.c_str());
             // A key listed but not found; a name holding a NUL is listed only up to it.
-            if (std::strcmp(value, other) != 0 && std::strcmp(value, "\x01") == 0 && !holdsNul)
+            if (std::strcmp(value, other) != 0 && !holdsNul)
                 std::abort();
         }
     }

@@ -1,5 +1,6 @@
 #include "setup/io/TavroIoPinDefinition.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -63,10 +64,12 @@ int CTavroIoPinDefinition::Parse(const CString& text)
             } else if (first == 'P') {
                 m_labels.AddTail(field.Mid(1));
             } else if (dash >= 0) {
-                const int from = std::atoi(field.Left(dash)), to = std::atoi(field.Mid(dash + 1));
+                // Read as long, not int: a bound too large for an int must not wrap to a negative start.
+                const long from = std::strtol(field.Left(dash), nullptr, 10);
+                const long to = std::strtol(field.Mid(dash + 1), nullptr, 10);
                 // A range beyond one byte's function numbers is cut there, so a typo cannot loop for ever.
-                for (int f = from; f <= to && f <= kMaxRange; ++f)
-                    m_allowedFunctions.AddTail(f);
+                for (long f = std::max(from, 0L); f <= to && f <= kMaxRange; ++f)
+                    m_allowedFunctions.AddTail(static_cast<int>(f));
             } else if (!field.IsEmpty()) {
                 m_allowedFunctions.AddTail(std::atoi(field));
             }

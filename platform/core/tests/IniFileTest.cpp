@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
@@ -112,6 +114,33 @@ TEST(IniFileTest, RepeatedReadsSeeEveryChangeOfTheFile)
     EXPECT_EQ(Get("MODEL DISPLAY", "Debug", "", f), "FALSE");
     std::remove(f.c_str());
     EXPECT_EQ(Get("MODEL DISPLAY", "Debug", "gone", f), "gone");
+}
+
+// A file just written is read whole on each look-up, since its times cannot
+// tell a second write apart, but parsed once: a reader that asks for every key
+// of a large settings file it has just received is linear, and a rewrite in
+// place with the same size still shows at once.
+TEST(IniFileTest, EveryKeyOfALargeFileJustWrittenReadsFastAndSeesTheNextWrite)
+{
+    TempDir dir;
+    constexpr int kKeys = 4000;
+    std::string text = "[Pins]\r\n";
+    for (int i = 0; i < kKeys; ++i)
+        text += "PinIndex" + std::to_string(i) + "=" + std::to_string(i % 10) + "\r\n";
+    dir.Write("big.ini", text);
+    const std::string f = dir.File("big.ini");
+    const auto start = std::chrono::steady_clock::now();
+    int wrong = 0;
+    for (int i = 0; i < kKeys; ++i)
+        wrong += GetPrivateProfileInt("pins", ("PinIndex" + std::to_string(i)).c_str(), -1, f.c_str()) !=
+                 static_cast<UINT>(i % 10);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(seconds, 3.0) << "each look-up parsed the whole file again";
+
+    text[text.find("PinIndex7=7") + 10] = '9';
+    dir.Write("big.ini", text);
+    EXPECT_EQ(GetPrivateProfileInt("Pins", "PinIndex7", -1, f.c_str()), 9u);
 }
 
 TEST(IniFileTest, WritesPreserveOtherLinesAndUseCrLf)

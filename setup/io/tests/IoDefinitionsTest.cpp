@@ -81,6 +81,9 @@ TEST_F(IoTest, PinValuesAreReadFieldByField)
     EXPECT_EQ(std::string(pin.GetStateText(0)), "<ERROR>");
     pin.Parse("Wide,1,1-100000");
     EXPECT_EQ(pin.m_allowedFunctions.GetCount(), 255) << "function numbers are one byte";
+    // A start too large for an int once wrapped to about minus two billion: a loop that ran out of memory.
+    pin.Parse("Wrapped,1,2147483648-2,999999999999999999-3");
+    EXPECT_EQ(pin.m_allowedFunctions.GetCount(), 0);
     EXPECT_EQ(StateWordBit(31), 0x80000000u);
     EXPECT_EQ(StateWordBit(32), 0u);
     EXPECT_EQ(StateWordBit(-1), 0u);

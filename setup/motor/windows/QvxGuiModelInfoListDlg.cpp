@@ -53,11 +53,11 @@ CString CQvxGuiModelInfoListDlg::DefinitionPath()
 
 // A missing file gives an empty list; the window still works. The text is the
 // file's alone, so an error's line number is the line of the file.
-CString CQvxGuiModelInfoListDlg::DefinitionText() const
+CString CQvxGuiModelInfoListDlg::ReadDefinition(const char* path)
 {
     CString text;
     CStdioFile file;
-    if (!file.Open(DefinitionPath(), CFile::modeRead | CFile::typeText))
+    if (!file.Open(path, CFile::modeRead | CFile::typeText))
         return text;
     CString line;
     while (file.ReadString(line))
@@ -74,7 +74,7 @@ BOOL CQvxGuiModelInfoListDlg::OnInitDialog()
 
     m_list.SubclassDlgItem(IDC_MIL_LIST, this);
     m_list.SetColumnSize(100, 1);  // the value column keeps 100 pixels; the labels take the rest
-    m_list.SetDefinition(DefinitionText());
+    m_list.SetDefinition(ReadDefinition(DefinitionPath()));
     m_list.m_flags = 0x10F;
     if (m_factory)
         m_list.SetTemplateVariable("FACTORY", "");

@@ -37,6 +37,8 @@ public:
 
     // The definition file in the program folder.
     static CString DefinitionPath();
+    // The definition's text as the list takes it; empty when the file cannot be read.
+    static CString ReadDefinition(const char* path);
     CQvxGuiUpdateList& GetList() { return m_list; }
     const CModelInfoListState& GetState() const { return m_state; }
     const CQvxGuiLampItem& GetStatusLamp() const { return m_lamp; }
@@ -57,7 +59,6 @@ protected:
 
 private:
     bool ShowsButtons() const { return m_factory || m_balanceDisplay; }
-    CString DefinitionText() const;
     void SetStatus(const char* text, COLORREF colour, bool blink);
     void ApplyBalanceDisplay(const BalanceDisplay& display);
     void LayoutList();

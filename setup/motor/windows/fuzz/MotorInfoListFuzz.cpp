@@ -1,0 +1,53 @@
+// libFuzzer target for the motor information list ("MotorInfoList.dat"): any
+// bytes read as the model information list window reads its definition file,
+// then built into the list's rows by the list's own backup engine for a drive
+// whose registers sit in a map, in the factory and balance configurations.
+// Checked: no crash, no hang, and the build always comes to its end.
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "backup/tests/BackupTestSupport.h"
+#include "backup/windows/AmpBackupListEngine.h"
+#include "framework/QvxGuiUpdateList.h"
+#include "setup/motor/windows/QvxGuiModelInfoListDlg.h"
+#include "testing/FuzzInputFile.h"
+
+namespace {
+
+// A drive with the registers the shipped list reads, the host of the list
+// engines, and the engines' own folders in memory.
+struct World {
+    World()
+    {
+        setenv("TMPDIR", "/dev/shm", 1);
+        link.SetIdentity();
+        for (const char* name : {"SN", "IRO", "ISO", "ITO"})
+            link.Set(name, 7);
+        CDistManager::Install(&dist);
+        CAmpBackupListEngine::InstallFactory(&host);
+    }
+    FakeDriveLink link;
+    CDistManager dist{&link};
+    FakeHost host;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static World* world = new World;
+    static FuzzInputFile input;
+    CQvxGuiUpdateList list;
+    list.m_driveOverride = 1;
+    list.SetDefinition(CQvxGuiModelInfoListDlg::ReadDefinition(input.Put(data, size)));
+    list.SetTemplateVariable("FACTORY", "");
+    list.SetTemplateVariable("BALANCEONLY", "");
+    list.LoadDefinition();
+    CQvxGuiUpdateListEngine* engine = list.GetEngine();
+    if (!engine || !FuzzWaitFor([&] { return engine->IsIdle() != 0; }, std::chrono::seconds(4)))
+        std::abort();
+    world->host.m_boxes.clear();
+    return 0;
+}
