@@ -332,6 +332,10 @@ void CQvxGuiEditCtrl::StoreResponse(const CAmpResponseToGui& response)
     // A write's echo carries no register value to show.
     if (RemoveSentCommand(static_cast<int>(response.m_queryId)))
         return;
+    // The link answers in order: a reading that comes before the echo of the
+    // value just sent was taken before it, and would put the old value back.
+    if (GetSentCount() > 0)
+        return;
     LONG raw = 0;
     switch (response.m_width) {
     case 1: raw = static_cast<signed char>(response.m_value & 0xFF); break;

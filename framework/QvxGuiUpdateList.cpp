@@ -283,6 +283,7 @@ void CQvxGuiUpdateList::CancelReplies()
     m_replyById.RemoveAll();
     m_replyByKey.RemoveAll();
     m_replies.clear();
+    m_writesInFlight.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -408,12 +409,23 @@ void CQvxGuiUpdateList::Shutdown()
 void CQvxGuiUpdateList::StoreResponse(const CAmpResponseToGui& response)
 {
     CSingleLock lock(&m_replyLock, TRUE);
+    m_state = 3;
+    const auto write = std::find_if(m_writesInFlight.begin(), m_writesInFlight.end(),
+                                    [&](const auto& w) { return w.first == static_cast<int>(response.m_queryId); });
+    if (write != m_writesInFlight.end()) {
+        m_writesInFlight.erase(write);
+        return;
+    }
+    // The link answers in order: a row's reading that comes before the echo of
+    // its own write would put the old value back under the user's choice.
+    const DWORD reg = static_cast<DWORD>(response.m_address) << 16 | response.m_code;
+    if (std::any_of(m_writesInFlight.begin(), m_writesInFlight.end(), [&](const auto& w) { return w.second == reg; }))
+        return;
     StoredReply* stored = nullptr;
     if (m_replyById.Lookup(static_cast<int>(response.m_queryId), stored)) {
         stored->reply = response;
         stored->received = 1;
     }
-    m_state = 3;
 }
 
 void CQvxGuiUpdateList::OnFirstUpdate()
@@ -625,7 +637,12 @@ int CQvxGuiUpdateList::SendRow(CQvxGuiUpdateListData* row, double value)
     query.m_address = static_cast<BYTE>(drive == -1 ? 255 : drive);
     query.m_flags = static_cast<BYTE>(query.m_flags | kQryCommand | kQryOneShot);
     query.m_time = kCommandTimeHint;
-    return SubmitQuery(query) != -1;
+    const int id = SubmitQuery(query);
+    if (id == -1)
+        return 0;
+    CSingleLock lock(&m_replyLock, TRUE);
+    m_writesInFlight.emplace_back(id, static_cast<DWORD>(query.m_address) << 16 | query.m_code);
+    return 1;
 }
 
 void CQvxGuiUpdateList::HoldChange(CQvxGuiUpdateListData* row, int line, const CString& previous, const CString& text)

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "QvxGuiControl.h"
 #include "QvxGuiUpdateListCallback.h"
@@ -190,6 +192,9 @@ private:
     std::vector<std::unique_ptr<StoredReply>> m_replies;
     CMap<int, int, StoredReply*, StoredReply*> m_replyById;
     CMap<CString, const char*, StoredReply*, StoredReply*> m_replyByKey;
+    // Writes whose echo has not come, by query id: drive address << 16 | register.
+    // Readings of those registers that come before the echo were taken before the write.
+    std::vector<std::pair<int, DWORD>> m_writesInFlight;
     int m_editRow = -1;
     CString m_editStartText;
     int m_menuRow = -1;

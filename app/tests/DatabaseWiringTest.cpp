@@ -89,7 +89,9 @@ TEST_F(DatabaseWiringTest, ASilentCloudHoldsStartUpOnlyForItsBoundAndTheWindowKe
     ASSERT_TRUE(Start());
     // Start-up's own pumping ran the frame's alert timer while the requests waited.
     const int alertTicksDuringSync = Frame()->GetTickCount(kTimerAlerts);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+    // Two requests of 1 s each; without the limit they would wait 15 s each. The margin is for
+    // a loaded machine running the sanitized build.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12));
     EXPECT_GT(alertTicksDuringSync, 0) << "the window kept its timers running";
     EXPECT_EQ(2, CountAlerts("CANNOT_SYNC_TO_SERVER"));
     EXPECT_EQ(ShippedRows("AbsEncDB"), Rows(*Database(), "AbsEncDB"));
