@@ -678,8 +678,10 @@ void CQvxScopeDlg::OnTimer1()
     if (ScopeMode() != kMonitoring && !m_slider.IsDragging()) {
         bool plotted = false;
         const double window = m_plotMode == 2 ? 10.0 : m_dXMax - m_dXMin;
-        if (DrawFromBuffer(window, plotted))
+        if (DrawFromBuffer(window, plotted)) {
+            HoldAtEndOfData();
             m_pauseRequest = 2;
+        }
         if (plotted && m_autoScaleLocked)
             AutoScale(0);
     } else if (m_autoScaleLocked) {
@@ -687,6 +689,30 @@ void CQvxScopeDlg::OnTimer1()
     }
     InvalidatePlotChanges();
     CheckRecordSize();
+}
+
+// Playback has run out of data. The paused plot time is kept below the x
+// maximum, which still marks where playback started (0 after a load), so the
+// x window is made to end where the display clock stops, on the last sample,
+// as a seek would place it: the recording's last stretch stays in view.
+void CQvxScopeDlg::HoldAtEndOfData()
+{
+    double first = 0, last = 0;
+    if (m_plotMode == 2 || !m_recording.GetTimeSpan(first, last))
+        return;
+    double held;
+    {
+        CSingleLock lock(&m_scopeLock, TRUE);
+        held = std::min(m_displayClock.GetElapsedSeconds(), last);
+        m_displayClock.Restart(held);
+        m_displayClock.Pause();
+    }
+    if (m_dXMax == held)
+        return;
+    const double width = m_dXMax - m_dXMin;
+    m_dXMin = held - width;
+    m_dXMax = held;
+    m_relayoutScales = 1;
 }
 
 // Only what changed on the plot is painted again: a sweep that gains points

@@ -138,6 +138,7 @@ protected:
 
 private:
     void OnTimer1();
+    void HoldAtEndOfData();
     void OnTimer4();
     LRESULT OnPostedRecordRequest(WPARAM, LPARAM);
     void HandleTraceError();

@@ -124,6 +124,51 @@ TEST_F(ScopeWindowTest, ARecordingIsSavedAndPlayedBack)
     EXPECT_NE(refused[0].Find("You must load a playback file before you can export."), -1);
 }
 
+// Played to its end, the view holds the recording's last stretch: the time
+// window covers the newest samples, the plot time stops on the last one and
+// the status shows that time.
+TEST_F(ScopeWindowTest, PlaybackPlayedToItsEndKeepsItsLastSamplesInView)
+{
+    EnableDrive1();
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return TraceHasPoints(0); }, 10000));
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recordingClock.GetElapsedSeconds() > 1.5; }, 10000));
+    const std::string saved = m_engine.m_home.File("end.qsd");
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kMonitoring; }, 10000));
+    AfxTakeScriptedMessageLog();
+
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_LOAD_FILE));
+    ASSERT_EQ(Mode(), CScopeSampler::kPlayback);
+    double first = 0, last = 0;
+    ASSERT_TRUE(m_scope.m_recording.GetTimeSpan(first, last));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.GetPauseRequest() == 2; }, 15000));
+    m_scope.SetYRange(-15000, 15000);  // SVC swings ±12000
+    AfxPumpMessagesUntil([] { return false; }, 300);  // a few plot ticks at the end
+    Screenshot(&m_scope, "scope-playback-end");
+
+    EXPECT_NEAR(m_scope.TZCB_GetPlotTime(), last, 0.01);
+    double x0, x1, y0, y1;
+    ASSERT_TRUE(m_scope.GetTraceMinMax(0, x0, x1, y0, y1));
+    EXPECT_GT(x1, last - 0.1) << "the newest samples are plotted";
+    EXPECT_LE(m_scope.m_dXRangeStart, x1 - 0.5) << "the window shows the stretch before the end";
+    EXPECT_GE(m_scope.m_dXRangeEnd, x1);
+    EXPECT_GT(m_scope.m_dXRangeEnd - m_scope.m_dXRangeStart, 0.5);
+    const CString shown = " " + CQvxScopeDlg::FormatTime(last, m_scope.m_timeFormat) + " ";
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == shown; }, 5000))
+        << Text(IDC_SCOPE_STATUS) << " for a recording ending at " << last;
+    // Resuming at the end changes nothing: there is no more data.
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.GetPauseRequest() == 2; }, 5000));
+    EXPECT_NEAR(m_scope.TZCB_GetPlotTime(), last, 0.01);
+}
+
 TEST_F(ScopeWindowTest, ADamagedFileIsRefusedAndNothingChanges)
 {
     EnableDrive1();
