@@ -820,6 +820,16 @@ void CMainFrame::OnGlobalParamTest()
         }
     }
     auto* window = new CTestGlobalParamsDlg();
+    // A window without a drive is never updated, and this one shows its rows on updates: it
+    // starts on the default drive, else the first connected one.
+    CList<CAmplifierData> drives;
+    App()->GetConnectedDrives(drives);
+    const int preferred = static_cast<int>(AfxGetProfileInt("GENERAL", "DFLTDRV", 1));
+    int drive = drives.IsEmpty() ? -1 : static_cast<int>(drives.GetHead().m_address);
+    for (POSITION pos = drives.GetHeadPosition(); pos;)
+        if (static_cast<int>(drives.GetNext(pos).m_address) == preferred)
+            drive = preferred;
+    window->SetDrive(drive, 0);
     if (!window->CreateGuiWindow(1))
         delete window;
 }

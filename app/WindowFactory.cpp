@@ -98,6 +98,9 @@ const std::vector<GuiRegistration>& CWindowFactory::Registrations()
         {"WATCH_REGISTERS", "CQvxWatchRegistersDlg", 6, 0},
         {"MOVE_MAKER", "CQvxGuiMoveBuilderDlg", 6, 1},
         {"FLAG_TOOL", "CQvxRegisterFlagTool", 6, 0},
+        // The two windows of commands without a menu item: the factory finds a class by its name here.
+        {"COMM_TEST", "CQvxCommTestDlg", 6, 0},
+        {"DEDICATED_IO_SETTINGS", "CQvxDedicatedIoSettingsDlg", 4, 0},
     };
     return registrations;
 }

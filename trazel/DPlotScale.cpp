@@ -153,6 +153,9 @@ void CDPlotScale::DrawXScaleText(CDC* dc, CRect band, CDPoint perUnit)
     shown.right += (yBandRight ? t.m_nYScaleBandSize : 0) + (t.m_bInnerMargins ? t.m_nInnerRightMargin : 0);
     if (t.m_nTimeMode == CTrazel::timeScroll)
         dc->IntersectClipRect(shown.left, shown.top, shown.right, shown.bottom);
+    // An end label kept inside keeps a gap to the scale area's border, as the labels keep to the ticks.
+    CRect inset = shown;
+    inset.DeflateRect(kTextGap, 0);
     const double endTolerance = std::fabs(t.m_dXMajorStep) * 1e-9;
     const int standOff = XTextStandOff();
     const int y = t.m_nXAxisSide == 0 ? band.bottom - standOff : band.top + standOff;
@@ -164,7 +167,7 @@ void CDPlotScale::DrawXScaleText(CDC* dc, CRect band, CDPoint perUnit)
         CTrazel::GetFormattedVal(v, format, t.m_nXScaleDigits, text);
         const bool end = std::fabs(v - t.m_dXRangeStart) <= endTolerance || std::fabs(v - t.m_dXRangeEnd) <= endTolerance;
         DrawPlotText(dc, t.m_xScaleFont, t.m_nXScaleTextOrientation, t.m_crXScaleText, t.m_crXScaleBk, text, x,
-                     y, hCentreOnX, t.m_nXAxisSide == 0 ? vBottomAtY : vTopAtY, end ? &shown : nullptr);
+                     y, hCentreOnX, t.m_nXAxisSide == 0 ? vBottomAtY : vTopAtY, end ? &inset : nullptr);
     });
     dc->RestoreDC(saved);
 }

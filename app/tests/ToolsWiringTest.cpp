@@ -6,7 +6,9 @@
 #include "AppTestFixture.h"
 #include "app/AppPaths.h"
 #include "comm/demo/DemoRegisterCodes.h"
+#include "comm/windows/QvxCommTestDlg.h"
 #include "comm/windows/SelectCommInterfaceDlg.h"
+#include "distribution/windows/TestGlobalParamsDlg.h"
 #include "distribution/windows/MonitorDistributionCenterDlg.h"
 #include "framework/tests/SampleDriveDlg.h"
 #include "platform/core/SpecialFolders.h"
@@ -17,6 +19,7 @@
 #include "resources/ids/SetupServoTuningIds.h"
 #include "resources/ids/WatchRegistersIds.h"
 #include "scope/windows/QvxScopeDlg.h"
+#include "setup/io/windows/QvxDedicatedIoSettingsDlg.h"
 #include "setup/io/windows/QvxWatchRegistersDlg.h"
 #include "setup/tuning/windows/QvxGuiSetupServoTuningDlg.h"
 
@@ -87,6 +90,13 @@ TEST_F(ToolsWiringTest, TheMonitorTogglesAndTheParameterTestWindowOpensOnce)
     Command(ID_GLOBAL_PARAM_TEST);
     Command(ID_GLOBAL_PARAM_TEST);
     EXPECT_EQ(1, Frame()->GetUpdateList()->GetOpenCount("CTestGlobalParamsDlg"));
+    // Opened from the menu it has a drive, so it is updated and shows that drive's values.
+    auto* params = OpenWindowOf<CTestGlobalParamsDlg>();
+    ASSERT_NE(nullptr, params);
+    auto* rows = static_cast<CListCtrl*>(params->GetDlgItem(CTestGlobalParamsDlg::kListId));
+    const int version = 23;
+    EXPECT_TRUE(Wait([&] { return !rows->GetItemText(version, 1).IsEmpty() && rows->GetItemText(version, 1) != "<Unavailable>"; }))
+        << rows->GetItemText(version, 1);
 
     // Closing the link leaves nothing in either list, however full they were.
     OpenSampleWindow();
@@ -99,6 +109,15 @@ TEST_F(ToolsWiringTest, TheMonitorTogglesAndTheParameterTestWindowOpensOnce)
     AfxPumpMessages();
     EXPECT_EQ(0, queries->GetItemCount());
     EXPECT_EQ(0, sinks->GetItemCount());
+}
+
+TEST_F(ToolsWiringTest, TheCommandsWithoutAMenuItemOpenTheirWindows)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    Command(32889);
+    EXPECT_TRUE(Wait([&] { return OpenWindowOf<CQvxCommTestDlg>() != nullptr; })) << "the communication test";
+    Command(32976);
+    EXPECT_TRUE(Wait([&] { return OpenWindowOf<CQvxDedicatedIoSettingsDlg>() != nullptr; })) << "the dedicated I/O settings";
 }
 
 TEST_F(ToolsWiringTest, ALayoutSavedFromTheMenuBringsItsWindowsBack)

@@ -75,6 +75,8 @@ DWORD CListCtrl::SetExtendedStyle(DWORD exStyle)
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
                 MakeCheckable(tree->topLevelItem(i));
         }
+        if ((exStyle ^ old) & LVS_EX_GRIDLINES)
+            tree->doItemsLayout();  // the rows' height follows the grid lines too
         tree->viewport()->update();  // grid lines come and go with the style
     }
     return old;
@@ -555,6 +557,18 @@ void WireListView(CWndImpl* impl, QTreeWidget* tree)
         note.iSubItem = column;
         impl->NotifyParent(note.hdr);
     });
+}
+
+QSize KvCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    auto* tree = qobject_cast<QTreeWidget*>(parent());
+    CWndImpl* impl = tree ? CWndImpl::Of(tree) : nullptr;
+    // A grid line takes the cell's last pixel row, where an underscore's stroke lies: the row
+    // grows by that row so the text keeps all of its own.
+    if (impl && (impl->exStyle & LVS_EX_GRIDLINES))
+        size.rheight() += 1;
+    return size;
 }
 
 void KvCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

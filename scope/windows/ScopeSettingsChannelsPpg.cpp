@@ -1,5 +1,7 @@
 #include "scope/windows/ScopeSettingsChannelsPpg.h"
 
+#include <algorithm>
+
 #include "comm/link/CommAppServices.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/Button.h"
@@ -43,7 +45,10 @@ BOOL CScopeSettingsChannelsPpg::OnInitDialog()
     CListCtrl* list = List();
     list->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     const int colourWidth = 45;  // five capital Ms
-    list->InsertColumn(0, "Channel", LVCFMT_LEFT, 90);
+    // The channel names take what the colours leave, so both columns show without a scroll bar.
+    CRect client;
+    list->GetClientRect(&client);
+    list->InsertColumn(0, "Channel", LVCFMT_LEFT, std::max(40, static_cast<int>(client.Width()) - colourWidth));
     list->InsertColumn(1, "Color", LVCFMT_LEFT, colourWidth);
     for (int i = 0; i < CScopeTraceDataArray::kTraceCount; ++i) {
         CString text;

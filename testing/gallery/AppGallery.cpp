@@ -1,15 +1,21 @@
-// The program's own shell windows in the gallery.
+// The program's own shell windows in the gallery: the script player with its
+// two settings dialogs, the tutorial, About, the password prompt and help.
 #include <gtest/gtest.h>
 
+#include "DemoProgram.h"
 #include "GalleryWindows.h"
+#include "app/HelpWnd.h"
 #include "app/HtmlTutorialDlg.h"
+#include "app/PasswordDlg.h"
 #include "app/ScriptPlayerDlg.h"
+#include "app/ScriptPlayerSettingsDlg.h"
 #include "platform/ui/UserInput.h"
 #include "testing/TempDir.h"
 
-void ShowScriptPlayer(GalleryShots& shots)
+namespace {
+// The script player over a three-section script, the details shown, the second row current.
+CScriptPlayerDlg* OpenDemoScript(const TempDir& dir)
 {
-    TempDir dir;
     CScriptSectionList list;
     const char* titles[][2] = {{"Connect", "Open the demo link"}, {"Mode", "Choose the drive mode"}, {"Tune", "Tune the loops"}};
     for (const auto& text : titles) {
@@ -20,17 +26,27 @@ void ShowScriptPlayer(GalleryShots& shots)
         list.AddCopy(section);
     }
     CString error;
-    ASSERT_EQ(1, list.SaveFile(dir.File("demo.kvs").c_str(), error));
+    EXPECT_EQ(1, list.SaveFile(dir.File("demo.kvs").c_str(), error));
     CScriptPlayerDlg* player = CScriptPlayerDlg::OpenScriptPlayer(nullptr);
-    ASSERT_TRUE(player);
+    if (!player)
+        return nullptr;
     player->SetCommandRouter([](const CString&, CString& reply) {
         reply = "SUCCESS";
         return 1;
     });
-    ASSERT_EQ(1, player->OpenScript(dir.File("demo.kvs").c_str()));
+    EXPECT_EQ(1, player->OpenScript(dir.File("demo.kvs").c_str()));
     player->CheckDlgButton(CScriptPlayerDlg::kShowDetails, BST_CHECKED);
     player->UpdateControls(true);
     player->SelectRow(1);
+    return player;
+}
+}  // namespace
+
+void ShowScriptPlayer(GalleryShots& shots)
+{
+    TempDir dir;
+    CScriptPlayerDlg* player = OpenDemoScript(dir);
+    ASSERT_TRUE(player);
     shots.Take(player, "play mode");
     kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
     shots.Take(player, "program mode");
@@ -49,4 +65,78 @@ void ShowTutorial(GalleryShots& shots)
     ASSERT_EQ(1, tutorial.LoadTutorIndex());
     ASSERT_EQ(1, tutorial.RunTutorial("t.dat"));
     shots.Take(&tutorial, "first page");
+}
+
+void ShowScriptSectionSettings(GalleryShots& shots)
+{
+    TempDir dir;
+    CScriptPlayerDlg* player = OpenDemoScript(dir);
+    ASSERT_TRUE(player);
+    kvtest::OnNextModal([&shots](CWnd* dialog) {
+        shots.TakeOpen(dialog, "second section");
+        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+    });
+    player->EditSection(1);
+    player->DestroyWindow();
+}
+
+void ShowScriptPlayerSettings(GalleryShots& shots)
+{
+    TempDir dir;
+    CScriptPlayerDlg* player = OpenDemoScript(dir);
+    ASSERT_TRUE(player);
+    kvtest::OnNextModal([&shots](CWnd* dialog) {
+        shots.TakeOpen(dialog, "defaults");
+        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+    });
+    player->EditSettings();
+    player->DestroyWindow();
+}
+
+void ShowAbout(GalleryShots& shots)
+{
+    DemoProgram program(false);
+    ASSERT_TRUE(program.Started());
+    bool shown = false;
+    kvtest::OnNextModal([&](CWnd* dialog) {
+        shown = true;
+        shots.TakeOpen(dialog, "opened");
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+    });
+    ASSERT_TRUE(kvtest::ChooseMenuItem(program.Frame(), "&Help|&About Korvane..."));
+    EXPECT_TRUE(shown);
+}
+
+void ShowPassword(GalleryShots& shots)
+{
+    DemoProgram program(false);
+    ASSERT_TRUE(program.Started());
+    bool shown = false;
+    kvtest::OnNextModal([&](CWnd* dialog) {
+        shown = true;
+        shots.TakeOpen(dialog, "asked");
+        kvtest::TypeText(dialog->GetDlgItem(CPasswordDlg::kPasswordEditId), "secret");
+        shots.TakeOpen(dialog, "typed");
+        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+    });
+    // The cloud database's command while the cloud cannot be reached.
+    program.Command(ID_MANAGE_CLOUD);
+    EXPECT_TRUE(shown);
+}
+
+void ShowHelpWindow(GalleryShots& shots)
+{
+    DemoProgram program(false);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(program.Frame(), "&Help|Korvane Help"));
+    CHelpWnd& help = program.Frame()->GetHelpWindow();
+    ASSERT_TRUE(help.IsWindowVisible());
+    shots.Take(&help, "general page");
+    ASSERT_TRUE(kvtest::ChooseMenuItem(program.Frame(), "&Help|Contents"));
+    shots.Take(&help, "contents");
+    ASSERT_TRUE(kvtest::ChooseMenuItem(program.Frame(), "&Help|Search"));
+    kvtest::TypeText(&help.GetSearchBox(), "trace filter");
+    kvtest::PressKey(&help.GetSearchBox(), VK_RETURN);
+    shots.Take(&help, "search results");
+    help.ShowWindow(SW_HIDE);
 }

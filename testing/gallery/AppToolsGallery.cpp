@@ -4,10 +4,8 @@
 
 #include <memory>
 
+#include "DemoProgram.h"
 #include "GalleryWindows.h"
-#include "app/KorvaneApp.h"
-#include "app/MainFrame.h"
-#include "app/NetworkReachability.h"
 #include "app/tools/AssignDriveNamesDlg.h"
 #include "app/tools/DebugWatchWindowDlg.h"
 #include "app/tools/QvxEditorFrame.h"
@@ -22,36 +20,11 @@
 #include "testing/TempDir.h"
 
 namespace {
-// The program started headless on the demo link in a fresh home folder.
-class DemoProgram {
-public:
-    DemoProgram()
-    {
-        kvtest::SetNetworkAlive(0);
-        m_app = std::make_unique<CKorvaneApp>();
-        m_app->GetStartupOptions().splashWaitMs = 0;
-        m_app->GetStartupOptions().showSplash = false;
-        m_app->GetStartupOptions().networkDeadlineMs = 2000;
-        m_started = m_app->InitInstance() && kvtest::ChooseMenuItem(Frame(), "&File|&Demo");
-    }
-    ~DemoProgram()
-    {
-        m_app.reset();
-        kvtest::SetNetworkAlive(-1);
-    }
-    bool Started() const { return m_started; }
-    CMainFrame* Frame() const { return m_app->GetMainFrame(); }
-    CQvxTerminalDlg* OpenTerminal() const
-    {
-        Frame()->SendMessage(WM_COMMAND, 32799);
-        return dynamic_cast<CQvxTerminalDlg*>(Frame()->GetUpdateList()->GetTail());
-    }
-
-private:
-    TempDir m_home;
-    std::unique_ptr<CKorvaneApp> m_app;
-    bool m_started = false;
-};
+CQvxTerminalDlg* OpenTerminal(const DemoProgram& program)
+{
+    program.Command(32799);
+    return dynamic_cast<CQvxTerminalDlg*>(program.Frame()->GetUpdateList()->GetTail());
+}
 
 void Type(CQvxTerminalDlg* terminal, const char* line)
 {
@@ -66,7 +39,7 @@ void ShowTerminal(GalleryShots& shots)
 {
     DemoProgram program;
     ASSERT_TRUE(program.Started());
-    CQvxTerminalDlg* terminal = program.OpenTerminal();
+    CQvxTerminalDlg* terminal = OpenTerminal(program);
     ASSERT_NE(terminal, nullptr);
     shots.Take(terminal, "empty");
     Type(terminal, "?:TSR");
@@ -128,7 +101,7 @@ void ShowWindowsList(GalleryShots& shots)
     DemoProgram program;
     ASSERT_TRUE(program.Started());
     for (int i = 0; i < 3; ++i)
-        program.OpenTerminal();
+        OpenTerminal(program);
     kvtest::OnNextModal([&shots](CWnd* dialog) {
         shots.TakeOpen(dialog, "three windows");
         kvtest::Click(dialog->GetDlgItem(IDOK));

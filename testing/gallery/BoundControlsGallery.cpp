@@ -78,9 +78,11 @@ void ShowBoundControls(GalleryShots& shots)
     shots.Take(window, "drive enabled, polling stopped");
 }
 
-void ShowSettingsList(GalleryShots& shots)
+namespace {
+// The settings-list window on the demo link: a heading, a number with a range,
+// a choice, a read-only row and a register the drive does not have.
+CSettingsListDlg* OpenSettingsList(DemoGround& ground)
 {
-    DemoGround ground;
     ground.SetRegister(demo_codes::MAA, 250);
     ground.SetRegister(demo_codes::MCC, 1);
     CSettingsListDlg::s_definition =
@@ -93,11 +95,40 @@ void ShowSettingsList(GalleryShots& shots)
         "!EXTPROC:ADD:Missing\\{XQZ}\\XQZ {_X}\n";
     CSettingsListDlg::s_flags = CQvxGuiUpdateList::kEditRows | CQvxGuiUpdateList::kHoldChanges;
     auto* window = static_cast<CSettingsListDlg*>(ground.frame.m_registry.CreateGui(kSettingsWindowName, nullptr, 1));
-    ASSERT_NE(window, nullptr);
+    if (!window)
+        return nullptr;
     CQvxGuiUpdateList& list = window->m_list;
     EXPECT_TRUE(DemoGround::Wait([&] { return list.GetItemCount() == 5 && list.CReportCtrl::GetItemText(2, 1) == "Slow"; }));
+    return window;
+}
+}  // namespace
+
+void ShowSettingsList(GalleryShots& shots)
+{
+    DemoGround ground;
+    CSettingsListDlg* window = OpenSettingsList(ground);
+    ASSERT_NE(window, nullptr);
+    CQvxGuiUpdateList& list = window->m_list;
     shots.Take(window, "polled");
     list.OnContextCommand(1, CQvxGuiUpdateList::kMenuChoice);  // not a choice row: nothing
     list.OnContextCommand(2, CQvxGuiUpdateList::kMenuChoice + 2);
     shots.Take(window, "a change held until sent");
+}
+
+void ShowModifyDriveSetting(GalleryShots& shots)
+{
+    DemoGround ground;
+    CSettingsListDlg* window = OpenSettingsList(ground);
+    ASSERT_NE(window, nullptr);
+    const std::pair<int, const char*> rows[] = {{1, "a number"}, {2, "a choice"}};
+    for (const auto& [line, state] : rows) {
+        bool shown = false;
+        kvtest::OnNextModal([&](CWnd* dialog) {
+            shown = true;
+            shots.TakeOpen(dialog, state);
+            kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+        });
+        window->m_list.ModifyRow(line);
+        EXPECT_TRUE(shown) << state;
+    }
 }

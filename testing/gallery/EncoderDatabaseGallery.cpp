@@ -4,6 +4,8 @@
 // a refresh waits on a server that does not answer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GalleryWindows.h"
 #include "database/QvxCloudDatabaseInterface.h"
 #include "database/QvxDatabase.h"
@@ -111,9 +113,9 @@ void SelectRecord(CWnd* dialog, int index)
         kvtest::PickItem(selector, index);
     AfxPumpMessages();
 }
-}  // namespace
 
-void ShowEditAbsEncDb(GalleryShots& shots)
+// The window over the small table, shown, handed to `use`.
+void WithEncoderWindow(const std::function<void(CEditAbsEncDbDlg&)>& use)
 {
     TempDir home;
     home.Write("AbsEncDB.txt", kEncoders);
@@ -128,6 +130,29 @@ void ShowEditAbsEncDb(GalleryShots& shots)
         ASSERT_TRUE(dialog.Create(IDD_EDIT_ABS_ENC_DB));
         dialog.ShowWindow(SW_SHOW);
         AfxPumpMessages();
+        use(dialog);
+        dialog.DestroyWindow();
+    }
+    CDatabaseAppServices::Install(nullptr);
+}
+
+// Takes the modal dialog `open` brings up, then cancels it.
+void ShotOfEncoderModal(GalleryShots& shots, const char* state, const std::function<void()>& open)
+{
+    bool shown = false;
+    kvtest::OnNextModal([&](CWnd* dialog) {
+        shown = true;
+        shots.TakeOpen(dialog, state);
+        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+    });
+    open();
+    EXPECT_TRUE(shown) << state;
+}
+}  // namespace
+
+void ShowEditAbsEncDb(GalleryShots& shots)
+{
+    WithEncoderWindow([&](CEditAbsEncDbDlg& dialog) {
         SelectRecord(&dialog, 0);
         shots.Take(&dialog, "local record");
         SelectRecord(&dialog, 1);
@@ -141,7 +166,26 @@ void ShowEditAbsEncDb(GalleryShots& shots)
         shots.Take(&dialog, "approved view");
         kvtest::ChooseMenuItem(&dialog, "View|All");
         ShowWaiting(shots, dialog);
-        dialog.DestroyWindow();
-    }
-    CDatabaseAppServices::Install(nullptr);
+    });
+}
+
+void ShowAddManufacturer(GalleryShots& shots)
+{
+    WithEncoderWindow([&](CEditAbsEncDbDlg& dialog) {
+        SelectRecord(&dialog, 0);
+        ShotOfEncoderModal(shots, "new record", [&] { dialog.SendMessage(WM_COMMAND, ID_AED_ADD_MANUFACTURER); });
+    });
+}
+
+void ShowEditSubmitter(GalleryShots& shots)
+{
+    GalleryEncoderNetwork network;
+    AfxSetNetworkStatusHook(&network);
+    WithEncoderWindow([&](CEditAbsEncDbDlg& dialog) {
+        SelectRecord(&dialog, 2);
+        AfxQueueScriptedAnswer(IDYES);
+        ShotOfEncoderModal(shots, "before a submission", [&] { kvtest::ChooseMenuItem(&dialog, "Cloud|Submit To Server"); });
+        AfxTakeScriptedMessageLog();
+    });
+    AfxSetNetworkStatusHook(nullptr);
 }

@@ -1,11 +1,15 @@
 // The oscilloscope in the gallery: live sines of the demo drive, the same in
-// the white print scheme, and its settings sheet.
+// the white print scheme, its settings sheet with the Channels page, and the
+// dialogs of the plot's time span and axis range.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "DemoLibraryDrives.h"
 #include "GalleryWindows.h"
 #include "comm/protocol/AmpCommand.h"
 #include "distribution/DistMngrResponseReceiver.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
 #include "scope/ScopeDriveServices.h"
 #include "scope/windows/QvxScopeDlg.h"
@@ -37,7 +41,10 @@ private:
 };
 }  // namespace
 
-void ShowScope(GalleryShots& shots)
+namespace {
+// The scope live on the demo Kreln drive: velocity, position and current sines in one
+// view, handed to `use` once the first trace has swung.
+void WithLiveScope(const std::function<void(CQvxScopeDlg&)>& use)
 {
     DemoEngine engine;
     engine.Open();
@@ -62,10 +69,35 @@ void ShowScope(GalleryShots& shots)
             scope.m_traces[i].Color = CScopeTraceDataArray::DefaultColor(i);
         }
         scope.m_showPlotKey = 1;
-        ASSERT_EQ(scope.ShowScope(TRUE, ""), 1);
+        EXPECT_EQ(scope.ShowScope(TRUE, ""), 1);
         scope.SetYRange(-120000, 120000);
         double a, b, c, d;
         EXPECT_TRUE(AfxPumpMessagesUntil([&] { return scope.GetTraceMinMax(0, a, b, c, d) && b > 3.0; }, 15000));
+        use(scope);
+        scope.StopMonitoring();
+        scope.DestroyWindow();
+    }
+    enabler.CancelAllQueries();
+    engine.Close();
+}
+
+// Takes the modal dialog `open` brings up, then cancels it.
+void ShotOfScopeModal(GalleryShots& shots, const char* state, const std::function<void()>& open)
+{
+    bool shown = false;
+    kvtest::OnNextModal([&](CWnd* dialog) {
+        shown = true;
+        shots.TakeOpen(dialog, state);
+        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+    });
+    open();
+    EXPECT_TRUE(shown) << state;
+}
+}  // namespace
+
+void ShowScope(GalleryShots& shots)
+{
+    WithLiveScope([&](CQvxScopeDlg& scope) {
         shots.Take(&scope, "live sines");
         scope.BeginImageCapture(0, 0, 0, 0, 1);
         shots.Take(&scope, "print scheme");
@@ -77,9 +109,29 @@ void ShowScope(GalleryShots& shots)
             sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
         scope.OnSettings();
-        scope.StopMonitoring();
-        scope.DestroyWindow();
-    }
-    enabler.CancelAllQueries();
-    engine.Close();
+    });
+}
+
+void ShowScopeChannels(GalleryShots& shots)
+{
+    WithLiveScope([&](CQvxScopeDlg& scope) {
+        CScopeSettingSheet::OnNextOpen([&](CScopeSettingSheet& sheet) {
+            sheet.SendMessage(PSM_SETCURSEL, 1, 0);
+            shots.Take(&sheet, "three channels");
+            sheet.Channels.SelectChannel(1);
+            shots.Take(&sheet, "second channel chosen");
+            sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        scope.OnSettings();
+    });
+}
+
+void ShowPlotTimeRange(GalleryShots& shots)
+{
+    WithLiveScope([&](CQvxScopeDlg& scope) { ShotOfScopeModal(shots, "time span", [&] { scope.OnSetTimeRange(); }); });
+}
+
+void ShowPlotAxisRange(GalleryShots& shots)
+{
+    WithLiveScope([&](CQvxScopeDlg& scope) { ShotOfScopeModal(shots, "y axis", [&] { scope.OnSetYRange(); }); });
 }

@@ -1,6 +1,8 @@
 // The time plot in the gallery, drawn in a window as the scope windows will.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "GalleryWindows.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/Wnd.h"
@@ -38,8 +40,11 @@ void ShowPlot(GalleryShots& shots)
     for (int id = 0; id < 4; ++id)
         window.m_plot.SetTraceColor(id, colours[id]);
     shots.Take(&window, "design mode");
+    // Scales moved above and right take the labels' room with them: the wider margins swap sides.
     window.m_plot.m_nXAxisSide = 0;
     window.m_plot.m_nYAxisSide = 1;
+    std::swap(window.m_plot.m_nOuterTopMargin, window.m_plot.m_nOuterBottomMargin);
+    std::swap(window.m_plot.m_nOuterLeftMargin, window.m_plot.m_nOuterRightMargin);
     window.Invalidate();
     shots.Take(&window, "scales above and right");
     window.DestroyWindow();

@@ -95,3 +95,28 @@ void ShowProfileGenerator(GalleryShots& shots)
     shots.Take(dlg, "working and drive profiles");
     dlg->SetClosing(1);
 }
+
+void ShowFilterPreset(GalleryShots& shots)
+{
+    TuningStage stage;
+    ASSERT_TRUE(stage.Open());
+    stage.frame.m_registry.RegisterGui("FILTERS", RUNTIME_CLASS(CQvxGuiSetupFilters), kFamilyKreln | kFamilyTavro, 0);
+    auto* dlg = dynamic_cast<CQvxGuiSetupFilters*>(stage.frame.m_registry.CreateGui("FILTERS", nullptr, 1));
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return dlg->GetDrive() == 2 && dlg->AreStagesDone(); }, 10000));
+    CWnd* preset = dlg->GetDlgItem(IDC_FILTERS_PRESET);
+    preset->SetWindowText("");
+    kvtest::TypeText(preset, "Belt drive");
+    const std::pair<int, const char*> buttons[] = {{IDC_FILTERS_PRESET_SAVE, "save"}, {IDC_FILTERS_PRESET_LOAD, "load"}};
+    for (const auto& [button, state] : buttons) {
+        bool shown = false;
+        kvtest::OnNextModal([&](CWnd* dialog) {
+            shown = true;
+            shots.TakeOpen(dialog, state);
+            kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+        });
+        kvtest::Click(dlg->GetDlgItem(button));
+        EXPECT_TRUE(shown) << state;
+    }
+    dlg->SetClosing(1);
+}
