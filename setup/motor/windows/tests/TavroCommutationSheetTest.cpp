@@ -275,6 +275,11 @@ TEST_F(TavroCommutationTest, AReadBackLeavesTheUsersUnsentPicksUntilSend)
     readBack(5, 0x00);
     EXPECT_EQ(sub.GetFeedbackMask(), 0x21);
     EXPECT_EQ(config.GetSelectedMethod(), method);
+    // A loaded machine may still be reading the poles and lines back; a user sends once they show.
+    ASSERT_TRUE(Wait([&] {
+        double poles = 0, lines = 0;
+        return config.GetWorkingPoles(poles) && sheet->GetFeedbackPage().GetWorkingLines(lines);
+    }));
     kvtest::Click(&sheet->GetSendButton());
     ASSERT_TRUE(Wait([&] { return Register(kTavro, kCim) == method && Register(kTavro, kMft) == 0x21; }))
         << Register(kTavro, kCim) << " " << Register(kTavro, kMft) << " " << ::testing::PrintToString(Boxes());
