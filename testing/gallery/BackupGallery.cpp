@@ -51,9 +51,10 @@ void ShowEditorTransferDialog(GalleryShots& shots)
                                                       {ID_EDITOR_REPORT, "report of a drive"}};
     for (const auto& [command, state] : transfers) {
         bool shown = false;
+        const char* const name = state;
         kvtest::OnNextModal([&](CWnd* dialog) {
             shown = true;
-            shots.TakeOpen(dialog, state);
+            shots.TakeOpen(dialog, name);
             kvtest::Click(dialog->GetDlgItem(IDCANCEL));
         });
         editor->SendMessage(WM_COMMAND, command);

@@ -123,9 +123,10 @@ void ShowModifyDriveSetting(GalleryShots& shots)
     const std::pair<int, const char*> rows[] = {{1, "a number"}, {2, "a choice"}};
     for (const auto& [line, state] : rows) {
         bool shown = false;
+        const char* const name = state;
         kvtest::OnNextModal([&](CWnd* dialog) {
             shown = true;
-            shots.TakeOpen(dialog, state);
+            shots.TakeOpen(dialog, name);
             kvtest::Click(dialog->GetDlgItem(IDCANCEL));
         });
         window->m_list.ModifyRow(line);

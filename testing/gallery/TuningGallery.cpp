@@ -110,9 +110,10 @@ void ShowFilterPreset(GalleryShots& shots)
     const std::pair<int, const char*> buttons[] = {{IDC_FILTERS_PRESET_SAVE, "save"}, {IDC_FILTERS_PRESET_LOAD, "load"}};
     for (const auto& [button, state] : buttons) {
         bool shown = false;
+        const char* const name = state;
         kvtest::OnNextModal([&](CWnd* dialog) {
             shown = true;
-            shots.TakeOpen(dialog, state);
+            shots.TakeOpen(dialog, name);
             kvtest::Click(dialog->GetDlgItem(IDCANCEL));
         });
         kvtest::Click(dlg->GetDlgItem(button));
