@@ -50,15 +50,8 @@ void ShowEditorTransferDialog(GalleryShots& shots)
                                                       {ID_EDITOR_UPLOAD, "upload to a drive"},
                                                       {ID_EDITOR_REPORT, "report of a drive"}};
     for (const auto& [command, state] : transfers) {
-        bool shown = false;
-        const char* const name = state;
-        kvtest::OnNextModal([&](CWnd* dialog) {
-            shown = true;
-            shots.TakeOpen(dialog, name);
-            kvtest::Click(dialog->GetDlgItem(IDCANCEL));
-        });
-        editor->SendMessage(WM_COMMAND, command);
-        EXPECT_TRUE(shown) << state;
+        const UINT id = command;
+        shots.TakeModal(state, [&] { editor->SendMessage(WM_COMMAND, id); });
         AfxTakeScriptedMessageLog();
     }
     AfxQueueScriptedAnswer(IDNO);

@@ -122,14 +122,7 @@ void ShowModifyDriveSetting(GalleryShots& shots)
     ASSERT_NE(window, nullptr);
     const std::pair<int, const char*> rows[] = {{1, "a number"}, {2, "a choice"}};
     for (const auto& [line, state] : rows) {
-        bool shown = false;
-        const char* const name = state;
-        kvtest::OnNextModal([&](CWnd* dialog) {
-            shown = true;
-            shots.TakeOpen(dialog, name);
-            kvtest::Click(dialog->GetDlgItem(IDCANCEL));
-        });
-        window->m_list.ModifyRow(line);
-        EXPECT_TRUE(shown) << state;
+        const int row = line;
+        shots.TakeModal(state, [&] { window->m_list.ModifyRow(row); });
     }
 }

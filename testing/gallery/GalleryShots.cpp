@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
 #include "testing/WindowShot.h"
 
@@ -94,4 +95,17 @@ bool GalleryShots::WriteIndex(const std::string& folder)
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
     return !error;
+}
+
+bool GalleryShots::TakeModal(const std::string& state, const std::function<void()>& open)
+{
+    bool shown = false;
+    kvtest::OnNextModal([&](CWnd* dialog) {
+        shown = true;
+        TakeOpen(dialog, state);
+        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+    });
+    open();
+    EXPECT_TRUE(shown) << "no dialog came for " << state;
+    return shown;
 }

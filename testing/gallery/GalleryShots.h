@@ -2,6 +2,7 @@
 // PNG through the program's own image export and remembers it for the index.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     // The same for a state with a drop-down open, which the export dialog would close by taking
     // the focus: saved by the export's own capture without its dialog.
     bool TakeOpen(CWnd* window, const std::string& state);
+    // The modal dialog that open() brings up, pictured as it stands and then cancelled; false
+    // (and a test failure) when none came.
+    bool TakeModal(const std::string& state, const std::function<void()>& open);
     const std::vector<Shot>& Taken() const { return m_taken; }
 
     // Every shot taken by this program, for the index page.

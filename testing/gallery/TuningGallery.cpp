@@ -109,15 +109,8 @@ void ShowFilterPreset(GalleryShots& shots)
     kvtest::TypeText(preset, "Belt drive");
     const std::pair<int, const char*> buttons[] = {{IDC_FILTERS_PRESET_SAVE, "save"}, {IDC_FILTERS_PRESET_LOAD, "load"}};
     for (const auto& [button, state] : buttons) {
-        bool shown = false;
-        const char* const name = state;
-        kvtest::OnNextModal([&](CWnd* dialog) {
-            shown = true;
-            shots.TakeOpen(dialog, name);
-            kvtest::Click(dialog->GetDlgItem(IDCANCEL));
-        });
-        kvtest::Click(dlg->GetDlgItem(button));
-        EXPECT_TRUE(shown) << state;
+        const int id = button;
+        shots.TakeModal(state, [&] { kvtest::Click(dlg->GetDlgItem(id)); });
     }
     dlg->SetClosing(1);
 }
