@@ -36,8 +36,12 @@ public:
     CGuiUpdateDlgIdMap* GetDlgIdMap() override { return &m_registry; }
     CGuiUpdateItem* GetScopeWindow() override
     {
-        if (!m_scope)
+        if (!m_scope) {
             m_scope = new CQvxScopeDlg();
+            // As the main frame does: its settings and recordings go to the user's data folder,
+            // never the folder the target was started from.
+            m_scope->SetDataFolder(getenv("KORVANE_HOME"));
+        }
         return m_scope;
     }
 
