@@ -304,8 +304,7 @@ void CQvxSetupAnalogIoDlg::OnSourceChosen(int output)
     if (source < 0 || source == reference)
         return;
     const BYTE address = static_cast<BYTE>(drive);
-    if (SendCommand(address, kSourceRegisters[output], source) > 0)
-        reading.AwaitWritten(source);
+    SendCommand(address, kSourceRegisters[output], source);
     // The reading follows the write only when the drive has answered; until then the write is the reference.
     m_written[output] = source;
 }
