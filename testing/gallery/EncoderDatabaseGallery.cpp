@@ -136,18 +136,6 @@ void WithEncoderWindow(const std::function<void(CEditAbsEncDbDlg&)>& use)
     CDatabaseAppServices::Install(nullptr);
 }
 
-// Takes the modal dialog `open` brings up, then cancels it.
-void ShotOfEncoderModal(GalleryShots& shots, const char* state, const std::function<void()>& open)
-{
-    bool shown = false;
-    kvtest::OnNextModal([&](CWnd* dialog) {
-        shown = true;
-        shots.TakeOpen(dialog, state);
-        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
-    });
-    open();
-    EXPECT_TRUE(shown) << state;
-}
 }  // namespace
 
 void ShowEditAbsEncDb(GalleryShots& shots)
@@ -173,7 +161,7 @@ void ShowAddManufacturer(GalleryShots& shots)
 {
     WithEncoderWindow([&](CEditAbsEncDbDlg& dialog) {
         SelectRecord(&dialog, 0);
-        ShotOfEncoderModal(shots, "new record", [&] { dialog.SendMessage(WM_COMMAND, ID_AED_ADD_MANUFACTURER); });
+        shots.TakeModal("new record", [&] { dialog.SendMessage(WM_COMMAND, ID_AED_ADD_MANUFACTURER); });
     });
 }
 
@@ -184,7 +172,7 @@ void ShowEditSubmitter(GalleryShots& shots)
     WithEncoderWindow([&](CEditAbsEncDbDlg& dialog) {
         SelectRecord(&dialog, 2);
         AfxQueueScriptedAnswer(IDYES);
-        ShotOfEncoderModal(shots, "before a submission", [&] { kvtest::ChooseMenuItem(&dialog, "Cloud|Submit To Server"); });
+        shots.TakeModal("before a submission", [&] { kvtest::ChooseMenuItem(&dialog, "Cloud|Submit To Server"); });
         AfxTakeScriptedMessageLog();
     });
     AfxSetNetworkStatusHook(nullptr);

@@ -81,18 +81,6 @@ void WithLiveScope(const std::function<void(CQvxScopeDlg&)>& use)
     engine.Close();
 }
 
-// Takes the modal dialog `open` brings up, then cancels it.
-void ShotOfScopeModal(GalleryShots& shots, const char* state, const std::function<void()>& open)
-{
-    bool shown = false;
-    kvtest::OnNextModal([&](CWnd* dialog) {
-        shown = true;
-        shots.TakeOpen(dialog, state);
-        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
-    });
-    open();
-    EXPECT_TRUE(shown) << state;
-}
 }  // namespace
 
 void ShowScope(GalleryShots& shots)
@@ -128,10 +116,10 @@ void ShowScopeChannels(GalleryShots& shots)
 
 void ShowPlotTimeRange(GalleryShots& shots)
 {
-    WithLiveScope([&](CQvxScopeDlg& scope) { ShotOfScopeModal(shots, "time span", [&] { scope.OnSetTimeRange(); }); });
+    WithLiveScope([&](CQvxScopeDlg& scope) { shots.TakeModal("time span", [&] { scope.OnSetTimeRange(); }); });
 }
 
 void ShowPlotAxisRange(GalleryShots& shots)
 {
-    WithLiveScope([&](CQvxScopeDlg& scope) { ShotOfScopeModal(shots, "y axis", [&] { scope.OnSetYRange(); }); });
+    WithLiveScope([&](CQvxScopeDlg& scope) { shots.TakeModal("y axis", [&] { scope.OnSetYRange(); }); });
 }
