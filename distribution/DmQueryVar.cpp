@@ -62,18 +62,15 @@ void CDmQueryVar::OnResponse(const CAmpResponseToGui& response)
     CSingleLock lock(&m_lock, TRUE);
     if (m_cancelling)
         return;
+    // The window shows what it wrote: the answer that ends the wait is news to it, the same or not.
+    const bool endsWait = m_awaitingWrite != 0;
     if (m_awaitingWrite) {
         const bool showsWrite = response.m_error == 0 && response.GetValue() == m_written;
         if (!showsWrite && ++m_heldReadings <= kMaxHeldReadings)
             return;
-        // The window shows what it wrote: the drive's answer is news to it, the same or not.
         m_awaitingWrite = 0;
-        m_lastResponse = response;
-        m_changed = 1;
-        m_hasResponse = 1;
-        return;
     }
-    if (!m_hasResponse || response.m_value != m_lastResponse.m_value || response.m_error != 0) {
+    if (endsWait || !m_hasResponse || response.m_value != m_lastResponse.m_value || response.m_error != 0) {
         m_lastResponse = response;
         m_changed = 1;
     }

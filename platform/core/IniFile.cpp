@@ -4,12 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <ctime>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <strings.h>
 #include <fcntl.h>
@@ -36,6 +34,23 @@ bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str()
 
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
+// The whole file's bytes; false when it cannot be opened or read to its end.
+bool ReadBytes(const char* fileName, std::string& bytes)
+{
+    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bytes.clear();
+    bytes.reserve(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+    char piece[8192];
+    ssize_t got;
+    while ((got = ::read(fd, piece, sizeof piece)) > 0)
+        bytes.append(piece, static_cast<size_t>(got));
+    ::close(fd);
+    return got == 0;
+}
+
 // The file as lines, with helpers to find sections and keys.
 void Forget();
 
@@ -48,11 +63,9 @@ public:
             m_readWhole = errno == ENOENT;  // no file yet: nothing to keep
             return;
         }
-        std::ifstream in(fileName, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        m_lines = SplitLines(text.str());
-        m_readWhole = in.is_open() && !in.bad();
+        std::string bytes;
+        m_readWhole = ReadBytes(fileName, bytes);
+        m_lines = SplitLines(bytes);
     }
 
     // The file's lines without their CR LF or LF, the editor's byte-order mark passed over.
@@ -293,21 +306,6 @@ private:
         }
         ::close(fd);
         return same && at == bytes.size();
-    }
-    static bool ReadBytes(const char* fileName, std::string& bytes)
-    {
-        const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        struct stat st {};
-        bytes.clear();
-        bytes.reserve(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
-        char piece[8192];
-        ssize_t got;
-        while ((got = ::read(fd, piece, sizeof piece)) > 0)
-            bytes.append(piece, static_cast<size_t>(got));
-        ::close(fd);
-        return got == 0;
     }
     static bool Same(const struct stat& a, const struct stat& b)
     {

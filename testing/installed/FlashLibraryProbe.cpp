@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "firmware/FlashLibraryLocation.h"
+#include "foundation/FileHelpers.h"
 #include "firmware/SerialFlashProgrammer.h"
 
 namespace {
@@ -24,9 +25,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no program at %s\n", argv[1]);
         return 1;
     }
-    CString folder(program);
+    const CString folder = GetFolderFromPath(program);
     std::free(program);
-    folder = folder.Left(folder.ReverseFind('/'));
 
     const CString path = LocateFlashUpdateLibrary(kLibraryName, folder);
     if (path.IsEmpty()) {
