@@ -50,16 +50,24 @@ struct TuningStage : DriveWindowStage {
     }
 };
 
+// The Filters window on the demo Tavro with its first readings in; null when it did not come up.
+CQvxGuiSetupFilters* OpenFilters(TuningStage& stage)
+{
+    if (!stage.Open())
+        return nullptr;
+    stage.frame.m_registry.RegisterGui("FILTERS", RUNTIME_CLASS(CQvxGuiSetupFilters), kFamilyKreln | kFamilyTavro, 0);
+    auto* dlg = dynamic_cast<CQvxGuiSetupFilters*>(stage.frame.m_registry.CreateGui("FILTERS", nullptr, 1));
+    if (!dlg || !AfxPumpMessagesUntil([&] { return dlg->GetDrive() == 2 && dlg->AreStagesDone(); }, 10000))
+        return nullptr;
+    return dlg;
+}
 }  // namespace
 
 void ShowFiltersWindow(GalleryShots& shots)
 {
     TuningStage stage;
-    ASSERT_TRUE(stage.Open());
-    stage.frame.m_registry.RegisterGui("FILTERS", RUNTIME_CLASS(CQvxGuiSetupFilters), kFamilyKreln | kFamilyTavro, 0);
-    auto* dlg = dynamic_cast<CQvxGuiSetupFilters*>(stage.frame.m_registry.CreateGui("FILTERS", nullptr, 1));
+    CQvxGuiSetupFilters* dlg = OpenFilters(stage);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return dlg->GetDrive() == 2 && dlg->AreStagesDone(); }, 10000));
     shots.Take(dlg, "opened");
     ASSERT_TRUE(kvtest::PickItem(dlg->GetDlgItem(IDC_FILTERS_WORK_TYPE), kFilterNTCH2B));
     const char* args[] = {"500", "0.05", "600", "0.7"};
@@ -99,11 +107,8 @@ void ShowProfileGenerator(GalleryShots& shots)
 void ShowFilterPreset(GalleryShots& shots)
 {
     TuningStage stage;
-    ASSERT_TRUE(stage.Open());
-    stage.frame.m_registry.RegisterGui("FILTERS", RUNTIME_CLASS(CQvxGuiSetupFilters), kFamilyKreln | kFamilyTavro, 0);
-    auto* dlg = dynamic_cast<CQvxGuiSetupFilters*>(stage.frame.m_registry.CreateGui("FILTERS", nullptr, 1));
+    CQvxGuiSetupFilters* dlg = OpenFilters(stage);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return dlg->GetDrive() == 2 && dlg->AreStagesDone(); }, 10000));
     CWnd* preset = dlg->GetDlgItem(IDC_FILTERS_PRESET);
     preset->SetWindowText("");
     kvtest::TypeText(preset, "Belt drive");
