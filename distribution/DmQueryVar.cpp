@@ -57,6 +57,12 @@ void CDmQueryVar::AwaitWritten(LONG value)
     m_written = value;
 }
 
+void CDmQueryVar::StopAwaiting()
+{
+    CSingleLock lock(&m_lock, TRUE);
+    m_awaitingWrite = 0;
+}
+
 void CDmQueryVar::OnResponse(const CAmpResponseToGui& response)
 {
     CSingleLock lock(&m_lock, TRUE);

@@ -22,6 +22,7 @@ public:
     // choice is not taken back; after kMaxHeldReadings of them the drive's own
     // value shows again (a write the drive refused).
     void AwaitWritten(LONG value);
+    void StopAwaiting();
 
     int HasResponse() const;
     int HasChanged(int reset);

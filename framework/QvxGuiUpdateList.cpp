@@ -251,17 +251,7 @@ int CQvxGuiUpdateList::OnExtResponse(const CAmpQryCmdFromGui& query, CAmpRespons
             return 1;
         }
         // A failed read is asked again.
-        for (POSITION pos = m_replyById.GetStartPosition(); pos;) {
-            int id = 0;
-            StoredReply* entry = nullptr;
-            m_replyById.GetNextAssoc(pos, id, entry);
-            if (entry == stored) {
-                CancelQuery(id);
-                m_replyById.RemoveKey(id);
-                break;
-            }
-        }
-        m_replyByKey.RemoveKey(key);
+        DropStoredReply(stored);
         return 0;
     }
     CAmpQryCmdFromGui submitted = query;
@@ -468,10 +458,12 @@ void CQvxGuiUpdateList::PollRows()
                 continue;
             m_expansionOneShot = row->m_oneShot;
             CString out;
-            if (m_engine->ExpandText(row->m_query, out, row->m_digits, (row->m_flags & 0x4) != 0))
+            if (m_engine->ExpandText(row->m_query, out, row->m_digits, (row->m_flags & 0x4) != 0)) {
                 row->m_value = out;
-            else
+                row->m_awaitingReading = 0;
+            } else if (!row->m_awaitingReading) {
                 row->m_value = "Waiting...";
+            }
         }
     }
     RefreshRows();
@@ -640,9 +632,50 @@ int CQvxGuiUpdateList::SendRow(CQvxGuiUpdateListData* row, double value)
     const int id = SubmitQuery(query);
     if (id == -1)
         return 0;
+    const DWORD reg = static_cast<DWORD>(query.m_address) << 16 | query.m_code;
     CSingleLock lock(&m_replyLock, TRUE);
-    m_writesInFlight.emplace_back(id, static_cast<DWORD>(query.m_address) << 16 | query.m_code);
+    m_writesInFlight.emplace_back(id, reg);
+    ForgetReadingsOf(reg);
+    lock.Unlock();
+    // The row shows what was sent until a reading taken after the write.
+    row->m_value = FormatRowValue(row, value);
+    row->m_awaitingReading = 1;
     return 1;
+}
+
+void CQvxGuiUpdateList::ForgetReadingsOf(DWORD reg)
+{
+    std::vector<StoredReply*> stale;
+    for (const auto& stored : m_replies)
+        if (stored->received && (static_cast<DWORD>(stored->reply.m_address) << 16 | stored->reply.m_code) == reg)
+            stale.push_back(stored.get());
+    // Asked again: a reading queued after the write is a fresh one.
+    for (StoredReply* stored : stale)
+        DropStoredReply(stored);
+}
+
+void CQvxGuiUpdateList::DropStoredReply(StoredReply* stored)
+{
+    for (POSITION pos = m_replyById.GetStartPosition(); pos;) {
+        int id = 0;
+        StoredReply* entry = nullptr;
+        m_replyById.GetNextAssoc(pos, id, entry);
+        if (entry == stored) {
+            CancelQuery(id);
+            m_replyById.RemoveKey(id);
+            break;
+        }
+    }
+    for (POSITION pos = m_replyByKey.GetStartPosition(); pos;) {
+        CString key;
+        StoredReply* entry = nullptr;
+        m_replyByKey.GetNextAssoc(pos, key, entry);
+        if (entry == stored) {
+            m_replyByKey.RemoveKey(key);
+            break;
+        }
+    }
+    stored->received = 0;
 }
 
 void CQvxGuiUpdateList::HoldChange(CQvxGuiUpdateListData* row, int line, const CString& previous, const CString& text)
@@ -1037,7 +1070,6 @@ int CQvxGuiUpdateList::HandleValueKey(UINT key)
     }
     SendRow(row, value);
     const CString before = CDListComboCtrl::GetItemText(line, 1);
-    row->m_value = FormatRowValue(row, value);
     Tell(row, before, row->GetShownText(), 1);
     // Sent at once: the row follows the drive again, whatever it held before.
     row->m_modified = 0;

@@ -144,6 +144,8 @@ private:
     };
 
     int ListDrive() const;
+    void ForgetReadingsOf(DWORD reg);
+    void DropStoredReply(StoredReply* stored);
     // The item data a line was given (the report keeps it in its own record).
     int LineData(int line) const
     {

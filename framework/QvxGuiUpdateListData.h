@@ -36,6 +36,8 @@ public:
     int m_labelOnly = 1;
     int m_rangeCheck = 1;
     int m_modified = 0;
+    // Sent; the reading stored before the write would show the old value.
+    int m_awaitingReading = 0;
     int m_oneShot = 0;
     CString m_minimum = "0.0";
     CString m_maximum = "4294967295";

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "comm/demo/DemoRegisterCodes.h"
-#include "platform/core/Rand.h"
 #include "platform/core/SingleLock.h"
 
 namespace {
@@ -74,6 +73,14 @@ CDemoRegisterModel::CDemoRegisterModel()
     DefineDrive(2, 510);
 }
 
+LONG CDemoRegisterModel::StartValue()
+{
+    // The process-wide generator's sequence, from its own start: the drives hold the same
+    // values whatever drew numbers before them.
+    m_startSeed = m_startSeed * 214013u + 2531011u;
+    return static_cast<LONG>((m_startSeed >> 16) & 0x7FFF);
+}
+
 DWORD CDemoRegisterModel::Key(int address, int index, int code)
 {
     return (static_cast<DWORD>(address) << 24) | (static_cast<DWORD>(index) << 16) | (static_cast<DWORD>(code) & 0xFFFF);
@@ -98,15 +105,15 @@ void CDemoRegisterModel::DefineDrive(int address, LONG version)
     Define(address, SN, 12345678);
     for (int code : {WKT, TLP, TLI})
         Define(address, code, 100);
-    Define(address, PFG, static_cast<LONG>(Rand() * 100 / 32767));
+    Define(address, PFG, static_cast<LONG>(StartValue() * 100 / 32767));
     for (int code : kZeroDriveRegisters)
         Define(address, code, 0);
     for (int code : kRandomDriveRegisters)
-        Define(address, code, Rand());
+        Define(address, code, StartValue());
     for (const auto& reg : kIndexed) {
         const bool random = reg.valueCode == MDL || reg.valueCode == WFC;
         for (int i = 0; i < reg.entries; ++i)
-            Define(address, reg.valueCode, random ? Rand() : 0, i);
+            Define(address, reg.valueCode, random ? StartValue() : 0, i);
         Define(address, reg.indexCode, reg.entries - 1);
     }
     // Plausible values where windows compute with them: a 16 kHz servo frequency

@@ -47,6 +47,7 @@ private:
     void Define(int address, int code, LONG value, int index = 0);
     void DefineModule();
     void DefineDrive(int address, LONG version);
+    LONG StartValue();
     // The key of a register, resolving indexed registers through their index register.
     bool ResolveKey(int address, int code, DWORD& key);
     bool ResolveTableCell(int address, int& cell);
@@ -54,6 +55,7 @@ private:
 
     CMutex m_lock;
     std::unordered_map<DWORD, LONG> m_registers;
+    unsigned int m_startSeed = 1;
     std::array<Table, kUnits> m_currentTables{};
     std::array<std::array<Table, kSavedSlots>, kUnits> m_savedTables{};
     std::array<int, kUnits> m_ibRequests{};

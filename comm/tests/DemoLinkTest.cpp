@@ -2,11 +2,15 @@
 // it and reads and writes the simulated drives' registers.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "testing/TestAppServices.h"
 #include "comm/protocol/AmpErrors.h"
 #include "comm/link/CommManager.h"
 #include "comm/link/LinkPortFactory.h"
 #include "comm/link/QVXCommPort.h"
+#include "comm/demo/DemoRegisterModel.h"
+#include "platform/core/Rand.h"
 #include "testing/TempDir.h"
 #include "testing/WaitFor.h"
 
@@ -80,4 +84,25 @@ TEST_F(DemoLinkTest, ReopeningStartsFromTheConstructionValues)
     manager.CloseCommunications();
     ASSERT_EQ(manager.OpenDemoCommunications(), 1);
     EXPECT_EQ(Ask(1, "CS").m_value, 21);
+}
+
+// A value the drives start with is the same in every demo, whatever else drew
+// random numbers before it (windows' conversions are computed from them).
+TEST(DemoRegisterModelTest, TheDrivesStartWithTheSameValuesEveryTime)
+{
+    const auto startValues = [] {
+        CDemoRegisterModel model;
+        std::vector<LONG> values;
+        for (int address : {1, 2})
+            for (int code : {3, 300, 16589, 27236}) {
+                LONG value = 0;
+                EXPECT_TRUE(model.GetRegister(address, code, value));
+                values.push_back(value);
+            }
+        return values;
+    };
+    const std::vector<LONG> first = startValues();
+    for (int i = 0; i < 17; ++i)
+        Rand();
+    EXPECT_EQ(startValues(), first);
 }

@@ -185,6 +185,30 @@ TEST_F(SettingsListTest, TypedValueIsClampedAndWrittenThroughTheCommandText)
     EXPECT_EQ(told.byUser, 0) << "the refresh after the send";
 }
 
+// A second key pressed before the drive has answered the first steps from
+// what the first one sent, not from the reading taken before it.
+TEST_F(SettingsListTest, AKeyBeforeTheDriveAnswersStepsFromTheSentValue)
+{
+    SetModelValue(1, MCC, 0);
+    CSettingsListDlg* dlg = OpenList(CQvxGuiUpdateList::kEditRows);
+    ASSERT_NE(dlg, nullptr);
+    CQvxGuiUpdateList& list = dlg->m_list;
+    ASSERT_TRUE(WaitForCell(list, kModeLine, "Off"));
+    Select(list, kModeLine);
+    list.SetFocus();
+
+    kvtest::TypeText(&list, "+");
+    list.ProcessResponses();  // the window's tick, before any answer
+    EXPECT_EQ(Cell(list, kModeLine), "Slow");
+    kvtest::TypeText(&list, "-");
+    ASSERT_FALSE(dlg->m_events.empty());
+    const ListEvent& stepped = dlg->m_events.back();
+    EXPECT_EQ(stepped.before + ">" + stepped.after, "Slow>Off");
+    EXPECT_EQ(stepped.byUser, 1) << "the second key sent nothing";
+    ASSERT_TRUE(Wait([&] { return ModelValue(1, MCC) == 0; }));
+    ASSERT_TRUE(WaitForCell(list, kModeLine, "Off"));
+}
+
 TEST_F(SettingsListTest, ValueKeysDropDownAndTab)
 {
     SetModelValue(1, MCC, 0);

@@ -197,8 +197,11 @@ void CQvxGuiTavroAnalogOutputDlg::OnSourceChosen(int output)
     if (drive == -1 || source < 0)
         return;
     const WORD reg = output == 0 ? kAnalogOutputSource : kAuxOutputSource;
-    if (SendCommand(static_cast<BYTE>(drive), reg, source) > 0)
-        (output == 0 ? m_outputSource : m_auxSource).AwaitWritten(source);
+    // Armed before the send: the echo can come before SendCommand returns.
+    CDmQueryVar& reading = output == 0 ? m_outputSource : m_auxSource;
+    reading.AwaitWritten(source);
+    if (SendCommand(static_cast<BYTE>(drive), reg, source) <= 0)
+        reading.StopAwaiting();
     UpdateEnables();
 }
 

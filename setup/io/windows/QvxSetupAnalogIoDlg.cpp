@@ -210,7 +210,7 @@ void CQvxSetupAnalogIoDlg::ProcessResponses()
     const bool outputRead = m_outputSource.HasChanged(1);
     const bool auxRead = m_auxSource.HasChanged(1);
     const bool modelRead = m_model14.HasChanged(1);
-    // A new reading is the drive's word on the source, newer than any write of ours.
+    // A reading that shows our write, or a third that does not, is the drive's word on the source.
     if (outputRead)
         m_written[0] = -1;
     if (auxRead)
@@ -286,7 +286,11 @@ void CQvxSetupAnalogIoDlg::ApplySpinSteps()
 
 void CQvxSetupAnalogIoDlg::SelectSource(int output)
 {
-    CAnalogEditFields::ShowSource(output == 0 ? m_outputCombo : m_auxCombo, output == 0 ? m_outputSource : m_auxSource);
+    CComboBox& combo = output == 0 ? m_outputCombo : m_auxCombo;
+    if (m_written[output] != -1)
+        combo.SetCurSel(m_written[output]);
+    else
+        CAnalogEditFields::ShowSource(combo, output == 0 ? m_outputSource : m_auxSource);
 }
 
 void CQvxSetupAnalogIoDlg::OnSourceChosen(int output)
@@ -304,8 +308,13 @@ void CQvxSetupAnalogIoDlg::OnSourceChosen(int output)
     if (source < 0 || source == reference)
         return;
     const BYTE address = static_cast<BYTE>(drive);
-    SendCommand(address, kSourceRegisters[output], source);
-    // The reading follows the write only when the drive has answered; until then the write is the reference.
+    // Until a reading shows the write (or the drive refuses it), the write is what the drive holds:
+    // a reading taken before it is old news. Armed before the send, as the echo can come at once.
+    reading.AwaitWritten(source);
+    if (SendCommand(address, kSourceRegisters[output], source) <= 0) {
+        reading.StopAwaiting();
+        return;
+    }
     m_written[output] = source;
 }
 
