@@ -14,6 +14,7 @@
 #include "comm/link/LinkPortFactory.h"
 #include "distribution/CommManagerLink.h"
 #include "distribution/DistManager.h"
+#include "distribution/DistMngrResponseReceiver.h"
 #include "distribution/parameters/GlobalAmpParameterTable.h"
 #include "testing/TestAppServices.h"
 #include "bench/ProcessUsage.h"
@@ -99,5 +100,54 @@ void BM_EngineIdle(benchmark::State& state)
     manager.CloseCommunications();
 }
 BENCHMARK(BM_EngineIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The engine with the periodic reads one open drive window keeps running
+// on each of two drives (20065 and 20070 every 200 ms, 13796 every second):
+// the link's and the distribution manager's wake-ups against the reads they
+// carry. The reads fall due together, five batches a second, and each thread
+// wakes twice a batch: once to send it and once for its answers.
+void BM_EnginePeriodicReads(benchmark::State& state)
+{
+    TempDir home;
+    TestAppServices app;
+    app.m_iniPath = home.File("kvsettings.ini");
+    app.m_assignments = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
+    CCommManager manager;
+    CLinkPortFactory factory(manager);
+    manager.SetPortFactory(&factory);
+    if (manager.OpenDemoCommunications() != 1) {
+        state.SkipWithError("demo link did not open");
+        return;
+    }
+    CCommManagerLink link(manager);
+    CDistManager distribution(&link);
+    distribution.Start();
+    CDistMngrResponseReceiver window;
+    window.SetDistManager(&distribution);
+    for (BYTE address = 1; address <= 2; ++address) {
+        window.SendQuery(address, 20065, 200);
+        window.SendQuery(address, 20070, 200);
+        window.SendQuery(address, 13796, 1000);
+    }
+    // The first turns settle into step before measuring.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const int answersBefore = window.GetResponseCount();
+    const long linkBefore = manager.GetStepCount();
+    const long distBefore = distribution.GetStepCount();
+    constexpr int kSeconds = 5;
+    Measure m;
+    for (auto _ : state)
+        m = MeasureIdle(kSeconds);
+    const double seconds = kSeconds;
+    const double reads = (window.GetResponseCount() - answersBefore) / seconds;
+    Report(state, m);
+    state.counters["reads/s"] = reads;
+    state.counters["link_wakeups/s"] = (manager.GetStepCount() - linkBefore) / seconds;
+    state.counters["dist_wakeups/s"] = (distribution.GetStepCount() - distBefore) / seconds;
+    window.CancelAllQueries();
+    distribution.Stop();
+    manager.CloseCommunications();
+}
+BENCHMARK(BM_EnginePeriodicReads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

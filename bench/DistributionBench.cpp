@@ -1,9 +1,13 @@
 // The distribution manager's costs: answers delivered per second, one cycle's
-// cost as the number of jobs and receivers grows, and filing a query.
+// cost as the number of jobs and receivers grows, as the number of jobs due
+// in it grows, and with jobs due as windows make them; and filing a query.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "distribution/DistManager.h"
@@ -149,5 +153,63 @@ BENCHMARK(BM_CycleAgainstDue)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Iterations(100
 // One job due in each cycle, 10 to 10 000 jobs in all.
 void BM_CycleAgainstTotal(benchmark::State& state) { RunDueCycles(state, 1, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_CycleAgainstTotal)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+// One cycle's cost with the jobs due as drive windows make them: N reads at a
+// mix of the periods windows use (50 ms to 2 s), opened one after another over
+// the first second so their turns fall at phases of their own, then left to
+// settle (repeating reads drift into shared turns) for three seconds of clock.
+// A cycle per simulated millisecond, every read answered at once: most cycles
+// find nothing due, a few a batch. Reports the cost of the average cycle with
+// the jobs due in it, the largest batch and the share of cycles with work.
+void BM_CycleRealisticSpread(benchmark::State& state)
+{
+    static constexpr WORD kPeriods[] = {50, 100, 200, 200, 500, 1000, 1000, 2000};
+    const int total = static_cast<int>(state.range(0));
+    kvtest::FreezeClock(1000000);
+    auto link = std::make_unique<FakeCommLink>();
+    link->m_autoAnswer = true;
+    auto manager = std::make_unique<CDistManager>(link.get());
+    std::vector<std::unique_ptr<CountingReceiver>> receivers;
+    auto cycle = [&] {
+        kvtest::AdvanceClock(1);
+        manager->ExecCycle();
+        std::lock_guard<std::mutex> lock(link->m_mutex);
+        const size_t submitted = link->m_submitted.size();
+        link->m_submitted.clear();
+        return submitted;
+    };
+    const int opened = std::max(1, total / 1000);  // reads opened per millisecond
+    for (int i = 0; i < total; ++i) {
+        auto receiver = std::make_unique<CountingReceiver>();
+        receiver->SetDistManager(manager.get());
+        receiver->SendQuery(static_cast<BYTE>(1 + i % 2), static_cast<WORD>(1000 + i),
+                            kPeriods[i % std::size(kPeriods)]);
+        receivers.push_back(std::move(receiver));
+        if (i % opened == opened - 1)
+            cycle();
+    }
+    for (int t = 0; t < 3000; ++t)
+        cycle();
+
+    size_t submitted = 0;
+    size_t largest = 0;
+    long busy = 0;
+    for (auto _ : state) {
+        const size_t due = cycle();
+        submitted += due;
+        largest = std::max(largest, due);
+        busy += due > 0 ? 1 : 0;
+    }
+    const double cycles = static_cast<double>(state.iterations());
+    state.counters["due/cycle"] = static_cast<double>(submitted) / cycles;
+    state.counters["due_jobs/s"] = benchmark::Counter(static_cast<double>(submitted), benchmark::Counter::kIsRate);
+    state.counters["largest_batch"] = static_cast<double>(largest);
+    state.counters["%_cycles_busy"] = 100.0 * static_cast<double>(busy) / cycles;
+    state.counters["jobs"] = manager->GetJobCount();
+    receivers.clear();
+    manager.reset();
+    kvtest::ThawClock();
+}
+BENCHMARK(BM_CycleRealisticSpread)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,26 +1,76 @@
 // The timed loop the link benches share: keeps a number of register reads
 // queued on an open communication manager, takes one answer an iteration and
-// queues the next read in its place, then closes the link.
+// queues the next read in its place, then closes the link. The answers are
+// taken as the distribution manager takes them: by a thread the manager wakes
+// when it leaves some, so the bench adds no polling of its own to the cores
+// the link's threads run on.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
+#include "bench/ProcessUsage.h"
 #include "comm/link/CommManager.h"
+#include "foundation/DThread.h"
 
 struct RegisterReadCounts {
     double perSecond = 0;
     int failed = 0;
+    double wakeupsPerRead = 0;  // of every thread of the process, the bench's own included
+};
+
+class LinkAnswerTaker : public CDThread {
+public:
+    explicit LinkAnswerTaker(CCommManager& manager) : m_manager(manager) {}
+    ~LinkAnswerTaker() override { StopThread(1); }
+
+    // The next answer; false when none came within the time-out.
+    bool Next(CAmpResponseToDistMngr& out, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_arrived.wait_for(lock, timeout, [&] { return !m_answers.empty(); }))
+            return false;
+        out = m_answers.front();
+        m_answers.pop_front();
+        return true;
+    }
+
+protected:
+    int Step() override
+    {
+        CAmpResponseToDistMngr answer;
+        bool any = false;
+        while (m_manager.GetResponseList().PopResponse(answer)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_answers.push_back(answer);
+            any = true;
+        }
+        if (any)
+            m_arrived.notify_one();
+        return 0;
+    }
+    int GetRestMs() override { return kRestUntilWoken; }
+
+private:
+    CCommManager& m_manager;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::deque<CAmpResponseToDistMngr> m_answers;
 };
 
 // codeOf gives the register a read of a job id asks for; the drive is
-// 1 + id % drives. pollPause is the wait between looks for an answer.
+// 1 + id % drives.
 template <typename CodeOf>
 RegisterReadCounts TimeRegisterReads(benchmark::State& state, CCommManager& manager, int drives, int queued,
-                                     CodeOf codeOf, std::chrono::microseconds pollPause)
+                                     CodeOf codeOf)
 {
+    LinkAnswerTaker taker(manager);
+    taker.StartThread(THREAD_PRIORITY_NORMAL, 1);
+    manager.SetResponseTaker(&taker);
     DWORD nextId = 1;
     auto submit = [&] {
         CAmpQryCmdFromDistMngr job;
@@ -34,15 +84,21 @@ RegisterReadCounts TimeRegisterReads(benchmark::State& state, CCommManager& mana
         submit();
 
     RegisterReadCounts counts;
+    const long switches = ProcessSwitches();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         CAmpResponseToDistMngr response;
-        while (!manager.GetResponseList().PopResponse(response))
-            std::this_thread::sleep_for(pollPause);
+        if (!taker.Next(response, std::chrono::seconds(5))) {
+            state.SkipWithError("the link stopped answering");
+            break;
+        }
         counts.failed += response.m_error != 0 ? 1 : 0;
         submit();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    counts.wakeupsPerRead = static_cast<double>(ProcessSwitches() - switches) / static_cast<double>(state.iterations());
+    manager.SetResponseTaker(nullptr);
+    taker.StopThread(1);
     manager.CloseCommunications();
     counts.perSecond = state.iterations() / seconds;
     return counts;

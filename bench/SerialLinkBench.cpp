@@ -1,7 +1,7 @@
-// Register reads per second through the whole engine (communication manager,
-// serial link port, serial device) against a simulated drive line paced at
-// 115200 baud, one drive and a multi-drop line of two, beside what the wire
-// allows and what the wire with each transaction's required waits allows.
+// Register reads per second against a simulated drive line paced at 115200
+// baud, through the link and through the whole engine, one drive and a
+// multi-drop line of two, beside what the wire allows and what the wire with
+// each transaction's required waits allows.
 #include <benchmark/benchmark.h>
 
 #include "SerialReads.h"
@@ -11,11 +11,12 @@ namespace {
 
 constexpr int kReads = 1500;
 
-void SerialRegisterReads(benchmark::State& state)
+template <bool (*TimeReads)(benchmark::State&, int, RegisterReadCounts&)>
+void SerialReads(benchmark::State& state)
 {
     const int drives = static_cast<int>(state.range(0));
     RegisterReadCounts reads;
-    if (!serialreads::TimeSerialReads(state, drives, reads)) {
+    if (!TimeReads(state, drives, reads)) {
         state.SkipWithError("the serial link did not open");
         return;
     }
@@ -27,9 +28,22 @@ void SerialRegisterReads(benchmark::State& state)
     state.counters["ceiling_per_s"] = ceiling;
     state.counters["pct_of_ceiling"] = 100.0 * reads.perSecond / ceiling;
     state.counters["failed"] = reads.failed;
+    state.counters["wakeups_per_read"] = reads.wakeupsPerRead;
 }
 
+// The link alone: the reads submitted straight to the communication manager.
+void SerialRegisterReads(benchmark::State& state) { SerialReads<serialreads::TimeSerialReads>(state); }
 BENCHMARK(SerialRegisterReads)
+    ->ArgName("drives")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(kReads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The whole engine: a window's repeating reads through the distribution manager.
+void SerialEngineReads(benchmark::State& state) { SerialReads<serialreads::TimeSerialEngineReads>(state); }
+BENCHMARK(SerialEngineReads)
     ->ArgName("drives")
     ->Arg(1)
     ->Arg(2)

@@ -68,7 +68,7 @@ void UdpRegisterReads(benchmark::State& state)
 
     const RegisterReadCounts reads = TimeRegisterReads(
         state, manager, drives, queued,
-        [&](DWORD id) { return kRegister + (id / drives) % queued; }, std::chrono::microseconds(50));
+        [&](DWORD id) { return kRegister + (id / drives) % queued; });
     const double rate = reads.perSecond;
     state.counters["reads_per_s"] = rate;
     state.counters["serial_per_s"] = g_serialRate;

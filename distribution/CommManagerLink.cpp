@@ -4,6 +4,8 @@
 
 void CCommManagerLink::SubmitJob(const CAmpQryCmdFromDistMngr& job) { m_manager.SubmitJob(job); }
 
+void CCommManagerLink::SubmitJobs(const std::vector<CAmpQryCmdFromDistMngr>& jobs) { m_manager.SubmitJobs(jobs); }
+
 int CCommManagerLink::CancelJob(DWORD jobId) { return m_manager.CancelJob(jobId); }
 
 bool CCommManagerLink::PopResponse(CAmpResponseToDistMngr& out) { return m_manager.GetResponseList().PopResponse(out); }

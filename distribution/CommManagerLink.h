@@ -10,6 +10,7 @@ public:
     explicit CCommManagerLink(CCommManager& manager) : m_manager(manager) {}
 
     void SubmitJob(const CAmpQryCmdFromDistMngr& job) override;
+    void SubmitJobs(const std::vector<CAmpQryCmdFromDistMngr>& jobs) override;
     int CancelJob(DWORD jobId) override;
     bool PopResponse(CAmpResponseToDistMngr& out) override;
     bool SetAnswerTaker(CDThread* taker) override;

@@ -2,6 +2,8 @@
 // manager. The real binding is CCommManagerLink; tests put a double in its place.
 #pragma once
 
+#include <vector>
+
 #include "comm/protocol/AmpQryCmdFromDistMngr.h"
 #include "comm/protocol/AmpResponseMsg.h"
 #include "comm/protocol/AmpResponseToDistMngr.h"
@@ -14,6 +16,12 @@ public:
 
     // Refusals come back later as error answers through PopResponse.
     virtual void SubmitJob(const CAmpQryCmdFromDistMngr& job) = 0;
+    // The jobs of one cycle, in order; a link that can wakes its thread once for them all.
+    virtual void SubmitJobs(const std::vector<CAmpQryCmdFromDistMngr>& jobs)
+    {
+        for (const CAmpQryCmdFromDistMngr& job : jobs)
+            SubmitJob(job);
+    }
     virtual int CancelJob(DWORD jobId) = 0;
     virtual bool PopResponse(CAmpResponseToDistMngr& out) = 0;
     // The thread to wake whenever an answer is left for PopResponse (null: none).

@@ -372,6 +372,8 @@ void CDistManager::SubmitDueJobs()
     CSingleLock lock(&m_queue.m_lock, TRUE);
     std::vector<CAmpQryCmdJobDm*> due;
     m_queue.TakeDueJobs(due);
+    std::vector<CAmpQryCmdFromDistMngr> batch;
+    batch.reserve(due.size());
     for (CAmpQryCmdJobDm* job : due) {
         if (!(job->m_flags & (kQryBlockTransfer | kQryOneShot))) {
             const long elapsedMs = static_cast<long>(std::floor(job->m_submitTimer.GetElapsedSeconds() * 1000.0));
@@ -387,11 +389,13 @@ void CDistManager::SubmitDueJobs()
             ReleaseJob(job->m_jobId, true);
             job->m_slotRelease = 0;
         }
-        m_link->SubmitJob(message);
+        batch.push_back(message);
         job->m_state = kJobSubmitted;
         job->m_submitTimer.Restart();
         job->DrawDueOffset();
     }
+    if (!batch.empty())
+        m_link->SubmitJobs(batch);
 }
 
 void CDistManager::TakeAnswers()

@@ -21,7 +21,11 @@ int CDThread::GetPeriod() const
     return m_period;
 }
 
-void CDThread::Wake() { m_wake.SetEvent(); }
+void CDThread::Wake()
+{
+    ++m_wakes;
+    m_wake.SetEvent();
+}
 
 void CDThread::SetState(int state)
 {

@@ -32,6 +32,8 @@ public:
     bool IsResting() const { return m_resting.load(); }
     // Cycles run since the thread started: each one is a wake-up of the thread.
     long GetStepCount() const { return m_steps.load(); }
+    // Wakes asked of the thread so far; each may cost it a cycle.
+    long GetWakeCount() const { return m_wakes.load(); }
 
     // GetRestMs's answer for "until woken".
     static constexpr int kRestUntilWoken = -1;
@@ -61,4 +63,5 @@ private:
     CEvent m_wake;                    // auto-reset: one wake ends one rest
     std::atomic<bool> m_resting{false};
     std::atomic<long> m_steps{0};
+    std::atomic<long> m_wakes{0};
 };

@@ -62,7 +62,7 @@ private:
     void Absorb(const uint8_t* bytes, int count);
     void ParseRequests();
     void Answer(const std::vector<uint8_t>& request);
-    void SendPaced(const std::vector<uint8_t>& bytes);
+    void SendPaced(const std::vector<uint8_t>& bytes, std::chrono::steady_clock::time_point start);
     std::chrono::nanoseconds ByteTime() const;
 
     PtyPair m_pty;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "comm/protocol/AmpErrors.h"
@@ -114,23 +115,50 @@ void CCommManager::AppendErrorResponse(const CAmpQryCmdFromDistMngr& job, WORD e
     PostResponse(response);
 }
 
+// The cycle wakes the taker once for all the responses it leaves; a response
+// left from another thread (a refused job) wakes it at once.
 void CCommManager::PostResponse(const CAmpResponseToDistMngr& response)
 {
     m_responses.Append(response);
+    if (m_cycleThread.load() == std::this_thread::get_id())
+        m_takerWakeOwed = true;
+    else
+        WakeTaker();
+}
+
+void CCommManager::WakeTaker()
+{
     if (CDThread* taker = m_responseTaker.load())
         taker->Wake();
 }
 
 void CCommManager::SubmitJob(const CAmpQryCmdFromDistMngr& job)
 {
+    if (QueueJob(job))
+        Wake();
+}
+
+// One wake for the whole batch: woken by the first job, the cycle would
+// frame it alone and run again for the rest.
+void CCommManager::SubmitJobs(const std::vector<CAmpQryCmdFromDistMngr>& jobs)
+{
+    bool queued = false;
+    for (const CAmpQryCmdFromDistMngr& job : jobs)
+        queued = QueueJob(job) || queued;
+    if (queued)
+        Wake();
+}
+
+bool CCommManager::QueueJob(const CAmpQryCmdFromDistMngr& job)
+{
     // A job answered with an error is not queued as well: one job, one response.
     if (!m_open) {
         AppendErrorResponse(job, AMP_ERR_COMM_NOT_ENABLED);
-        return;
+        return false;
     }
     if (job.m_address != 0 && !m_driveNames.HasDrive(job.m_address)) {
         AppendErrorResponse(job, AMP_ERR_INVALID_ADDRESS);
-        return;
+        return false;
     }
     auto* queued = new CAmpQryCmdJobCm(job);
     queued->m_timer.Restart();
@@ -139,9 +167,9 @@ void CCommManager::SubmitJob(const CAmpQryCmdFromDistMngr& job)
     queued->m_blockIndex = (job.m_code >= kCodeOSA && job.m_code <= kCodeOSD) ? job.m_code - kCodeOSA : 0;
     if (!m_jobs.AddJob(queued)) {
         AppendErrorResponse(job, AMP_ERR_DUPLICATE_JOB);
-        return;
+        return false;
     }
-    Wake();
+    return true;
 }
 
 int CCommManager::CancelJob(DWORD jobId)
@@ -472,6 +500,7 @@ void CCommManager::ReportCycleValues()
 int CCommManager::Step()
 {
     CSingleLock cycle(&m_cycleLock, TRUE);
+    m_cycleThread = std::this_thread::get_id();
     CCommAppServices* app = CCommAppServices::Get();
     if (app)
         app->StartWatchTimer("CCommManager::ExecCycle Exec Time()");
@@ -486,6 +515,9 @@ int CCommManager::Step()
         m_flushClock.Restart();
     }
     CheckTimeouts();
+    m_cycleThread = std::thread::id();
+    if (std::exchange(m_takerWakeOwed, false))
+        WakeTaker();
     if (app)
         app->ReadWatchTimer("CCommManager::ExecCycle Exec Time()");
     return 0;

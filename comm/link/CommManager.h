@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "comm/link/AmpQryCmdJobCmQueue.h"
 #include "comm/protocol/AmpResponseToDistMngrList.h"
@@ -62,6 +63,8 @@ public:
 
     // The distribution manager's side.
     void SubmitJob(const CAmpQryCmdFromDistMngr& job);
+    // Queues the jobs in order and wakes the cycle once for them all.
+    void SubmitJobs(const std::vector<CAmpQryCmdFromDistMngr>& jobs);
     int CancelJob(DWORD jobId);
     CAmpResponseToDistMngrList& GetResponseList() { return m_responses; }
     // The thread that takes the responses, woken whenever one is left for it.
@@ -137,8 +140,11 @@ private:
     void CheckTimeouts();
     void TimeOutJob(CAmpQryCmdJobCm& job);
 
+    // False when the job was answered with an error instead.
+    bool QueueJob(const CAmpQryCmdFromDistMngr& job);
     void AppendErrorResponse(const CAmpQryCmdFromDistMngr& job, WORD error);
     void PostResponse(const CAmpResponseToDistMngr& response);
+    void WakeTaker();
     int FrameBytesNeeded(const CAmpMsg& message, BOOL readBack);
     int PutFrame(const CAmpMsg& message, CRingBuff& ring, BOOL readBack);
     void WriteEncoded(const CAmpMsg& message, CRingBuff& ring);
@@ -183,6 +189,9 @@ private:
     std::atomic<BOOL> m_demo{FALSE};
     std::atomic<BOOL> m_synchronous{FALSE};
     std::atomic<CDThread*> m_responseTaker{nullptr};
+    // Set for the span of a cycle: responses it leaves wake the taker once, at its end.
+    std::atomic<std::thread::id> m_cycleThread{};
+    bool m_takerWakeOwed = false;  // the cycle's thread only
     // The last read filled the buffer or the ring: more may wait in the port.
     bool m_portMayHoldMore = false;
     DWORD m_bytesIn = 0;

@@ -627,6 +627,43 @@ protected:
 
 }  // namespace
 
+// The distribution manager's due jobs come as one batch: one wake of the
+// cycle for them all, which frames them in their order.
+TEST_F(CommManagerTest, ABatchOfJobsWakesTheCycleOnce)
+{
+    const long wakes = manager.GetWakeCount();
+    manager.SubmitJobs({MakeJob(1, 1, 500), MakeJob(2, 9, 501), MakeJob(3, 3, 502)});
+    EXPECT_EQ(manager.GetWakeCount(), wakes + 1);
+    manager.Cycle();
+    std::vector<WORD> codes;
+    for (const CAmpMsg& frame : port->TakeWrittenFrames())
+        codes.push_back(frame.m_code);
+    EXPECT_EQ(codes, (std::vector<WORD>{500, 502}));
+    const auto refused = TakeResponses(manager);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].m_error, AMP_ERR_INVALID_ADDRESS);
+}
+
+// The answers a cycle finishes wake their taker once, at the cycle's end; a
+// job refused on the submitting thread wakes it at once.
+TEST_F(CommManagerTest, ACycleWakesTheTakerOfAnswersOnceForAllItFinished)
+{
+    AnswerTaker taker;  // never started: only the wakes asked of it count
+    manager.SetResponseTaker(&taker);
+    SubmitAndSend({MakeJob(1, 1, 500), MakeJob(2, 2, 501), MakeJob(3, 3, 502)});
+    EXPECT_EQ(taker.GetWakeCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        port->QueueFrame(CAmpMsg(static_cast<BYTE>(1 + i), static_cast<WORD>(500 + i), i, 2));
+    manager.Cycle();
+    EXPECT_EQ(TakeResponses(manager).size(), 3u);
+    EXPECT_EQ(taker.GetWakeCount(), 1);
+    manager.Cycle();
+    EXPECT_EQ(taker.GetWakeCount(), 1) << "a cycle that finishes nothing wakes no one";
+    manager.SubmitJob(MakeJob(4, 9, 500));
+    EXPECT_EQ(taker.GetWakeCount(), 2);
+    manager.SetResponseTaker(nullptr);
+}
+
 // With nothing to send the manager's thread rests; a job queued then is framed
 // and flushed by the very next cycle, and its reply wakes the taker of answers.
 TEST(CommManagerRestTest, AJobQueuedToARestingManagerIsWrittenInTheNextCycle)

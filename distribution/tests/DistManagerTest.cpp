@@ -189,17 +189,19 @@ TEST_F(DistManagerTest, EachValueReachesItsReceiverWithinItsPeriodOfBeingRead)
 }
 
 namespace {
-// Counts the turns of each job and the cycles that submitted anything: on its
-// thread each such cycle is a wake-up, of this thread and of the link's.
+// Counts the turns of each job and the batches submitted: on their threads
+// each batch is a wake-up, of this thread and of the link's.
 class TurnCountingLink : public FakeCommLink {
 public:
     void SubmitJob(const CAmpQryCmdFromDistMngr& job) override
     {
         FakeCommLink::SubmitJob(job);
-        const LONG now = static_cast<LONG>(GetTickCount64());
-        m_turns[job.m_code].push_back(now);
-        if (m_wakeTicks.empty() || m_wakeTicks.back() != now)
-            m_wakeTicks.push_back(now);
+        m_turns[job.m_code].push_back(static_cast<LONG>(GetTickCount64()));
+    }
+    void SubmitJobs(const std::vector<CAmpQryCmdFromDistMngr>& jobs) override
+    {
+        m_wakeTicks.push_back(static_cast<LONG>(GetTickCount64()));
+        FakeCommLink::SubmitJobs(jobs);
     }
     std::map<WORD, std::vector<LONG>> m_turns;
     std::vector<LONG> m_wakeTicks;
@@ -207,7 +209,7 @@ public:
 }  // namespace
 
 // Windows opened one after another read at periods of their own; their reads
-// soon go out together, one wake-up a turn of the fastest, and each read
+// soon go out together, one batch (one wake-up of the link) a turn of the fastest, and each read
 // keeps its period (and no more than its delay of about 5 % on top).
 TEST(DistManagerBatchTest, ReadsOfManyWindowsShareTheirTurns)
 {
