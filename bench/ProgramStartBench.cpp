@@ -7,10 +7,14 @@
 // The display: $KV_BENCH_DISPLAY when set (e.g. ":1" of an Xvfb started by
 // hand), else an Xvfb this benchmark starts and ends. Each timed start runs in
 // the same settings folder, which an untimed start fills first, as a user's
-// second and later starts find it.
+// second and later starts find it. Each start is ended as soon as its window
+// maps, before its network test (100 ms later) begins; where it may, the
+// benchmark also runs in a network namespace of its own, so a start never
+// reaches the network whatever the timing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,6 +259,7 @@ BENCHMARK(BM_ExecToMainWindowMapped)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
+    unshare(CLONE_NEWNET);  // without the right to, the prompt end of each start suffices
     std::unique_ptr<OwnDisplay> own;
     if (const char* given = std::getenv("KV_BENCH_DISPLAY"); given && *given) {
         g_display = given;
