@@ -374,10 +374,10 @@ TEST_F(CommManagerTest, APortThatTellsItsAnswersAreInEndsTheWaitsForQuiet)
 {
     port->m_pendingAnswers = 0;
     port->QueueFrame(CAmpMsg(1, 321, 5, 1));
-    EXPECT_GT(manager.ReadPort(60000), 0) << "what arrived before the port said so is read";
+    EXPECT_GT(manager.ReadPort(10000), 0) << "what arrived before the port said so is read";
     const int reads = port->GetReadCalls();
-    EXPECT_EQ(manager.ReadPort(60000), 0);
-    EXPECT_EQ(port->GetReadCalls(), reads + 1) << "one read, not a minute of them";
+    EXPECT_EQ(manager.ReadPort(10000), 0);
+    EXPECT_EQ(port->GetReadCalls(), reads + 1) << "one read, not ten seconds of them";
 
     port->m_answersOnTheirWay = 3;
     ASSERT_EQ(manager.EnterSynchronousMode(), 1);
