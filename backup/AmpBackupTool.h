@@ -59,6 +59,7 @@ public:
     CString GetTemplateFolder(int kind);
     // The periodic service from the main frame's timer (GUI thread).
     void UpdateStatus();
+    void EndFinishedOperation() override;
 
     void SetMessageHelpId(int helpId) override { m_helpId = helpId; }
     // No run active and none waiting for its end to be reported: a new one may start.
@@ -87,8 +88,10 @@ public:
 
     // Flags callers set directly.
     int m_silent = 0;
-    // Tests and benchmarks leave out the pauses that let the link and the scope settle.
-    void SetPauses(int on) { m_pauses = on; }
+    // Tests, benchmarks and the demo's simulated drives leave out the pauses that let
+    // the link and the scope settle.
+    void SetPauses(int on) override { m_pauses = on; }
+    int GetPauses() const override { return m_pauses; }
     int m_openWhenDone = 1;
     int m_clearEditor = 1;
 

@@ -126,6 +126,13 @@ void CAmpBackupTool::UpdateStatus()
     m_lastShownStatus = status;
 }
 
+void CAmpBackupTool::EndFinishedOperation()
+{
+    // Only once the worker has left too: a run started right after must find the thread idle.
+    if (GetState() == kIdle && GetOperationStatus() == kFinished)
+        UpdateStatus();
+}
+
 void CAmpBackupTool::ReportProgress(int status)
 {
     if (status < kBackupRunning || status > kReportRunning)

@@ -1,9 +1,12 @@
 // The program's own costs: start-up to the shown main window (the splash
-// wait and the network test aside), and one GUI update tick of the main frame
-// with 30 of the program's own drive windows, of several kinds, open on the
-// demo link.
+// wait and the network test aside), File > Demo to "DEMO Communications
+// active." (the menu command of the real main frame, the box answered by the
+// scripted answerer the moment it opens), and one GUI update tick of the main
+// frame with 30 of the program's own drive windows, of several kinds, open on
+// the demo link.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "app/MainFrame.h"
 #include "app/NetworkReachability.h"
 #include "platform/core/MessageBox.h"
+#include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WinApp.h"
 #include "testing/TempDir.h"
@@ -46,6 +50,45 @@ void BM_StartupToMainWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartupToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// What the user waits for after choosing File > Demo: the link opened, both
+// simulated drives restored from the demo library, and the box that says so.
+void BM_DemoToCommunicationsActive(benchmark::State& state)
+{
+    kvtest::SetNetworkAlive(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempDir home;
+        std::unique_ptr<CKorvaneApp> app = StartApp();
+        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+        if (!frame) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        AfxPumpMessages();
+        AfxTakeScriptedMessageLog();
+        bool active = false;
+        const auto chosen = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        if (kvtest::ChooseMenuItem(frame, "&File|&Demo"))
+            AfxPumpMessagesUntil([&] {
+                for (const CString& line : AfxTakeScriptedMessageLog())
+                    active = active || line == "MSGBOX:DEMO Communications active.";
+                return active;
+            }, 30000);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count());
+        state.PauseTiming();
+        if (!active) {
+            state.SkipWithError("the demo never said its communications were active");
+            break;
+        }
+        frame->CloseCommunication(0);
+        AfxPumpMessages();
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DemoToCommunicationsActive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GuiTickWith30DriveWindows(benchmark::State& state)
 {

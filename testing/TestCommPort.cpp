@@ -82,6 +82,7 @@ int TestCommPort::Write(int count, const BYTE* bytes)
 int TestCommPort::Read(int maximum, BYTE* buffer)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    ++m_readCalls;
     if (m_chatter) {
         std::fill(buffer, buffer + std::min(maximum, 16), BYTE{0});
         return std::min(maximum, 16);
@@ -92,6 +93,22 @@ int TestCommPort::Read(int maximum, BYTE* buffer)
         m_input.pop_front();
     }
     return count;
+}
+
+int TestCommPort::GetReadCalls()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_readCalls;
+}
+
+int TestCommPort::PendingAnswers()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_answersOnTheirWay > 0) {
+        --m_answersOnTheirWay;
+        return 1;
+    }
+    return m_pendingAnswers;
 }
 
 int TestCommPort::IdentifyDrive(int address)

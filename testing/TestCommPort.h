@@ -23,6 +23,7 @@ public:
     int Purge(int what) override;
     int EnterSync() override;
     void LeaveSync() override;
+    int PendingAnswers() override;
 
     void QueueInput(const std::vector<BYTE>& bytes);
     void QueueFrame(const CAmpMsg& frame);
@@ -31,6 +32,7 @@ public:
     std::vector<CAmpMsg> TakeWrittenFrames();
     int PendingInput();
     int GetWriteCalls();
+    int GetReadCalls();
 
     // Every written frame goes to the responder; EchoAll answers each with itself.
     void SetResponder(Responder responder);
@@ -43,6 +45,10 @@ public:
     int m_purges = 0;
     int m_syncEntered = 0;
     int m_syncLeft = 0;
+    // What PendingAnswers says (-1: cannot tell, as a real line), after saying 1 for
+    // the next m_answersOnTheirWay asks.
+    int m_pendingAnswers = -1;
+    int m_answersOnTheirWay = 0;
     int* m_closedFlag = nullptr;     // set to 1 by Close, for tests that see the port deleted
     int* m_destroyedFlag = nullptr;  // set to 1 by the destructor
 
@@ -54,6 +60,7 @@ private:
     std::vector<BYTE> m_written;
     std::vector<BYTE> m_unparsed;  // written bytes not yet a whole frame
     int m_writeCalls = 0;
+    int m_readCalls = 0;
     Responder m_responder;
 };
 

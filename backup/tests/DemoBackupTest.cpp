@@ -107,7 +107,9 @@ TEST_F(DemoBackupTest, DemoLoaderRestoresTheLibraryBackupIntoBothDrives)
     const std::string library = ReadFileText(SourceResources() + "/Demo Library/" + kDemoBackupFileName);
     ASSERT_NE(library, "<missing>");
     const std::vector<DemoDriveRecord> drives = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
+    m_engine.SetPauses(1);  // as the program keeps them; the simulated drives go without
     EXPECT_EQ(LoadDemoDrives(drives, &m_engine, SourceResources().c_str(), [&] { m_engine.UpdateStatus(); }), 1);
+    EXPECT_EQ(m_engine.GetPauses(), 1);
     for (int drive : {1, 2}) {
         const DemoLibraryContent content = ReadDemoLibrary(library, drive == 2);
         ASSERT_FALSE(content.commands.empty());

@@ -97,6 +97,30 @@ int CCommunicationsModuleSimulator::Read(int maximum, BYTE* buffer)
     return std::max(m_output.Read(n, buffer), 0);
 }
 
+int CCommunicationsModuleSimulator::PendingAnswers()
+{
+    // The input first: a cycle handling it holds that lock until its answers are staged.
+    {
+        CSingleLock input(&m_inputLock, TRUE);
+        if (m_input.GetCount() > 0)
+            return 1;
+    }
+    {
+        CSingleLock staging(&m_stagingLock, TRUE);
+        if (m_staging.GetCount() > 0)
+            return 1;
+    }
+    return m_pollsRunning ? 1 : 0;
+}
+
+void CCommunicationsModuleSimulator::NotePollSlots()
+{
+    bool running = false;
+    for (DWORD word : m_pollSlots)
+        running = running || (word >> 16) != 0;
+    m_pollsRunning = running;
+}
+
 int CCommunicationsModuleSimulator::Purge(int /*what*/)
 {
     CSingleLock lock(&m_outputLock, TRUE);
@@ -257,6 +281,7 @@ bool CCommunicationsModuleSimulator::ApplyWriteSideEffects(const Frame& frame, L
         const size_t slot = static_cast<size_t>(a * 4 + (frame.code - OSA));
         m_pollSlots[slot] = static_cast<DWORD>(frame.value);
         m_pollClocks[slot].Restart();
+        NotePollSlots();
         break;
     }
     case SDT:
@@ -506,6 +531,7 @@ void CCommunicationsModuleSimulator::ServePollSlots()
         } else {
             StageError(address, code, kErrInvalidCommand);
             m_pollSlots[slot] = 0;
+            NotePollSlots();
         }
         StageTimeStampIfOn();
     }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <array>
+#include <atomic>
 
 #include "comm/demo/DemoLoopModel.h"
 #include "comm/demo/DemoRegisterModel.h"
@@ -30,6 +31,7 @@ public:
     int Purge(int what) override;
     int EnterSync() override { return 1; }
     bool WakesReader() override { return true; }
+    int PendingAnswers() override;
 
     // One cycle of the simulator: handle written frames, move the drives, answer.
     // A peer that answers each request at once (the network module) delivers at once.
@@ -72,6 +74,8 @@ private:
     // poll slot set, a drive enabled or one of its procedures running.
     bool HasOwnWork();
     bool DriveIsBusy(int address);
+    // Called by the simulator's thread wherever a poll slot word changes.
+    void NotePollSlots();
 
     void StageReply(int address, int code, LONG value, int width);
     void StageError(int address, int failedCode, int error);
@@ -96,6 +100,7 @@ private:
     std::array<int, 3> m_bafState{};
     std::array<DWORD, 12> m_pollSlots{};
     std::array<CHPTimer, 12> m_pollClocks;
+    std::atomic<bool> m_pollsRunning{false};  // a slot answers on its own; read by other threads
     int m_create = 0;
     std::array<CDemoLoopModel, 3> m_loops{};
     std::array<int, 3> m_loopMeasuredCodes{};

@@ -42,6 +42,8 @@ int LoadDemoDrives(const std::vector<DemoDriveRecord>& drives, CDemoBackupRestor
     }
     const CString path = DemoBackupPath(startupFolder);
     engine->SetMessageHelpId(0);
+    const int pauses = engine->GetPauses();
+    engine->SetPauses(0);
     int lastDrive = -1;
     for (size_t i = 0; i < drives.size(); ++i) {
         if (drives[i].address != 0)
@@ -61,8 +63,14 @@ int LoadDemoDrives(const std::vector<DemoDriveRecord>& drives, CDemoBackupRestor
             AfxDebugLog("Demo drive %s: the restore did not start in time; skipped.", name.GetString());
             continue;
         }
-        if (!WaitWithPump([&] { return engine->GetOperationStatus() == 0; }, limits.finishMs, pumpMessages))
+        const auto pumpAndEnd = [&] {
+            if (pumpMessages)
+                pumpMessages();
+            engine->EndFinishedOperation();
+        };
+        if (!WaitWithPump([&] { return engine->GetOperationStatus() == 0; }, limits.finishMs, pumpAndEnd))
             AfxDebugLog("Demo drive %s: the restore did not finish in time.", name.GetString());
     }
+    engine->SetPauses(pauses);
     return 1;
 }

@@ -17,6 +17,12 @@ public:
                                 const char* successMessage) = 0;
     // Non-zero from the start of an operation until the engine has finished it.
     virtual int GetOperationStatus() = 0;
+    // The pauses before a run that let a real line and drive settle (non-zero: on).
+    virtual int GetPauses() const = 0;
+    virtual void SetPauses(int on) = 0;
+    // Ends an operation whose worker is done now, as the engine's periodic
+    // service would at its next tick; does nothing otherwise (GUI thread).
+    virtual void EndFinishedOperation() = 0;
 };
 
 struct DemoDriveRecord {
@@ -36,9 +42,11 @@ CString DemoBackupPath(const CString& startupFolder);
 
 // Restores every drive but the module at address 0. Without an engine the drives
 // keep the simulator's defaults. pumpMessages lets the GUI thread's messages
-// flow while it waits (the engine ends an operation from a GUI timer). A restore
-// that does not start or does not end in time is reported and skipped.
-// Returns 1.
+// flow while it waits (the engine ends an operation from a GUI timer; the
+// loader ends a finished one itself rather than wait for that tick). The
+// simulated drives have nothing to settle, so the engine's start pauses are
+// left out for these restores and put back after. A restore that does not
+// start or does not end in time is reported and skipped. Returns 1.
 int LoadDemoDrives(const std::vector<DemoDriveRecord>& drives, CDemoBackupRestorer* engine,
                    const CString& startupFolder, const std::function<void()>& pumpMessages = nullptr,
                    const DemoLoadLimits& limits = DemoLoadLimits());

@@ -593,6 +593,9 @@ int CCommManager::ReadPort(int waitMs)
     const auto start = std::chrono::steady_clock::now();
     int count = 0;
     for (;;) {
+        // Asked before the read, so whatever was on its way by then is in this read:
+        // a port that knows nothing more is coming ends the wait at once.
+        const bool silent = waitMs > 0 && m_port->PendingAnswers() == 0;
         // Never take more than the ring can hold: what stays in the port is read next time.
         const int maximum = std::min(CQVXCommPort::kReadChunk, RingRoom(m_rxRing));
         // A datagram the ring cannot take yet waits in the port for the next read.
@@ -601,7 +604,7 @@ int CCommManager::ReadPort(int waitMs)
         count = maximum > 0 && !waits ? m_port->Read(maximum, buffer) : 0;
         count = std::clamp(count, 0, maximum);
         m_portMayHoldMore = maximum == 0 || count == maximum;
-        if (count > 0 || MillisecondsSince(start) >= waitMs)
+        if (count > 0 || silent || MillisecondsSince(start) >= waitMs)
             break;
         Sleep(1);
     }
@@ -692,8 +695,20 @@ int CCommManager::EnterSynchronousMode()
     // Frames the cycle has not sent yet (the stop of a stream just cancelled)
     // go out now: a drive still streaming would answer the caller with stream data.
     FlushTransmit();
-    Sleep(200);
+    SettleLine(200);
     return m_port ? m_port->EnterSync() : 0;
+}
+
+void CCommManager::SettleLine(int ms)
+{
+    if (!m_port || m_port->PendingAnswers() < 0) {
+        Sleep(static_cast<DWORD>(ms));
+        return;
+    }
+    // A port that can tell is waited on only while answers are still on their way.
+    const auto start = std::chrono::steady_clock::now();
+    while (m_port->PendingAnswers() != 0 && MillisecondsSince(start) < ms)
+        Sleep(1);
 }
 
 bool CCommManager::WaitForEmptyQueue()

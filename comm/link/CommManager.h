@@ -133,6 +133,8 @@ protected:
 
 private:
     bool WaitForEmptyQueue();
+    // Lets answers already on their way arrive before the line is used alone.
+    void SettleLine(int ms);
     void ReportCycleValues();
     void UpdateModeBits();
     void WriteUnsentJobs();

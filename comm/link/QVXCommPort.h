@@ -35,6 +35,10 @@ public:
     // The size of the next read for a port that hands over whole datagrams
     // (a read with a smaller buffer drops it); 0 for a byte stream.
     virtual int NextReadSize() { return 0; }
+    // Whether answers are still on their way: 1 yes, 0 none until something is
+    // written (a simulator with every frame answered), -1 the port cannot tell
+    // (a real line), so its quiet is waited for as silence.
+    virtual int PendingAnswers() { return -1; }
 
     // The thread that reads this port, woken when bytes arrive for Read. A
     // port that wakes it answers true to WakesReader; with any other port

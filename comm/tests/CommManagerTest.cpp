@@ -366,6 +366,25 @@ TEST_F(CommManagerTest, SynchronousModeTalksToThePortDirectly)
     EXPECT_EQ(port->m_syncLeft, 1);
 }
 
+// A port that can tell when every answer is in (the demo simulator) is not
+// waited on for a silence: a quiet wait ends with the read after it says so,
+// which still takes what had arrived, and the settle on entering synchronous
+// mode lasts only while answers are on their way.
+TEST_F(CommManagerTest, APortThatTellsItsAnswersAreInEndsTheWaitsForQuiet)
+{
+    port->m_pendingAnswers = 0;
+    port->QueueFrame(CAmpMsg(1, 321, 5, 1));
+    EXPECT_GT(manager.ReadPort(10000), 0) << "what arrived before the port said so is read";
+    const int reads = port->GetReadCalls();
+    EXPECT_EQ(manager.ReadPort(10000), 0);
+    EXPECT_EQ(port->GetReadCalls(), reads + 1) << "one read, not ten seconds of them";
+
+    port->m_answersOnTheirWay = 3;
+    ASSERT_EQ(manager.EnterSynchronousMode(), 1);
+    EXPECT_EQ(port->m_answersOnTheirWay, 0) << "the settle waited for the answers on their way";
+    manager.LeaveSynchronousMode();
+}
+
 TEST_F(CommManagerTest, SynchronousModeGivesUpWhenAStreamKeepsTheQueueBusy)
 {
     CommSettleLimits limits;

@@ -255,6 +255,25 @@ TEST_F(SimulatorTest, PollSlotStreamsAtItsPeriodAndStopsOnAMissingRegister)
         EXPECT_NE(a.address, 2);
 }
 
+// What lets the link stop waiting for silence: answers are pending from the
+// write until the cycle has delivered them, and for as long as a slot streams.
+TEST_F(SimulatorTest, AnswersArePendingUntilDeliveredAndWhileAPollSlotRuns)
+{
+    EXPECT_EQ(sim.PendingAnswers(), 0);
+    Send(1, VER);
+    EXPECT_EQ(sim.PendingAnswers(), 1) << "written, not yet handled";
+    Cycle();
+    EXPECT_EQ(sim.PendingAnswers(), 0) << "the answer waits in the output, where a read finds it";
+    EXPECT_EQ(Answers().size(), 1u);
+
+    const int missing = MnemonicToCode("ZZZ");
+    Ask(1, OSA, (50 << 16) | ((missing & 0xFF) << 8) | (missing >> 8), 4);
+    EXPECT_EQ(sim.PendingAnswers(), 1) << "the slot answers on its own";
+    Advance(50);
+    Cycle();
+    EXPECT_EQ(sim.PendingAnswers(), 0) << "its missing register stopped the slot";
+}
+
 TEST_F(SimulatorTest, PhaseFindingRunsThreeSecondsOnAnEnabledDrive)
 {
     Ask(1, EN, 1, 1);

@@ -8,20 +8,29 @@
 
 namespace {
 
-// A backup engine whose operations take a few pump rounds, or never start.
+// A backup engine whose operations take a few pump rounds, or never start; or
+// whose worker is done at once and waits only for the end to be reported.
 class FakeRestorer : public CDemoBackupRestorer {
 public:
     void SetMessageHelpId(int id) override { helpId = id; }
     int RestoreFromFile(int address, const char* name, const char* path, int quiet, const char* message) override
     {
         calls.push_back({address, name, path, quiet, message});
+        pausesAtStart.push_back(pauses);
         if (neverStarts)
             return 1;
         status = 1;
-        roundsLeft = 3;
+        roundsLeft = workerDoneAtOnce ? 0 : 3;
         return 1;
     }
     int GetOperationStatus() override { return status; }
+    int GetPauses() const override { return pauses; }
+    void SetPauses(int on) override { pauses = on; }
+    void EndFinishedOperation() override
+    {
+        if (status && workerDoneAtOnce)
+            status = 0;
+    }
     void Pump()
     {
         ++pumps;
@@ -40,7 +49,10 @@ public:
     int status = 0;
     int roundsLeft = 0;
     int pumps = 0;
+    int pauses = 1;
+    std::vector<int> pausesAtStart;
     bool neverStarts = false;
+    bool workerDoneAtOnce = false;
 };
 
 }  // namespace
@@ -59,6 +71,20 @@ TEST(DemoDriveLoaderTest, RestoresEachDriveInTurnSkippingTheModule)
     EXPECT_EQ(engine.calls[0].message, "");
     EXPECT_EQ(engine.calls[1].message, "DEMO Communications active.");
     EXPECT_GE(engine.pumps, 6);
+    EXPECT_EQ(engine.status, 0);
+}
+
+// The simulated drives have nothing to settle, and the end of a finished restore
+// is not left waiting for the engine's next periodic service.
+TEST(DemoDriveLoaderTest, RestoresRunWithoutTheStartPausesAndEndWhenTheWorkerIsDone)
+{
+    FakeRestorer engine;
+    engine.workerDoneAtOnce = true;
+    DemoLoadLimits limits;
+    limits.finishMs = 2000;
+    EXPECT_EQ(LoadDemoDrives({{1, "A"}, {2, "B"}}, &engine, "/x/", nullptr, limits), 1);
+    EXPECT_EQ(engine.pausesAtStart, (std::vector<int>{0, 0}));
+    EXPECT_EQ(engine.pauses, 1) << "put back for the user's own runs";
     EXPECT_EQ(engine.status, 0);
 }
 
