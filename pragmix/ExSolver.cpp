@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <locale.h>
 #include <string>
+#include <utility>
 
 #include "OpList.h"
 #include "Operator.h"
@@ -13,25 +14,37 @@
 
 namespace {
 
-// Stack room for the usual expression, taken once per solver.
-constexpr size_t kStackRoom = 32;
-
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsNameStart(char c) { return IsLetter(c) || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == ':'; }
 
+// The value of every hexadecimal digit, -1 for any other character: a table
+// read spares the three range tests a digit would take.
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int d = 0; d < 10; ++d)
+            value['0' + d] = static_cast<signed char>(d);
+        for (int d = 0; d < 6; ++d) {
+            value['a' + d] = static_cast<signed char>(10 + d);
+            value['A' + d] = static_cast<signed char>(10 + d);
+        }
+    }
+};
+constexpr HexDigits kHexDigits;
+
 int HexDigit(char c)
 {
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexDigits.value[static_cast<unsigned char>(c)];
 }
+
+// Room for a text's blanks to be taken out without taking memory.
+constexpr size_t kCompactRoom = 256;
 
 // Numbers are read the same whatever locale the program runs in.
 locale_t ClassicLocale()
@@ -108,7 +121,7 @@ int CExSolver::Solve(const char* text, double& result, CExSolverCallBack* callba
     return SolveText(text ? std::string_view(text) : std::string_view(), result);
 }
 
-int CExSolver::Solve(CString text, double& result, CExSolverCallBack* callback)
+int CExSolver::Solve(const CString& text, double& result, CExSolverCallBack* callback)
 {
     m_callback = callback;
     return SolveText(text.str(), result);
@@ -122,18 +135,23 @@ int CExSolver::SolveText(std::string_view text, double& result)
     m_numStack.clear();
     m_opStack.clear();
     m_error = errNone;
-    m_numStack.reserve(kStackRoom);
-    m_opStack.reserve(kStackRoom);
 
     // Blanks go; a text without any is read where it stands.
-    std::string compact;
+    char room[kCompactRoom];
+    std::string spill;
     std::string_view expr = text;
     if (std::any_of(text.begin(), text.end(), [](char c) { return IsBlank(c); })) {
-        compact.reserve(text.size());
+        char* compact = room;
+        if (text.size() >= kCompactRoom) {
+            spill.resize(text.size());
+            compact = spill.data();
+        }
+        size_t length = 0;
         for (char c : text)
             if (!IsBlank(c))
-                compact += c;
-        expr = compact;
+                compact[length++] = c;
+        compact[length] = '\0';
+        expr = std::string_view(compact, length);
     }
     if (expr.empty())
         return Fail(errEmpty);
@@ -330,8 +348,8 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
     } while (depth > 0 && open[i] != '\0');
     if (depth != 0)
         return Fail(errCloseParen);
-    const CString argument(open + 1, i - 2);
-    if (m_callback->SolveExternalFunction(nameText, argument, value) != CExSolverCallBack::answerSolved)
+    CString argument(open + 1, i - 2);
+    if (m_callback->SolveExternalFunction(nameText, std::move(argument), value) != CExSolverCallBack::answerSolved)
         return Fail(errFunction);
     length = skipped + nameLength + i;
     return 1;
@@ -340,16 +358,18 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
 void CExSolver::ShowOpStack()
 {
     CString text;
-    for (auto it = m_opStack.rbegin(); it != m_opStack.rend(); ++it)
-        text.AppendFormat("%s\n", *it ? (*it)->Token().GetString() : "(");
+    for (const COperator* const* it = m_opStack.end(); it != m_opStack.begin();) {
+        const COperator* op = *--it;
+        text.AppendFormat("%s\n", op ? op->Token().GetString() : "(");
+    }
     AfxDebugLog("operators:\n%s", text.GetString());
 }
 
 void CExSolver::ShowNumStack()
 {
     CString text;
-    for (auto it = m_numStack.rbegin(); it != m_numStack.rend(); ++it)
-        text.AppendFormat("%f\n", *it);
+    for (const double* it = m_numStack.end(); it != m_numStack.begin();)
+        text.AppendFormat("%f\n", *--it);
     AfxDebugLog("numbers:\n%s", text.GetString());
 }
 

@@ -3,9 +3,10 @@
 // change after they are made.
 #pragma once
 
-#include <vector>
+#include <new>
 
 #include "platform/core/String.h"
+#include "pragmix/SolverStack.h"
 
 class COperator {
 public:
@@ -16,8 +17,27 @@ public:
     COperator(const char* token, signed char precedence, bool unary, Compute compute);
     virtual ~COperator() = default;
 
-    // Takes the operands from the number stack and pushes the result.
-    int Evaluate(std::vector<double>& numbers) const;
+    // Takes the operands from the number stack and pushes the result. Inline:
+    // the solver runs it for every operator of every expression.
+    int Evaluate(SolverStack<double>& numbers) const
+    {
+        const size_t needed = m_unary ? 1 : 2;
+        if (numbers.size() < needed)
+            return evalMissingOperand;
+        const double right = numbers.back();
+        numbers.pop_back();
+        double left = 0.0;
+        if (!m_unary) {
+            left = numbers.back();
+            numbers.pop_back();
+        }
+        try {
+            numbers.push_back(m_compute(left, right));
+        } catch (const std::bad_alloc&) {
+            return evalFailed;
+        }
+        return evalDone;
+    }
 
     const CString& Token() const { return m_token; }
     signed char Precedence() const { return m_precedence; }

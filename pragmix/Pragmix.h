@@ -11,6 +11,7 @@
 
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
+#include "pragmix/SolverStack.h"
 
 #if defined(PRAGMIX_BUILD)
 #define PRAGMIX_API __attribute__((visibility("default")))
@@ -69,7 +70,7 @@ public:
 
     // 1 with result set, or 0 with the error code set and result untouched.
     int Solve(const char* text, double& result, CExSolverCallBack* callback = nullptr);
-    int Solve(CString text, double& result, CExSolverCallBack* callback = nullptr);
+    int Solve(const CString& text, double& result, CExSolverCallBack* callback = nullptr);
     int GetError() const { return m_error; }
 
     // Diagnostics: the stacks go to the debug log.
@@ -91,8 +92,8 @@ private:
     bool EvaluateTop();
     int ReadOperand(const char* text, int& length);
 
-    std::vector<double> m_numStack;
-    std::vector<const COperator*> m_opStack;  // null marks an open parenthesis
+    SolverStack<double> m_numStack;
+    SolverStack<const COperator*> m_opStack;  // null marks an open parenthesis
     const COpList* m_opList;                  // shared by every solver
     int m_error = errNone;
     CExSolverCallBack* m_callback = nullptr;
