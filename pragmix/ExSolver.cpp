@@ -1,9 +1,11 @@
 #include "Pragmix.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <string>
 #include <utility>
@@ -45,6 +47,45 @@ int HexDigit(char c)
 
 // Room for a text's blanks to be taken out without taking memory.
 constexpr size_t kCompactRoom = 256;
+
+// Whether text, which ends in a NUL character, holds a blank. The library's
+// span search looks at many characters a step; a NUL inside the text is
+// stepped over, as the text goes on after it.
+bool HasBlank(std::string_view text)
+{
+    static constexpr char kBlanks[] = " \t\n\v\f\r";
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p < end; ++p) {
+        p += std::strcspn(p, kBlanks);
+        if (p < end && *p != '\0')
+            return true;
+    }
+    return false;
+}
+
+// The end of the parenthesised text whose "(" is at open: one past its ")",
+// or null when the text ends first. Only "(", ")" and the end stop the scan.
+const char* MatchingParen(const char* open)
+{
+    static constexpr auto kStops = [] {
+        std::array<unsigned char, 256> stops{};
+        stops['('] = 1;
+        stops[')'] = 1;
+        stops['\0'] = 1;
+        return stops;
+    }();
+    int depth = 1;
+    const char* p = open + 1;
+    while (depth > 0) {
+        while (!kStops[static_cast<unsigned char>(*p)])
+            ++p;
+        if (*p == '\0')
+            return nullptr;
+        depth += *p == '(' ? 1 : -1;
+        ++p;
+    }
+    return p;
+}
 
 // Numbers are read the same whatever locale the program runs in.
 locale_t ClassicLocale()
@@ -140,7 +181,7 @@ int CExSolver::SolveText(std::string_view text, double& result)
     char room[kCompactRoom];
     std::string spill;
     std::string_view expr = text;
-    if (std::any_of(text.begin(), text.end(), [](char c) { return IsBlank(c); })) {
+    if (HasBlank(text)) {
         char* compact = room;
         if (text.size() >= kCompactRoom) {
             spill.resize(text.size());
@@ -221,7 +262,9 @@ int CExSolver::Fail(int error)
 int CExSolver::ReadOperand(const char* text, int& length)
 {
     double value = 0.0;
-    if (!CheckCallbackFunction(text, value, length))
+    // The text has no blanks: only a name can be the callback's.
+    length = 0;
+    if (m_callback && IsNameStart(text[0]) && !CheckCallbackFunction(text, value, length))
         return 0;
     if (length == 0 && !ParseNum(text, value, length))
         return 0;
@@ -337,17 +380,10 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
     const char* open = name + nameLength;
     if (*open != '(')
         return Fail(errOpenParen);
-    int depth = 0;
-    int i = 0;
-    do {
-        if (open[i] == '(')
-            ++depth;
-        else if (open[i] == ')')
-            --depth;
-        ++i;
-    } while (depth > 0 && open[i] != '\0');
-    if (depth != 0)
+    const char* close = MatchingParen(open);
+    if (!close)
         return Fail(errCloseParen);
+    const int i = static_cast<int>(close - open);
     CString argument(open + 1, i - 2);
     if (m_callback->SolveExternalFunction(nameText, std::move(argument), value) != CExSolverCallBack::answerSolved)
         return Fail(errFunction);
