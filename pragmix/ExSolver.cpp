@@ -104,7 +104,7 @@ constexpr int kMaxMantissaDigits = 18;  // their value fits 64 bits
 // length (0: none). When its digits fit 2^53 and its scale is an exact power
 // of ten, value gets it: one exact operand times or over another is rounded
 // once, so it is the value strtod gives. exact tells whether that was so.
-void ReadDecimal(const char* text, int& length, double& value, bool& exact)
+inline void ReadDecimal(const char* text, int& length, double& value, bool& exact)
 {
     int i = 0;
     const bool negative = text[0] == '-';
@@ -150,6 +150,44 @@ void ReadDecimal(const char* text, int& length, double& value, bool& exact)
     exact = true;
 }
 
+// A decimal ReadDecimal could not give exactly, as strtod reads it.
+int ReadInexactDecimal(const char* text, int length, double& value)
+{
+    const std::string number(text, static_cast<size_t>(length));
+    value = strtod_l(number.c_str(), nullptr, ClassicLocale());
+    return std::isinf(value) ? CExSolver::errNumeric : CExSolver::errNone;
+}
+
+// A number at text, which starts with no blank: hexadecimal after "$", else
+// decimal. length gets its length. An error code, errNone when it was read.
+// Inline: it runs for every operand.
+inline int ReadNumber(const char* text, double& value, int& length)
+{
+    length = 0;
+    if (text[0] == '$') {
+        // Hexadecimal, saturating at 32 bits; a lone "$" reads as 0.
+        std::uint64_t v = 0;
+        int i = 1;
+        for (int d; (d = HexDigit(text[i])) >= 0; ++i)
+            v = v > 0xFFFFFFFFull ? v : v * 16 + static_cast<std::uint64_t>(d);
+        value = static_cast<double>(v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v);
+        length = i;
+        return CExSolver::errNone;
+    }
+    int n = 0;
+    bool exact = false;
+    ReadDecimal(text, n, value, exact);
+    if (n <= 0)
+        return CExSolver::errSyntax;
+    if (!exact) {
+        const int error = ReadInexactDecimal(text, n, value);
+        if (error != CExSolver::errNone)
+            return error;
+    }
+    length = n;
+    return CExSolver::errNone;
+}
+
 }  // namespace
 
 CExSolver::CExSolver() : m_opList(&COpList::Shared()) {}
@@ -166,6 +204,23 @@ int CExSolver::Solve(const CString& text, double& result, CExSolverCallBack* cal
 {
     m_callback = callback;
     return SolveText(text.str(), result);
+}
+
+// Inline: it runs for every operand.
+inline int CExSolver::ReadOperand(const char* text, int& length)
+{
+    double value = 0.0;
+    // The text has no blanks: only a name can be the callback's.
+    length = 0;
+    if (m_callback && IsNameStart(text[0]) && !CheckCallbackFunction(text, value, length))
+        return 0;
+    if (length == 0) {
+        const int error = ReadNumber(text, value, length);
+        if (error != errNone)
+            return Fail(error);
+    }
+    m_numStack.push_back(value);
+    return 1;
 }
 
 // text ends in a NUL character (it comes from a C string or a CString): the
@@ -228,19 +283,22 @@ int CExSolver::SolveText(std::string_view text, double& result)
             ++pos;
             continue;
         }
-        const COperator* op = nullptr;
-        int length = 0;
-        if (!ParseFunc(start + pos, op, length))
-            return 0;
+        // The text has no blanks: the operator starts right here.
+        const COperator* op = m_opList->Lookup(start + pos);
+        if (!op)
+            return Fail(errOperator);
         if (op->IsUnary()) {
             // A prefix operator needs no resolve: it binds to what follows.
             if (!operandExpected)
                 return Fail(errSyntax);
             m_opStack.push_back(op);
-        } else if (!ResolveOpStack(op, 0)) {
-            return 0;
+        } else if (!m_opStack.empty() && m_opStack.back() && m_opStack.back()->Precedence() >= op->Precedence()) {
+            if (!ResolveOpStack(op, 0))
+                return 0;
+        } else {
+            m_opStack.push_back(op);  // nothing to resolve first
         }
-        pos += static_cast<size_t>(length);
+        pos += static_cast<size_t>(op->Token().GetLength());
         operandExpected = true;
     }
     if (operandExpected)
@@ -259,18 +317,6 @@ int CExSolver::Fail(int error)
     return 0;
 }
 
-int CExSolver::ReadOperand(const char* text, int& length)
-{
-    double value = 0.0;
-    // The text has no blanks: only a name can be the callback's.
-    length = 0;
-    if (m_callback && IsNameStart(text[0]) && !CheckCallbackFunction(text, value, length))
-        return 0;
-    if (length == 0 && !ParseNum(text, value, length))
-        return 0;
-    m_numStack.push_back(value);
-    return 1;
-}
 
 bool CExSolver::EvaluateTop()
 {
@@ -310,32 +356,10 @@ int CExSolver::ParseNum(const char* text, double& value, int& length)
     int skipped = 0;
     while (IsBlank(text[skipped]))
         ++skipped;
-    text += skipped;
-    length = 0;
-    if (text[0] == '$') {
-        // Hexadecimal, saturating at 32 bits; a lone "$" reads as 0.
-        std::uint64_t v = 0;
-        int i = 1;
-        for (int d; (d = HexDigit(text[i])) >= 0; ++i)
-            v = v > 0xFFFFFFFFull ? v : v * 16 + static_cast<std::uint64_t>(d);
-        value = static_cast<double>(v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v);
-        length = skipped + i;
-        return 1;
-    }
-    int n = 0;
-    bool exact = false;
-    ReadDecimal(text, n, value, exact);
-    if (n <= 0)
-        return Fail(errSyntax);
-    if (exact) {
-        length = skipped + n;
-        return 1;
-    }
-    const std::string number(text, static_cast<size_t>(n));
-    value = strtod_l(number.c_str(), nullptr, ClassicLocale());
-    if (std::isinf(value))
-        return Fail(errNumeric);
-    length = skipped + n;
+    const int error = ReadNumber(text + skipped, value, length);
+    if (error != errNone)
+        return Fail(error);
+    length += skipped;
     return 1;
 }
 
@@ -365,7 +389,7 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
     int nameLength = 1;
     while (IsNameChar(name[nameLength]))
         ++nameLength;
-    const CString nameText(name, nameLength);
+    const CString nameText(std::string_view(name, static_cast<size_t>(nameLength)));
 
     const int answer = m_callback->SolveExternalFunction(nameText, value);
     if (answer == CExSolverCallBack::answerUnknown)
@@ -384,7 +408,7 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
     if (!close)
         return Fail(errCloseParen);
     const int i = static_cast<int>(close - open);
-    CString argument(open + 1, i - 2);
+    CString argument(std::string_view(open + 1, static_cast<size_t>(i - 2)));
     if (m_callback->SolveExternalFunction(nameText, std::move(argument), value) != CExSolverCallBack::answerSolved)
         return Fail(errFunction);
     length = skipped + nameLength + i;
