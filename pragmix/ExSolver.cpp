@@ -106,38 +106,39 @@ constexpr int kMaxMantissaDigits = 18;  // their value fits 64 bits
 // once, so it is the value strtod gives. exact tells whether that was so.
 inline void ReadDecimal(const char* text, int& length, double& value, bool& exact)
 {
-    int i = 0;
     const bool negative = text[0] == '-';
-    if (text[0] == '+' || text[0] == '-')
-        ++i;
+    const char* p = text + (text[0] == '+' || text[0] == '-' ? 1 : 0);
+    // The mantissa may wrap past 18 digits: such a number is not read here.
     std::uint64_t mantissa = 0;
-    int digits = 0;
+    const char* const integer = p;
+    for (; IsDigit(*p); ++p)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    int digits = static_cast<int>(p - integer);
     int scale = 0;
-    for (; IsDigit(text[i]); ++i, ++digits)
-        if (digits < kMaxMantissaDigits)
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (text[i] == '.') {
-        for (++i; IsDigit(text[i]); ++i, ++digits) {
-            if (digits < kMaxMantissaDigits)
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-            --scale;
-        }
+    if (*p == '.') {
+        const char* const fraction = ++p;
+        for (; IsDigit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        scale = -static_cast<int>(p - fraction);
+        digits -= scale;
     }
-    length = digits == 0 ? 0 : i;
     exact = false;
-    if (digits == 0)
+    if (digits == 0) {
+        length = 0;
         return;
-    if (text[i] == 'e' || text[i] == 'E') {
-        int j = i + 1;
-        const bool negativeExponent = text[j] == '-';
-        if (text[j] == '+' || text[j] == '-')
-            ++j;
-        if (IsDigit(text[j])) {
+    }
+    length = static_cast<int>(p - text);
+    if (*p == 'e' || *p == 'E') {
+        const char* e = p + 1;
+        const bool negativeExponent = *e == '-';
+        if (*e == '+' || *e == '-')
+            ++e;
+        if (IsDigit(*e)) {
             int exponent = 0;
-            for (; IsDigit(text[j]); ++j)
-                exponent = exponent < 100000 ? exponent * 10 + (text[j] - '0') : exponent;
+            for (; IsDigit(*e); ++e)
+                exponent = exponent < 100000 ? exponent * 10 + (*e - '0') : exponent;
             scale += negativeExponent ? -exponent : exponent;
-            length = j;
+            length = static_cast<int>(e - text);
         }
     }
     if (digits > kMaxMantissaDigits || mantissa > (std::uint64_t{1} << 53) || scale < -kMaxExactPower ||
