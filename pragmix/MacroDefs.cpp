@@ -942,7 +942,8 @@ int CMacroDefs::OpenSource()
         m_inputLength = static_cast<long long>(input->GetLength());
         m_inputRead = 0;
         m_inputText.clear();
-        m_inputLoaded = false;
+        m_inputPos = 0;
+        m_inputAtEnd = false;
         m_input = input.release();
     }
     if (!m_outputName.IsEmpty() && !m_output) {
@@ -964,39 +965,47 @@ int CMacroDefs::ReadLine(CString& text)
 {
     if (!m_input)
         return m_callback ? m_callback->ReadLine(text) : 0;
-    if (!m_inputLoaded && !ReadWholeInput()) {
-        CString message;
-        message.Format("ERROR: Could not read input file: \"%s\".", m_inputName.GetString());
-        ReportToUser(message);
-        m_sourceFailed = true;
-        return 0;
-    }
     // The whole line however long, with its line end; "\r\n" ends it as "\n".
-    const size_t start = static_cast<size_t>(m_inputRead);
-    if (start >= m_inputText.size())
+    size_t newline = m_inputText.find('\n', m_inputPos);
+    while (newline == std::string::npos && !m_inputAtEnd) {
+        const size_t searched = m_inputText.size() - m_inputPos;
+        if (!FillInput()) {
+            CString message;
+            message.Format("ERROR: Could not read input file: \"%s\".", m_inputName.GetString());
+            ReportToUser(message);
+            m_sourceFailed = true;
+            return 0;
+        }
+        newline = m_inputText.find('\n', m_inputPos + searched);
+    }
+    if (m_inputPos >= m_inputText.size())
         return 0;
-    const size_t newline = m_inputText.find('\n', start);
     const size_t end = newline == std::string::npos ? m_inputText.size() : newline + 1;
-    m_inputRead = static_cast<long long>(end);
     std::string& line = text.str();
-    line.assign(m_inputText, start, end - start);
+    line.assign(m_inputText, m_inputPos, end - m_inputPos);
+    m_inputRead += static_cast<long long>(end - m_inputPos);
+    m_inputPos = end;
     if (line.size() >= 2 && line[line.size() - 1] == '\n' && line[line.size() - 2] == '\r')
         line.erase(line.size() - 2, 1);
     return 1;
 }
 
-bool CMacroDefs::ReadWholeInput()
+// Reads the next block of the input behind what is left of the buffer. The
+// buffer stays about one block long, so a long source touches little memory.
+bool CMacroDefs::FillInput()
 {
-    m_inputLoaded = true;
-    m_inputText.clear();
-    if (m_inputLength > 0)
-        m_inputText.reserve(static_cast<size_t>(m_inputLength));
-    FILE* stream = m_input->GetStream();
-    char chunk[65536];
-    size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
-        m_inputText.append(chunk, count);
-    return !std::ferror(stream);
+    constexpr size_t kBlock = 64 * 1024;
+    m_inputText.erase(0, m_inputPos);
+    m_inputPos = 0;
+    const size_t kept = m_inputText.size();
+    m_inputText.resize(kept + kBlock);
+    const size_t count = std::fread(m_inputText.data() + kept, 1, kBlock, m_input->GetStream());
+    m_inputText.resize(kept + count);
+    if (count < kBlock) {
+        m_inputAtEnd = true;
+        return !std::ferror(m_input->GetStream());
+    }
+    return true;
 }
 
 int CMacroDefs::WriteString(CString text)
@@ -1067,7 +1076,8 @@ bool CMacroDefs::CloseStreams(bool commit)
         delete m_input;
         m_input = nullptr;
         std::string().swap(m_inputText);
-        m_inputLoaded = false;
+        m_inputPos = 0;
+        m_inputAtEnd = false;
     }
     if (m_output) {
         if (m_ownsOutput) {

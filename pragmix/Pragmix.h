@@ -266,7 +266,7 @@ private:
     int SkipFunctionArgument(PendingText& pending, std::string& out);
     CMacroDefEntry* FindName(std::string_view name) const;
     int Classify(std::string_view line, std::string_view& rest, std::string_view& text) const;
-    bool ReadWholeInput();
+    bool FillInput();
     int RunSource(CMacroDefsCallBack* callback);
     int IncludeFile(CMacroDefsCallBack* callback, CString& fileName, int line);
     void OpenLevel(int taken);
@@ -296,8 +296,11 @@ private:
     CString m_outputName;
     long long m_inputLength = 0;
     long long m_inputRead = 0;  // bytes taken so far: the progress without asking the file each line
-    std::string m_inputText;    // the whole input file, read at once
-    bool m_inputLoaded = false;
+    // The input read ahead in large blocks into one buffer kept for the run:
+    // the lines are taken from it from m_inputPos on.
+    std::string m_inputText;
+    size_t m_inputPos = 0;
+    bool m_inputAtEnd = false;
     CMacroDefs* m_parent = nullptr;
     int m_includeDepth = 0;
     // The buffers of the last substitution, for the next (a nested one makes its own).
