@@ -325,6 +325,9 @@ struct CMacroDefs::Expansion {
     std::string expanded;
     int withFunctions = 0;
     int expansions = 0;
+    // Whether a plain value the running pass put in its output may hold a use
+    // for another pass: all else it wrote, it has read.
+    bool mayExpandMore = false;
     int rescansLeft = 0;
     size_t limit = 0;
 };
@@ -356,13 +359,16 @@ int CMacroDefs::SubstituteText(std::string_view text, std::string& result, int w
     for (;;) {
         const int before = state->expansions;
         expanded.clear();
+        // The names in a condition's functions are read by each pass anew.
+        state->mayExpandMore = state->withFunctions != 0;
         if (!ExpandPass(scan, expanded, *state)) {
             done = false;
             break;
         }
         line.swap(expanded);
         scan = line;
-        if (state->expansions == before)
+        // A further pass would find nothing to replace and give the line as it is.
+        if (state->expansions == before || !state->mayExpandMore)
             break;
         // Each name is replaced in one pass only: a later pass leaves it alone.
         state->skip.insert(state->skip.end(), state->noted.begin(), state->noted.end());
@@ -423,10 +429,13 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
         std::string& replacement = rescan ? state.replacement : out;
         if (rescan)
             replacement.clear();
+        const size_t valueAt = out.size();
         if (!entry->Expand(pending.Ahead(callLength), replacement, consumed, state.args)) {
             m_error = entry->m_error;
             return 0;
         }
+        if (!rescan && !state.mayExpandMore)
+            state.mayExpandMore = MayHoldUse(std::string_view(out).substr(valueAt));
         pending.Drop(static_cast<size_t>(consumed));
         if (rescan)
             pending.PushFront(replacement);
@@ -440,6 +449,28 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
             state.noted.push_back(entry);
     }
     return 1;
+}
+
+// Whether text holds a name of the database or a parameter mark: only then
+// can a pass over it replace anything.
+bool CMacroDefs::MayHoldUse(std::string_view text) const
+{
+    for (size_t i = 0; i < text.size();) {
+        const CMacroDefEntry::CharKindValue kind = CMacroDefEntry::CharKind(text[i]);
+        if (kind == CMacroDefEntry::kindMarkChar)
+            return true;
+        if (kind == CMacroDefEntry::kindPlainChar) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < text.size() && IsNameChar(text[end]))
+            ++end;
+        if (FindName(text.substr(i, end - i)))
+            return true;
+        i = end;
+    }
+    return false;
 }
 
 int CMacroDefs::SkipFunctionArgument(PendingText& pending, std::string& out)

@@ -17,8 +17,9 @@ public:
     // buffer is storage the caller keeps from text to text; text must not lie in it.
     PendingText(std::string& buffer, std::string_view text) : m_buffer(buffer), m_pos(kRoom)
     {
+        // The room's old contents stay: it is written before it is read.
         m_buffer.reserve(kRoom + text.size());
-        m_buffer.assign(kRoom, '\0');
+        m_buffer.resize(kRoom);
         m_buffer.append(text);
     }
 
@@ -57,7 +58,7 @@ public:
         const char* p = m_buffer.data() + m_pos;
         const size_t size = Size();
         size_t n = 0;
-        while (n < size && !CMacroDefEntry::IsNameChar(p[n]) && p[n] != CMacroDefEntry::kParamMark)
+        while (n < size && CMacroDefEntry::CharKind(p[n]) == CMacroDefEntry::kindPlainChar)
             ++n;
         return n;
     }
