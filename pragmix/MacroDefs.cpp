@@ -374,8 +374,9 @@ int CMacroDefs::SubstituteText(std::string_view text, std::string& result, int w
         state->skip.insert(state->skip.end(), state->noted.begin(), state->noted.end());
         state->noted.clear();
     }
+    // A copy, so the buffers stay with the expansion for the next line.
     if (done)
-        result.swap(line);
+        result.assign(line);
     m_spareExpansion = std::move(state);
     return done ? 1 : 0;
 }
@@ -741,6 +742,11 @@ int CMacroDefs::IncludeName(const CString& rest, CString& result)
 
 int CMacroDefs::ProcessString(CString line, CString& result)
 {
+    return ProcessLine(line, result);
+}
+
+int CMacroDefs::ProcessLine(const CString& line, CString& result)
+{
     m_error = errNone;
     std::string_view restView;
     std::string_view text;
@@ -835,13 +841,14 @@ int CMacroDefs::Process(CMacroDefsCallBack* callback, int init)
 
 int CMacroDefs::RunSource(CMacroDefsCallBack* callback)
 {
+    CString text;  // emptied for each line; its room stays
     for (int line = 1;; ++line) {
         if (!callback->Status(m_inputName, line, PercentDone())) {
             callback->ReportMessage("Load aborted.");
             m_level = 0;
             return 0;
         }
-        CString text;
+        text.Empty();
         if (!callback->ReadLine(text)) {
             if (m_sourceFailed)
                 return 0;
@@ -854,7 +861,7 @@ int CMacroDefs::RunSource(CMacroDefsCallBack* callback)
             return 1;
         }
         CString result;
-        const int answer = ProcessString(std::move(text), result);
+        const int answer = ProcessLine(text, result);
         switch (answer) {
         case resultText:
             if (!callback->WriteString(std::move(result)))
@@ -986,6 +993,12 @@ int CMacroDefs::OpenSource()
             CloseStreams(false);
             return 0;
         }
+        // The output goes out in large blocks rather than the stream's default
+        // few kilobytes: a long source is written in a handful of calls. The
+        // buffer outlives the stream (CloseStreams).
+        constexpr size_t kOutputBlock = 64 * 1024;
+        m_outputBuffer = std::make_unique<char[]>(kOutputBlock);
+        std::setvbuf(output->GetStream(), m_outputBuffer.get(), _IOFBF, kOutputBlock);
         m_output = output.release();
         m_ownsOutput = true;
     }
@@ -1123,6 +1136,7 @@ bool CMacroDefs::CloseStreams(bool commit)
                 m_output->Abort();
             }
             delete m_output;
+            m_outputBuffer.reset();
         }
         m_output = nullptr;
         m_ownsOutput = false;

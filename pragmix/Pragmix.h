@@ -267,6 +267,7 @@ private:
     bool MayHoldUse(std::string_view text) const;
     CMacroDefEntry* FindName(std::string_view name) const;
     int Classify(std::string_view line, std::string_view& rest, std::string_view& text) const;
+    int ProcessLine(const CString& line, CString& result);
     bool FillInput();
     int RunSource(CMacroDefsCallBack* callback);
     int IncludeFile(CMacroDefsCallBack* callback, CString& fileName, int line);
@@ -291,6 +292,7 @@ private:
     CStdioFile* m_input = nullptr;
     CStdioFile* m_output = nullptr;
     bool m_ownsOutput = false;
+    std::unique_ptr<char[]> m_outputBuffer;  // the output stream's buffer, when it is owned
     bool m_sourceFailed = false;  // the run stopped: a written output is discarded
     CMacroDefsCallBack* m_callback = nullptr;
     CString m_inputName;
