@@ -1,7 +1,5 @@
 #include "MacroDefEntry.h"
 
-#include <cstring>
-
 #include "platform/core/Archive.h"
 
 namespace {
@@ -208,14 +206,9 @@ void CMacroDefEntry::AppendReplacement(const std::vector<std::string_view>& args
     const std::string& body = m_body.str();
     const size_t length = body.size();
     size_t plain = 0;  // start of the run copied as it stands
-    // The marks are found by the library's block search: a body is mostly plain.
     for (size_t i = 0; i < length; ++i) {
-        const void* mark = std::memchr(body.data() + i, kParamMark, length - i);
-        if (!mark)
-            break;
-        i = static_cast<size_t>(static_cast<const char*>(mark) - body.data());
-        if (i + 1 >= length)
-            break;
+        if (body[i] != kParamMark || i + 1 >= length)
+            continue;
         const size_t index = static_cast<unsigned char>(body[i + 1]) - 1u;
         if (index >= args.size())
             continue;

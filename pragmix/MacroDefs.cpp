@@ -422,9 +422,9 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
             return 0;
         }
         pending.Drop(nameLength);
-        size_t callLength = 0;
-        if (rescan)
-            pending.FindCall(callLength);
+        // A use with parameters reads its argument list from the text ahead, to
+        // its closing parenthesis; a plain value reads nothing.
+        const size_t callLength = rescan ? pending.Size() : 0;
         int consumed = 0;
         // A replacement with parameters is read again; a plain value is not.
         std::string& replacement = rescan ? state.replacement : out;
