@@ -224,6 +224,18 @@ inline int CExSolver::ReadOperand(const char* text, int& length)
     return 1;
 }
 
+// Inline: it runs for every operator.
+inline bool CExSolver::EvaluateTop()
+{
+    const COperator* op = m_opStack.back();
+    m_opStack.pop_back();
+    const int result = op->Evaluate(m_numStack);
+    if (result == COperator::evalDone)
+        return true;
+    m_error = result == COperator::evalMissingOperand ? errSyntax : errNumeric;
+    return false;
+}
+
 // text ends in a NUL character (it comes from a C string or a CString): the
 // readers below look one character ahead without asking for the length.
 int CExSolver::SolveText(std::string_view text, double& result)
@@ -319,16 +331,6 @@ int CExSolver::Fail(int error)
 }
 
 
-bool CExSolver::EvaluateTop()
-{
-    const COperator* op = m_opStack.back();
-    m_opStack.pop_back();
-    const int result = op->Evaluate(m_numStack);
-    if (result == COperator::evalDone)
-        return true;
-    m_error = result == COperator::evalMissingOperand ? errSyntax : errNumeric;
-    return false;
-}
 
 int CExSolver::ResolveOpStack(const COperator* op, int final)
 {

@@ -3,8 +3,6 @@
 // change after they are made.
 #pragma once
 
-#include <new>
-
 #include "platform/core/String.h"
 #include "pragmix/SolverStack.h"
 
@@ -18,24 +16,23 @@ public:
     virtual ~COperator() = default;
 
     // Takes the operands from the number stack and pushes the result. Inline:
-    // the solver runs it for every operator of every expression.
+    // the solver runs it for every operator of every expression. The result
+    // takes the place of the operand below the top, so the stack never grows.
     int Evaluate(SolverStack<double>& numbers) const
     {
-        const size_t needed = m_unary ? 1 : 2;
-        if (numbers.size() < needed)
+        if (m_unary) {
+            if (numbers.empty())
+                return evalMissingOperand;
+            double& operand = numbers.back();
+            operand = m_compute(0.0, operand);
+            return evalDone;
+        }
+        if (numbers.size() < 2)
             return evalMissingOperand;
         const double right = numbers.back();
         numbers.pop_back();
-        double left = 0.0;
-        if (!m_unary) {
-            left = numbers.back();
-            numbers.pop_back();
-        }
-        try {
-            numbers.push_back(m_compute(left, right));
-        } catch (const std::bad_alloc&) {
-            return evalFailed;
-        }
+        double& left = numbers.back();
+        left = m_compute(left, right);
         return evalDone;
     }
 
