@@ -48,19 +48,18 @@ int HexDigit(char c)
 // Room for a text's blanks to be taken out without taking memory.
 constexpr size_t kCompactRoom = 256;
 
-// Whether text, which ends in a NUL character, holds a blank. The library's
-// span search looks at many characters a step; a NUL inside the text is
-// stepped over, as the text goes on after it.
-bool HasBlank(std::string_view text)
+// The next blank at or after p in a text that ends in a NUL character at end,
+// or end when there is none. The library's span search looks at many
+// characters a step; a NUL inside the text is no blank, and the text goes on.
+const char* NextBlank(const char* p, const char* end)
 {
     static constexpr char kBlanks[] = " \t\n\v\f\r";
-    const char* const end = text.data() + text.size();
-    for (const char* p = text.data(); p < end; ++p) {
+    for (;;) {
         p += std::strcspn(p, kBlanks);
-        if (p < end && *p != '\0')
-            return true;
+        if (p >= end || *p != '\0')
+            return p;
+        ++p;
     }
-    return false;
 }
 
 // The end of the parenthesised text whose "(" is at open: one past its ")",
@@ -249,16 +248,24 @@ int CExSolver::SolveText(std::string_view text, double& result)
     char room[kCompactRoom];
     std::string spill;
     std::string_view expr = text;
-    if (HasBlank(text)) {
+    const char* const end = text.data() + text.size();
+    const char* blank = text.empty() ? end : NextBlank(text.data(), end);
+    if (blank < end) {
         char* compact = room;
         if (text.size() >= kCompactRoom) {
             spill.resize(text.size());
             compact = spill.data();
         }
+        // The runs between blanks are copied whole.
         size_t length = 0;
-        for (char c : text)
-            if (!IsBlank(c))
-                compact[length++] = c;
+        const char* run = text.data();
+        for (; blank < end; blank = NextBlank(run, end)) {
+            std::memcpy(compact + length, run, static_cast<size_t>(blank - run));
+            length += static_cast<size_t>(blank - run);
+            run = blank + 1;
+        }
+        std::memcpy(compact + length, run, static_cast<size_t>(end - run));
+        length += static_cast<size_t>(end - run);
         compact[length] = '\0';
         expr = std::string_view(compact, length);
     }
@@ -392,9 +399,10 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
     int nameLength = 1;
     while (IsNameChar(name[nameLength]))
         ++nameLength;
-    const CString nameText(std::string_view(name, static_cast<size_t>(nameLength)));
+    // Each call gets its name made in place: the callback takes it by value.
+    const std::string_view nameText(name, static_cast<size_t>(nameLength));
 
-    const int answer = m_callback->SolveExternalFunction(nameText, value);
+    const int answer = m_callback->SolveExternalFunction(CString(nameText), value);
     if (answer == CExSolverCallBack::answerUnknown)
         return 1;
     if (answer == CExSolverCallBack::answerSolved) {
@@ -412,7 +420,8 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
         return Fail(errCloseParen);
     const int i = static_cast<int>(close - open);
     CString argument(std::string_view(open + 1, static_cast<size_t>(i - 2)));
-    if (m_callback->SolveExternalFunction(nameText, std::move(argument), value) != CExSolverCallBack::answerSolved)
+    if (m_callback->SolveExternalFunction(CString(nameText), std::move(argument), value) !=
+        CExSolverCallBack::answerSolved)
         return Fail(errFunction);
     length = skipped + nameLength + i;
     return 1;
