@@ -1,5 +1,7 @@
 #include "MacroDefEntry.h"
 
+#include <array>
+
 #include "platform/core/Archive.h"
 
 namespace {
@@ -174,10 +176,21 @@ bool CMacroDefEntry::ReadList(std::string_view text, size_t open, std::vector<st
             --to;
         return text.substr(from, to - from);
     };
+    // Only parentheses and commas matter: the characters between them are
+    // passed over with one table read each.
+    static constexpr auto kListChars = [] {
+        std::array<bool, 256> chars{};
+        chars['('] = chars[')'] = chars[','] = true;
+        return chars;
+    }();
     int depth = 0;
     bool anyComma = false;
     size_t start = open + 1;
     for (size_t i = open + 1; i < text.size(); ++i) {
+        while (i < text.size() && !kListChars[static_cast<unsigned char>(text[i])])
+            ++i;
+        if (i == text.size())
+            break;
         const char c = text[i];
         if (c == ')' && depth == 0) {
             const std::string_view item = trimmed(start, i);

@@ -49,7 +49,7 @@ public:
             m_pos = room;
         }
         m_pos -= text.size();
-        m_buffer.replace(m_pos, text.size(), text);
+        std::memcpy(m_buffer.data() + m_pos, text.data(), text.size());
     }
 
     // The run of characters ahead that can start neither a name nor a parameter mark.
