@@ -388,30 +388,30 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
     while (!pending.Empty()) {
         const char c = pending.Peek();
         if (c == CMacroDefEntry::kParamMark) {
-            pending.MoveTo(out, 2);  // a parameter mark and its index, never part of a name
+            pending.Pass(2);  // a parameter mark and its index, never part of a name
             continue;
         }
         const size_t nameLength = pending.NameLength();
         if (nameLength == 0) {
-            pending.MoveTo(out, pending.PlainLength());
+            pending.Pass(pending.PlainLength());
             continue;
         }
         const std::string_view name = pending.Ahead(nameLength);
         CMacroDefEntry* entry = FindName(name);
         if (entry && std::find(state.skip.begin(), state.skip.end(), entry) != state.skip.end()) {
-            pending.MoveTo(out, nameLength);
+            pending.Pass(nameLength);
             continue;
         }
         double unused = 0.0;
         if (state.withFunctions && SolveExternalFunction(CString(name), unused) == answerTakesArgument) {
             // The names in DEFINED(...) and the like are asked about, not replaced.
-            pending.MoveTo(out, nameLength);
-            if (!SkipFunctionArgument(pending, out))
+            pending.Pass(nameLength);
+            if (!SkipFunctionArgument(pending))
                 return 0;
             continue;
         }
         if (!entry) {
-            pending.MoveTo(out, nameLength);
+            pending.Pass(nameLength);
             continue;
         }
         // A macro that keeps producing uses of itself never runs out of work.
@@ -421,6 +421,7 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
             m_error = errRecursion;
             return 0;
         }
+        pending.FlushRun(out);
         pending.Drop(nameLength);
         // A use with parameters reads its argument list from the text ahead, to
         // its closing parenthesis; a plain value reads nothing.
@@ -449,6 +450,7 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
         if (std::find(state.noted.begin(), state.noted.end(), entry) == state.noted.end())
             state.noted.push_back(entry);
     }
+    pending.FlushRun(out);
     return 1;
 }
 
@@ -474,7 +476,7 @@ bool CMacroDefs::MayHoldUse(std::string_view text) const
     return false;
 }
 
-int CMacroDefs::SkipFunctionArgument(PendingText& pending, std::string& out)
+int CMacroDefs::SkipFunctionArgument(PendingText& pending)
 {
     size_t blanks = 0;
     while (IsBlank(pending.Peek(blanks)) && blanks < pending.Size())
@@ -488,7 +490,7 @@ int CMacroDefs::SkipFunctionArgument(PendingText& pending, std::string& out)
         m_error = errCloseParenExpected;
         return 0;
     }
-    pending.MoveTo(out, length);
+    pending.Pass(length);
     return 1;
 }
 

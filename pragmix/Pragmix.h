@@ -263,7 +263,7 @@ private:
     struct Expansion;
     int SubstituteText(std::string_view text, std::string& result, int withFunctions);
     int ExpandPass(std::string_view text, std::string& out, Expansion& state);
-    int SkipFunctionArgument(PendingText& pending, std::string& out);
+    int SkipFunctionArgument(PendingText& pending);
     bool MayHoldUse(std::string_view text) const;
     CMacroDefEntry* FindName(std::string_view name) const;
     int Classify(std::string_view line, std::string_view& rest, std::string_view& text) const;
