@@ -56,6 +56,20 @@ public:
     CStringArray m_params;
 
 private:
+    // A run of the body copied as it stands, then the argument it is followed by (-1: none).
+    struct Piece {
+        size_t start;
+        size_t length;
+        int argument;
+    };
+
+    // The body cut at its parameter marks, made on its first expansion and
+    // again whenever the body or the argument count is no longer what it was
+    // made from: the body is then copied a run at a time, not a character.
+    mutable std::vector<Piece> m_pieces;
+    mutable std::string m_piecesBody;
+    mutable size_t m_piecesArguments = 0;
+
     static constexpr std::array<CharKindValue, 256> kCharKinds = [] {
         std::array<CharKindValue, 256> kinds{};
         for (int c = 0; c < 256; ++c) {
@@ -70,5 +84,6 @@ private:
     int ParseParameters(const CString& text);
     void MarkParameters();
     void AppendReplacement(const std::vector<std::string_view>& args, std::string& out) const;
+    void CutIntoPieces(size_t argumentCount) const;
     void SplitHead(const CString& text);
 };
