@@ -256,30 +256,43 @@ void MuparserParseAndEvalReused(benchmark::State& state)
 BENCHMARK(MuparserParseAndEvalReused);
 #endif
 
-// A macro-heavy source in the syntax both preprocessors share.
+// A macro-heavy source in the syntax both preprocessors share, written to
+// path; the number of its lines.
+int WriteMacroSource(const std::string& path)
+{
+    std::ofstream out(path);
+    int lines = 0;
+    const auto line = [&out, &lines](const std::string& text) {
+        out << text << '\n';
+        ++lines;
+    };
+    for (int i = 0; i < 200; ++i)
+        line("#define K" + std::to_string(i) + " " + std::to_string(i * 7));
+    for (int i = 0; i < 50; ++i)
+        line("#define F" + std::to_string(i) + "(a,b) ((a)*K" + std::to_string(i) + "+(b)-K" + std::to_string(i + 1) +
+             ")");
+    line("#define SUM(a,b) ((a)+(b))");
+    for (int i = 0; i < 20000; ++i) {
+        const std::string n = std::to_string(i % 50);
+        const std::string k = std::to_string(i % 200);
+        if (i % 20 == 0)
+            line((i % 40 == 0 ? "#ifdef K" : "#ifndef K") + k);
+        line("value_" + std::to_string(i) + " = F" + n + "(K" + k + ", SUM(K" + n + ", " + std::to_string(i) + ")) + K" +
+             k + " * F" + n + "(1,2);");
+        if (i % 20 == 19)
+            line("#endif");
+    }
+    return lines;
+}
+
+// The source in a folder of its own for the run.
 class MacroSource {
 public:
     MacroSource()
     {
         char pattern[] = "/tmp/kvbenchXXXXXX";
         m_dir = mkdtemp(pattern);
-        std::ofstream out(Input());
-        for (int i = 0; i < 200; ++i)
-            Line(out, "#define K" + std::to_string(i) + " " + std::to_string(i * 7));
-        for (int i = 0; i < 50; ++i)
-            Line(out, "#define F" + std::to_string(i) + "(a,b) ((a)*K" + std::to_string(i) + "+(b)-K" +
-                          std::to_string(i + 1) + ")");
-        Line(out, "#define SUM(a,b) ((a)+(b))");
-        for (int i = 0; i < 20000; ++i) {
-            const std::string n = std::to_string(i % 50);
-            const std::string k = std::to_string(i % 200);
-            if (i % 20 == 0)
-                Line(out, (i % 40 == 0 ? "#ifdef K" : "#ifndef K") + k);
-            Line(out, "value_" + std::to_string(i) + " = F" + n + "(K" + k + ", SUM(K" + n + ", " +
-                          std::to_string(i) + ")) + K" + k + " * F" + n + "(1,2);");
-            if (i % 20 == 19)
-                Line(out, "#endif");
-        }
+        m_lines = WriteMacroSource(Input());
     }
     ~MacroSource()
     {
@@ -291,11 +304,6 @@ public:
     int Lines() const { return m_lines; }
 
 private:
-    void Line(std::ofstream& out, const std::string& text)
-    {
-        out << text << '\n';
-        ++m_lines;
-    }
     std::string m_dir;
     int m_lines = 0;
 };
@@ -370,6 +378,13 @@ BENCHMARK(GnuCppPreprocessProcess)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
+    // --write_source=PATH writes the preprocessors' source and stops, so the two
+    // processes can be timed from outside on the same input.
+    const std::string writeSource = "--write_source=";
+    if (argc == 2 && std::string(argv[1]).rfind(writeSource, 0) == 0) {
+        std::printf("%d lines\n", WriteMacroSource(argv[1] + writeSource.size()));
+        return 0;
+    }
     g_preprocessor = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pragmix_preprocess").string();
 #ifndef KV_HAVE_MUPARSER
     std::fprintf(stderr, "muparser is not installed (tools/setup --bench): measuring Pragmix alone\n");

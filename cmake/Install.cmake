@@ -27,7 +27,7 @@ install(FILES ${kv_core_headers} DESTINATION ${KV_INSTALL_INCLUDEDIR}/platform/c
 install(FILES ${kv_io_headers} DESTINATION ${KV_INSTALL_INCLUDEDIR}/platform/io)
 install(FILES ${kv_net_headers} DESTINATION ${KV_INSTALL_INCLUDEDIR}/platform/net)
 install(FILES ${kv_ui_headers} DESTINATION ${KV_INSTALL_INCLUDEDIR}/platform/ui)
-install(FILES ${PROJECT_SOURCE_DIR}/pragmix/Pragmix.h DESTINATION ${KV_INSTALL_INCLUDEDIR}/pragmix)
+install(FILES ${PROJECT_SOURCE_DIR}/pragmix/Pragmix.h ${PROJECT_SOURCE_DIR}/pragmix/SolverStack.h DESTINATION ${KV_INSTALL_INCLUDEDIR}/pragmix)
 install(FILES ${PROJECT_SOURCE_DIR}/trazel/Trazel.h DESTINATION ${KV_INSTALL_INCLUDEDIR}/trazel)
 
 # The pkg-config files find the prefix from where they lie, so an installed

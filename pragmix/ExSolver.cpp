@@ -1,11 +1,14 @@
 #include "Pragmix.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <string>
+#include <utility>
 
 #include "OpList.h"
 #include "Operator.h"
@@ -13,24 +16,74 @@
 
 namespace {
 
-// Stack room for the usual expression, taken once per solver.
-constexpr size_t kStackRoom = 32;
-
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsNameStart(char c) { return IsLetter(c) || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == ':'; }
 
+// The value of every hexadecimal digit, -1 for any other character: a table
+// read spares the three range tests a digit would take.
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int d = 0; d < 10; ++d)
+            value['0' + d] = static_cast<signed char>(d);
+        for (int d = 0; d < 6; ++d) {
+            value['a' + d] = static_cast<signed char>(10 + d);
+            value['A' + d] = static_cast<signed char>(10 + d);
+        }
+    }
+};
+constexpr HexDigits kHexDigits;
+
 int HexDigit(char c)
 {
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexDigits.value[static_cast<unsigned char>(c)];
+}
+
+// Room for a text's blanks to be taken out without taking memory.
+constexpr size_t kCompactRoom = 256;
+
+// The next blank at or after p in a text that ends in a NUL character at end,
+// or end when there is none. The library's span search looks at many
+// characters a step; a NUL inside the text is no blank, and the text goes on.
+const char* NextBlank(const char* p, const char* end)
+{
+    static constexpr char kBlanks[] = " \t\n\v\f\r";
+    for (;;) {
+        p += std::strcspn(p, kBlanks);
+        if (p >= end || *p != '\0')
+            return p;
+        ++p;
+    }
+}
+
+// The end of the parenthesised text whose "(" is at open: one past its ")",
+// or null when the text ends first. Only "(", ")" and the end stop the scan.
+const char* MatchingParen(const char* open)
+{
+    static constexpr auto kStops = [] {
+        std::array<unsigned char, 256> stops{};
+        stops['('] = 1;
+        stops[')'] = 1;
+        stops['\0'] = 1;
+        return stops;
+    }();
+    int depth = 1;
+    const char* p = open + 1;
+    while (depth > 0) {
+        while (!kStops[static_cast<unsigned char>(*p)])
+            ++p;
+        if (*p == '\0')
+            return nullptr;
+        depth += *p == '(' ? 1 : -1;
+        ++p;
+    }
+    return p;
 }
 
 // Numbers are read the same whatever locale the program runs in.
@@ -50,40 +103,41 @@ constexpr int kMaxMantissaDigits = 18;  // their value fits 64 bits
 // length (0: none). When its digits fit 2^53 and its scale is an exact power
 // of ten, value gets it: one exact operand times or over another is rounded
 // once, so it is the value strtod gives. exact tells whether that was so.
-void ReadDecimal(const char* text, int& length, double& value, bool& exact)
+inline void ReadDecimal(const char* text, int& length, double& value, bool& exact)
 {
-    int i = 0;
     const bool negative = text[0] == '-';
-    if (text[0] == '+' || text[0] == '-')
-        ++i;
+    const char* p = text + (text[0] == '+' || text[0] == '-' ? 1 : 0);
+    // The mantissa may wrap past 18 digits: such a number is not read here.
     std::uint64_t mantissa = 0;
-    int digits = 0;
+    const char* const integer = p;
+    for (; IsDigit(*p); ++p)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    int digits = static_cast<int>(p - integer);
     int scale = 0;
-    for (; IsDigit(text[i]); ++i, ++digits)
-        if (digits < kMaxMantissaDigits)
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (text[i] == '.') {
-        for (++i; IsDigit(text[i]); ++i, ++digits) {
-            if (digits < kMaxMantissaDigits)
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-            --scale;
-        }
+    if (*p == '.') {
+        const char* const fraction = ++p;
+        for (; IsDigit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        scale = -static_cast<int>(p - fraction);
+        digits -= scale;
     }
-    length = digits == 0 ? 0 : i;
     exact = false;
-    if (digits == 0)
+    if (digits == 0) {
+        length = 0;
         return;
-    if (text[i] == 'e' || text[i] == 'E') {
-        int j = i + 1;
-        const bool negativeExponent = text[j] == '-';
-        if (text[j] == '+' || text[j] == '-')
-            ++j;
-        if (IsDigit(text[j])) {
+    }
+    length = static_cast<int>(p - text);
+    if (*p == 'e' || *p == 'E') {
+        const char* e = p + 1;
+        const bool negativeExponent = *e == '-';
+        if (*e == '+' || *e == '-')
+            ++e;
+        if (IsDigit(*e)) {
             int exponent = 0;
-            for (; IsDigit(text[j]); ++j)
-                exponent = exponent < 100000 ? exponent * 10 + (text[j] - '0') : exponent;
+            for (; IsDigit(*e); ++e)
+                exponent = exponent < 100000 ? exponent * 10 + (*e - '0') : exponent;
             scale += negativeExponent ? -exponent : exponent;
-            length = j;
+            length = static_cast<int>(e - text);
         }
     }
     if (digits > kMaxMantissaDigits || mantissa > (std::uint64_t{1} << 53) || scale < -kMaxExactPower ||
@@ -94,6 +148,44 @@ void ReadDecimal(const char* text, int& length, double& value, bool& exact)
     if (negative)
         value = -value;
     exact = true;
+}
+
+// A decimal ReadDecimal could not give exactly, as strtod reads it.
+int ReadInexactDecimal(const char* text, int length, double& value)
+{
+    const std::string number(text, static_cast<size_t>(length));
+    value = strtod_l(number.c_str(), nullptr, ClassicLocale());
+    return std::isinf(value) ? CExSolver::errNumeric : CExSolver::errNone;
+}
+
+// A number at text, which starts with no blank: hexadecimal after "$", else
+// decimal. length gets its length. An error code, errNone when it was read.
+// Inline: it runs for every operand.
+inline int ReadNumber(const char* text, double& value, int& length)
+{
+    length = 0;
+    if (text[0] == '$') {
+        // Hexadecimal, saturating at 32 bits; a lone "$" reads as 0.
+        std::uint64_t v = 0;
+        int i = 1;
+        for (int d; (d = HexDigit(text[i])) >= 0; ++i)
+            v = v > 0xFFFFFFFFull ? v : v * 16 + static_cast<std::uint64_t>(d);
+        value = static_cast<double>(v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v);
+        length = i;
+        return CExSolver::errNone;
+    }
+    int n = 0;
+    bool exact = false;
+    ReadDecimal(text, n, value, exact);
+    if (n <= 0)
+        return CExSolver::errSyntax;
+    if (!exact) {
+        const int error = ReadInexactDecimal(text, n, value);
+        if (error != CExSolver::errNone)
+            return error;
+    }
+    length = n;
+    return CExSolver::errNone;
 }
 
 }  // namespace
@@ -108,10 +200,39 @@ int CExSolver::Solve(const char* text, double& result, CExSolverCallBack* callba
     return SolveText(text ? std::string_view(text) : std::string_view(), result);
 }
 
-int CExSolver::Solve(CString text, double& result, CExSolverCallBack* callback)
+int CExSolver::Solve(const CString& text, double& result, CExSolverCallBack* callback)
 {
     m_callback = callback;
     return SolveText(text.str(), result);
+}
+
+// Inline: it runs for every operand.
+inline int CExSolver::ReadOperand(const char* text, int& length)
+{
+    double value = 0.0;
+    // The text has no blanks: only a name can be the callback's.
+    length = 0;
+    if (m_callback && IsNameStart(text[0]) && !CheckCallbackFunction(text, value, length))
+        return 0;
+    if (length == 0) {
+        const int error = ReadNumber(text, value, length);
+        if (error != errNone)
+            return Fail(error);
+    }
+    m_numStack.push_back(value);
+    return 1;
+}
+
+// Inline: it runs for every operator.
+inline bool CExSolver::EvaluateTop()
+{
+    const COperator* op = m_opStack.back();
+    m_opStack.pop_back();
+    const int result = op->Evaluate(m_numStack);
+    if (result == COperator::evalDone)
+        return true;
+    m_error = result == COperator::evalMissingOperand ? errSyntax : errNumeric;
+    return false;
 }
 
 // text ends in a NUL character (it comes from a C string or a CString): the
@@ -122,18 +243,31 @@ int CExSolver::SolveText(std::string_view text, double& result)
     m_numStack.clear();
     m_opStack.clear();
     m_error = errNone;
-    m_numStack.reserve(kStackRoom);
-    m_opStack.reserve(kStackRoom);
 
     // Blanks go; a text without any is read where it stands.
-    std::string compact;
+    char room[kCompactRoom];
+    std::string spill;
     std::string_view expr = text;
-    if (std::any_of(text.begin(), text.end(), [](char c) { return IsBlank(c); })) {
-        compact.reserve(text.size());
-        for (char c : text)
-            if (!IsBlank(c))
-                compact += c;
-        expr = compact;
+    const char* const end = text.data() + text.size();
+    const char* blank = text.empty() ? end : NextBlank(text.data(), end);
+    if (blank < end) {
+        char* compact = room;
+        if (text.size() >= kCompactRoom) {
+            spill.resize(text.size());
+            compact = spill.data();
+        }
+        // The runs between blanks are copied whole.
+        size_t length = 0;
+        const char* run = text.data();
+        for (; blank < end; blank = NextBlank(run, end)) {
+            std::memcpy(compact + length, run, static_cast<size_t>(blank - run));
+            length += static_cast<size_t>(blank - run);
+            run = blank + 1;
+        }
+        std::memcpy(compact + length, run, static_cast<size_t>(end - run));
+        length += static_cast<size_t>(end - run);
+        compact[length] = '\0';
+        expr = std::string_view(compact, length);
     }
     if (expr.empty())
         return Fail(errEmpty);
@@ -169,19 +303,22 @@ int CExSolver::SolveText(std::string_view text, double& result)
             ++pos;
             continue;
         }
-        const COperator* op = nullptr;
-        int length = 0;
-        if (!ParseFunc(start + pos, op, length))
-            return 0;
+        // The text has no blanks: the operator starts right here.
+        const COperator* op = m_opList->Lookup(start + pos);
+        if (!op)
+            return Fail(errOperator);
         if (op->IsUnary()) {
             // A prefix operator needs no resolve: it binds to what follows.
             if (!operandExpected)
                 return Fail(errSyntax);
             m_opStack.push_back(op);
-        } else if (!ResolveOpStack(op, 0)) {
-            return 0;
+        } else if (!m_opStack.empty() && m_opStack.back() && m_opStack.back()->Precedence() >= op->Precedence()) {
+            if (!ResolveOpStack(op, 0))
+                return 0;
+        } else {
+            m_opStack.push_back(op);  // nothing to resolve first
         }
-        pos += static_cast<size_t>(length);
+        pos += static_cast<size_t>(op->Token().GetLength());
         operandExpected = true;
     }
     if (operandExpected)
@@ -200,27 +337,7 @@ int CExSolver::Fail(int error)
     return 0;
 }
 
-int CExSolver::ReadOperand(const char* text, int& length)
-{
-    double value = 0.0;
-    if (!CheckCallbackFunction(text, value, length))
-        return 0;
-    if (length == 0 && !ParseNum(text, value, length))
-        return 0;
-    m_numStack.push_back(value);
-    return 1;
-}
 
-bool CExSolver::EvaluateTop()
-{
-    const COperator* op = m_opStack.back();
-    m_opStack.pop_back();
-    const int result = op->Evaluate(m_numStack);
-    if (result == COperator::evalDone)
-        return true;
-    m_error = result == COperator::evalMissingOperand ? errSyntax : errNumeric;
-    return false;
-}
 
 int CExSolver::ResolveOpStack(const COperator* op, int final)
 {
@@ -249,32 +366,10 @@ int CExSolver::ParseNum(const char* text, double& value, int& length)
     int skipped = 0;
     while (IsBlank(text[skipped]))
         ++skipped;
-    text += skipped;
-    length = 0;
-    if (text[0] == '$') {
-        // Hexadecimal, saturating at 32 bits; a lone "$" reads as 0.
-        std::uint64_t v = 0;
-        int i = 1;
-        for (int d; (d = HexDigit(text[i])) >= 0; ++i)
-            v = v > 0xFFFFFFFFull ? v : v * 16 + static_cast<std::uint64_t>(d);
-        value = static_cast<double>(v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v);
-        length = skipped + i;
-        return 1;
-    }
-    int n = 0;
-    bool exact = false;
-    ReadDecimal(text, n, value, exact);
-    if (n <= 0)
-        return Fail(errSyntax);
-    if (exact) {
-        length = skipped + n;
-        return 1;
-    }
-    const std::string number(text, static_cast<size_t>(n));
-    value = strtod_l(number.c_str(), nullptr, ClassicLocale());
-    if (std::isinf(value))
-        return Fail(errNumeric);
-    length = skipped + n;
+    const int error = ReadNumber(text + skipped, value, length);
+    if (error != errNone)
+        return Fail(error);
+    length += skipped;
     return 1;
 }
 
@@ -304,9 +399,10 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
     int nameLength = 1;
     while (IsNameChar(name[nameLength]))
         ++nameLength;
-    const CString nameText(name, nameLength);
+    // Each call gets its name made in place: the callback takes it by value.
+    const std::string_view nameText(name, static_cast<size_t>(nameLength));
 
-    const int answer = m_callback->SolveExternalFunction(nameText, value);
+    const int answer = m_callback->SolveExternalFunction(CString(nameText), value);
     if (answer == CExSolverCallBack::answerUnknown)
         return 1;
     if (answer == CExSolverCallBack::answerSolved) {
@@ -319,19 +415,13 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
     const char* open = name + nameLength;
     if (*open != '(')
         return Fail(errOpenParen);
-    int depth = 0;
-    int i = 0;
-    do {
-        if (open[i] == '(')
-            ++depth;
-        else if (open[i] == ')')
-            --depth;
-        ++i;
-    } while (depth > 0 && open[i] != '\0');
-    if (depth != 0)
+    const char* close = MatchingParen(open);
+    if (!close)
         return Fail(errCloseParen);
-    const CString argument(open + 1, i - 2);
-    if (m_callback->SolveExternalFunction(nameText, argument, value) != CExSolverCallBack::answerSolved)
+    const int i = static_cast<int>(close - open);
+    CString argument(std::string_view(open + 1, static_cast<size_t>(i - 2)));
+    if (m_callback->SolveExternalFunction(CString(nameText), std::move(argument), value) !=
+        CExSolverCallBack::answerSolved)
         return Fail(errFunction);
     length = skipped + nameLength + i;
     return 1;
@@ -340,16 +430,18 @@ int CExSolver::CheckCallbackFunction(const char* text, double& value, int& lengt
 void CExSolver::ShowOpStack()
 {
     CString text;
-    for (auto it = m_opStack.rbegin(); it != m_opStack.rend(); ++it)
-        text.AppendFormat("%s\n", *it ? (*it)->Token().GetString() : "(");
+    for (const COperator* const* it = m_opStack.end(); it != m_opStack.begin();) {
+        const COperator* op = *--it;
+        text.AppendFormat("%s\n", op ? op->Token().GetString() : "(");
+    }
     AfxDebugLog("operators:\n%s", text.GetString());
 }
 
 void CExSolver::ShowNumStack()
 {
     CString text;
-    for (auto it = m_numStack.rbegin(); it != m_numStack.rend(); ++it)
-        text.AppendFormat("%f\n", *it);
+    for (const double* it = m_numStack.end(); it != m_numStack.begin();)
+        text.AppendFormat("%f\n", *--it);
     AfxDebugLog("numbers:\n%s", text.GetString());
 }
 

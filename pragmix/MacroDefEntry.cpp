@@ -1,5 +1,7 @@
 #include "MacroDefEntry.h"
 
+#include <array>
+
 #include "platform/core/Archive.h"
 
 namespace {
@@ -174,10 +176,21 @@ bool CMacroDefEntry::ReadList(std::string_view text, size_t open, std::vector<st
             --to;
         return text.substr(from, to - from);
     };
+    // Only parentheses and commas matter: the characters between them are
+    // passed over with one table read each.
+    static constexpr auto kListChars = [] {
+        std::array<bool, 256> chars{};
+        chars['('] = chars[')'] = chars[','] = true;
+        return chars;
+    }();
     int depth = 0;
     bool anyComma = false;
     size_t start = open + 1;
     for (size_t i = open + 1; i < text.size(); ++i) {
+        while (i < text.size() && !kListChars[static_cast<unsigned char>(text[i])])
+            ++i;
+        if (i == text.size())
+            break;
         const char c = text[i];
         if (c == ')' && depth == 0) {
             const std::string_view item = trimmed(start, i);
@@ -201,23 +214,37 @@ bool CMacroDefEntry::ReadList(std::string_view text, size_t open, std::vector<st
     return false;
 }
 
-void CMacroDefEntry::AppendReplacement(const std::vector<std::string_view>& args, std::string& out) const
+void CMacroDefEntry::CutIntoPieces(size_t argumentCount) const
 {
     const std::string& body = m_body.str();
     const size_t length = body.size();
+    m_pieces.clear();
     size_t plain = 0;  // start of the run copied as it stands
     for (size_t i = 0; i < length; ++i) {
         if (body[i] != kParamMark || i + 1 >= length)
             continue;
         const size_t index = static_cast<unsigned char>(body[i + 1]) - 1u;
-        if (index >= args.size())
+        if (index >= argumentCount)
             continue;
-        out.append(body, plain, i - plain);
-        out.append(args[index]);
+        m_pieces.push_back(Piece{plain, i - plain, static_cast<int>(index)});
         ++i;
         plain = i + 1;
     }
-    out.append(body, plain, length - plain);
+    m_pieces.push_back(Piece{plain, length - plain, -1});
+    m_piecesBody = body;
+    m_piecesArguments = argumentCount;
+}
+
+void CMacroDefEntry::AppendReplacement(const std::vector<std::string_view>& args, std::string& out) const
+{
+    if (m_pieces.empty() || m_piecesArguments != args.size() || m_piecesBody != m_body.str())
+        CutIntoPieces(args.size());
+    const char* body = m_piecesBody.data();
+    for (const Piece& piece : m_pieces) {
+        out.append(body + piece.start, piece.length);
+        if (piece.argument >= 0)
+            out.append(args[static_cast<size_t>(piece.argument)]);
+    }
 }
 
 int CMacroDefEntry::Expand(std::string_view call, std::string& out, int& consumed,

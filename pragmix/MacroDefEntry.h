@@ -2,6 +2,7 @@
 // or a macro with parameters.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,12 @@ public:
     static bool ReadList(const CString& text, int open, CStringArray& items, int& end);
     // The same over a view: the items are trimmed views into text.
     static bool ReadList(std::string_view text, size_t open, std::vector<std::string_view>& items, size_t& end);
-    // Letters, digits and "_"; asked for every character a substitution scans.
-    static bool IsNameChar(char c)
-    {
-        return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || static_cast<unsigned char>(c - '0') < 10 || c == '_';
-    }
+    // Letters, digits and "_"; asked for every character a substitution scans,
+    // so a table read answers.
+    static bool IsNameChar(char c) { return CharKind(c) == kindNameChar; }
+    // What a character can start in a substitution's text.
+    enum CharKindValue : unsigned char { kindPlainChar = 0, kindNameChar = 1, kindMarkChar = 2 };
+    static CharKindValue CharKind(char c) { return kCharKinds[static_cast<unsigned char>(c)]; }
 
     int m_kind = kindInvalid;
     int m_error = 0;
@@ -54,8 +56,34 @@ public:
     CStringArray m_params;
 
 private:
+    // A run of the body copied as it stands, then the argument it is followed by (-1: none).
+    struct Piece {
+        size_t start;
+        size_t length;
+        int argument;
+    };
+
+    // The body cut at its parameter marks, made on its first expansion and
+    // again whenever the body or the argument count is no longer what it was
+    // made from: the body is then copied a run at a time, not a character.
+    mutable std::vector<Piece> m_pieces;
+    mutable std::string m_piecesBody;
+    mutable size_t m_piecesArguments = 0;
+
+    static constexpr std::array<CharKindValue, 256> kCharKinds = [] {
+        std::array<CharKindValue, 256> kinds{};
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            const bool digit = c >= '0' && c <= '9';
+            kinds[c] = letter || digit || c == '_' ? kindNameChar : kindPlainChar;
+        }
+        kinds[static_cast<unsigned char>(kParamMark)] = kindMarkChar;
+        return kinds;
+    }();
+
     int ParseParameters(const CString& text);
     void MarkParameters();
     void AppendReplacement(const std::vector<std::string_view>& args, std::string& out) const;
+    void CutIntoPieces(size_t argumentCount) const;
     void SplitHead(const CString& text);
 };

@@ -325,6 +325,9 @@ struct CMacroDefs::Expansion {
     std::string expanded;
     int withFunctions = 0;
     int expansions = 0;
+    // Whether a plain value the running pass put in its output may hold a use
+    // for another pass: all else it wrote, it has read.
+    bool mayExpandMore = false;
     int rescansLeft = 0;
     size_t limit = 0;
 };
@@ -356,20 +359,24 @@ int CMacroDefs::SubstituteText(std::string_view text, std::string& result, int w
     for (;;) {
         const int before = state->expansions;
         expanded.clear();
+        // The names in a condition's functions are read by each pass anew.
+        state->mayExpandMore = state->withFunctions != 0;
         if (!ExpandPass(scan, expanded, *state)) {
             done = false;
             break;
         }
         line.swap(expanded);
         scan = line;
-        if (state->expansions == before)
+        // A further pass would find nothing to replace and give the line as it is.
+        if (state->expansions == before || !state->mayExpandMore)
             break;
         // Each name is replaced in one pass only: a later pass leaves it alone.
         state->skip.insert(state->skip.end(), state->noted.begin(), state->noted.end());
         state->noted.clear();
     }
+    // A copy, so the buffers stay with the expansion for the next line.
     if (done)
-        result.swap(line);
+        result.assign(line);
     m_spareExpansion = std::move(state);
     return done ? 1 : 0;
 }
@@ -381,30 +388,30 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
     while (!pending.Empty()) {
         const char c = pending.Peek();
         if (c == CMacroDefEntry::kParamMark) {
-            pending.MoveTo(out, 2);  // a parameter mark and its index, never part of a name
+            pending.Pass(2);  // a parameter mark and its index, never part of a name
             continue;
         }
         const size_t nameLength = pending.NameLength();
         if (nameLength == 0) {
-            pending.MoveTo(out, pending.PlainLength());
+            pending.Pass(pending.PlainLength());
             continue;
         }
         const std::string_view name = pending.Ahead(nameLength);
         CMacroDefEntry* entry = FindName(name);
         if (entry && std::find(state.skip.begin(), state.skip.end(), entry) != state.skip.end()) {
-            pending.MoveTo(out, nameLength);
+            pending.Pass(nameLength);
             continue;
         }
         double unused = 0.0;
         if (state.withFunctions && SolveExternalFunction(CString(name), unused) == answerTakesArgument) {
             // The names in DEFINED(...) and the like are asked about, not replaced.
-            pending.MoveTo(out, nameLength);
-            if (!SkipFunctionArgument(pending, out))
+            pending.Pass(nameLength);
+            if (!SkipFunctionArgument(pending))
                 return 0;
             continue;
         }
         if (!entry) {
-            pending.MoveTo(out, nameLength);
+            pending.Pass(nameLength);
             continue;
         }
         // A macro that keeps producing uses of itself never runs out of work.
@@ -414,19 +421,23 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
             m_error = errRecursion;
             return 0;
         }
+        pending.FlushRun(out);
         pending.Drop(nameLength);
-        size_t callLength = 0;
-        if (rescan)
-            pending.FindCall(callLength);
+        // A use with parameters reads its argument list from the text ahead, to
+        // its closing parenthesis; a plain value reads nothing.
+        const size_t callLength = rescan ? pending.Size() : 0;
         int consumed = 0;
         // A replacement with parameters is read again; a plain value is not.
         std::string& replacement = rescan ? state.replacement : out;
         if (rescan)
             replacement.clear();
+        const size_t valueAt = out.size();
         if (!entry->Expand(pending.Ahead(callLength), replacement, consumed, state.args)) {
             m_error = entry->m_error;
             return 0;
         }
+        if (!rescan && !state.mayExpandMore)
+            state.mayExpandMore = MayHoldUse(std::string_view(out).substr(valueAt));
         pending.Drop(static_cast<size_t>(consumed));
         if (rescan)
             pending.PushFront(replacement);
@@ -439,10 +450,33 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
         if (std::find(state.noted.begin(), state.noted.end(), entry) == state.noted.end())
             state.noted.push_back(entry);
     }
+    pending.FlushRun(out);
     return 1;
 }
 
-int CMacroDefs::SkipFunctionArgument(PendingText& pending, std::string& out)
+// Whether text holds a name of the database or a parameter mark: only then
+// can a pass over it replace anything.
+bool CMacroDefs::MayHoldUse(std::string_view text) const
+{
+    for (size_t i = 0; i < text.size();) {
+        const CMacroDefEntry::CharKindValue kind = CMacroDefEntry::CharKind(text[i]);
+        if (kind == CMacroDefEntry::kindMarkChar)
+            return true;
+        if (kind == CMacroDefEntry::kindPlainChar) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < text.size() && IsNameChar(text[end]))
+            ++end;
+        if (FindName(text.substr(i, end - i)))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+int CMacroDefs::SkipFunctionArgument(PendingText& pending)
 {
     size_t blanks = 0;
     while (IsBlank(pending.Peek(blanks)) && blanks < pending.Size())
@@ -456,7 +490,7 @@ int CMacroDefs::SkipFunctionArgument(PendingText& pending, std::string& out)
         m_error = errCloseParenExpected;
         return 0;
     }
-    pending.MoveTo(out, length);
+    pending.Pass(length);
     return 1;
 }
 
@@ -710,6 +744,11 @@ int CMacroDefs::IncludeName(const CString& rest, CString& result)
 
 int CMacroDefs::ProcessString(CString line, CString& result)
 {
+    return ProcessLine(line, result);
+}
+
+int CMacroDefs::ProcessLine(const CString& line, CString& result)
+{
     m_error = errNone;
     std::string_view restView;
     std::string_view text;
@@ -804,13 +843,14 @@ int CMacroDefs::Process(CMacroDefsCallBack* callback, int init)
 
 int CMacroDefs::RunSource(CMacroDefsCallBack* callback)
 {
+    CString text;  // emptied for each line; its room stays
     for (int line = 1;; ++line) {
         if (!callback->Status(m_inputName, line, PercentDone())) {
             callback->ReportMessage("Load aborted.");
             m_level = 0;
             return 0;
         }
-        CString text;
+        text.Empty();
         if (!callback->ReadLine(text)) {
             if (m_sourceFailed)
                 return 0;
@@ -823,7 +863,7 @@ int CMacroDefs::RunSource(CMacroDefsCallBack* callback)
             return 1;
         }
         CString result;
-        const int answer = ProcessString(std::move(text), result);
+        const int answer = ProcessLine(text, result);
         switch (answer) {
         case resultText:
             if (!callback->WriteString(std::move(result)))
@@ -942,7 +982,8 @@ int CMacroDefs::OpenSource()
         m_inputLength = static_cast<long long>(input->GetLength());
         m_inputRead = 0;
         m_inputText.clear();
-        m_inputLoaded = false;
+        m_inputPos = 0;
+        m_inputAtEnd = false;
         m_input = input.release();
     }
     if (!m_outputName.IsEmpty() && !m_output) {
@@ -954,6 +995,12 @@ int CMacroDefs::OpenSource()
             CloseStreams(false);
             return 0;
         }
+        // The output goes out in large blocks rather than the stream's default
+        // few kilobytes: a long source is written in a handful of calls. The
+        // buffer outlives the stream (CloseStreams).
+        constexpr size_t kOutputBlock = 64 * 1024;
+        m_outputBuffer = std::make_unique<char[]>(kOutputBlock);
+        std::setvbuf(output->GetStream(), m_outputBuffer.get(), _IOFBF, kOutputBlock);
         m_output = output.release();
         m_ownsOutput = true;
     }
@@ -964,39 +1011,47 @@ int CMacroDefs::ReadLine(CString& text)
 {
     if (!m_input)
         return m_callback ? m_callback->ReadLine(text) : 0;
-    if (!m_inputLoaded && !ReadWholeInput()) {
-        CString message;
-        message.Format("ERROR: Could not read input file: \"%s\".", m_inputName.GetString());
-        ReportToUser(message);
-        m_sourceFailed = true;
-        return 0;
-    }
     // The whole line however long, with its line end; "\r\n" ends it as "\n".
-    const size_t start = static_cast<size_t>(m_inputRead);
-    if (start >= m_inputText.size())
+    size_t newline = m_inputText.find('\n', m_inputPos);
+    while (newline == std::string::npos && !m_inputAtEnd) {
+        const size_t searched = m_inputText.size() - m_inputPos;
+        if (!FillInput()) {
+            CString message;
+            message.Format("ERROR: Could not read input file: \"%s\".", m_inputName.GetString());
+            ReportToUser(message);
+            m_sourceFailed = true;
+            return 0;
+        }
+        newline = m_inputText.find('\n', m_inputPos + searched);
+    }
+    if (m_inputPos >= m_inputText.size())
         return 0;
-    const size_t newline = m_inputText.find('\n', start);
     const size_t end = newline == std::string::npos ? m_inputText.size() : newline + 1;
-    m_inputRead = static_cast<long long>(end);
     std::string& line = text.str();
-    line.assign(m_inputText, start, end - start);
+    line.assign(m_inputText, m_inputPos, end - m_inputPos);
+    m_inputRead += static_cast<long long>(end - m_inputPos);
+    m_inputPos = end;
     if (line.size() >= 2 && line[line.size() - 1] == '\n' && line[line.size() - 2] == '\r')
         line.erase(line.size() - 2, 1);
     return 1;
 }
 
-bool CMacroDefs::ReadWholeInput()
+// Reads the next block of the input behind what is left of the buffer. The
+// buffer stays about one block long, so a long source touches little memory.
+bool CMacroDefs::FillInput()
 {
-    m_inputLoaded = true;
-    m_inputText.clear();
-    if (m_inputLength > 0)
-        m_inputText.reserve(static_cast<size_t>(m_inputLength));
-    FILE* stream = m_input->GetStream();
-    char chunk[65536];
-    size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
-        m_inputText.append(chunk, count);
-    return !std::ferror(stream);
+    constexpr size_t kBlock = 64 * 1024;
+    m_inputText.erase(0, m_inputPos);
+    m_inputPos = 0;
+    const size_t kept = m_inputText.size();
+    m_inputText.resize(kept + kBlock);
+    const size_t count = std::fread(m_inputText.data() + kept, 1, kBlock, m_input->GetStream());
+    m_inputText.resize(kept + count);
+    if (count < kBlock) {
+        m_inputAtEnd = true;
+        return !std::ferror(m_input->GetStream());
+    }
+    return true;
 }
 
 int CMacroDefs::WriteString(CString text)
@@ -1067,7 +1122,8 @@ bool CMacroDefs::CloseStreams(bool commit)
         delete m_input;
         m_input = nullptr;
         std::string().swap(m_inputText);
-        m_inputLoaded = false;
+        m_inputPos = 0;
+        m_inputAtEnd = false;
     }
     if (m_output) {
         if (m_ownsOutput) {
@@ -1082,6 +1138,7 @@ bool CMacroDefs::CloseStreams(bool commit)
                 m_output->Abort();
             }
             delete m_output;
+            m_outputBuffer.reset();
         }
         m_output = nullptr;
         m_ownsOutput = false;

@@ -11,6 +11,12 @@ std::string_view NameOf(const CMacroDefEntry* entry)
     return entry->m_name.str();
 }
 
+unsigned char FirstChar(const CMacroDefEntry* entry)
+{
+    const std::string_view name = NameOf(entry);
+    return name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+}
+
 }  // namespace
 
 MacroTable::MacroTable() : m_slots(kFirstSlots) {}
@@ -39,11 +45,6 @@ size_t MacroTable::SlotOf(std::string_view name, std::uint64_t hash) const
     }
 }
 
-CMacroDefEntry* MacroTable::Find(std::string_view name) const
-{
-    return m_slots[SlotOf(name, Hash(name))].entry;
-}
-
 void MacroTable::Store(CMacroDefEntry* entry)
 {
     Remove(NameOf(entry));
@@ -52,6 +53,7 @@ void MacroTable::Store(CMacroDefEntry* entry)
     const std::uint64_t hash = Hash(NameOf(entry));
     m_slots[SlotOf(NameOf(entry), hash)] = Slot{hash, entry};
     ++m_used;
+    ++m_firstCharCount[FirstChar(entry)];
     m_entries[entry->m_name] = entry;
 }
 
@@ -74,6 +76,7 @@ bool MacroTable::Remove(std::string_view name)
         }
     }
     --m_used;
+    --m_firstCharCount[FirstChar(entry)];
     m_entries.RemoveKey(entry->m_name);
     delete entry;
     return true;
@@ -99,6 +102,7 @@ void MacroTable::Clear()
     for (Slot& slot : m_slots)
         slot = Slot{};
     m_used = 0;
+    m_firstCharCount.fill(0);
     for (auto [name, entry] : m_entries)
         delete entry;
     m_entries.RemoveAll();

@@ -4,6 +4,7 @@
 // index is an open-addressed table probed in a line from a name's hash.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,7 +21,14 @@ public:
     MacroTable(const MacroTable&) = delete;
     MacroTable& operator=(const MacroTable&) = delete;
 
-    CMacroDefEntry* Find(std::string_view name) const;
+    // Inline, and a name no macro's name begins like is turned away before it
+    // is hashed: a substitution asks for every word and number of its line.
+    CMacroDefEntry* Find(std::string_view name) const
+    {
+        if (name.empty() || m_firstCharCount[static_cast<unsigned char>(name[0])] == 0)
+            return nullptr;
+        return m_slots[SlotOf(name, Hash(name))].entry;
+    }
     // Takes the entry, under its name; an entry of that name before it is deleted.
     void Store(CMacroDefEntry* entry);
     // Deletes the entry of that name; false when there is none.
@@ -44,4 +52,5 @@ private:
     CMapStringToOb m_entries;
     std::vector<Slot> m_slots;  // a power of two, never more than half full
     size_t m_used = 0;
+    std::array<int, 256> m_firstCharCount{};  // the names stored, by their first character
 };

@@ -60,7 +60,10 @@ COpList::COpList()
     for (const OperatorDef& def : kOperators) {
         m_operators.push_back(std::make_unique<COperator>(def.token, def.precedence, def.unary, def.compute));
         const COperator* op = m_operators.back().get();
-        m_byFirst[static_cast<unsigned char>(def.token[0])].push_back(op);
+        Candidates& candidates = m_byFirst[static_cast<unsigned char>(def.token[0])];
+        candidates.op[candidates.count] = op;
+        candidates.second[candidates.count] = def.token[1];
+        ++candidates.count;
         if (std::strcmp(def.token, "*") == 0)
             m_multiply = op;
     }
@@ -72,14 +75,4 @@ const COpList& COpList::Shared()
 {
     static const COpList table;
     return table;
-}
-
-const COperator* COpList::Lookup(const char* text) const
-{
-    for (const COperator* op : m_byFirst[static_cast<unsigned char>(text[0])]) {
-        const CString& token = op->Token();
-        if (token.GetLength() == 1 || text[1] == token.GetString()[1])
-            return op;
-    }
-    return nullptr;
 }

@@ -3,9 +3,8 @@
 // change after they are made.
 #pragma once
 
-#include <vector>
-
 #include "platform/core/String.h"
+#include "pragmix/SolverStack.h"
 
 class COperator {
 public:
@@ -16,8 +15,26 @@ public:
     COperator(const char* token, signed char precedence, bool unary, Compute compute);
     virtual ~COperator() = default;
 
-    // Takes the operands from the number stack and pushes the result.
-    int Evaluate(std::vector<double>& numbers) const;
+    // Takes the operands from the number stack and pushes the result. Inline:
+    // the solver runs it for every operator of every expression. The result
+    // takes the place of the operand below the top, so the stack never grows.
+    int Evaluate(SolverStack<double>& numbers) const
+    {
+        if (m_unary) {
+            if (numbers.empty())
+                return evalMissingOperand;
+            double& operand = numbers.back();
+            operand = m_compute(0.0, operand);
+            return evalDone;
+        }
+        if (numbers.size() < 2)
+            return evalMissingOperand;
+        const double right = numbers.back();
+        numbers.pop_back();
+        double& left = numbers.back();
+        left = m_compute(left, right);
+        return evalDone;
+    }
 
     const CString& Token() const { return m_token; }
     signed char Precedence() const { return m_precedence; }

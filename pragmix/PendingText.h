@@ -2,6 +2,8 @@
 // again goes in front of it, into room kept free before the scan position, so
 // it costs its own length; the scan moves on by advancing that position. A
 // pass costs the length of its line, not that length for every macro use.
+// What the scan passes over unchanged stays in a run that goes to the output
+// in one piece, before a replacement or at the end, not a word at a time.
 #pragma once
 
 #include <algorithm>
@@ -15,10 +17,11 @@
 class PendingText {
 public:
     // buffer is storage the caller keeps from text to text; text must not lie in it.
-    PendingText(std::string& buffer, std::string_view text) : m_buffer(buffer), m_pos(kRoom)
+    PendingText(std::string& buffer, std::string_view text) : m_buffer(buffer), m_pos(kRoom), m_runStart(kRoom)
     {
+        // The room's old contents stay: it is written before it is read.
         m_buffer.reserve(kRoom + text.size());
-        m_buffer.assign(kRoom, '\0');
+        m_buffer.resize(kRoom);
         m_buffer.append(text);
     }
 
@@ -31,12 +34,21 @@ public:
     {
         return std::string_view(m_buffer.data() + m_pos, std::min(count, Size()));
     }
-    void MoveTo(std::string& out, size_t count)
+    // Moves the scan on; the characters stay in the run.
+    void Pass(size_t count) { m_pos += std::min(count, Size()); }
+    // Puts the run passed over so far into out.
+    void FlushRun(std::string& out)
     {
-        out.append(Ahead(count));
-        Drop(count);
+        out.append(m_buffer.data() + m_runStart, m_pos - m_runStart);
+        m_runStart = m_pos;
     }
-    void Drop(size_t count) { m_pos += std::min(count, Size()); }
+    // Drops characters ahead; the run must have been flushed.
+    void Drop(size_t count)
+    {
+        m_pos += std::min(count, Size());
+        m_runStart = m_pos;
+    }
+    // Puts text in front of what is ahead; the run must have been flushed.
     void PushFront(std::string_view text)
     {
         if (text.size() > m_pos) {
@@ -48,7 +60,8 @@ public:
             m_pos = room;
         }
         m_pos -= text.size();
-        m_buffer.replace(m_pos, text.size(), text);
+        std::memcpy(m_buffer.data() + m_pos, text.data(), text.size());
+        m_runStart = m_pos;
     }
 
     // The run of characters ahead that can start neither a name nor a parameter mark.
@@ -57,7 +70,7 @@ public:
         const char* p = m_buffer.data() + m_pos;
         const size_t size = Size();
         size_t n = 0;
-        while (n < size && !CMacroDefEntry::IsNameChar(p[n]) && p[n] != CMacroDefEntry::kParamMark)
+        while (n < size && CMacroDefEntry::CharKind(p[n]) == CMacroDefEntry::kindPlainChar)
             ++n;
         return n;
     }
@@ -102,4 +115,5 @@ private:
 
     std::string& m_buffer;
     size_t m_pos;
+    size_t m_runStart;  // where the run passed over unchanged begins
 };

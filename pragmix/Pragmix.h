@@ -11,6 +11,7 @@
 
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
+#include "pragmix/SolverStack.h"
 
 #if defined(PRAGMIX_BUILD)
 #define PRAGMIX_API __attribute__((visibility("default")))
@@ -69,7 +70,7 @@ public:
 
     // 1 with result set, or 0 with the error code set and result untouched.
     int Solve(const char* text, double& result, CExSolverCallBack* callback = nullptr);
-    int Solve(CString text, double& result, CExSolverCallBack* callback = nullptr);
+    int Solve(const CString& text, double& result, CExSolverCallBack* callback = nullptr);
     int GetError() const { return m_error; }
 
     // Diagnostics: the stacks go to the debug log.
@@ -91,8 +92,8 @@ private:
     bool EvaluateTop();
     int ReadOperand(const char* text, int& length);
 
-    std::vector<double> m_numStack;
-    std::vector<const COperator*> m_opStack;  // null marks an open parenthesis
+    SolverStack<double> m_numStack;
+    SolverStack<const COperator*> m_opStack;  // null marks an open parenthesis
     const COpList* m_opList;                  // shared by every solver
     int m_error = errNone;
     CExSolverCallBack* m_callback = nullptr;
@@ -262,10 +263,12 @@ private:
     struct Expansion;
     int SubstituteText(std::string_view text, std::string& result, int withFunctions);
     int ExpandPass(std::string_view text, std::string& out, Expansion& state);
-    int SkipFunctionArgument(PendingText& pending, std::string& out);
+    int SkipFunctionArgument(PendingText& pending);
+    bool MayHoldUse(std::string_view text) const;
     CMacroDefEntry* FindName(std::string_view name) const;
     int Classify(std::string_view line, std::string_view& rest, std::string_view& text) const;
-    bool ReadWholeInput();
+    int ProcessLine(const CString& line, CString& result);
+    bool FillInput();
     int RunSource(CMacroDefsCallBack* callback);
     int IncludeFile(CMacroDefsCallBack* callback, CString& fileName, int line);
     void OpenLevel(int taken);
@@ -289,14 +292,18 @@ private:
     CStdioFile* m_input = nullptr;
     CStdioFile* m_output = nullptr;
     bool m_ownsOutput = false;
+    std::unique_ptr<char[]> m_outputBuffer;  // the output stream's buffer, when it is owned
     bool m_sourceFailed = false;  // the run stopped: a written output is discarded
     CMacroDefsCallBack* m_callback = nullptr;
     CString m_inputName;
     CString m_outputName;
     long long m_inputLength = 0;
     long long m_inputRead = 0;  // bytes taken so far: the progress without asking the file each line
-    std::string m_inputText;    // the whole input file, read at once
-    bool m_inputLoaded = false;
+    // The input read ahead in large blocks into one buffer kept for the run:
+    // the lines are taken from it from m_inputPos on.
+    std::string m_inputText;
+    size_t m_inputPos = 0;
+    bool m_inputAtEnd = false;
     CMacroDefs* m_parent = nullptr;
     int m_includeDepth = 0;
     // The buffers of the last substitution, for the next (a nested one makes its own).

@@ -123,14 +123,14 @@ void CStdioFile::Write(const void* buffer, UINT count)
         CFile::Write(buffer, count);
         return;
     }
-    const auto* in = static_cast<const char*>(buffer);
-    UINT start = 0;
-    for (UINT i = 0; i < count; ++i) {
-        if (in[i] == '\n') {
-            CFile::Write(in + start, i - start);
-            CFile::Write("\r\n", 2);
-            start = i + 1;
-        }
+    // Line ends are found by the library's block search, not a test a character.
+    const char* start = static_cast<const char*>(buffer);
+    const char* const end = start + count;
+    while (const void* found = std::memchr(start, '\n', static_cast<size_t>(end - start))) {
+        const char* newline = static_cast<const char*>(found);
+        CFile::Write(start, static_cast<UINT>(newline - start));
+        CFile::Write("\r\n", 2);
+        start = newline + 1;
     }
-    CFile::Write(in + start, count - start);
+    CFile::Write(start, static_cast<UINT>(end - start));
 }

@@ -154,6 +154,33 @@ TEST(ExSolverTest, ComparisonsAndLogic)
                 nullptr);
 }
 
+TEST(ExSolverTest, DeepAndLongTextsOutgrowTheRoomKeptInTheSolver)
+{
+    std::string parens;  // 300 levels of parentheses
+    for (int i = 0; i < 300; ++i)
+        parens += "(";
+    parens += "2";
+    for (int i = 0; i < 300; ++i)
+        parens += ")";
+    std::string chain = "1";  // 1+2*(1+2*(... : 200 operators and numbers waiting
+    for (int i = 0; i < 100; ++i)
+        chain += "+2*(1";
+    chain += std::string(100, ')');
+    std::string spaced;  // longer than the room for the text without its blanks
+    for (int i = 0; i < 400; ++i)
+        spaced += i ? " + 1" : "1";
+    double chainValue = 1;
+    for (int i = 0; i < 100; ++i)
+        chainValue = 1 + 2 * chainValue;
+    ExpectCases({{parens.c_str(), 2, 0}, {chain.c_str(), chainValue, 0}, {spaced.c_str(), 400, 0}}, nullptr);
+
+    // A NUL inside a text is no operator: the reading stops there.
+    CExSolver solver;
+    double result = 0;
+    EXPECT_EQ(solver.Solve(CString(std::string("1\0 2", 4)), result, nullptr), 0);
+    EXPECT_EQ(solver.GetError(), CExSolver::errOperator);
+}
+
 TEST(ExSolverTest, DivisionByZeroGivesInfinityNotAnError)
 {
     CExSolver solver;

@@ -236,6 +236,35 @@ TEST(MacroDefsSourceTest, LongLinesAreReadWhole)
     EXPECT_EQ(user.output, padding + " done\n1\n");
 }
 
+TEST(MacroDefsSourceTest, SourcesLongerThanAReadBlockKeepEveryLine)
+{
+    // The first line's "\r\n" straddles the 64 KiB read block; a later line is
+    // longer than a block; the output is larger than its stream buffer.
+    const std::string first(65535, 'a');
+    const std::string huge(100000, 'h');
+    std::string source = "#define V value\r\n" + first + "\r\n";
+    std::string expected = first + "\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = std::to_string(i) + " V " + std::string(static_cast<size_t>(i % 50), 'x');
+        source += line + "\r\n";
+        expected += std::to_string(i) + " value " + std::string(static_cast<size_t>(i % 50), 'x') + "\r\n";
+        if (i == 1500) {
+            source += huge + " V\r\n";
+            expected += huge + " value\r\n";
+        }
+    }
+    source += "last V";  // no line end
+    expected += "last value";
+    TempDir dir;
+    dir.Write("big.txt", source);
+    Recorder user;
+    CMacroDefs macros;
+    ASSERT_EQ(macros.ProcessFile(dir.File("big.txt").c_str(), dir.File("big.out").c_str(), &user), 1);
+    EXPECT_TRUE(user.errors.empty());
+    EXPECT_EQ(dir.Read("big.out"), expected);
+    EXPECT_EQ(user.lastPercent, 100.0f) << "the last line's progress counts every byte";
+}
+
 TEST(MacroDefsSourceTest, FilesThatCannotBeOpenedAreReported)
 {
     TempDir dir;

@@ -118,6 +118,17 @@ TEST(MacroDefsTest, DefinitionBodiesAreSubstitutedWhenDefined)
     EXPECT_EQ(fed.output, "1+1|A 1+1|xE yE +z|");
 }
 
+TEST(MacroDefsTest, ValuesNamingLaterMacrosAreReadAgain)
+{
+    // A and P were defined before the macros they name, so only a later pass over
+    // the line replaces those; a value naming nothing needs none.
+    CMacroDefs macros;
+    const Fed fed = Feed(macros, {"#define A B+1", "#define P F(2)", "#define B 5", "#define F(x) x*x",
+                                  "#define N 7", "A P N", "(N)N"});
+    EXPECT_EQ(fed.error, 0);
+    EXPECT_EQ(fed.output, "5+1 2*2 7|(7)7|");
+}
+
 TEST(MacroDefsTest, SelfReferenceIsRecursionButEachNameIsReplacedOncePerLine)
 {
     CMacroDefs macros;
