@@ -38,7 +38,18 @@ void CPlotBackdrop::DrawInto(CTrazel& plot, CDC* dc, const CRect& whole, const C
         DrawFrameAndScales(plot, dc, whole, plotRect);
         return;
     }
-    if (m_look.Take(plot, whole))
-        DrawFrameAndScales(plot, &m_dc, whole, plotRect);
+    switch (m_look.Take(plot, whole)) {
+    case CPlotLook::lookSame: break;
+    case CPlotLook::lookRanges:
+        // Within inner margins the scales paint their whole area first and
+        // nothing outside it but its border, which no range moves: a new range
+        // (a pan, a zoom, a scroll) needs them alone, over the kept frame.
+        if (plot.m_bInnerMargins) {
+            plot.m_pScale->Draw(&m_dc, plotRect);
+            break;
+        }
+        [[fallthrough]];
+    case CPlotLook::lookAll: DrawFrameAndScales(plot, &m_dc, whole, plotRect); break;
+    }
     dc->BitBlt(part.left, part.top, part.Width(), part.Height(), &m_dc, part.left, part.top, SRCCOPY);
 }
