@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <random>
@@ -162,6 +165,36 @@ TEST(DCTest, OnePixelLinesLightThePixelsThePainterWould)
                 shape += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
             FAIL() << "trial " << trial << (asLine ? " line" : " polyline") << shape
                    << (clipped ? " clipped" : "");
+        }
+    }
+}
+
+// Fonts made once are kept and handed out again: each must still be the font
+// its description asks for, however many others were made between.
+TEST(DCTest, FontsMadeAgainAreTheOnesTheirDescriptionsAsk)
+{
+    std::vector<LOGFONT> asked;
+    for (const char* face : {"Arial", "Courier New"})
+        for (const LONG height : {-9, -13, 12, 15, 20})
+            for (const LONG weight : {FW_NORMAL, FW_BOLD})
+                for (const BYTE italic : {0, 1}) {
+                    LOGFONT lf{};
+                    lf.lfHeight = height;
+                    lf.lfWeight = weight;
+                    lf.lfItalic = italic;
+                    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+                    asked.push_back(lf);
+                }
+    for (int round = 0; round < 2; ++round) {
+        for (const LOGFONT& lf : asked) {
+            const QFont font = kvui::ToQFont(lf);
+            EXPECT_EQ(font.family(), QString::fromUtf8(AfxMapFontFace(lf.lfFaceName).GetString()));
+            EXPECT_EQ(font.weight(), lf.lfWeight == FW_BOLD ? QFont::Bold : QFont::Normal);
+            EXPECT_EQ(font.italic(), lf.lfItalic != 0);
+            if (lf.lfHeight < 0)
+                EXPECT_EQ(font.pixelSize(), -lf.lfHeight);
+            else
+                EXPECT_NEAR(QFontMetricsF(font).height(), lf.lfHeight, 1.5) << "a cell height";
         }
     }
 }
