@@ -486,6 +486,31 @@ TEST(TrazelDrawTest, ARescaledPlotShowsWhatANewPlotOfItsRangesShows)
     }
 }
 
+// The kept buffer holds the last picture: where the area does not paint itself
+// (told not to, or with no range to show) the frame and scales behind it are
+// copied in again, so nothing of the last picture stays.
+TEST(TrazelDrawTest, AnAreaThatDoesNotPaintItselfShowsNoneOfTheLastPicture)
+{
+    for (const bool emptyRange : {false, true}) {
+        CTrazel plot;
+        SetUpFixed(plot);
+        plot.PlotPoint(0, 1.0, 47.0);
+        plot.PlotPoint(0, 9.0, 47.0);
+        // Between the grid lines, which the area draws even without its fill.
+        Canvas first;
+        plot.Draw(&first.dc, kWhole, kWhole);
+        ASSERT_EQ(first.At(PixelX(5.2), PixelY(47)), kTraceColor);
+        if (emptyRange)
+            plot.m_dYMax = plot.m_dYMin;
+        else
+            plot.m_nNoAreaFill = 1;
+        plot.ClearPlot();
+        Canvas second;
+        plot.Draw(&second.dc, kWhole, kWhole);
+        EXPECT_NE(second.At(PixelX(5.2), PixelY(47)), kTraceColor) << (emptyRange ? "empty range" : "no fill");
+    }
+}
+
 TEST(TrazelDrawTest, DesignModeAndTheOscilloscopeLookSaveAsPng)
 {
     TempDir dir;
