@@ -1,14 +1,24 @@
 // Trazel side by side with QCustomPlot (a peer installed for the benchmark
-// only): the time to draw one frame of the same picture, 800 x 500 pixels,
-// for the oscilloscope's load (4 traces of 1 500 points) and for full rings
-// (8 traces of 65 535 points). Both draw without antialiasing, as Trazel's
-// device context does; QCustomPlot's default antialiased look is measured too.
+// only): the time to draw one frame of the same picture, 800 x 500 pixels, for
+// the oscilloscope's load (4 traces of 1 500 points) and for full rings (8
+// traces of 65 535 points), in three cases:
+//   first    a new plot, drawn for the first time;
+//   rescale  both axes' ranges moved before each draw (a pan and a zoom);
+//   redraw   the same plot drawn again, nothing changed.
+// Both sides draw the same data with the same ranges, tick steps, sub-ticks,
+// grids, tick labels (the Y ones turned as Trazel's), axis labels and colours,
+// without antialiasing on lines (text keeps the painter's default), into their
+// own buffer, which then goes whole into an 800 x 500 image. Only the draw is
+// timed, in processor time; making a new plot and moving its ranges are not.
 #include <cstdio>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Bitmap.h"
@@ -18,7 +28,6 @@
 
 #ifdef KV_HAVE_QCUSTOMPLOT
 #include <qcustomplot.h>
-#include <QWindow>
 #endif
 
 namespace {
@@ -27,7 +36,23 @@ constexpr int kHeight = 500;
 const COLORREF kColours[] = {RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 128, 0), RGB(255, 0, 255),
                              RGB(0, 255, 0),   RGB(255, 0, 0),   RGB(128, 128, 255), RGB(255, 255, 255)};
 
-// Trace i: a noisy sine over the window 0..10 s, in -100..100.
+enum Case { kFirst = 0, kRescale = 1, kRedraw = 2 };
+const char* const kCaseNames[] = {"first", "rescale", "redraw"};
+
+// The process's processor time: on a shared machine a draw is not charged for
+// the time it waited for a core, and work the painter hands to its own threads
+// still counts.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    static duration now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+};
+
+// Trace i: a noisy sine over 0..10 s, in -100..100.
 struct Series {
     std::vector<double> x, y;
 };
@@ -44,129 +69,211 @@ Series MakeSeries(int trace, int points)
     return s;
 }
 
-// One Trazel plot of the picture, drawn into a memory bitmap.
-struct TrazelPicture {
+// The ranges of draw k of a rescale: a pan of X by 0.01 s a draw and a zoom of
+// Y by one unit a draw, each over a cycle long enough that no two neighbouring
+// draws share a scale.
+struct View {
+    double xMin, xMax, yMin, yMax;
+};
+View ViewOf(int k)
+{
+    const double pan = 0.01 * (k % 97);
+    const double zoom = k % 53;
+    return View{pan, 10.0 + pan, -100.0 - zoom, 100.0 + zoom};
+}
+
+// One Trazel plot of the picture, drawing into an 800 x 500 bitmap.
+class TrazelPicture {
+public:
     TrazelPicture(int traces, int points)
     {
-        plot.m_bRun = 1;
-        plot.m_nTimeMode = CTrazel::timeFixed;
-        plot.AddTrace(traces);
+        m_plot.m_bRun = 1;
+        m_plot.m_nTimeMode = CTrazel::timeFixed;
+        m_plot.AddTrace(traces);
         for (int id = 0; id < traces; ++id) {
-            plot.SetMaxTracePoints(id, points);
-            plot.SetTraceColor(id, kColours[id % 8]);
+            m_plot.SetMaxTracePoints(id, points);
+            m_plot.SetTraceColor(id, kColours[id % 8]);
             const Series s = MakeSeries(id, points);
             for (int i = 0; i < points; ++i)
-                plot.PlotPoint(id, s.x[i], s.y[i]);
+                m_plot.PlotPoint(id, s.x[i], s.y[i]);
         }
-        target.CreateCompatibleBitmap(nullptr, kWidth, kHeight);
-        dc.CreateCompatibleDC(nullptr);
-        dc.SelectObject(&target);
+        m_target.CreateCompatibleBitmap(nullptr, kWidth, kHeight);
+        m_dc.CreateCompatibleDC(nullptr);
+        m_dc.SelectObject(&m_target);
+    }
+    void SetView(const View& v)
+    {
+        m_plot.m_dXMin = v.xMin;
+        m_plot.m_dXMax = v.xMax;
+        m_plot.m_dYMin = v.yMin;
+        m_plot.m_dYMax = v.yMax;
     }
     void Draw()
     {
         const CRect whole(0, 0, kWidth, kHeight);
-        plot.Draw(&dc, whole, whole);
+        m_plot.Draw(&m_dc, whole, whole);
     }
-    CTrazel plot;
-    CBitmap target;
-    CDC dc;
+
+private:
+    CTrazel m_plot;
+    CBitmap m_target;
+    CDC m_dc;
 };
 
-void TrazelDraw(benchmark::State& state)
-{
-    const int traces = static_cast<int>(state.range(0));
-    const int points = static_cast<int>(state.range(1));
-    TrazelPicture picture(traces, points);
-    for (auto _ : state)
-        picture.Draw();
-    state.counters["points"] = static_cast<double>(traces) * points;
-}
-BENCHMARK(TrazelDraw)->Args({4, 1500})->Args({8, 65535})->Unit(benchmark::kMillisecond);
-
 #ifdef KV_HAVE_QCUSTOMPLOT
-// The same picture in QCustomPlot, shown, so that a replot also paints the
-// widget as Trazel copies its buffer out.
-struct CustomPlotPicture {
-    CustomPlotPicture(int traces, int points, bool antialiased)
+// Trazel's picture in QCustomPlot. A replot draws its layers into its paint
+// buffers; the buffers then go into the target image as its paint event would
+// put them on the widget.
+class CustomPlotPicture : public QCustomPlot {
+public:
+    CustomPlotPicture(int traces, int points) : m_target(kWidth, kHeight, QImage::Format_RGB32)
     {
-        plot.resize(kWidth, kHeight);
-        if (!antialiased)
-            plot.setNotAntialiasedElements(QCP::aeAll);
-        plot.xAxis->setRange(0, 10);
-        plot.yAxis->setRange(-100, 100);
-        plot.xAxis->grid()->setSubGridVisible(true);
-        plot.yAxis->grid()->setSubGridVisible(true);
-        plot.xAxis->setLabel("X-Axis Label");
-        plot.yAxis->setLabel("Y-Axis Label");
+        resize(kWidth, kHeight);
+        setViewport(QRect(0, 0, kWidth, kHeight));
+        setNotAntialiasedElements(QCP::aeAll);
+        setBackground(Colour(0xC0C0C0));
+        axisRect()->setBackground(Colour(0x804040));
+        SetUpAxis(xAxis, 2.0, "X-Axis Label", 0);
+        SetUpAxis(yAxis, 40.0, "Y-Axis Label", -90);
+        SetView(View{0, 10, -100, 100});
         for (int id = 0; id < traces; ++id) {
-            QCPGraph* graph = plot.addGraph();
-            const COLORREF c = kColours[id % 8];
-            graph->setPen(QPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c))));
+            QCPGraph* graph = addGraph();
+            graph->setPen(QPen(Colour(kColours[id % 8])));
             const Series s = MakeSeries(id, points);
             graph->setData(QVector<double>(s.x.begin(), s.x.end()), QVector<double>(s.y.begin(), s.y.end()), true);
         }
-        plot.show();
-        QCoreApplication::processEvents();
     }
-    bool Exposed() { return plot.windowHandle() && plot.windowHandle()->isExposed(); }
-    void Draw() { plot.replot(QCustomPlot::rpImmediateRefresh); }
-    QCustomPlot plot;
+    void SetView(const View& v)
+    {
+        xAxis->setRange(v.xMin, v.xMax);
+        yAxis->setRange(v.yMin, v.yMax);
+    }
+    void Draw()
+    {
+        replot(rpQueuedRefresh);
+        QCPPainter painter(&m_target);
+        painter.fillRect(viewport(), background());
+        drawBackground(&painter);
+        for (const auto& buffer : mPaintBuffers)
+            buffer->draw(&painter);
+    }
+
+private:
+    // Trazel's steps have three minor steps between major ones.
+    class FixedTicker : public QCPAxisTickerFixed {
+    protected:
+        int getSubTickCount(double) override { return 3; }
+    };
+    static QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+    static void SetUpAxis(QCPAxis* axis, double step, const char* label, double labelTurn)
+    {
+        auto ticker = QSharedPointer<FixedTicker>::create();
+        ticker->setTickStep(step);
+        ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+        axis->setTicker(ticker);
+        axis->setNumberFormat("f");
+        axis->setNumberPrecision(1);
+        axis->setTickLabelRotation(labelTurn);
+        axis->setLabel(label);
+        axis->grid()->setSubGridVisible(true);
+        axis->grid()->setPen(QPen(Colour(0x401E1E)));
+        axis->grid()->setSubGridPen(QPen(Colour(0x643232)));
+    }
+    QImage m_target;
+};
+#endif
+
+// One side's draws in a case, each timed on its own.
+template <class Picture>
+class Drawing {
+public:
+    Drawing(Case which, int traces, int points) : m_case(which), m_traces(traces), m_points(points)
+    {
+        m_picture = std::make_unique<Picture>(traces, points);
+        if (m_case != kFirst)
+            m_picture->Draw();
+    }
+    Clock::duration Next()
+    {
+        if (m_case == kFirst) {
+            m_picture.reset();
+            m_picture = std::make_unique<Picture>(m_traces, m_points);
+        } else if (m_case == kRescale) {
+            m_picture->SetView(ViewOf(++m_draws));
+        }
+        const auto start = Clock::now();
+        m_picture->Draw();
+        return Clock::now() - start;
+    }
+
+private:
+    Case m_case;
+    int m_traces, m_points, m_draws = 0;
+    std::unique_ptr<Picture> m_picture;
 };
 
-void CustomPlotDraw(benchmark::State& state)
+template <class Picture>
+void DrawOneSide(benchmark::State& state)
 {
-    const int traces = static_cast<int>(state.range(0));
-    const int points = static_cast<int>(state.range(1));
-    CustomPlotPicture picture(traces, points, state.range(2) != 0);
-    if (!picture.Exposed())
-        state.SkipWithError("the plot window is not exposed");
+    const int traces = static_cast<int>(state.range(1));
+    const int points = static_cast<int>(state.range(2));
+    Drawing<Picture> drawing(static_cast<Case>(state.range(0)), traces, points);
     for (auto _ : state)
-        picture.Draw();
+        state.SetIterationTime(std::chrono::duration<double>(drawing.Next()).count());
+    state.SetLabel(kCaseNames[state.range(0)]);
     state.counters["points"] = static_cast<double>(traces) * points;
 }
-BENCHMARK(CustomPlotDraw)
-    ->Args({4, 1500, 0})
-    ->Args({8, 65535, 0})
-    ->Args({4, 1500, 1})
-    ->Args({8, 65535, 1})
-    ->ArgNames({"traces", "points", "antialiased"})
-    ->Unit(benchmark::kMillisecond);
-// Trazel's time over QCustomPlot's (not antialiased), drawing the two in turn
-// so that both meet the same load of a shared machine.
+
+void Cases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"case", "traces", "points"});
+    for (const int which : {kFirst, kRescale, kRedraw}) {
+        b->Args({which, 4, 1500});
+        b->Args({which, 8, 65535});
+    }
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void TrazelDraw(benchmark::State& state) { DrawOneSide<TrazelPicture>(state); }
+BENCHMARK(TrazelDraw)->Apply(Cases);
+
+#ifdef KV_HAVE_QCUSTOMPLOT
+void CustomPlotDraw(benchmark::State& state) { DrawOneSide<CustomPlotPicture>(state); }
+BENCHMARK(CustomPlotDraw)->Apply(Cases);
+
+// Trazel's time over QCustomPlot's, drawing the two in turn so that both meet
+// the same load of a shared machine.
 void TrazelOverCustomPlot(benchmark::State& state)
 {
-    const int traces = static_cast<int>(state.range(0));
-    const int points = static_cast<int>(state.range(1));
-    TrazelPicture trazel(traces, points);
-    CustomPlotPicture custom(traces, points, false);
-    if (!custom.Exposed())
-        state.SkipWithError("the plot window is not exposed");
-    using Clock = std::chrono::steady_clock;
+    const auto which = static_cast<Case>(state.range(0));
+    const int traces = static_cast<int>(state.range(1));
+    const int points = static_cast<int>(state.range(2));
+    Drawing<TrazelPicture> trazel(which, traces, points);
+    Drawing<CustomPlotPicture> custom(which, traces, points);
     Clock::duration trazelTime{}, customTime{};
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        trazel.Draw();
-        const auto t1 = Clock::now();
-        custom.Draw();
-        trazelTime += t1 - t0;
-        customTime += Clock::now() - t1;
+        const auto t = trazel.Next();
+        const auto c = custom.Next();
+        trazelTime += t;
+        customTime += c;
+        state.SetIterationTime(std::chrono::duration<double>(t + c).count());
     }
+    state.SetLabel(kCaseNames[which]);
     state.counters["ratio"] = std::chrono::duration<double>(trazelTime).count() /
                               std::chrono::duration<double>(customTime).count();
 }
-BENCHMARK(TrazelOverCustomPlot)
-    ->Args({4, 1500})
-    ->Args({8, 65535})
-    ->ArgNames({"traces", "points"})
-    ->Repetitions(3)
-    ->MinTime(1.0)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TrazelOverCustomPlot)->Apply(Cases)->MinTime(1.0);
 #endif
 }  // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A new plot's buffers come from memory the last one gave back, on both
+    // sides alike: otherwise which side's images the allocator happens to hand
+    // to the system, and fault in anew, decides the first-draw figures.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #ifndef KV_HAVE_QCUSTOMPLOT
     std::fprintf(stderr, "QCustomPlot is not installed (tools/setup --bench): measuring Trazel alone\n");
 #endif

@@ -32,13 +32,42 @@ bool CPlotBackdrop::PrepareImage(CDC* like, const CRect& whole)
     return m_valid;
 }
 
-void CPlotBackdrop::DrawInto(CTrazel& plot, CDC* dc, const CRect& whole, const CRect& plotRect, const CRect& part)
+void CPlotBackdrop::CopyOut(CDC* dc, const CRect& part, const CRect& covered)
+{
+    CRect inner;
+    if (!inner.IntersectRect(part, covered)) {
+        dc->BitBlt(part.left, part.top, part.Width(), part.Height(), &m_dc, part.left, part.top, SRCCOPY);
+        return;
+    }
+    // The bands above and below the covered part, and beside it.
+    const CRect bands[] = {{part.left, part.top, part.right, inner.top},
+                           {part.left, inner.bottom, part.right, part.bottom},
+                           {part.left, inner.top, inner.left, inner.bottom},
+                           {inner.right, inner.top, part.right, inner.bottom}};
+    for (const CRect& band : bands)
+        if (!band.IsRectEmpty())
+            dc->BitBlt(band.left, band.top, band.Width(), band.Height(), &m_dc, band.left, band.top, SRCCOPY);
+}
+
+void CPlotBackdrop::DrawInto(CTrazel& plot, CDC* dc, const CRect& whole, const CRect& plotRect, const CRect& part,
+                             const CRect& covered)
 {
     if (!PrepareImage(dc, whole)) {
         DrawFrameAndScales(plot, dc, whole, plotRect);
         return;
     }
-    if (m_look.Take(plot, whole))
-        DrawFrameAndScales(plot, &m_dc, whole, plotRect);
-    dc->BitBlt(part.left, part.top, part.Width(), part.Height(), &m_dc, part.left, part.top, SRCCOPY);
+    switch (m_look.Take(plot, whole)) {
+    case CPlotLook::lookSame: break;
+    case CPlotLook::lookRanges:
+        // Within inner margins the scales paint their whole area first and
+        // nothing outside it but its border, which no range moves: a new range
+        // (a pan, a zoom, a scroll) needs them alone, over the kept frame.
+        if (plot.m_bInnerMargins) {
+            plot.m_pScale->Draw(&m_dc, plotRect);
+            break;
+        }
+        [[fallthrough]];
+    case CPlotLook::lookAll: DrawFrameAndScales(plot, &m_dc, whole, plotRect); break;
+    }
+    CopyOut(dc, part, covered);
 }

@@ -16,13 +16,16 @@ public:
 
     // Puts the frame and scales of `whole` into dc within `part`: copied from
     // the image, drawn into it first when the plot's settings changed, or drawn
-    // straight into dc when there is no image.
-    void DrawInto(CTrazel& plot, CDC* dc, const CRect& whole, const CRect& plotRect, const CRect& part);
+    // straight into dc when there is no image. What lies in `covered` is left
+    // out of the copy: the caller paints it over whole.
+    void DrawInto(CTrazel& plot, CDC* dc, const CRect& whole, const CRect& plotRect, const CRect& part,
+                  const CRect& covered);
     // The next drawing makes the image anew.
     void Forget() { m_look.Forget(); }
 
 private:
     bool PrepareImage(CDC* like, const CRect& whole);
+    void CopyOut(CDC* dc, const CRect& part, const CRect& covered);
     static void DrawFrameAndScales(CTrazel& plot, CDC* dc, const CRect& whole, const CRect& plotRect);
 
     CPlotLook m_look;

@@ -48,7 +48,7 @@ CRect CPlotChanges::Take(CTrazel& t, const CRect& whole, const CRect& plotRect)
     m_nowX = nowX;
 
     bool everything = !m_taken || !t.m_bRun || t.m_bRecreateBuffer;
-    everything |= m_look.Take(t, whole);
+    everything |= m_look.Take(t, whole) != CPlotLook::lookSame;
     const AreaValues area = trazel::AreaValuesOf(t);
     everything |= !m_taken || !(area == m_area);
     m_area = area;

@@ -348,6 +348,16 @@ bool CTrazel::PrepareBuffer(CDC* dc, const CRect& whole)
     return true;
 }
 
+CRect CTrazel::AreaFillOf(const CRect& plot) const
+{
+    // The area fills its rectangle first unless told not to, or unless it has no range to show.
+    CRect filled = plot;
+    filled.NormalizeRect();
+    if (m_nNoAreaFill || !(m_dXRangeStart < m_dXRangeEnd) || !(m_dYMin < m_dYMax))
+        filled.SetRectEmpty();
+    return filled;
+}
+
 void CTrazel::AdvanceXRange()
 {
     if (m_bRun && !m_nHold && !m_bHold)
@@ -391,7 +401,7 @@ void CTrazel::Draw(CDC* dc, const CRect& whole, const CRect& clip)
     // Only the part is drawn anew: the rest of the buffer never reaches dc.
     const int saved = m_memDC.SaveDC();
     m_memDC.IntersectClipRect(part.left, part.top, part.right, part.bottom);
-    m_pBackdrop->DrawInto(*this, &m_memDC, whole, plot, part);
+    m_pBackdrop->DrawInto(*this, &m_memDC, whole, plot, part, AreaFillOf(plot));
     DrawAreaAndExtras(&m_memDC, whole, plot);
     m_memDC.RestoreDC(saved);
     dc->BitBlt(part.left, part.top, part.Width(), part.Height(), &m_memDC, part.left, part.top, SRCCOPY);

@@ -251,6 +251,8 @@ public:
 
 private:
     CRect PlotRectOf(const CRect& whole) const;
+    // The part of the picture the area paints over whole.
+    CRect AreaFillOf(const CRect& plot) const;
     void AdvanceXRange();
     bool PrepareBuffer(CDC* dc, const CRect& whole);
     void DrawParts(CDC* dc, const CRect& whole, const CRect& plot);

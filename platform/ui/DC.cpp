@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 
+#include "AliasedStroker.h"
 #include "Bitmap.h"
 #include "DCImpl.h"
 #include "WndImpl.h"
@@ -300,6 +301,38 @@ QRectF ShapeRect(const CDCImpl* impl, int l, int t, int r, int b)
     const double w = pen->GetStyle() == PS_NULL ? 0.0 : std::max(1, pen->GetWidth());
     return QRectF(l + w / 2.0, t + w / 2.0, std::max(0.0, r - l - w), std::max(0.0, b - t - w));
 }
+
+// A plain one-pixel pen on a bitmap, clipped by a rectangle at most, is drawn
+// by AliasedStroker: the same pixels as the painter's, at a fraction of the cost.
+bool DrawAliasedPolyline(const CDCImpl* impl, const POINT* points, int count)
+{
+    QPainter* p = impl->painter;
+    const CPen* pen = PenOf(impl);
+    if (!impl->bitmap || pen->GetStyle() != PS_SOLID || pen->GetWidth() > 1)
+        return false;
+    QImage& image = impl->bitmap->GetImpl()->image;
+    if (p->device() != &image || !image.isDetached() ||
+        (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    if (p->testRenderHint(QPainter::Antialiasing) || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p->opacity() != 1.0 || p->combinedTransform().type() != QTransform::TxNone)
+        return false;
+    QRect clip = image.rect();
+    if (p->hasClipping()) {
+        const QRegion region = p->clipRegion();
+        if (region.rectCount() > 1)
+            return false;
+        clip &= region.boundingRect();
+    }
+    kvui::AliasedStroker stroker(reinterpret_cast<uint32_t*>(image.bits()), static_cast<int>(image.bytesPerLine() / 4),
+                                 image.width(), image.height(), clip.left(), clip.top(), clip.right(), clip.bottom(),
+                                 ToQColor(pen->GetColor()).rgba());
+    if (!stroker.Fits(points, count))
+        return false;
+    if (!clip.isEmpty())
+        stroker.Polyline(points, count);
+    return true;
+}
 }  // namespace
 
 CPoint CDC::MoveTo(int x, int y)
@@ -311,9 +344,12 @@ CPoint CDC::MoveTo(int x, int y)
 
 BOOL CDC::LineTo(int x, int y)
 {
-    if (QPainter* p = m_impl->painter) {
+    const QPoint from = m_impl->state.position;
+    // A line of no length is a dot, which the painter draws its own way.
+    const POINT line[2] = {{from.x(), from.y()}, {x, y}};
+    if (QPainter* p = m_impl->painter; p && (from == QPoint(x, y) || !DrawAliasedPolyline(m_impl, line, 2))) {
         ApplyPen(p, PenOf(m_impl));
-        p->drawLine(m_impl->state.position, QPoint(x, y));
+        p->drawLine(from, QPoint(x, y));
     }
     m_impl->state.position = QPoint(x, y);
     return TRUE;
@@ -324,6 +360,8 @@ BOOL CDC::Polyline(const POINT* points, int count)
     QPainter* p = m_impl->painter;
     if (!p || !points || count < 2)
         return FALSE;
+    if (DrawAliasedPolyline(m_impl, points, count))
+        return TRUE;
     ApplyPen(p, PenOf(m_impl));
     // POINT and QPoint are both two ints, x then y: draw the caller's array as it is.
     static_assert(sizeof(QPoint) == sizeof(POINT) && offsetof(POINT, y) == sizeof(int));

@@ -1,8 +1,12 @@
 #include "Font.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QThread>
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "DCImpl.h"
 #include "WndImpl.h"
@@ -96,7 +100,8 @@ int CFont::GetLogFont(LOGFONT* font) const
 
 namespace kvui {
 
-QFont ToQFont(const LOGFONT& lf, int /*dpi*/)
+namespace {
+QFont MakeQFont(const LOGFONT& lf)
 {
     QFont font(ToQ(AfxMapFontFace(lf.lfFaceName)));
     font.setStyleStrategy(QFont::PreferMatch);
@@ -117,6 +122,52 @@ QFont ToQFont(const LOGFONT& lf, int /*dpi*/)
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
     return font;
+}
+
+// What makes one font differ from another, the face name compared up to its end.
+bool SameFont(const LOGFONT& a, const LOGFONT& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
+           std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+}  // namespace
+
+// Drawing makes the same few fonts over and over (a plot's every tick label
+// measures and draws in one): the last ones a thread made are kept, with the
+// face Qt found for them and, for a cell height, the measuring it took.
+struct MadeFont {
+    LOGFONT from;
+    QFont font;
+};
+thread_local std::vector<MadeFont> t_madeFonts;
+
+// Fonts outliving the application would be let go after it has gone.
+void ForgetMadeFonts() { t_madeFonts.clear(); }
+
+QFont ToQFont(const LOGFONT& lf, int /*dpi*/)
+{
+    constexpr size_t kKept = 16;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return MakeQFont(lf);
+    std::vector<MadeFont>& made = t_madeFonts;
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (SameFont(made[i].from, lf)) {
+            std::rotate(made.begin(), made.begin() + static_cast<long>(i), made.begin() + static_cast<long>(i) + 1);
+            return made.front().font;
+        }
+    }
+    if (made.empty() && QThread::currentThread() == app->thread()) {
+        static bool registered = false;
+        if (!registered)
+            qAddPostRoutine(ForgetMadeFonts);
+        registered = true;
+    }
+    if (made.size() == kKept)
+        made.pop_back();
+    made.insert(made.begin(), MadeFont{lf, MakeQFont(lf)});
+    return made.front().font;
 }
 
 CString TranslateSymbolText(const LOGFONT& lf, const CString& text)

@@ -438,6 +438,79 @@ TEST(TrazelDrawTest, BufferIsReusedUntilTheSizeChangesAndFailureDrawsDirectly)
     EXPECT_EQ(plot.m_bBufferValid, 1) << "the next drawing tries again";
 }
 
+// A new range redraws only the scales over the kept frame when they stay within
+// their inner margins; either way the picture is the one a new plot of that range draws.
+TEST(TrazelDrawTest, ARescaledPlotShowsWhatANewPlotOfItsRangesShows)
+{
+    const auto differing = [](const Canvas& a, const Canvas& b) {
+        int count = 0;
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kHeight; ++y)
+                count += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        return count;
+    };
+    const auto setUp = [](CTrazel& plot, int innerMargins, double xMin, double yMax) {
+        SetUpFixed(plot);
+        plot.m_bInnerMargins = innerMargins;
+        plot.m_dXMin = xMin;
+        plot.m_dXMax = xMin + 10;
+        plot.m_dYMin = -yMax;
+        plot.m_dYMax = yMax;
+        for (double x = -5; x <= 15; x += 0.25)
+            plot.PlotPoint(0, x, 60 * std::sin(x));
+    };
+    for (const int innerMargins : {1, 0}) {
+        CTrazel plot;
+        setUp(plot, innerMargins, 0, 100);
+        Canvas before;
+        plot.Draw(&before.dc, kWhole, kWhole);
+        // A pan and a zoom, as the scope's range dialogs set them.
+        plot.m_dXMin = 3.3;
+        plot.m_dXMax = 13.3;
+        plot.m_dYMin = -130;
+        plot.m_dYMax = 130;
+        Canvas after;
+        plot.Draw(&after.dc, kWhole, kWhole);
+
+        CTrazel fresh;
+        setUp(fresh, innerMargins, 3.3, 130);
+        Canvas expected;
+        fresh.Draw(&expected.dc, kWhole, kWhole);
+        EXPECT_EQ(differing(after, expected), 0) << "inner margins " << innerMargins;
+        const CRect xBand(kPlot.left, kPlot.bottom, kPlot.right, kPlot.bottom + 25);
+        int bandChanged = 0;
+        for (int x = xBand.left; x < xBand.right; ++x)
+            for (int y = xBand.top; y < xBand.bottom; ++y)
+                bandChanged += before.At(x, y) != after.At(x, y) ? 1 : 0;
+        EXPECT_GT(bandChanged, 50) << "the X scale's ticks and texts moved";
+    }
+}
+
+// The kept buffer holds the last picture: where the area does not paint itself
+// (told not to, or with no range to show) the frame and scales behind it are
+// copied in again, so nothing of the last picture stays.
+TEST(TrazelDrawTest, AnAreaThatDoesNotPaintItselfShowsNoneOfTheLastPicture)
+{
+    for (const bool emptyRange : {false, true}) {
+        CTrazel plot;
+        SetUpFixed(plot);
+        plot.PlotPoint(0, 1.0, 47.0);
+        plot.PlotPoint(0, 9.0, 47.0);
+        // Between the grid lines, which the area draws even without its fill.
+        Canvas first;
+        plot.Draw(&first.dc, kWhole, kWhole);
+        ASSERT_EQ(first.At(PixelX(5.2), PixelY(47)), kTraceColor);
+        if (emptyRange)
+            plot.m_dYMax = plot.m_dYMin;
+        else
+            plot.m_nNoAreaFill = 1;
+        plot.ClearPlot();
+        Canvas second;
+        plot.Draw(&second.dc, kWhole, kWhole);
+        EXPECT_NE(second.At(PixelX(5.2), PixelY(47)), kTraceColor) << (emptyRange ? "empty range" : "no fill");
+    }
+}
+
 TEST(TrazelDrawTest, DesignModeAndTheOscilloscopeLookSaveAsPng)
 {
     TempDir dir;

@@ -2,9 +2,18 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <random>
+#include <vector>
+
 #include "testing/UiPrinters.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/DCImpl.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
@@ -95,6 +104,99 @@ TEST(DCTest, GradientClippingAndCopies)
     Canvas copy(20, 20);
     ASSERT_TRUE(copy.dc.BitBlt(0, 0, 20, 20, &c.dc, 0, 0, SRCCOPY));
     EXPECT_EQ(copy.At(10, 10), RGB(1, 2, 3));
+}
+
+// One-pixel lines on a bitmap are drawn without the painter, so they are held
+// to the painter's own pixels: polylines short and long, doubling back, closed,
+// reaching past the image, with and without a clipping rectangle, and lines.
+TEST(DCTest, OnePixelLinesLightThePixelsThePainterWould)
+{
+    constexpr int kW = 64, kH = 48;
+    const COLORREF colour = RGB(255, 200, 0);
+    std::mt19937 random(57);
+    const auto pick = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int spread = trial % 4 == 0 ? 90 : trial % 4 == 1 ? 30 : 3;
+        std::vector<POINT> points(pick(2, 7));
+        for (POINT& p : points)
+            p = POINT{kW / 2 + pick(-spread, spread), kH / 2 + pick(-spread, spread)};
+        if (trial % 7 == 0)
+            points.back() = points.front();
+        const bool clipped = trial % 2 == 1;
+        const CRect clip(pick(0, kW / 2), pick(0, kH / 2), pick(kW / 2, kW), pick(kH / 2, kH));
+        const bool asLine = trial % 5 == 0;
+        if (asLine)
+            points.resize(2);
+
+        QImage expected(kW, kH, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            painter.setPen(QPen(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)), 1));
+            if (clipped)
+                painter.setClipRect(QRect(clip.left, clip.top, clip.Width(), clip.Height()));
+            const auto* qpoints = reinterpret_cast<const QPoint*>(points.data());
+            if (asLine)
+                painter.drawLine(qpoints[0], qpoints[1]);
+            else
+                painter.drawPolyline(qpoints, static_cast<int>(points.size()));
+        }
+
+        Canvas c(kW, kH);
+        c.dc.FillSolidRect(CRect(0, 0, kW, kH), RGB(0, 0, 0));
+        CPen pen(PS_SOLID, 1, colour);
+        CPen* old = c.dc.SelectObject(&pen);
+        const int saved = c.dc.SaveDC();
+        if (clipped)
+            c.dc.IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
+        if (asLine) {
+            c.dc.MoveTo(points[0]);
+            c.dc.LineTo(points[1]);
+        } else {
+            c.dc.Polyline(points.data(), static_cast<int>(points.size()));
+        }
+        c.dc.RestoreDC(saved);
+        c.dc.SelectObject(old);
+
+        const QImage& drawn = c.bitmap.GetImpl()->image;
+        if (drawn != expected) {
+            std::string shape;
+            for (const POINT& p : points)
+                shape += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+            FAIL() << "trial " << trial << (asLine ? " line" : " polyline") << shape
+                   << (clipped ? " clipped" : "");
+        }
+    }
+}
+
+// Fonts made once are kept and handed out again: each must still be the font
+// its description asks for, however many others were made between.
+TEST(DCTest, FontsMadeAgainAreTheOnesTheirDescriptionsAsk)
+{
+    std::vector<LOGFONT> asked;
+    for (const char* face : {"Arial", "Courier New"})
+        for (const LONG height : {-9, -13, 12, 15, 20})
+            for (const LONG weight : {FW_NORMAL, FW_BOLD})
+                for (const BYTE italic : {0, 1}) {
+                    LOGFONT lf{};
+                    lf.lfHeight = height;
+                    lf.lfWeight = weight;
+                    lf.lfItalic = italic;
+                    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+                    asked.push_back(lf);
+                }
+    for (int round = 0; round < 2; ++round) {
+        for (const LOGFONT& lf : asked) {
+            const QFont font = kvui::ToQFont(lf);
+            EXPECT_EQ(font.family(), QString::fromUtf8(AfxMapFontFace(lf.lfFaceName).GetString()));
+            EXPECT_EQ(font.weight(), lf.lfWeight == FW_BOLD ? QFont::Bold : QFont::Normal);
+            EXPECT_EQ(font.italic(), lf.lfItalic != 0);
+            if (lf.lfHeight < 0)
+                EXPECT_EQ(font.pixelSize(), -lf.lfHeight);
+            else
+                EXPECT_NEAR(QFontMetricsF(font).height(), lf.lfHeight, 1.5) << "a cell height";
+        }
+    }
 }
 
 TEST(DCTest, TextIsAlignedMeasuredAndMappedFontsAreThere)
