@@ -20,8 +20,8 @@
 using kvui::KvListModel;
 
 namespace {
-QTreeView* View(const CWnd* wnd) { return WidgetAs<QTreeView>(wnd); }
-KvListModel* Model(const CWnd* wnd) { return KvListModel::Of(View(wnd)); }
+QTreeView* View(const CWnd* wnd) { return KvListModel::ViewOf(wnd); }
+KvListModel* Model(const CWnd* wnd) { return KvListModel::Of(wnd); }
 
 // The width that shows every cell of a column whole, all rows counted and not only those in view.
 int CellsWidth(QTreeView* tree, int column)

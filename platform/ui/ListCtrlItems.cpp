@@ -19,7 +19,7 @@
 using kvui::KvListModel;
 
 namespace {
-KvListModel* ModelOf(const CWnd* wnd) { return KvListModel::Of(WidgetAs<QTreeView>(wnd)); }
+KvListModel* ModelOf(const CWnd* wnd) { return KvListModel::Of(wnd); }
 
 QVariant PictureOf(const CImageList* images, int image)
 {
@@ -170,7 +170,7 @@ BOOL CListCtrl::GetItem(LVITEM* item) const
 
 BOOL CListCtrl::GetColumn(int column, LVCOLUMN* info) const
 {
-    QTreeView* tree = WidgetAs<QTreeView>(this);
+    QTreeView* tree = KvListModel::ViewOf(this);
     const KvListModel* model = ModelOf(this);
     if (!model || !info || column < 0 || column >= model->ColumnCount())
         return FALSE;

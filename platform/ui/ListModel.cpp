@@ -1,4 +1,4 @@
-#include <QAbstractItemView>
+#include <QTreeView>
 #include <algorithm>
 
 #include "ListModelPrivate.h"
@@ -24,6 +24,19 @@ KvListModel::~KvListModel() = default;
 KvListModel* KvListModel::Of(const QAbstractItemView* view)
 {
     return view ? dynamic_cast<KvListModel*>(view->model()) : nullptr;
+}
+
+QTreeView* KvListModel::ViewOf(const CWnd* wnd)
+{
+    // A list control's widget is always the view made for it, with this model.
+    const CWndImpl* impl = wnd ? wnd->GetImpl() : nullptr;
+    return impl && impl->kind == ControlKind::ListView ? static_cast<QTreeView*>(impl->widget.data()) : nullptr;
+}
+
+KvListModel* KvListModel::Of(const CWnd* wnd)
+{
+    QTreeView* view = ViewOf(wnd);
+    return view ? static_cast<KvListModel*>(view->model()) : nullptr;
 }
 
 void KvListModel::InsertColumn(int column, const QString& heading, Qt::Alignment align)

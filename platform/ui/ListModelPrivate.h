@@ -12,7 +12,9 @@
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
+class CWnd;
 class QAbstractItemView;
+class QTreeView;
 
 namespace kvui {
 
@@ -23,6 +25,10 @@ public:
 
     // The list view's model, or null when the view is not a list's.
     static KvListModel* Of(const QAbstractItemView* view);
+    // A list control's view and model, or null when the window is no list control. Every
+    // call of the list asks, so these look at the window's kind rather than cast at run time.
+    static QTreeView* ViewOf(const CWnd* wnd);
+    static KvListModel* Of(const CWnd* wnd);
 
     // Columns: a heading and the alignment of its cells.
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
