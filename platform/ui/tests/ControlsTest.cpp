@@ -268,6 +268,27 @@ TEST(ControlsTest, ListSortKeepsEqualRowsInOrderAndTheSelectionWithItsRows)
     EXPECT_TRUE(host.notes.empty());
 }
 
+// Check boxes turned on for a list that already has rows give every row an unchecked box, as
+// the rows inserted after get; nothing was checked, so the parent is told of nothing.
+TEST(ControlsTest, CheckBoxesTurnedOnLateGiveEveryRowAnUncheckedBox)
+{
+    CHostWnd host;
+    CListCtrl list;
+    ASSERT_TRUE(CreateTwoRowList(list, host, 65));
+    EXPECT_EQ(list.GetItemState(0, LVIS_STATEIMAGEMASK), 0u) << "no box yet";
+    host.notes.clear();
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    list.InsertItem(2, "z");
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(list.GetItemState(row, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1)) << "row " << row;
+    EXPECT_TRUE(host.notes.empty());
+    list.SetCheck(0, TRUE);
+    EXPECT_TRUE(list.GetCheck(0));
+    EXPECT_FALSE(list.GetCheck(2));
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_EQ(host.notes[0].item, 0);
+}
+
 TEST(ControlsTest, ListViewCellColoursComeFromTheParent)
 {
     CHostWnd host;
