@@ -1,4 +1,5 @@
-// Filling and sorting a report grid of 10 000 rows, so windows with long lists stay responsive.
+// Filling, sorting and emptying a report grid of 1 000 to 100 000 rows (CPU time), so windows
+// with long lists stay responsive.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -66,6 +67,13 @@ void BM_SortColumn(benchmark::State& state)
 // 0 text, 1 decimal numbers, 2 hexadecimal, 3 dates.
 BENCHMARK(BM_SortColumn)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// Microseconds of CPU per row.
+benchmark::Counter PerRow(const benchmark::State& state, int rows)
+{
+    return benchmark::Counter(static_cast<double>(state.iterations() * rows),
+                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
 // Filling rows then sorting them from random order, together, as a window does
 // when its data comes in anew; the cost per row should not grow with the rows.
 // Emptying the grid before each fill is timed apart (BM_DeleteAllRows).
@@ -81,13 +89,12 @@ void BM_FillAndSortRandom(benchmark::State& state)
         grid.report.SortItems(0, true);
     }
     state.SetItemsProcessed(state.iterations() * rows);
-    state.counters["us/row"] = benchmark::Counter(static_cast<double>(state.iterations() * rows),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                  benchmark::Counter::kIs1000);
+    state.counters["us/row"] = PerRow(state, rows);
 }
 BENCHMARK(BM_FillAndSortRandom)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Emptying a grid whose rows were sorted from random order.
+// Emptying a grid whose rows were sorted from random order; its cost per row should not grow
+// with the rows either.
 void BM_DeleteAllRows(benchmark::State& state)
 {
     Grid grid;
@@ -100,6 +107,7 @@ void BM_DeleteAllRows(benchmark::State& state)
         grid.report.DeleteAllItems();
     }
     state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["us/row"] = PerRow(state, rows);
 }
 BENCHMARK(BM_DeleteAllRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

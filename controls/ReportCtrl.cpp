@@ -201,6 +201,8 @@ int CReportCtrl::DeleteAllItems()
     for (int row = 0; row < count; ++row)
         records[static_cast<size_t>(row)] = RecordOf(row);
     CListCtrl::DeleteAllItems();
+    // Sorted rows' records lie scattered in memory; freed in address order they cost far less.
+    std::sort(records.begin(), records.end(), std::less<>());
     for (REPORTITEMDATA* record : records)
         delete record;
     SetRedraw(TRUE);

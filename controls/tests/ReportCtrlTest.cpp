@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <vector>
@@ -178,6 +179,25 @@ TEST_F(ReportTest, TabWalksTheRowAndWrapsArrowsMoveRowsAndStopAtTheEnds)
     EXPECT_FALSE(report.EditSubItem(2, 0)) << "the derived class may refuse a cell";
     EXPECT_FALSE(report.EditSubItem(1, 0));
     EXPECT_FALSE(report.EditSubItem(0, 9));
+}
+
+// A cell's text reads back as the edit box shows it, letters outside ASCII too: opening the
+// editor on such a cell and leaving it untouched is no edit.
+TEST_F(ReportTest, ACellOfAccentedTextLeftAsItWasIsNoEdit)
+{
+    report.SetItemText(1, 2, "\xC2\xB0" "C");  // a degree sign, as the source files write it
+    report.SetItemText(2, 2, "\xB5m");  // a micro sign, as the drive's own tables write it
+    for (const int row : {1, 2}) {
+        OpenEditor(row, 2);
+        CString shown;
+        report.GetEditBox()->GetWindowText(shown);
+        EXPECT_EQ(report.GetItemText(row, 2), shown) << "row " << row;
+        parent.messages.clear();
+        EXPECT_FALSE(report.EndEdit(TRUE)) << "row " << row;
+        EXPECT_TRUE(parent.messages.empty()) << "row " << row;
+        ASSERT_FALSE(report.ends.empty());
+        EXPECT_FALSE(report.ends.back().changed) << "row " << row;
+    }
 }
 
 TEST_F(ReportTest, ContentChangesCommitAnOpenEditFirst)
@@ -607,6 +627,127 @@ TEST(ReportFillTest, FillingRowsSendsTheParentNoNotification)
         report.DeleteAllItems();
         EXPECT_EQ(parent.itemChanged, 0);
         EXPECT_EQ(report.GetItemCount(), 0);
+    }
+}
+
+// A sort moves whole rows: selection, focus, check box, a cell's image, the row's colours and
+// the highlight all land with their row, the window draws the new order, and the parent hears
+// of no row change since the user changed none.
+TEST(ReportSortingTest, EverythingARowCarriesLandsWithItAndTheWindowShowsIt)
+{
+    CNotifyCountingParent parent;
+    CReportCtrl report;
+    ASSERT_TRUE(report.CreateReport(&parent, 2271, CRect(5, 5, 405, 305)));
+    report.SetExtendedStyle(report.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    report.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+    report.InsertColumn(1, "Value", LVCFMT_RIGHT, 90);
+    const int values[] = {30, 10, 50, 0, 40, 20};
+    for (int row = 0; row < 6; ++row) {
+        CString name;
+        name.Format("Row %d", row);
+        report.InsertItem(row, name);
+        report.SetItemInt(row, 1, values[row]);
+        report.SetItemData(row, static_cast<DWORD_PTR>(row));
+    }
+    CBitmap strip;
+    ASSERT_TRUE(strip.CreateCompatibleBitmap(nullptr, 32, 16));
+    ASSERT_TRUE(report.m_imageSmall.Create(16, 16, ILC_COLOR32, 2, 1));
+    report.m_imageSmall.Add(&strip, RGB(255, 0, 255));
+    report.SetImageList(&report.m_imageSmall, LVSIL_SMALL);
+    LVITEM image{};
+    image.mask = LVIF_IMAGE;
+    image.iItem = 1;
+    image.iSubItem = 1;
+    image.iImage = 1;
+    ASSERT_TRUE(report.SetItem(&image));
+    report.SetItemStates(0, RC_ITEM_SELECTED);
+    report.SetItemStates(5, RC_ITEM_SELECTED | RC_ITEM_FOCUSED);
+    report.SetCheck(2, TRUE);
+    report.SetItemBkColor(-1, 2, RGB(200, 30, 40), FALSE);
+    report.HighlightItem(3);
+    AfxPumpMessages();
+    parent.itemChanged = 0;
+
+    ASSERT_TRUE(report.SortItems(1, TRUE));
+    auto origin = [&](int row) { return reinterpret_cast<REPORTITEMDATA*>(report.GetItemData(row))->dwData; };
+    std::vector<DWORD> order;
+    for (int row = 0; row < 6; ++row)
+        order.push_back(origin(row));
+    ASSERT_EQ(order, (std::vector<DWORD>{3, 1, 5, 0, 4, 2})) << "by value: 0, 10, 20, 30, 40, 50";
+    for (int row = 0; row < 6; ++row) {
+        const DWORD from = origin(row);
+        const DWORD states = report.GetItemStates(row);
+        EXPECT_EQ((states & RC_ITEM_SELECTED) != 0, from == 0 || from == 5) << "row " << row;
+        EXPECT_EQ((states & RC_ITEM_FOCUSED) != 0, from == 5) << "row " << row;
+        EXPECT_EQ((states & RC_ITEM_CHECKED) != 0, from == 2) << "row " << row;
+        LVITEM read{};
+        read.mask = LVIF_IMAGE;
+        read.iItem = row;
+        read.iSubItem = 1;
+        ASSERT_TRUE(report.GetItem(&read));
+        EXPECT_EQ(read.iImage, from == 1 ? 1 : -1) << "row " << row;
+    }
+    EXPECT_EQ(report.GetHighlightedItem(), 0);
+    EXPECT_EQ(parent.itemChanged, 0);
+
+    AfxPumpMessages();
+    CBitmap shown;
+    Render(report, shown);
+    auto back = [&](int row) {
+        CRect cell;
+        report.GetSubItemRect(row, 1, LVIR_LABEL, cell);
+        return shown.GetPixel(cell.left + 4, cell.top + 2);
+    };
+    EXPECT_TRUE(Near(back(0), 0x0000FF)) << "the highlight drawn where its row went: " << std::hex << back(0);
+    EXPECT_TRUE(Near(back(5), RGB(200, 30, 40))) << std::hex << back(5);
+    EXPECT_FALSE(Near(back(3), 0x0000FF)) << "nor where it was: " << std::hex << back(3);
+    EXPECT_FALSE(Near(back(2), RGB(200, 30, 40))) << std::hex << back(2);
+}
+
+// A large random grid sorts as the grid always has: every column's order is the one its kind
+// gives, whatever the rows, and each row keeps its own cells.
+TEST(ReportSortingTest, ManyRandomRowsSortByTheColumnsKindAndStayWhole)
+{
+    CRecordingParent parent;
+    CReportCtrl report;
+    ASSERT_TRUE(report.CreateReport(&parent, 2272, CRect(5, 5, 405, 305)));
+    report.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+    report.InsertColumn(1, "Number", LVCFMT_RIGHT, 90);
+    report.InsertColumn(2, "Key", LVCFMT_LEFT, 90);
+    SRand(11);
+    constexpr int kRows = 2000;
+    for (int row = 0; row < kRows; ++row) {
+        CString text;
+        text.Format("Register %03d", Rand() % 300);  // many equal names
+        report.InsertItem(row, text);
+        text.Format("%.2f", (Rand() - 16384) / 7.0);
+        report.SetItemText(row, 1, text);
+        text.Format("%d", row);
+        report.SetItemText(row, 2, text);
+    }
+    auto key = [&](int row) { return std::atoi(report.GetItemText(row, 2)); };
+    std::vector<CString> names(kRows), numbers(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        names[static_cast<size_t>(key(row))] = report.GetItemText(row, 0);
+        numbers[static_cast<size_t>(key(row))] = report.GetItemText(row, 1);
+    }
+    for (const int column : {0, 1}) {
+        for (const BOOL ascending : {TRUE, FALSE}) {
+            ASSERT_TRUE(report.SortItems(column, ascending));
+            for (int row = 0; row < kRows; ++row) {
+                const auto k = static_cast<size_t>(key(row));
+                ASSERT_EQ(report.GetItemText(row, 0), names[k]) << "row " << row << " was torn apart";
+                ASSERT_EQ(report.GetItemText(row, 1), numbers[k]) << "row " << row << " was torn apart";
+            }
+            for (int row = 1; row < kRows; ++row) {
+                const CString a = report.GetItemText(row - 1, column);
+                const CString b = report.GetItemText(row, column);
+                const double x = std::atof(a);
+                const double y = std::atof(b);
+                const int order = column == 0 ? std::strcmp(a, b) : (x < y ? -1 : (x > y ? 1 : 0));
+                EXPECT_LE(ascending ? order : -order, 0) << "column " << column << " row " << row;
+            }
+        }
     }
 }
 

@@ -16,7 +16,7 @@
 
 class QLabel;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace kvui {
 
@@ -163,6 +163,6 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-void WireListView(CWndImpl* impl, QTreeWidget* tree);
+void WireListView(CWndImpl* impl, QTreeView* tree);
 
 }  // namespace kvui

@@ -2,40 +2,36 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "ControlWidgets.h"
 #include "DCImpl.h"
 #include "HeaderCtrl.h"
 #include "ListCtrlPrivate.h"
+#include "ListModelPrivate.h"
 #include "WndImpl.h"
 
-namespace {
-QTreeWidget* Tree(const CWnd* wnd) { return WidgetAs<QTreeWidget>(wnd); }
-constexpr int kDataRole = Qt::UserRole;
-constexpr int kTextColorRole = Qt::UserRole + 1;
-constexpr int kBackColorRole = Qt::UserRole + 2;
-constexpr int kLastCheckRole = Qt::UserRole + 3;  // the check state last reported to the parent
+using kvui::KvListModel;
 
-QTreeWidgetItem* Row(const CWnd* wnd, int index)
-{
-    QTreeWidget* tree = Tree(wnd);
-    return tree && index >= 0 && index < tree->topLevelItemCount() ? tree->topLevelItem(index) : nullptr;
-}
+namespace {
+QTreeView* View(const CWnd* wnd) { return KvListModel::ViewOf(wnd); }
+KvListModel* Model(const CWnd* wnd) { return KvListModel::Of(wnd); }
 
 // The width that shows every cell of a column whole, all rows counted and not only those in view.
-int CellsWidth(QTreeWidget* tree, int column)
+int CellsWidth(QTreeView* tree, int column)
 {
     QStyleOptionViewItem option;
     option.initFrom(tree->viewport());
     option.font = tree->font();
     int widest = 0;
     QAbstractItemDelegate* delegate = tree->itemDelegate();
-    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
         const QModelIndex index = tree->model()->index(row, column);
         widest = std::max(widest, delegate->sizeHint(option, index).width());
     }
@@ -44,12 +40,10 @@ int CellsWidth(QTreeWidget* tree, int column)
 
 bool HasCheckBoxes(const CWnd* wnd) { return (wnd->GetExStyle() & LVS_EX_CHECKBOXES) != 0; }
 
-// An unchecked box the user can click; the state it reports changes from is known.
-void MakeCheckable(QTreeWidgetItem* item)
+// The height of one row, for a list that has rows and columns; 0 otherwise.
+int RowHeight(QTreeView* tree, KvListModel* model)
 {
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(0, Qt::Unchecked);
-    item->setData(0, kLastCheckRole, false);
+    return model->RowCount() > 0 ? tree->visualRect(model->index(0, 0)).height() : 0;
 }
 }  // namespace
 
@@ -67,13 +61,12 @@ DWORD CListCtrl::SetExtendedStyle(DWORD exStyle)
 {
     const DWORD old = GetExStyle();
     ModifyStyleEx(0xFFFFFFFF, exStyle);
-    QTreeWidget* tree = Tree(this);
-    if (tree) {
+    QTreeView* tree = View(this);
+    if (KvListModel* model = Model(this)) {
         tree->setSelectionBehavior(QAbstractItemView::SelectRows);
         if ((exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
             kvui::ProgrammaticChange change;
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                MakeCheckable(tree->topLevelItem(i));
+            model->AddCheckBoxes();
         }
         if ((exStyle ^ old) & LVS_EX_GRIDLINES)
             tree->doItemsLayout();  // the rows' height follows the grid lines too
@@ -86,39 +79,19 @@ DWORD CListCtrl::GetExtendedStyle() const { return GetExStyle(); }
 
 int CListCtrl::InsertColumn(int column, LPCSTR heading, int format, int width, int /*subItem*/)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree)
+    QTreeView* tree = View(this);
+    KvListModel* model = Model(this);
+    if (!model)
         return -1;
-    const int count = tree->columnCount();
+    const int count = model->ColumnCount();
     column = std::clamp(column, 0, count);
-    QStringList headings;
-    for (int i = 0; i < count; ++i)
-        headings << tree->headerItem()->text(i);
-    headings.insert(column, kvui::ToQ(heading));
     std::vector<int> widths;
     for (int i = 0; i < count; ++i)
         widths.push_back(tree->columnWidth(i));
     widths.insert(widths.begin() + column, width < 0 ? 100 : width);
-    tree->setColumnCount(count + 1);
-    // Move the cells right of the new column over by one.
-    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* item = tree->topLevelItem(r);
-        for (int c = count; c > column; --c) {
-            item->setText(c, item->text(c - 1));
-            item->setData(c, kTextColorRole, item->data(c - 1, kTextColorRole));
-            item->setData(c, kBackColorRole, item->data(c - 1, kBackColorRole));
-        }
-        if (count > 0) {
-            item->setText(column, QString());
-            item->setData(column, kTextColorRole, QVariant());
-            item->setData(column, kBackColorRole, QVariant());
-        }
-    }
-    tree->setHeaderLabels(headings);
     const Qt::Alignment align = format == LVCFMT_RIGHT ? Qt::AlignRight : format == LVCFMT_CENTER ? Qt::AlignHCenter
                                                                                                   : Qt::AlignLeft;
-    tree->headerItem()->setTextAlignment(column, align | Qt::AlignVCenter);
-    tree->headerItem()->setData(column, kDataRole, static_cast<int>(align));
+    model->InsertColumn(column, kvui::ToQ(heading), align);
     for (int i = 0; i <= count; ++i)
         tree->setColumnWidth(i, widths[static_cast<size_t>(i)]);
     return column;
@@ -126,41 +99,35 @@ int CListCtrl::InsertColumn(int column, LPCSTR heading, int format, int width, i
 
 BOOL CListCtrl::DeleteColumn(int column)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree || column < 0 || column >= tree->columnCount())
+    QTreeView* tree = View(this);
+    KvListModel* model = Model(this);
+    if (!model || column < 0 || column >= model->ColumnCount())
         return FALSE;
-    const int count = tree->columnCount();
-    QStringList headings;
+    const int count = model->ColumnCount();
     std::vector<int> widths;
     for (int i = 0; i < count; ++i)
-        if (i != column) {
-            headings << tree->headerItem()->text(i);
+        if (i != column)
             widths.push_back(tree->columnWidth(i));
-        }
-    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* item = tree->topLevelItem(r);
-        for (int c = column; c < count - 1; ++c) {
-            item->setText(c, item->text(c + 1));
-            item->setData(c, kTextColorRole, item->data(c + 1, kTextColorRole));
-            item->setData(c, kBackColorRole, item->data(c + 1, kBackColorRole));
-        }
-    }
-    tree->setColumnCount(count - 1);
-    tree->setHeaderLabels(headings);
+    model->RemoveColumn(column);
     for (int i = 0; i < count - 1; ++i)
         tree->setColumnWidth(i, widths[static_cast<size_t>(i)]);
     return TRUE;
 }
 
-int CListCtrl::GetColumnCount() const { return Tree(this) ? Tree(this)->columnCount() : 0; }
+int CListCtrl::GetColumnCount() const
+{
+    const KvListModel* model = Model(this);
+    return model ? model->ColumnCount() : 0;
+}
 
 BOOL CListCtrl::SetColumnWidth(int column, int width)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree || column < 0 || column >= tree->columnCount())
+    QTreeView* tree = View(this);
+    KvListModel* model = Model(this);
+    if (!model || column < 0 || column >= model->ColumnCount())
         return FALSE;
     if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
-        const bool withHeading = width == LVSCW_AUTOSIZE_USEHEADER || tree->topLevelItemCount() == 0;
+        const bool withHeading = width == LVSCW_AUTOSIZE_USEHEADER || model->RowCount() == 0;
         width = CellsWidth(tree, column);
         if (withHeading)
             width = std::max(width, tree->header()->sectionSizeHint(column));
@@ -171,8 +138,8 @@ BOOL CListCtrl::SetColumnWidth(int column, int width)
 
 int CListCtrl::GetColumnWidth(int column) const
 {
-    QTreeWidget* tree = Tree(this);
-    return tree && column >= 0 && column < tree->columnCount() ? tree->columnWidth(column) : 0;
+    QTreeView* tree = View(this);
+    return column >= 0 && column < GetColumnCount() ? tree->columnWidth(column) : 0;
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl()
@@ -184,33 +151,21 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl()
 
 int CListCtrl::InsertItem(int index, LPCSTR text)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree)
+    KvListModel* model = Model(this);
+    if (!model)
         return -1;
-    if (index < 0 || index > tree->topLevelItemCount())
-        index = tree->topLevelItemCount();
-    // The row is made whole before it joins the tree, so building it sends no
-    // change signals; only lists with check boxes have checkable rows.
-    auto* item = new QTreeWidgetItem();
-    item->setText(0, kvui::ToQ(text));
-    item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
-    item->setFlags(item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
-    if (HasCheckBoxes(this))
-        MakeCheckable(item);
-    for (int c = 0; c < tree->columnCount(); ++c) {
-        const int align = tree->headerItem()->data(c, kDataRole).toInt();
-        if (align)
-            item->setTextAlignment(c, static_cast<Qt::Alignment>(align) | Qt::AlignVCenter);
-    }
+    if (index < 0 || index > model->RowCount())
+        index = model->RowCount();
+    // Only lists with check boxes have checkable rows.
     kvui::ProgrammaticChange change;
-    tree->insertTopLevelItem(index, item);
+    model->InsertRow(index, text, HasCheckBoxes(this));
     return index;
 }
 
 BOOL CListCtrl::DeleteItem(int index)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!Row(this, index))
+    KvListModel* model = Model(this);
+    if (!model || !model->HasRow(index))
         return FALSE;
     NMLISTVIEW note{};
     note.hdr.code = LVN_DELETEITEM;
@@ -218,103 +173,105 @@ BOOL CListCtrl::DeleteItem(int index)
     note.lParam = static_cast<LPARAM>(GetItemData(index));
     GetImpl()->NotifyParent(note.hdr);
     kvui::ProgrammaticChange change;
-    delete tree->takeTopLevelItem(index);
+    model->RemoveRow(index);
     return TRUE;
 }
 
 BOOL CListCtrl::DeleteAllItems()
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree)
+    KvListModel* model = Model(this);
+    if (!model)
         return FALSE;
     NMLISTVIEW note{};
     note.hdr.code = LVN_DELETEALLITEMS;
     note.iItem = -1;
     GetImpl()->NotifyParent(note.hdr);
     kvui::ProgrammaticChange change;
-    // Sorted rows lie scattered in memory; freed in address order they cost
-    // far less than in row order.
-    const QList<QTreeWidgetItem*> taken = tree->invisibleRootItem()->takeChildren();
-    std::vector<QTreeWidgetItem*> rows(taken.begin(), taken.end());
-    std::sort(rows.begin(), rows.end(), std::less<>());
-    for (QTreeWidgetItem* row : rows)
-        delete row;
+    model->RemoveAllRows();
     return TRUE;
 }
 
-int CListCtrl::GetItemCount() const { return Tree(this) ? Tree(this)->topLevelItemCount() : 0; }
+int CListCtrl::GetItemCount() const
+{
+    const KvListModel* model = Model(this);
+    return model ? model->RowCount() : 0;
+}
 
 BOOL CListCtrl::SetItemText(int item, int subItem, LPCSTR text)
 {
-    QTreeWidgetItem* row = Row(this, item);
-    if (!row || subItem < 0 || subItem >= std::max(1, GetColumnCount()))
+    KvListModel* model = Model(this);
+    if (!model || !model->HasRow(item) || subItem < 0 || subItem >= std::max(1, model->ColumnCount()))
         return FALSE;
     kvui::ProgrammaticChange change;
-    row->setText(subItem, kvui::ToQ(text));
+    model->SetText(item, subItem, text);
     return TRUE;
 }
 
 CString CListCtrl::GetItemText(int item, int subItem) const
 {
-    QTreeWidgetItem* row = Row(this, item);
-    return row ? kvui::FromQ(row->text(subItem)) : CString();
+    const KvListModel* model = Model(this);
+    return model ? model->Text(item, subItem) : CString();
 }
 
 BOOL CListCtrl::SetItemData(int item, DWORD_PTR data)
 {
-    QTreeWidgetItem* row = Row(this, item);
-    if (!row)
+    KvListModel* model = Model(this);
+    if (!model || !model->HasRow(item))
         return FALSE;
-    row->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
+    model->SetItemData(item, data);
     return TRUE;
 }
 
 DWORD_PTR CListCtrl::GetItemData(int item) const
 {
-    QTreeWidgetItem* row = Row(this, item);
-    return row ? static_cast<DWORD_PTR>(row->data(0, kDataRole).toULongLong()) : 0;
+    const KvListModel* model = Model(this);
+    return model && model->HasRow(item) ? model->ItemData(item) : 0;
 }
 
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree)
+    QTreeView* tree = View(this);
+    KvListModel* model = Model(this);
+    if (!model)
         return FALSE;
     if (item < 0) {
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int i = 0; i < model->RowCount(); ++i)
             SetItemState(i, state, mask);
         return TRUE;
     }
-    QTreeWidgetItem* row = Row(this, item);
-    if (!row)
+    if (!model->HasRow(item))
         return FALSE;
+    const QModelIndex row = model->index(item, 0);
     if (mask & LVIS_SELECTED) {
         if ((state & LVIS_SELECTED) && (GetStyle() & LVS_SINGLESEL))
             tree->clearSelection();
-        row->setSelected(state & LVIS_SELECTED);
+        const auto change = (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
+        tree->selectionModel()->select(row, change | QItemSelectionModel::Rows);
     }
     if (mask & LVIS_FOCUSED) {
         if (state & LVIS_FOCUSED)
-            tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
-        else if (tree->currentItem() == row)
-            tree->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
+            tree->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+        else if (tree->selectionModel()->currentIndex().row() == item)
+            tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     if ((mask & LVIS_STATEIMAGEMASK) && HasCheckBoxes(this))
-        row->setCheckState(0, ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
+        model->SetChecked(item, ((state & LVIS_STATEIMAGEMASK) >> 12) == 2);
     return TRUE;
 }
 
 UINT CListCtrl::GetItemState(int item, UINT mask) const
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* row = Row(this, item);
-    if (!row)
+    QTreeView* tree = View(this);
+    const KvListModel* model = Model(this);
+    if (!model || !model->HasRow(item))
         return 0;
+    const QModelIndex row = model->index(item, 0);
+    const QItemSelectionModel* selection = tree->selectionModel();
     UINT state = 0;
-    if (row->isSelected()) state |= LVIS_SELECTED;
-    if (tree->currentItem() == row) state |= LVIS_FOCUSED;
+    if ((mask & LVIS_SELECTED) && selection->isSelected(row)) state |= LVIS_SELECTED;
+    if ((mask & LVIS_FOCUSED) && row.isValid() && selection->currentIndex().row() == item) state |= LVIS_FOCUSED;
     if (HasCheckBoxes(this))
-        state |= INDEXTOSTATEIMAGEMASK(row->checkState(0) == Qt::Checked ? 2 : 1);
+        state |= INDEXTOSTATEIMAGEMASK(model->Checked(item) ? 2 : 1);
     return state & mask;
 }
 
@@ -363,43 +320,43 @@ int CListCtrl::GetNextSelectedItem(POSITION& position) const
 
 BOOL CListCtrl::EnsureVisible(int item, BOOL /*partialOk*/)
 {
-    QTreeWidgetItem* row = Row(this, item);
-    if (!row)
+    KvListModel* model = Model(this);
+    if (!model || !model->HasRow(item))
         return FALSE;
-    Tree(this)->scrollToItem(row);
+    View(this)->scrollTo(model->index(item, 0));
     return TRUE;
 }
 
 int CListCtrl::GetTopIndex() const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = View(this);
     if (!tree)
         return 0;
-    QTreeWidgetItem* top = tree->itemAt(0, 0);
-    return top ? tree->indexOfTopLevelItem(top) : 0;
+    const QModelIndex top = tree->indexAt(QPoint(0, 0));
+    return top.isValid() ? top.row() : 0;
 }
 
 int CListCtrl::GetCountPerPage() const
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree)
+    QTreeView* tree = View(this);
+    KvListModel* model = Model(this);
+    if (!model)
         return 0;
-    const int rowHeight = tree->topLevelItemCount() > 0 ? tree->visualItemRect(tree->topLevelItem(0)).height()
-                                                        : tree->fontMetrics().height() + 4;
+    const int rowHeight = model->RowCount() > 0 ? RowHeight(tree, model) : tree->fontMetrics().height() + 4;
     return rowHeight > 0 ? tree->viewport()->height() / rowHeight : 0;
 }
 
 BOOL CListCtrl::GetItemRect(int item, LPRECT rect, UINT /*code*/) const
 {
-    QTreeWidget* tree = Tree(this);
-    QTreeWidgetItem* row = Row(this, item);
-    if (!row || !rect)
+    QTreeView* tree = View(this);
+    KvListModel* model = Model(this);
+    if (!model || !model->HasRow(item) || !rect)
         return FALSE;
-    QRect r = tree->visualItemRect(row);
+    QRect r = tree->visualRect(model->index(item, 0));
     r.translate(tree->viewport()->mapTo(tree, QPoint(0, 0)));
     r.setLeft(tree->viewport()->mapTo(tree, QPoint(0, 0)).x() - tree->horizontalScrollBar()->value());
     int width = 0;
-    for (int c = 0; c < tree->columnCount(); ++c)
+    for (int c = 0; c < model->ColumnCount(); ++c)
         width += tree->columnWidth(c);
     r.setWidth(width);
     *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -408,8 +365,8 @@ BOOL CListCtrl::GetItemRect(int item, LPRECT rect, UINT /*code*/) const
 
 BOOL CListCtrl::GetSubItemRect(int item, int subItem, UINT code, CRect& rect) const
 {
-    QTreeWidget* tree = Tree(this);
-    if (!GetItemRect(item, &rect, code) || subItem < 0 || subItem >= tree->columnCount())
+    QTreeView* tree = View(this);
+    if (!GetItemRect(item, &rect, code) || subItem < 0 || subItem >= GetColumnCount())
         return FALSE;
     int left = rect.left;
     for (int c = 0; c < subItem; ++c)
@@ -418,7 +375,7 @@ BOOL CListCtrl::GetSubItemRect(int item, int subItem, UINT code, CRect& rect) co
     rect.right = left + tree->columnWidth(subItem);
     // The first column's label starts past its check box and image; a sub-item's label is the whole cell.
     if (code == LVIR_LABEL && subItem == 0)
-        rect.left += kvui::ListLabelIndent(tree, tree->topLevelItem(item), subItem);
+        rect.left += kvui::ListLabelIndent(tree, item, subItem);
     return TRUE;
 }
 
@@ -434,63 +391,57 @@ int CListCtrl::HitTest(CPoint point, UINT* flags) const
 
 int CListCtrl::SubItemHitTest(LVHITTESTINFO* info) const
 {
-    QTreeWidget* tree = Tree(this);
+    QTreeView* tree = View(this);
     if (!tree || !info)
         return -1;
     const QPoint inViewport = tree->viewport()->mapFrom(tree, QPoint(info->pt.x, info->pt.y));
-    QTreeWidgetItem* row = tree->itemAt(inViewport);
-    info->iItem = row ? tree->indexOfTopLevelItem(row) : -1;
-    info->iSubItem = row ? tree->header()->logicalIndexAt(inViewport.x()) : -1;
+    const QModelIndex at = tree->indexAt(inViewport);
+    info->iItem = at.isValid() ? at.row() : -1;
+    info->iSubItem = at.isValid() ? tree->header()->logicalIndexAt(inViewport.x()) : -1;
     // On a row: the check box or the label, as the parts of LVHT_ONITEM.
-    info->flags = !row ? LVHT_NOWHERE
-                  : info->iSubItem == 0 && kvui::OnListCheckBox(tree, row, inViewport) ? LVHT_ONITEMSTATEICON
-                                                                                       : LVHT_ONITEMLABEL;
+    info->flags = !at.isValid() ? LVHT_NOWHERE
+                  : info->iSubItem == 0 && kvui::OnListCheckBox(tree, at.row(), inViewport) ? LVHT_ONITEMSTATEICON
+                                                                                          : LVHT_ONITEMLABEL;
     return info->iItem;
 }
 
 BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR sortData)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree || !compare)
+    KvListModel* model = Model(this);
+    if (!model || !compare)
         return FALSE;
     kvui::ProgrammaticChange change;
-    // All rows at once: taking them one by one from the top costs a pass over the rest each time.
-    const QList<QTreeWidgetItem*> taken = tree->invisibleRootItem()->takeChildren();
-    std::vector<QTreeWidgetItem*> rows(taken.begin(), taken.end());
-    std::stable_sort(rows.begin(), rows.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return compare(static_cast<LPARAM>(a->data(0, kDataRole).toULongLong()),
-                       static_cast<LPARAM>(b->data(0, kDataRole).toULongLong()), static_cast<LPARAM>(sortData)) < 0;
+    std::vector<int> order(static_cast<size_t>(model->RowCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return compare(static_cast<LPARAM>(model->ItemData(a)), static_cast<LPARAM>(model->ItemData(b)),
+                       static_cast<LPARAM>(sortData)) < 0;
     });
-    tree->addTopLevelItems(QList<QTreeWidgetItem*>(rows.begin(), rows.end()));
+    model->Reorder(order);
     return TRUE;
 }
 
 BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE compare, DWORD_PTR sortData)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree || !compare)
+    KvListModel* model = Model(this);
+    if (!model || !compare)
         return FALSE;
     kvui::ProgrammaticChange change;
-    const QList<QTreeWidgetItem*> taken = tree->invisibleRootItem()->takeChildren();
-    std::vector<int> order(static_cast<size_t>(taken.size()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
+    std::vector<int> order(static_cast<size_t>(model->RowCount()));
+    std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return compare(a, b, static_cast<LPARAM>(sortData)) < 0; });
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(taken.size());
-    for (int index : order)
-        rows.append(taken[index]);
-    tree->addTopLevelItems(rows);
+    model->Reorder(order);
     return TRUE;
 }
 
 BOOL CListCtrl::Scroll(CSize size)
 {
-    QTreeWidget* tree = Tree(this);
-    if (!tree)
+    QTreeView* tree = View(this);
+    KvListModel* model = Model(this);
+    if (!model)
         return FALSE;
-    const int rowHeight = tree->topLevelItemCount() > 0 ? std::max(1, tree->visualItemRect(tree->topLevelItem(0)).height()) : 1;
+    const int rowHeight = std::max(1, RowHeight(tree, model));
     tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + size.cy / rowHeight);
     tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->value() + size.cx);
     return TRUE;
@@ -499,7 +450,7 @@ BOOL CListCtrl::Scroll(CSize size)
 // ---------------------------------------------------------------------------
 namespace kvui {
 
-void WireListView(CWndImpl* impl, QTreeWidget* tree)
+void WireListView(CWndImpl* impl, QTreeView* tree)
 {
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     WireListScrollBars(impl, tree);
@@ -516,39 +467,40 @@ void WireListView(CWndImpl* impl, QTreeWidget* tree)
         impl->NotifyParent(note.hdr);
     };
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, impl,
-                     [tree, sendState](const QItemSelection& selected, const QItemSelection& deselected) {
+                     [sendState](const QItemSelection& selected, const QItemSelection& deselected) {
                          for (const QModelIndex& index : deselected.indexes())
                              if (index.column() == 0)
                                  sendState(index.row(), 0, LVIS_SELECTED);
                          for (const QModelIndex& index : selected.indexes())
                              if (index.column() == 0)
                                  sendState(index.row(), LVIS_SELECTED, 0);
-                         (void)tree;
                      });
-    QObject::connect(tree, &QTreeWidget::itemChanged, impl, [tree, sendState](QTreeWidgetItem* item, int column) {
-        if (column != 0 || !(item->flags() & Qt::ItemIsUserCheckable))
-            return;
-        const bool checked = item->checkState(0) == Qt::Checked;
-        const QVariant last = item->data(0, kLastCheckRole);
-        if (last.isValid() && last.toBool() == checked)
-            return;
-        item->setData(0, kLastCheckRole, checked);
-        sendState(tree->indexOfTopLevelItem(item), INDEXTOSTATEIMAGEMASK(checked ? 2 : 1),
-                  INDEXTOSTATEIMAGEMASK(checked ? 1 : 2));
-    });
-    auto activate = [impl, tree](UINT code, QTreeWidgetItem* item, int column) {
+    // A row's box changed, by the user's click or the program: the parent hears of it.
+    if (KvListModel* model = KvListModel::Of(tree)) {
+        const QPointer<CWndImpl> alive(impl);
+        model->checkChanged = [alive, sendState](int row, bool checked) {
+            if (alive)
+                sendState(row, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), INDEXTOSTATEIMAGEMASK(checked ? 1 : 2));
+        };
+    }
+    auto activate = [impl](UINT code, const QModelIndex& index) {
         NMITEMACTIVATE note{};
         note.hdr.code = code;
-        note.iItem = item ? tree->indexOfTopLevelItem(item) : -1;
-        note.iSubItem = column;
+        note.iItem = index.isValid() ? index.row() : -1;
+        note.iSubItem = index.isValid() ? index.column() : 0;
         impl->NotifyParent(note.hdr);
     };
-    QObject::connect(tree, &QTreeWidget::itemClicked, impl,
-                     [activate](QTreeWidgetItem* item, int column) { activate(NM_CLICK, item, column); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, impl,
-                     [activate](QTreeWidgetItem* item, int column) { activate(NM_DBLCLK, item, column); });
-    QObject::connect(tree, &QWidget::customContextMenuRequested, impl, [activate, tree](const QPoint& pos) {
-        activate(NM_RCLICK, tree->itemAt(pos), tree->header()->logicalIndexAt(pos.x()));
+    QObject::connect(tree, &QAbstractItemView::clicked, impl,
+                     [activate](const QModelIndex& index) { activate(NM_CLICK, index); });
+    QObject::connect(tree, &QAbstractItemView::doubleClicked, impl,
+                     [activate](const QModelIndex& index) { activate(NM_DBLCLK, index); });
+    QObject::connect(tree, &QWidget::customContextMenuRequested, impl, [impl, tree](const QPoint& pos) {
+        const QModelIndex at = tree->indexAt(pos);
+        NMITEMACTIVATE note{};
+        note.hdr.code = NM_RCLICK;
+        note.iItem = at.isValid() ? at.row() : -1;
+        note.iSubItem = tree->header()->logicalIndexAt(pos.x());
+        impl->NotifyParent(note.hdr);
     });
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, impl, [impl](int column) {
         NMLISTVIEW note{};
@@ -562,7 +514,7 @@ void WireListView(CWndImpl* impl, QTreeWidget* tree)
 QSize KvCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    auto* tree = qobject_cast<QTreeWidget*>(parent());
+    auto* tree = qobject_cast<QTreeView*>(parent());
     CWndImpl* impl = tree ? CWndImpl::Of(tree) : nullptr;
     // A grid line takes the cell's last pixel row, where an underscore's stroke lies: the row
     // grows by that row so the text keeps all of its own.
@@ -574,7 +526,7 @@ QSize KvCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
 void KvCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem cell(option);
-    auto* tree = qobject_cast<QTreeWidget*>(parent());
+    auto* tree = qobject_cast<QTreeView*>(parent());
     CWndImpl* impl = tree ? CWndImpl::Of(tree) : nullptr;
     bool postPaint = false;
     if (impl) {
@@ -584,15 +536,11 @@ void KvCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(index.row());
         draw.nmcd.rc = RECT{option.rect.left(), option.rect.top(), option.rect.right() + 1, option.rect.bottom() + 1};
         draw.iSubItem = index.column();
-        draw.nmcd.lItemlParam = tree->topLevelItem(index.row())
-                                    ? static_cast<LPARAM>(tree->topLevelItem(index.row())->data(0, kDataRole).toULongLong())
-                                    : 0;
+        const KvListModel* model = KvListModel::Of(tree);
+        draw.nmcd.lItemlParam = model && model->HasRow(index.row()) ? static_cast<LPARAM>(model->ItemData(index.row())) : 0;
+        // The parent chooses the colours; left as they are, the cell keeps the list's own.
         draw.clrText = 0xFFFFFFFFu;
         draw.clrTextBk = 0xFFFFFFFFu;
-        const QVariant text = index.data(kTextColorRole);
-        const QVariant back = index.data(kBackColorRole);
-        if (text.isValid()) draw.clrText = text.toUInt();
-        if (back.isValid()) draw.clrTextBk = back.toUInt();
         const LRESULT wanted = impl->NotifyParent(draw.nmcd.hdr);
         postPaint = (wanted & CDRF_NOTIFYPOSTPAINT) != 0;
         const bool selected = option.state & QStyle::State_Selected;
@@ -634,10 +582,8 @@ void KvCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(index.row());
         draw.nmcd.rc = RECT{option.rect.left(), option.rect.top(), option.rect.right() + 1, option.rect.bottom() + 1};
         draw.iSubItem = index.column();
-        const QVariant text = index.data(kTextColorRole);
-        const QVariant back = index.data(kBackColorRole);
-        draw.clrText = text.isValid() ? text.toUInt() : 0xFFFFFFFFu;
-        draw.clrTextBk = back.isValid() ? back.toUInt() : 0xFFFFFFFFu;
+        draw.clrText = 0xFFFFFFFFu;
+        draw.clrTextBk = 0xFFFFFFFFu;
         if (option.state & QStyle::State_Selected) {
             // The cell is drawn in the selection's colours: whatever the parent adds goes on them.
             const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;

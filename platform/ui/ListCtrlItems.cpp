@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstring>
 
 #include "DCImpl.h"
@@ -13,16 +13,13 @@
 #include "ImageListImpl.h"
 #include "ListCtrl.h"
 #include "ListCtrlPrivate.h"
+#include "ListModelPrivate.h"
 #include "WndImpl.h"
 
-namespace {
-constexpr int kDataRole = Qt::UserRole;
+using kvui::KvListModel;
 
-QTreeWidgetItem* RowOf(const CWnd* wnd, int index)
-{
-    QTreeWidget* tree = WidgetAs<QTreeWidget>(wnd);
-    return tree && index >= 0 && index < tree->topLevelItemCount() ? tree->topLevelItem(index) : nullptr;
-}
+namespace {
+KvListModel* ModelOf(const CWnd* wnd) { return KvListModel::Of(wnd); }
 
 QVariant PictureOf(const CImageList* images, int image)
 {
@@ -38,44 +35,43 @@ namespace {
 // view gives no row the focus until the user or the program does.
 class FocusWithoutCurrentRow : public QObject {
 public:
-    explicit FocusWithoutCurrentRow(QTreeWidget* tree) : QObject(tree), m_tree(tree)
+    explicit FocusWithoutCurrentRow(QTreeView* tree) : QObject(tree), m_tree(tree)
     {
-        connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
-            if (m_focusing && now && !before) {
-                m_focusing = false;
-                m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-            }
-        });
+        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& now, const QModelIndex& before) {
+                    if (m_focusing && now.isValid() && !before.isValid()) {
+                        m_focusing = false;
+                        m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+                    }
+                });
         tree->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override
     {
-        m_focusing = event->type() == QEvent::FocusIn && !m_tree->currentItem();
+        m_focusing = event->type() == QEvent::FocusIn && !m_tree->selectionModel()->currentIndex().isValid();
         return false;
     }
 
 private:
-    QTreeWidget* m_tree;
+    QTreeView* m_tree;
     bool m_focusing = false;
 };
 }  // namespace
 
-void WireListFocus(QTreeWidget* tree) { new FocusWithoutCurrentRow(tree); }
+void WireListFocus(QTreeView* tree) { new FocusWithoutCurrentRow(tree); }
 
-// Rows are checkable by the toolkit's default; only a row given a check state shows a box.
-static bool HasCheckBox(const QTreeWidgetItem* row) { return row->data(0, Qt::CheckStateRole).isValid(); }
-
-int ListLabelIndent(QTreeWidget* tree, QTreeWidgetItem* row, int column)
+int ListLabelIndent(QTreeView* tree, int row, int column)
 {
-    if (!tree || !row)
+    const KvListModel* model = KvListModel::Of(tree);
+    if (!model || !model->HasRow(row))
         return 0;
-    const bool checkBox = column == 0 && HasCheckBox(row);
-    const bool image = row->data(column, Qt::DecorationRole).isValid();
+    const bool checkBox = column == 0 && model->HasCheckBox(row);
+    const bool image = model->data(model->index(row, column), Qt::DecorationRole).isValid();
     if (!checkBox && !image)
         return 0;
     QStyleOptionViewItem option;
     option.initFrom(tree->viewport());
-    option.rect = tree->visualItemRect(row);
+    option.rect = tree->visualRect(model->index(row, 0));
     option.rect.setLeft(0);
     option.rect.setWidth(tree->columnWidth(column));
     option.features = QStyleOptionViewItem::HasDisplay;
@@ -85,12 +81,12 @@ int ListLabelIndent(QTreeWidget* tree, QTreeWidgetItem* row, int column)
         option.features |= QStyleOptionViewItem::HasDecoration;
         option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
     }
-    option.text = row->text(column);
+    option.text = ToQ(model->Text(row, column));
     const QRect text = tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree);
     return std::max(0, text.left() - 1);
 }
 
-void WireListScrollBars(CWndImpl* impl, QTreeWidget* tree)
+void WireListScrollBars(CWndImpl* impl, QTreeView* tree)
 {
     // The list hears of a scroll before its rows move, as WM_VSCROLL and WM_HSCROLL.
     auto wire = [impl](QScrollBar* bar, UINT message) {
@@ -112,16 +108,17 @@ void WireListScrollBars(CWndImpl* impl, QTreeWidget* tree)
     wire(tree->horizontalScrollBar(), WM_HSCROLL);
 }
 
-bool OnListCheckBox(QTreeWidget* tree, QTreeWidgetItem* row, QPoint inViewport)
+bool OnListCheckBox(QTreeView* tree, int row, QPoint inViewport)
 {
-    if (!tree || !row || !HasCheckBox(row))
+    const KvListModel* model = KvListModel::Of(tree);
+    if (!model || !model->HasRow(row) || !model->HasCheckBox(row))
         return false;
     QStyleOptionViewItem option;
     option.initFrom(tree->viewport());
-    option.rect = tree->visualItemRect(row);
+    option.rect = tree->visualRect(model->index(row, 0));
     option.rect.setWidth(tree->columnWidth(0));
     option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = row->text(0);
+    option.text = ToQ(model->Text(row, 0));
     const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
     return box.adjusted(-2, -2, 2, 2).contains(inViewport);
 }
@@ -129,8 +126,9 @@ bool OnListCheckBox(QTreeWidget* tree, QTreeWidgetItem* row, QPoint inViewport)
 
 BOOL CListCtrl::SetItem(const LVITEM* item)
 {
-    QTreeWidgetItem* row = item ? RowOf(this, item->iItem) : nullptr;
-    if (!row || item->iSubItem < 0 || item->iSubItem >= std::max(1, GetColumnCount()))
+    KvListModel* model = ModelOf(this);
+    if (!model || !item || !model->HasRow(item->iItem) || item->iSubItem < 0 ||
+        item->iSubItem >= std::max(1, GetColumnCount()))
         return FALSE;
     if (item->mask & LVIF_TEXT)
         SetItemText(item->iItem, item->iSubItem, item->pszText ? item->pszText : "");
@@ -140,18 +138,18 @@ BOOL CListCtrl::SetItem(const LVITEM* item)
         SetItemState(item->iItem, item->state, item->stateMask);
     if (item->mask & LVIF_IMAGE) {
         kvui::ProgrammaticChange change;
-        row->setData(item->iSubItem, kvui::kListImageRole, item->iImage);
         const bool shown = item->iSubItem == 0 || (GetExStyle() & LVS_EX_SUBITEMIMAGES);
-        row->setData(item->iSubItem, Qt::DecorationRole,
-                     shown ? PictureOf(m_imageLists[LVSIL_SMALL], item->iImage) : QVariant());
+        model->SetImage(item->iItem, item->iSubItem, item->iImage,
+                        shown ? PictureOf(m_imageLists[LVSIL_SMALL], item->iImage) : QVariant());
     }
     return TRUE;
 }
 
 BOOL CListCtrl::GetItem(LVITEM* item) const
 {
-    QTreeWidgetItem* row = item ? RowOf(this, item->iItem) : nullptr;
-    if (!row || item->iSubItem < 0 || item->iSubItem >= std::max(1, GetColumnCount()))
+    const KvListModel* model = ModelOf(this);
+    if (!model || !item || !model->HasRow(item->iItem) || item->iSubItem < 0 ||
+        item->iSubItem >= std::max(1, GetColumnCount()))
         return FALSE;
     if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
         const CString text = GetItemText(item->iItem, item->iSubItem);
@@ -164,25 +162,26 @@ BOOL CListCtrl::GetItem(LVITEM* item) const
     if (item->mask & LVIF_STATE)
         item->state = GetItemState(item->iItem, item->stateMask);
     if (item->mask & LVIF_IMAGE) {
-        const QVariant image = row->data(item->iSubItem, kvui::kListImageRole);
-        item->iImage = image.isValid() ? image.toInt() : (item->iSubItem == 0 ? 0 : -1);
+        int image = 0;
+        item->iImage = model->Image(item->iItem, item->iSubItem, image) ? image : (item->iSubItem == 0 ? 0 : -1);
     }
     return TRUE;
 }
 
 BOOL CListCtrl::GetColumn(int column, LVCOLUMN* info) const
 {
-    QTreeWidget* tree = WidgetAs<QTreeWidget>(this);
-    if (!tree || !info || column < 0 || column >= tree->columnCount())
+    QTreeView* tree = KvListModel::ViewOf(this);
+    const KvListModel* model = ModelOf(this);
+    if (!model || !info || column < 0 || column >= model->ColumnCount())
         return FALSE;
     if (info->mask & LVCF_FMT) {
-        const int align = tree->headerItem()->data(column, kDataRole).toInt();
+        const Qt::Alignment align = model->Alignment(column);
         info->fmt = (align & Qt::AlignRight) ? LVCFMT_RIGHT : (align & Qt::AlignHCenter) ? LVCFMT_CENTER : LVCFMT_LEFT;
     }
     if (info->mask & LVCF_WIDTH)
         info->cx = tree->columnWidth(column);
     if ((info->mask & LVCF_TEXT) && info->pszText && info->cchTextMax > 0) {
-        const CString text = kvui::FromQ(tree->headerItem()->text(column));
+        const CString text = kvui::FromQ(model->Heading(column));
         const size_t n = std::min(static_cast<size_t>(text.GetLength()), static_cast<size_t>(info->cchTextMax - 1));
         std::memcpy(info->pszText, text.GetString(), n);
         info->pszText[n] = '\0';
@@ -206,7 +205,7 @@ CImageList* CListCtrl::GetImageList(int kind) const
 
 BOOL CListCtrl::SetBkColor(COLORREF color)
 {
-    QTreeWidget* tree = WidgetAs<QTreeWidget>(this);
+    QTreeView* tree = WidgetAs<QTreeView>(this);
     if (!tree)
         return FALSE;
     QPalette palette = tree->palette();

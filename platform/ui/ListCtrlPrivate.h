@@ -1,18 +1,16 @@
-// Private to the window layer: list cells' images and the check box's place.
+// Private to the window layer: list cells' check box and label places, and the list's wiring.
 #pragma once
 
 #include <QPoint>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 struct CWndImpl;
 
 namespace kvui {
-constexpr int kListImageRole = 0x0100 + 10;  // Qt::UserRole + 10: the cell's image index
 // True when the viewport point lies on the row's check box.
-bool OnListCheckBox(QTreeWidget* tree, QTreeWidgetItem* row, QPoint inViewport);
-void WireListScrollBars(CWndImpl* impl, QTreeWidget* tree);
-void WireListFocus(QTreeWidget* tree);
+bool OnListCheckBox(QTreeView* tree, int row, QPoint inViewport);
+void WireListScrollBars(CWndImpl* impl, QTreeView* tree);
+void WireListFocus(QTreeView* tree);
 // How far a cell's text starts from the cell's left edge.
-int ListLabelIndent(QTreeWidget* tree, QTreeWidgetItem* row, int column);
+int ListLabelIndent(QTreeView* tree, int row, int column);
 }  // namespace kvui

@@ -19,6 +19,7 @@
 #include <QAbstractScrollArea>
 
 #include "KeyState.h"
+#include "ListModelPrivate.h"
 #include "WndImpl.h"
 
 namespace kvtest {
@@ -202,6 +203,15 @@ bool PickItem(CWnd* wnd, int index)
         if (index < 0 || index >= list->count())
             return false;
         list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        return true;
+    }
+    if (auto* model = kvui::KvListModel::Of(qobject_cast<QTreeView*>(w))) {
+        auto* view = qobject_cast<QTreeView*>(w);
+        const QModelIndex row = model->index(index, 0);
+        if (!row.isValid())
+            return false;
+        view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        emit view->clicked(row);
         return true;
     }
     if (auto* tree = qobject_cast<QTreeWidget*>(w)) {

@@ -20,6 +20,7 @@
 
 #include "ControlTypes.h"
 #include "ControlWidgets.h"
+#include "ListModelPrivate.h"
 #include "TreeCtrlPrivate.h"
 #include "ComboBoxPrivate.h"
 #include "DCImpl.h"
@@ -198,11 +199,11 @@ QWidget* CreateEdit(DWORD style, const QString& text, QWidget* parent)
 
 QWidget* CreateListView(QWidget* parent)
 {
-    auto* tree = new QTreeWidget(parent);
+    auto* tree = new QTreeView(parent);
+    tree->setModel(new KvListModel(tree));
     tree->setRootIsDecorated(false);
     tree->setUniformRowHeights(true);
     tree->setItemsExpandable(false);
-    tree->setColumnCount(0);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionsMovable(false);
@@ -313,7 +314,7 @@ void ApplyStyle(CWndImpl* impl)
         text->setReadOnly(style & ES_READONLY);
     } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
         rich->setReadOnly(style & ES_READONLY);
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(w); tree && impl->kind == ControlKind::ListView) {
+    } else if (auto* tree = qobject_cast<QTreeView*>(w); tree && impl->kind == ControlKind::ListView) {
         tree->setSelectionMode(style & LVS_SINGLESEL ? QAbstractItemView::SingleSelection
                                                      : QAbstractItemView::ExtendedSelection);
         tree->header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
@@ -376,7 +377,7 @@ void WireNotifications(CWndImpl* impl)
         QObject::connect(list, &QListWidget::itemDoubleClicked, impl, [impl]() { impl->NotifyParent(LBN_DBLCLK); });
     } else if (auto* tree = qobject_cast<QTreeWidget*>(w); tree && impl->kind == ControlKind::TreeView) {
         WireTreeView(impl, tree);
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+    } else if (auto* tree = qobject_cast<QTreeView*>(w); tree && impl->kind == ControlKind::ListView) {
         WireListView(impl, tree);
     } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
         QObject::connect(tabs, &QTabBar::currentChanged, impl, [impl]() {

@@ -235,6 +235,60 @@ TEST(ControlsTest, ListViewKeepsRowsDataStatesAndChecks)
     EXPECT_EQ(list.GetItemCount(), 0);
 }
 
+// A sort moves whole rows: rows with equal keys keep their order, and the selected and focused
+// rows are still selected and focused where they land. Nothing changed for the user, so the
+// parent is told of nothing.
+TEST(ControlsTest, ListSortKeepsEqualRowsInOrderAndTheSelectionWithItsRows)
+{
+    CHostWnd host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 63));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+    const int keys[] = {2, 1, 2, 0, 1, 2};
+    for (int i = 0; i < 6; ++i) {
+        CString name;
+        name.Format("r%d", i);
+        list.InsertItem(i, name);
+        list.SetItemData(i, static_cast<DWORD_PTR>(keys[i] * 10 + i));
+    }
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    host.notes.clear();
+    ASSERT_TRUE(list.SortItems([](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(a / 10 - b / 10); }, 0));
+
+    std::vector<CString> order;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        order.push_back(list.GetItemText(i, 0));
+    EXPECT_EQ(order, (std::vector<CString>{"r3", "r1", "r4", "r0", "r2", "r5"}));
+    std::vector<int> selected;
+    for (POSITION pos = list.GetFirstSelectedItemPosition(); pos;)
+        selected.push_back(list.GetNextSelectedItem(pos));
+    EXPECT_EQ(selected, (std::vector<int>{2, 3})) << "r4 and r0";
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 2) << "r4";
+    EXPECT_TRUE(host.notes.empty());
+}
+
+// Check boxes turned on for a list that already has rows give every row an unchecked box, as
+// the rows inserted after get; nothing was checked, so the parent is told of nothing.
+TEST(ControlsTest, CheckBoxesTurnedOnLateGiveEveryRowAnUncheckedBox)
+{
+    CHostWnd host;
+    CListCtrl list;
+    ASSERT_TRUE(CreateTwoRowList(list, host, 65));
+    EXPECT_EQ(list.GetItemState(0, LVIS_STATEIMAGEMASK), 0u) << "no box yet";
+    host.notes.clear();
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    list.InsertItem(2, "z");
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(list.GetItemState(row, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1)) << "row " << row;
+    EXPECT_TRUE(host.notes.empty());
+    list.SetCheck(0, TRUE);
+    EXPECT_TRUE(list.GetCheck(0));
+    EXPECT_FALSE(list.GetCheck(2));
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_EQ(host.notes[0].item, 0);
+}
+
 TEST(ControlsTest, ListViewCellColoursComeFromTheParent)
 {
     CHostWnd host;
