@@ -1,7 +1,7 @@
 // The program's own costs: start-up to the shown main window (the splash
 // wait and the network test aside), and one GUI update tick of the main frame
 // with 30 of the program's own drive windows, of several kinds, open on the
-// demo link.
+// demo link, with the repaints the tick causes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -74,6 +74,8 @@ void BM_GuiTickWith30DriveWindows(benchmark::State& state)
     AfxPumpMessagesUntil([] { return false; }, 500);
     for (auto _ : state) {
         frame->SendMessage(WM_TIMER, kTimerGuiUpdate);
+        // The windows repaint what the tick changed once it returns; the user pays that too.
+        AfxFlushPaints();
         // The next tick comes 100 ms later, as the frame's timer gives it, so each
         // window's 0.2 s refresh falls due and its answers have arrived.
         state.PauseTiming();
