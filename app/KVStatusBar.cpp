@@ -21,10 +21,13 @@ void CKVStatusBar::OnTimer(UINT_PTR id)
 {
     if (id != kTimerId)
         return;
+    const COLORREF shown = LampColour(m_commStatus, m_blink);
     if (m_source)
         m_commStatus = m_source();
     m_blink = m_blink ? 0 : 1;
-    Invalidate();
+    // The tick runs for the program's whole life: only a lamp that changes colour is repainted.
+    if (LampColour(m_commStatus, m_blink) != shown)
+        InvalidatePane(kLampPane);
 }
 
 BOOL CKVStatusBar::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -1,7 +1,7 @@
 // CKVStatusBar: the main frame's status bar, whose pane 4 is the
 // communication lamp: "Comm Status:" and a coloured box, refreshed on its own
 // 500 ms timer (timer 0) from the communication status, blinking red while
-// all drives are lost.
+// all drives are lost; a tick repaints the lamp's pane only when its colour changes.
 #pragma once
 
 #include <functional>

@@ -712,8 +712,11 @@ void CMainFrame::UpdateCommandUI(CCmdUI& ui)
         ui.Enable(!IsBackupBusy());
         return;
     }
-    if (m_factory.Find(ui.m_nID)) {
-        ui.Enable(m_factory.IsEnabled(ui.m_nID, DisplayFlags(), IsCommOpen(), IsBackupBusy()));
+    if (const FactoryRow* row = m_factory.Find(ui.m_nID)) {
+        // The flags are read from the factory file, so only for the rows they change; the
+        // toolbar's buttons are updated four times a second and need none of them.
+        const int flags = CWindowFactory::UsesDisplayFlags(*row) ? DisplayFlags() : 0;
+        ui.Enable(m_factory.IsEnabled(ui.m_nID, flags, IsCommOpen(), IsBackupBusy()));
         return;
     }
     CMDIFrameWnd::UpdateCommandUI(ui);

@@ -120,8 +120,14 @@ const FactoryRow* CWindowFactory::Find(UINT command) const
     return nullptr;
 }
 
+bool CWindowFactory::UsesDisplayFlags(const FactoryRow& row)
+{
+    return row.command == kModelInfoCommand || (row.update == kUpdateModal && row.altClassName);
+}
+
 const char* CWindowFactory::ClassFor(const FactoryRow& row, int displayFlags) const
 {
+    // Keep UsesDisplayFlags in step with the rules below.
     if (row.command == kModelInfoCommand && (displayFlags & kDisplayDebug))
         return "CQvxGuiModelInfo";
     // The factory flag puts the factory's firmware window in place of the customer's.

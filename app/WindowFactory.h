@@ -45,6 +45,8 @@ public:
     const FactoryRow* Find(UINT command) const;
     // The class a command opens (by the Debug display flag for the model information command).
     const char* ClassFor(const FactoryRow& row, int displayFlags) const;
+    // Whether the display flags can change the class ClassFor gives for the row.
+    static bool UsesDisplayFlags(const FactoryRow& row);
     // Whether the program holds a window class for the command.
     bool IsAvailable(UINT command, int displayFlags) const;
     // How many connected drives can take a window of the class.

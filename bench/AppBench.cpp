@@ -3,7 +3,7 @@
 // active." (the menu command of the real main frame, the box answered by the
 // scripted answerer the moment it opens), and one GUI update tick of the main
 // frame with 30 of the program's own drive windows, of several kinds, open on
-// the demo link.
+// the demo link, with the repaints the tick causes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -117,6 +117,8 @@ void BM_GuiTickWith30DriveWindows(benchmark::State& state)
     AfxPumpMessagesUntil([] { return false; }, 500);
     for (auto _ : state) {
         frame->SendMessage(WM_TIMER, kTimerGuiUpdate);
+        // The windows repaint what the tick changed once it returns; the user pays that too.
+        AfxFlushPaints();
         // The next tick comes 100 ms later, as the frame's timer gives it, so each
         // window's 0.2 s refresh falls due and its answers have arrived.
         state.PauseTiming();

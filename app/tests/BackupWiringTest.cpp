@@ -88,6 +88,16 @@ TEST_F(BackupWiringTest, TheCommandsWaitForTheLinkAndTheProgramFolderHoldsTheTem
                              "&Tools|&Oscilloscope"})
         EXPECT_EQ(1, kvtest::MenuItemState(Frame(), item)) << item;
     EXPECT_TRUE(Wait([&] { return Frame()->GetToolBar().IsButtonEnabled(ID_OSCILLOSCOPE) != FALSE; }));
+
+    // With the toolbar's own beat stopped, the command alone greys its button: the scope is up.
+    Frame()->KillTimer(CMDIFrameWnd::kToolBarUpdateTimer);
+    CToolBar& bar = Frame()->GetToolBar();
+    CRect button;
+    bar.GetItemRect(bar.CommandToIndex(ID_OSCILLOSCOPE), &button);
+    kvtest::ClickAt(&bar, button.CenterPoint());
+    AfxPumpMessages();
+    ASSERT_NE(Frame()->GetOscilloscope(), nullptr);
+    EXPECT_FALSE(Frame()->GetToolBar().IsButtonEnabled(ID_OSCILLOSCOPE));
 }
 
 TEST_F(BackupWiringTest, ABackupFromTheMenuHoldsTheDemoLibrarysSettingsAndAReportFollows)

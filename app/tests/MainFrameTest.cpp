@@ -17,6 +17,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MdiFrameWnd.h"
+#include "platform/ui/PaintObserver.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -89,6 +90,60 @@ TEST_F(MainFrameTest, TheLampShowsTheCommunicationStatusAndTheClientAreaIsLightG
     Frame()->GetStatusBar().ScreenToClient(&button);
     EXPECT_EQ(pane.left + 3, button.left);
     EXPECT_EQ(80, button.Width());
+}
+
+namespace {
+std::map<CWnd*, int> g_paints;
+void CountPaint(CWnd* wnd) { ++g_paints[wnd]; }
+}  // namespace
+
+// The lamp's 500 ms tick runs for the program's whole life: at rest it must
+// paint nothing, and a change of colour paints the lamp's pane alone, never the
+// rest of the bar nor the frame behind it.
+TEST_F(MainFrameTest, AStatusBarTickRepaintsOnlyTheLampAndOnlyWhenItsColourChanges)
+{
+    CKVStatusBar& bar = Frame()->GetStatusBar();
+    CWnd* clearAlert = bar.GetDlgItem(ID_CLEAR_ALERT);
+    ASSERT_NE(clearAlert, nullptr);
+    // The frame paints everything a tick marked dirty in one pass, which is
+    // queued before the pass of a window invalidated after the tick: once
+    // that window has painted, the frame's pass is over.
+    CWnd sentinel;
+    ASSERT_TRUE(sentinel.CreateEx(0, nullptr, "Sentinel", WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 20), nullptr, 0));
+    auto paintPass = [&] {
+        g_paints[&sentinel] = 0;
+        sentinel.Invalidate();
+        return AfxPumpMessagesUntil([&] { return g_paints[&sentinel] > 0; });
+    };
+    const PaintObserver previous = AfxSetPaintObserver(&CountPaint);
+    m_app->SetCommStatus(1);
+    Tick();
+    for (int pass = 0; pass < 10; ++pass) {  // showing the frame may take more than one pass
+        g_paints.clear();
+        ASSERT_TRUE(paintPass());
+        if (g_paints.size() == 1)
+            break;
+    }
+
+    const struct {
+        int status;
+        int ticks;
+        bool lampPainted;
+    } cases[] = {{1, 2, false}, {2, 1, true}, {2, 3, false}, {3, 1, true}, {3, 1, true}, {5, 1, true}, {5, 2, false}};
+    for (const auto& c : cases) {
+        m_app->SetCommStatus(c.status);
+        g_paints.clear();
+        for (int i = 0; i < c.ticks; ++i)
+            Tick();
+        ASSERT_TRUE(paintPass());
+        EXPECT_EQ(g_paints[Frame()], 0) << c.status;
+        EXPECT_EQ(g_paints[clearAlert], 0) << c.status;
+        EXPECT_EQ(g_paints[&bar] > 0, c.lampPainted) << c.status;
+    }
+    AfxSetPaintObserver(previous);
+    m_app->SetCommStatus(2);
+    Tick();
+    EXPECT_EQ(COLORREF(0x00FFFF), LampPixel());
 }
 
 TEST_F(MainFrameTest, WhileABoxFromATickIsUpNoTimerOfTheFrameWorks)

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 #include "MdiChildFramePrivate.h"
 #include "Menu.h"
@@ -22,9 +23,11 @@ namespace {
 constexpr int kToolBarHeight = 28;
 constexpr int kStatusBarHeight = 22;
 constexpr int kCascadeStep = 24;
-// The toolbar's buttons follow their update handlers at this pace, as menus do when they open.
-constexpr UINT_PTR kIdleUpdateTimer = 0xE000;
-constexpr UINT kIdleUpdateMs = 250;
+// The toolbar's buttons follow their update handlers at this pace, as menus do when they
+// open: on the status bar lamp's beat, so a program at rest wakes for both at once. A
+// command of the frame updates them as soon as it has run.
+constexpr UINT_PTR kIdleUpdateTimer = CMDIFrameWnd::kToolBarUpdateTimer;
+constexpr UINT kIdleUpdateMs = 500;
 }  // namespace
 
 namespace {
@@ -95,6 +98,12 @@ LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_TIMER && wParam == kIdleUpdateTimer) {
         UpdateToolBarButtons();
         return 0;
+    }
+    if (message == WM_COMMAND) {
+        // After the command, from the loop: a command may close the frame itself.
+        if (CWndImpl* impl = GetImpl(); impl && impl->widget)
+            QTimer::singleShot(0, impl->widget, [this] { UpdateToolBarButtons(); });
+        return CWnd::WindowProc(message, wParam, lParam);
     }
     if (message == WM_MDICASCADE) {
         MDICascade();

@@ -53,7 +53,8 @@ public:
     virtual void UpdateCommandUI(CCmdUI& ui);
     // A menu of the bar is about to open: the frame may change its items first.
     virtual void OnInitMenuPopup(CMenu* /*popup*/) {}
-    // Enables the toolbar's buttons as their update handlers say.
+    // Enables the toolbar's buttons as their update handlers say: on this timer, every 500 ms, and after each command.
+    static constexpr UINT_PTR kToolBarUpdateTimer = 0xE000;
     void UpdateToolBarButtons();
 
     int OnCreate(LPCREATESTRUCT cs);

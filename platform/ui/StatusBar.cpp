@@ -38,6 +38,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
     for (int i = 0; i < count; ++i) {
         auto* pane = new QLabel(bar);
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setAutoFillBackground(true);
         pane->show();
         bar->panes.push_back(pane);
         bar->widths.push_back(i == 0 ? -1 : 80);  // the first pane stretches
@@ -93,6 +94,13 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)
     bar->Layout();
 }
 
+void CStatusBar::InvalidatePane(int index)
+{
+    kvui::KvStatusBar* bar = Bar(this);
+    if (bar && index >= 0 && index < static_cast<int>(bar->panes.size()))
+        bar->panes[static_cast<size_t>(index)]->update();
+}
+
 int CStatusBar::CommandToIndex(UINT id) const
 {
     for (size_t i = 0; i < m_ids.size(); ++i)
@@ -122,7 +130,13 @@ void kvui::KvStatusBar::Layout()
 
 void kvui::KvStatusBar::resizeEvent(QResizeEvent*) { Layout(); }
 
-kvui::KvStatusBar::KvStatusBar(QWidget* parent) : QWidget(parent) { qApp->installEventFilter(this); }
+// The bar and its panes fill their own background: a pane's repaint then paints
+// that pane alone, never the bar or the frame behind it.
+kvui::KvStatusBar::KvStatusBar(QWidget* parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    qApp->installEventFilter(this);
+}
 
 bool kvui::KvStatusBar::eventFilter(QObject*, QEvent* event)
 {

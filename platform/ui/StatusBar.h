@@ -17,6 +17,8 @@ public:
     BOOL SetPaneText(int index, LPCSTR text, BOOL update = TRUE);
     CString GetPaneText(int index) const;
     void SetPaneInfo(int index, UINT id, UINT style, int width);
+    // Repaints that pane alone (an owner-drawn pane whose picture changed).
+    void InvalidatePane(int index);
     int CommandToIndex(UINT id) const;
     int GetCount() const;
     // Pane styles (StatusBarPanes.cpp): an owner-drawn pane is painted by DrawItem.

@@ -5,6 +5,7 @@
 #include "ControlWidgets.h"
 #include "DCImpl.h"
 #include "StatusBar.h"
+#include "WndBridge.h"
 
 namespace {
 kvui::KvStatusBar* Bar(const CWnd* wnd) { return WidgetAs<kvui::KvStatusBar>(wnd); }
@@ -12,11 +13,15 @@ kvui::KvStatusBar* Bar(const CWnd* wnd) { return WidgetAs<kvui::KvStatusBar>(wnd
 // A pane that hands its painting to the status bar's DrawItem.
 class OwnerDrawPane : public QLabel {
 public:
-    OwnerDrawPane(QWidget* parent, CStatusBar* owner, int index) : QLabel(parent), m_owner(owner), m_index(index) {}
+    OwnerDrawPane(QWidget* parent, CStatusBar* owner, int index) : QLabel(parent), m_owner(owner), m_index(index)
+    {
+        setAutoFillBackground(true);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        kvui::bridge::NotifyPaintObserver(m_owner);  // the owner paints this part of itself
         CDC dc;
         dc.GetImpl()->BeginOn(this);
         if (dc.GetImpl()->painter)

@@ -127,6 +127,13 @@ void AfxPumpMessages()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void AfxFlushPaints()
+{
+    // Each top-level window paints its marked parts on one queued update request.
+    if (qApp)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 bool AfxPumpMessagesUntil(const std::function<bool()>& condition, int deadlineMs)
 {
     QElapsedTimer timer;

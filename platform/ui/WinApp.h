@@ -30,5 +30,8 @@ CWnd* AfxGetMainWnd();
 void AfxPostQuitMessage(int exitCode);
 // Handles every waiting message of the GUI thread, then returns.
 void AfxPumpMessages();
+// Paints now what windows have marked for repainting, and nothing else of the queue:
+// what a message cost, with the repaints it caused (benchmarks).
+void AfxFlushPaints();
 // Handles messages until the condition holds or the deadline (ms) passes.
 bool AfxPumpMessagesUntil(const std::function<bool()>& condition, int deadlineMs = 5000);

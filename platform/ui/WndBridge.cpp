@@ -188,6 +188,12 @@ PaintObserver AfxSetPaintObserver(PaintObserver observer)
     return previous;
 }
 
+void kvui::bridge::NotifyPaintObserver(CWnd* wnd)
+{
+    if (g_paintObserver && wnd)
+        g_paintObserver(wnd);
+}
+
 using namespace kvui::bridge;
 
 // ---------------------------------------------------------------------------
@@ -483,8 +489,7 @@ bool CWndImpl::eventFilter(QObject* watched, QEvent* event)
                                               static_cast<WORD>(menu->globalPos().y())));
     }
     case QEvent::Paint: {
-        if (g_paintObserver && wnd)
-            g_paintObserver(wnd);
+        NotifyPaintObserver(wnd);
         const kvui::PaintRectScope part(widget.data(), static_cast<QPaintEvent*>(event)->rect());
         return kvui::HandlePaint(this);
     }

@@ -38,6 +38,8 @@ struct PostedMessage : public QEvent {
 LRESULT StandardWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWithFrame(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool fromToolkit, bool* defaulted);
 bool IsGuiThread();
+// Tells the paint observer (PaintObserver.h), if any, that a part of the window is being painted.
+void NotifyPaintObserver(CWnd* wnd);
 void DestroyChildWindows(QWidget* widget);
 
 }  // namespace kvui::bridge

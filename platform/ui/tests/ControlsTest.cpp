@@ -538,6 +538,29 @@ std::map<CWnd*, int> g_paints;
 void CountPaint(CWnd* wnd) { ++g_paints[wnd]; }
 }  // namespace
 
+// A benchmark times a message with the repaints it causes: flushing paints
+// the marked windows at once and runs nothing else that waits in the queue.
+TEST(ControlsTest, FlushingPaintsPaintsTheMarkedWindowsAndNothingElse)
+{
+    CHostWnd host;
+    CStatic label;
+    ASSERT_TRUE(label.Create("1", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 30), &host, 90));
+    const PaintObserver previous = AfxSetPaintObserver(&CountPaint);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return g_paints[&label] > 0; }));
+    AfxPumpMessages();
+    g_paints.clear();
+    host.PostMessage(WM_COMMAND, MAKEWPARAM(77, 0));
+    label.SetWindowText("2");
+    AfxFlushPaints();
+    EXPECT_EQ(g_paints[&label], 1);
+    EXPECT_TRUE(host.Codes(77).empty()) << "only the paints ran";
+    AfxFlushPaints();
+    EXPECT_EQ(g_paints[&label], 1) << "nothing was left to paint";
+    AfxSetPaintObserver(previous);
+    AfxPumpMessages();
+    EXPECT_EQ(host.Codes(77).size(), 1u);
+}
+
 // Windows refresh their fields with what they already show many times a
 // second: that must not repaint them, while a real change still does.
 TEST(ControlsTest, SettingTheTextAControlShowsDoesNotRepaintIt)
