@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <strings.h>
 #include <utility>
@@ -175,10 +176,19 @@ private:
     std::map<std::string, size_t, NoCaseLess> m_byName;
 };
 
-CIniText::CIniText() : m_index(std::make_unique<Index>(m_lines)) {}
+struct CIniText::LazyIndex {
+    std::once_flag built;
+    std::unique_ptr<Index> index;
+};
 
-CIniText::CIniText(const std::string& bytes) : m_lines(SplitLines(bytes)), m_index(std::make_unique<Index>(m_lines))
+CIniText::CIniText() : m_index(std::make_unique<LazyIndex>()) {}
+
+CIniText::CIniText(const std::string& bytes) : m_lines(SplitLines(bytes)), m_index(std::make_unique<LazyIndex>()) {}
+
+const CIniText::Index& CIniText::Lookups() const
 {
+    std::call_once(m_index->built, [this] { m_index->index = std::make_unique<Index>(m_lines); });
+    return *m_index->index;
 }
 
 CIniText::~CIniText() = default;
@@ -191,16 +201,16 @@ DWORD CIniText::GetString(const char* section, const char* key, const char* defa
                           DWORD outSize) const
 {
     if (!section)
-        return CopyList(m_index->SectionNames(), out, outSize);
+        return CopyList(Lookups().SectionNames(), out, outSize);
     if (!key) {
         std::vector<std::string> keys;
-        if (const auto* entries = m_index->Entries(section)) {
+        if (const auto* entries = Lookups().Entries(section)) {
             for (const auto& entry : *entries)
                 keys.push_back(entry.first);
         }
         return CopyList(keys, out, outSize);
     }
-    const std::string* value = m_index->Value(section, key);
+    const std::string* value = Lookups().Value(section, key);
     if (!value) {
         std::string fallback = defaultValue ? defaultValue : "";
         while (!fallback.empty() && fallback.back() == ' ')
@@ -224,7 +234,7 @@ UINT CIniText::GetInt(const char* section, const char* key, int defaultValue) co
 DWORD CIniText::GetSection(const char* section, char* out, DWORD outSize) const
 {
     std::vector<std::string> items;
-    if (const auto* entries = section ? m_index->Entries(section) : nullptr) {
+    if (const auto* entries = section ? Lookups().Entries(section) : nullptr) {
         for (const auto& entry : *entries)
             items.push_back(entry.first + "=" + entry.second);
     }
@@ -311,7 +321,7 @@ bool CIniText::WriteString(const char* section, const char* key, const char* val
             }
         }
     }
-    m_index = std::make_unique<Index>(m_lines);
+    m_index = std::make_unique<LazyIndex>();
     return true;
 }
 
@@ -326,7 +336,7 @@ void CIniText::WriteSection(const char* section, const char* entries)
     size_t at = static_cast<size_t>(header) + 1;
     for (const char* p = entries; p && *p; p += std::strlen(p) + 1)
         m_lines.insert(m_lines.begin() + static_cast<long>(at++), p);
-    m_index = std::make_unique<Index>(m_lines);
+    m_index = std::make_unique<LazyIndex>();
 }
 
 std::string CIniText::Text() const

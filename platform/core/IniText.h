@@ -38,6 +38,10 @@ public:
 
 private:
     class Index;
+    struct LazyIndex;
+    // Built on the first read, so that a text read only to be edited and
+    // written never builds it; readers sharing one text may build it at once.
+    const Index& Lookups() const;
     int FindSection(const char* section) const;
     size_t SectionEnd(int header) const;
     int FindKey(int header, const char* key) const;
@@ -45,5 +49,5 @@ private:
     int AppendSection(const char* section);
 
     std::vector<std::string> m_lines;
-    std::unique_ptr<Index> m_index;  // rebuilt after each edit
+    std::unique_ptr<LazyIndex> m_index;  // replaced by each edit
 };
