@@ -17,7 +17,7 @@ std::string_view Trimmed(std::string_view s)
     const char* blanks = " \t\r\n";
     const size_t b = s.find_first_not_of(blanks);
     if (b == std::string_view::npos)
-        return std::string_view();
+        return s.substr(0, 0);
     return s.substr(b, s.find_last_not_of(blanks) - b + 1);
 }
 
@@ -25,7 +25,7 @@ std::string_view Trimmed(std::string_view s)
 bool SameName(std::string_view a, const char* b)
 {
     a = a.substr(0, a.find('\0'));
-    return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+    return a.size() == std::strlen(b) && (a.empty() || strncasecmp(a.data(), b, a.size()) == 0);
 }
 
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
@@ -48,7 +48,7 @@ std::vector<std::string> SplitLines(const std::string& bytes)
     return lines;
 }
 
-bool IsSectionLine(std::string_view line, std::string* name = nullptr)
+bool IsSectionLine(std::string_view line, std::string_view* name = nullptr)
 {
     const std::string_view t = Trimmed(line);
     if (t.size() < 2 || t.front() != '[')
@@ -74,7 +74,7 @@ bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& 
     return true;
 }
 
-std::string Unquoted(const std::string& v)
+std::string_view Unquoted(std::string_view v)
 {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
@@ -82,7 +82,8 @@ std::string Unquoted(const std::string& v)
 }
 
 // Copies a NUL-separated list into out, ending with a double NUL; truncates to fit.
-DWORD CopyList(const std::vector<std::string>& items, char* out, DWORD outSize)
+template <class Text>
+DWORD CopyList(const std::vector<Text>& items, char* out, DWORD outSize)
 {
     if (!out || outSize == 0)
         return 0;
@@ -95,13 +96,16 @@ DWORD CopyList(const std::vector<std::string>& items, char* out, DWORD outSize)
         const size_t room = outSize - 2 - used;
         if (item.size() + 1 > room) {
             const size_t part = std::min(item.size(), room);
-            std::memcpy(out + used, item.data(), part);
+            if (part)
+                std::memcpy(out + used, item.data(), part);
             used += static_cast<DWORD>(part);
             out[used] = '\0';
             out[used + 1] = '\0';
             return outSize - 2;
         }
-        std::memcpy(out + used, item.c_str(), item.size() + 1);
+        if (!item.empty())
+            std::memcpy(out + used, item.data(), item.size());
+        out[used + item.size()] = '\0';
         used += static_cast<DWORD>(item.size() + 1);
     }
     out[used] = '\0';
@@ -110,18 +114,27 @@ DWORD CopyList(const std::vector<std::string>& items, char* out, DWORD outSize)
     return used;
 }
 
-DWORD CopyText(const std::string& text, char* out, DWORD outSize)
+DWORD CopyText(std::string_view text, char* out, DWORD outSize)
 {
     if (!out || outSize == 0)
         return 0;
     const size_t n = std::min<size_t>(text.size(), outSize - 1);
-    std::memcpy(out, text.data(), n);
+    if (n)
+        std::memcpy(out, text.data(), n);
     out[n] = '\0';
     return static_cast<DWORD>(n);
 }
 
+// A name as the platform compares it: up to a NUL it may hold.
+std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
+
 struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        const size_t common = std::min(a.size(), b.size());
+        const int order = common ? strncasecmp(a.data(), b.data(), common) : 0;
+        return order != 0 ? order < 0 : a.size() < b.size();
+    }
 };
 
 }  // namespace
@@ -131,32 +144,32 @@ struct NoCaseLess {
 // asks for every key of a large file is not quadratic.
 class CIniText::Index {
 public:
+    // Views into the lines, which the index never outlives: an edit replaces it.
     explicit Index(const std::vector<std::string>& lines)
     {
-        std::string name;
-        std::string_view key, value;
+        std::string_view name, key, value;
         for (const auto& line : lines) {
             if (IsSectionLine(line, &name)) {
                 m_names.push_back(name);
                 m_sections.emplace_back();
-                m_byName.emplace(name, m_sections.size() - 1);  // the first of a name wins
+                m_byName.emplace(UpToNul(name), m_sections.size() - 1);  // the first of a name wins
             } else if (!m_sections.empty() && SplitEntry(line, key, value)) {
                 Section& section = m_sections.back();
                 section.entries.emplace_back(key, value);
-                section.byKey.emplace(key, section.entries.size() - 1);
+                section.byKey.emplace(UpToNul(key), section.entries.size() - 1);
             }
         }
     }
 
-    const std::vector<std::string>& SectionNames() const { return m_names; }
+    const std::vector<std::string_view>& SectionNames() const { return m_names; }
     // The first section of the name; null when there is none.
-    const std::vector<std::pair<std::string, std::string>>* Entries(const char* section) const
+    const std::vector<std::pair<std::string_view, std::string_view>>* Entries(const char* section) const
     {
         const auto found = m_byName.find(section);
         return found == m_byName.end() ? nullptr : &m_sections[found->second].entries;
     }
     // The raw value of the key's first entry in the section's first occurrence.
-    const std::string* Value(const char* section, const char* key) const
+    const std::string_view* Value(const char* section, const char* key) const
     {
         const auto found = m_byName.find(section);
         if (found == m_byName.end())
@@ -168,12 +181,12 @@ public:
 
 private:
     struct Section {
-        std::vector<std::pair<std::string, std::string>> entries;
-        std::map<std::string, size_t, NoCaseLess> byKey;
+        std::vector<std::pair<std::string_view, std::string_view>> entries;
+        std::map<std::string_view, size_t, NoCaseLess> byKey;
     };
-    std::vector<std::string> m_names;
+    std::vector<std::string_view> m_names;
     std::vector<Section> m_sections;
-    std::map<std::string, size_t, NoCaseLess> m_byName;
+    std::map<std::string_view, size_t, NoCaseLess> m_byName;
 };
 
 struct CIniText::LazyIndex {
@@ -203,14 +216,14 @@ DWORD CIniText::GetString(const char* section, const char* key, const char* defa
     if (!section)
         return CopyList(Lookups().SectionNames(), out, outSize);
     if (!key) {
-        std::vector<std::string> keys;
+        std::vector<std::string_view> keys;
         if (const auto* entries = Lookups().Entries(section)) {
             for (const auto& entry : *entries)
                 keys.push_back(entry.first);
         }
         return CopyList(keys, out, outSize);
     }
-    const std::string* value = Lookups().Value(section, key);
+    const std::string_view* value = Lookups().Value(section, key);
     if (!value) {
         std::string fallback = defaultValue ? defaultValue : "";
         while (!fallback.empty() && fallback.back() == ' ')
@@ -236,7 +249,7 @@ DWORD CIniText::GetSection(const char* section, char* out, DWORD outSize) const
     std::vector<std::string> items;
     if (const auto* entries = section ? Lookups().Entries(section) : nullptr) {
         for (const auto& entry : *entries)
-            items.push_back(entry.first + "=" + entry.second);
+            items.push_back(std::string(entry.first) + "=" + std::string(entry.second));
     }
     return CopyList(items, out, outSize);
 }
@@ -250,7 +263,7 @@ DWORD CIniText::GetSectionNames(char* out, DWORD outSize) const
 
 int CIniText::FindSection(const char* section) const
 {
-    std::string name;
+    std::string_view name;
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (IsSectionLine(m_lines[i], &name) && SameName(name, section))
             return static_cast<int>(i);
