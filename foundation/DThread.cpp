@@ -5,8 +5,15 @@
 
 CDThread::~CDThread()
 {
-    // Owners stop the thread first; joining here only collects a finished thread.
-    ReapFinishedThread();
+    if (!m_thread)
+        return;
+    // Owners stop the loop first; the parked thread is told to end, then joined.
+    {
+        CSingleLock lock(&m_threadLock, TRUE);
+        m_quit = true;
+    }
+    m_run.SetEvent();
+    delete m_thread;
 }
 
 int CDThread::GetState() const
@@ -33,12 +40,6 @@ void CDThread::SetState(int state)
     m_state = state;
 }
 
-void CDThread::ReapFinishedThread()
-{
-    delete m_thread;  // joins; the thread has left Run by now or is about to
-    m_thread = nullptr;
-}
-
 int CDThread::StartThread(int priority, int periodMs)
 {
     {
@@ -48,15 +49,18 @@ int CDThread::StartThread(int priority, int periodMs)
         m_period = periodMs;
         m_state = kStarting;
     }
-    ReapFinishedThread();
-    m_thread = AfxBeginThread(&CDThread::ThreadProc, this, priority, 0, CREATE_SUSPENDED);
     if (!m_thread) {
-        // Without a thread nothing would ever leave the starting state.
-        SetState(kIdle);
-        return 0;
+        m_thread = AfxBeginThread(&CDThread::ThreadProc, this, priority, 0, CREATE_SUSPENDED);
+        if (!m_thread) {
+            // Without a thread nothing would ever leave the starting state.
+            SetState(kIdle);
+            return 0;
+        }
+        m_thread->m_bAutoDelete = FALSE;
+        m_thread->ResumeThread();
     }
-    m_thread->m_bAutoDelete = FALSE;
-    m_thread->ResumeThread();
+    m_thread->SetThreadPriority(priority);
+    m_run.SetEvent();
     return 1;
 }
 
@@ -81,8 +85,6 @@ void CDThread::StopThread(int wait)
         if (state == kStopRequested)
             Wake();
     }
-    if (!(m_thread && m_thread->IsCurrentThread()))
-        ReapFinishedThread();
 }
 
 void CDThread::Rest(int restMs)
@@ -100,8 +102,21 @@ void CDThread::Rest(int restMs)
 
 UINT CDThread::ThreadProc(LPVOID param)
 {
-    static_cast<CDThread*>(param)->Run();
+    static_cast<CDThread*>(param)->Serve();
     return 0;
+}
+
+void CDThread::Serve()
+{
+    for (;;) {
+        m_run.Lock();
+        {
+            CSingleLock lock(&m_threadLock, TRUE);
+            if (m_quit)
+                return;
+        }
+        Run();
+    }
 }
 
 void CDThread::Run()

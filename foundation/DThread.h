@@ -2,6 +2,8 @@
 // running one Step, with OnStart/OnEnd around it and a stop the owner can wait for.
 // A worker with nothing to do rests longer than its period (GetRestMs) and is
 // woken by whoever hands it work, so an idle engine costs no processor time.
+// The system thread is made on the first start and kept, parked, between runs:
+// an engine that runs once per operation pays for a thread once, not each time.
 #pragma once
 
 #include <atomic>
@@ -52,14 +54,17 @@ protected:
 
 private:
     static UINT ThreadProc(LPVOID param);
+    // The system thread's life: each start runs the loop once; it ends when the object goes.
+    void Serve();
     void Run();
     void SetState(int state);
-    void ReapFinishedThread();
     void Rest(int restMs);
 
     int m_state = kIdle;
     int m_period = 0;
-    CWinThread* m_thread = nullptr;  // kept so the finished thread can be joined
+    CWinThread* m_thread = nullptr;  // made on the first start, joined by the destructor
+    CEvent m_run;                     // auto-reset: one start, one run of the loop
+    bool m_quit = false;              // under m_threadLock: the parked thread ends
     CEvent m_wake;                    // auto-reset: one wake ends one rest
     std::atomic<bool> m_resting{false};
     std::atomic<long> m_steps{0};

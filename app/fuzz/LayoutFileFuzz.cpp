@@ -141,6 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();  // a window in the list that is not shown
     }
     world->frame.CloseAll();
+    // What the program logs of the run goes, so the next run starts with no more memory held.
     AfxTakeScriptedMessageLog();
+    world->app.m_debugLines.clear();
+    world->app.TakeAlerts();
     return 0;
 }

@@ -106,6 +106,14 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_sent.size();
     }
+    // Drops the record of what was sent and written, and every register.
+    void Forget()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sent.clear();
+        m_writes.clear();
+        m_registers.clear();
+    }
     // A drive of configuration 21, firmware 2.10, part number 10-123.
     void SetIdentity(LONG version = 210, LONG configuration = 21, LONG fpn = 123, LONG model = 10)
     {

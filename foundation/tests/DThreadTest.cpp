@@ -15,9 +15,15 @@ public:
     ~CountingThread() override { StopThread(1); }
     std::atomic<int> starts{0}, steps{0}, ends{0}, endReason{-1};
     std::atomic<int> stepResult{0};
+    std::atomic<int> runsOnThisThread{0};  // at the last start: runs its system thread has served
 
 protected:
-    void OnStart() override { ++starts; }
+    void OnStart() override
+    {
+        thread_local int served = 0;  // a new system thread starts again from none
+        runsOnThisThread = ++served;
+        ++starts;
+    }
     int Step() override
     {
         ++steps;
@@ -71,6 +77,17 @@ TEST(DThreadTest, RunsCyclesUntilStoppedAndCanRestart)
     EXPECT_TRUE(WaitFor([&] { return t.starts.load() == 2; }));
     t.StopThread(1);
     EXPECT_EQ(t.ends.load(), 2);
+}
+
+TEST(DThreadTest, EachRunTakesTheThreadKeptFromTheFirst)
+{
+    CountingThread t;
+    t.stepResult = 1;  // each run ends by itself after one cycle
+    for (int run = 1; run <= 3; ++run) {
+        ASSERT_NE(t.StartThread(THREAD_PRIORITY_NORMAL, 0), 0);
+        ASSERT_TRUE(WaitFor([&] { return t.ends.load() == run && t.GetState() == CDThread::kIdle; }));
+        EXPECT_EQ(t.runsOnThisThread.load(), run);
+    }
 }
 
 TEST(DThreadTest, StartIsRefusedUnlessIdle)

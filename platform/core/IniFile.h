@@ -3,7 +3,15 @@
 // a missing key yields the caller's default, and files are written with CR LF.
 #pragma once
 
+#include <memory>
+
+#include "IniText.h"
 #include "WinTypes.h"
+
+// The file's text as the functions below read it, parsed once while the file
+// stays the same: a reader of many keys asks it instead of naming the file
+// each time. A file that is missing or cannot be read gives an empty text.
+std::shared_ptr<const CIniText> ReadIniText(const char* fileName);
 
 // With section null: all section names; with key null: all keys of the section;
 // both as NUL-separated lists ending in a double NUL. Returns the characters copied.

@@ -3,18 +3,18 @@
 // bytes read section by section and key by key, then one key written. Checked:
 // no crash, no hang, a key listed reads back, every value of a section reads
 // the same through both look-ups, and a write leaves the other sections as
-// they were.
+// they were. The bytes go through the parse and the edit that every file read
+// or written goes through (CIniText), in memory; the text written is parsed
+// again, as the next read of the file would.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <strings.h>
 #include <string>
 #include <vector>
 
-#include "platform/core/IniFile.h"
-#include "testing/FuzzInputFile.h"
+#include "platform/core/IniText.h"
 
 namespace {
 
@@ -37,22 +37,22 @@ std::vector<char>& ListBuffer()
     return list;
 }
 
-std::vector<std::string> SectionNames(const char* path)
+std::vector<std::string> SectionNames(const CIniText& text)
 {
     std::vector<char>& list = ListBuffer();
-    return Split(list, GetPrivateProfileSectionNames(list.data(), kListSize, path));
+    return Split(list, text.GetSectionNames(list.data(), kListSize));
 }
 
-std::vector<std::string> Section(const std::string& name, const char* path)
+std::vector<std::string> Section(const std::string& name, const CIniText& text)
 {
     std::vector<char>& list = ListBuffer();
-    return Split(list, GetPrivateProfileSection(name.c_str(), list.data(), kListSize, path));
+    return Split(list, text.GetSection(name.c_str(), list.data(), kListSize));
 }
 
-std::vector<std::string> Keys(const std::string& name, const char* path)
+std::vector<std::string> Keys(const std::string& name, const CIniText& text)
 {
     std::vector<char>& list = ListBuffer();
-    return Split(list, GetPrivateProfileString(name.c_str(), nullptr, "", list.data(), kListSize, path));
+    return Split(list, text.GetString(name.c_str(), nullptr, "", list.data(), kListSize));
 }
 
 // The names once each: the reader answers a repeated name (in any case) from its first occurrence.
@@ -68,39 +68,35 @@ std::vector<std::string> Distinct(std::vector<std::string> names)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const FuzzScratchFile scratch("IniFileFuzz.ini");
-    const std::string& path = scratch.Path();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    CIniText text(std::string(reinterpret_cast<const char*>(data), size));
     const bool holdsNul = std::memchr(data, 0, size) != nullptr;
-    const std::vector<std::string> names = Distinct(SectionNames(path.c_str()));
+    const std::vector<std::string> names = Distinct(SectionNames(text));
     std::vector<std::vector<std::string>> before;
     for (const std::string& name : names) {
-        before.push_back(Section(name, path.c_str()));
-        for (const std::string& key : Distinct(Keys(name, path.c_str()))) {
+        before.push_back(Section(name, text));
+        for (const std::string& key : Distinct(Keys(name, text))) {
             char value[4096];
             char other[4096];
-            GetPrivateProfileString(name.c_str(), key.c_str(), "\x01", value, sizeof value, path.c_str());
+            text.GetString(name.c_str(), key.c_str(), "\x01", value, sizeof value);
             if (std::strcmp(value, "\x01") != 0)
                 continue;
             // Only a key whose value is that default is read again, with another.
-            GetPrivateProfileString(name.c_str(), key.c_str(), "\x02", other, sizeof other, path.c_str());
+            text.GetString(name.c_str(), key.c_str(), "\x02", other, sizeof other);
             // A key listed but not found; a name holding a NUL is listed only up to it.
             if (std::strcmp(value, other) != 0 && !holdsNul)
                 std::abort();
         }
     }
-    if (!WritePrivateProfileString("Fuzz Written", "Key", "1", path.c_str()))
+    if (!text.WriteString("Fuzz Written", "Key", "1"))
         std::abort();
+    const CIniText written(text.Text());
     // The written section was new unless the input had one of that name.
     for (size_t i = 0; i < names.size(); ++i) {
         if (strcasecmp(names[i].c_str(), "Fuzz Written") == 0)
             return 0;
     }
     for (size_t i = 0; i < names.size(); ++i) {
-        if (Section(names[i], path.c_str()) != before[i])
+        if (Section(names[i], written) != before[i])
             std::abort();
     }
     return 0;

@@ -28,8 +28,13 @@ AnalogListSections CAnalogSignalLists::SectionsFor(int ch, int param7)
 
 void CAnalogSignalLists::ReadList(const char* factoryIni, const char* section, CStringArray& entries)
 {
+    ReadList(*ReadIniText(factoryIni), section, entries);
+}
+
+void CAnalogSignalLists::ReadList(const CIniText& factoryIni, const char* section, CStringArray& entries)
+{
     entries.RemoveAll();
-    int count = static_cast<int>(GetPrivateProfileInt("AO_SIGNAL_COUNT", section, 0, factoryIni));
+    int count = static_cast<int>(factoryIni.GetInt("AO_SIGNAL_COUNT", section, 0));
     if (count < 0)
         count = 0;
     if (count > kMaxSources)
@@ -38,7 +43,7 @@ void CAnalogSignalLists::ReadList(const char* factoryIni, const char* section, C
         CString key;
         key.Format("Source %d", i);
         char text[80] = {};
-        GetPrivateProfileString(section, key, key, text, sizeof text, factoryIni);
+        factoryIni.GetString(section, key, key, text, sizeof text);
         entries.Add(CString(text));
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Collections.h"
+#include "platform/core/IniText.h"
 #include "platform/core/String.h"
 
 // The sources and test levels of the two analog outputs: the aux output's
@@ -31,5 +32,6 @@ public:
     // Entries 0 to the section's count in "AO_SIGNAL_COUNT", each its
     // "Source n" text or, missing, the key name; the combo index is the source.
     static void ReadList(const char* factoryIni, const char* section, CStringArray& entries);
+    static void ReadList(const CIniText& factoryIni, const char* section, CStringArray& entries);
     static AuxInputLabels AuxLabels(int ch, double param10);
 };

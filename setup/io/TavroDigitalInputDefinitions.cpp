@@ -1,6 +1,13 @@
 #include "setup/io/TavroDigitalInputDefinitions.h"
 
+#include "platform/core/IniFile.h"
+
 int CTavroDigitalInputDefinitions::LoadDefinitions(int variant, const CString& factoryFile)
+{
+    return LoadDefinitions(variant, *ReadIniText(factoryFile));
+}
+
+int CTavroDigitalInputDefinitions::LoadDefinitions(int variant, const CIniText& factoryFile)
 {
     if (variant != 0 && variant != 1)
         return 0;

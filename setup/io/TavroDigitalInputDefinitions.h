@@ -11,6 +11,7 @@ public:
 
     // Variant 0: the series pins; 1: the model-specific ones. 0 for another variant.
     int LoadDefinitions(int variant, const CString& factoryFile);
+    int LoadDefinitions(int variant, const CIniText& factoryFile);
 
 protected:
     WORD PinValueParameter() const override { return kPinValueParameter; }

@@ -1,6 +1,13 @@
 #include "setup/io/TavroDigitalOutputDefinitions.h"
 
+#include "platform/core/IniFile.h"
+
 int CTavroDigitalOutputDefinitions::LoadDefinitions(int variant, const CString& factoryFile)
+{
+    return LoadDefinitions(variant, *ReadIniText(factoryFile));
+}
+
+int CTavroDigitalOutputDefinitions::LoadDefinitions(int variant, const CIniText& factoryFile)
 {
     if (variant != 0 && variant != 1)
         return 0;

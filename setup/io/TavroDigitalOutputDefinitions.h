@@ -10,6 +10,7 @@ public:
     static constexpr WORD kAddressParameter = 4585;
 
     int LoadDefinitions(int variant, const CString& factoryFile);
+    int LoadDefinitions(int variant, const CIniText& factoryFile);
 
 protected:
     WORD PinValueParameter() const override { return kPinValueParameter; }

@@ -5,16 +5,15 @@
 
 #include "distribution/AmpResponseToGui.h"
 #include "distribution/DistMngrResponseReceiver.h"
-#include "platform/core/IniFile.h"
 
 namespace {
 
 constexpr DWORD kValueSize = 1000;
 
-bool ReadCount(const CString& file, const CString& section, const char* key, int& count)
+bool ReadCount(const CIniText& file, const CString& section, const char* key, int& count)
 {
     char buffer[kValueSize] = {};
-    if (!GetPrivateProfileString(section, key, "", buffer, kValueSize, file))
+    if (!file.GetString(section, key, "", buffer, kValueSize))
         return false;
     count = std::atoi(buffer);
     return true;
@@ -24,7 +23,7 @@ bool ReadCount(const CString& file, const CString& section, const char* key, int
 
 // ---- loading
 
-int CTavroIoDefinitions::LoadFromIni(const CString& file, const CString& pinSection, const CString& functionSection,
+int CTavroIoDefinitions::LoadFromIni(const CIniText& file, const CString& pinSection, const CString& functionSection,
                                      bool hasBits, bool hasCanDupField, bool hasSetActiveField)
 {
     m_loadError.Empty();
@@ -39,7 +38,7 @@ int CTavroIoDefinitions::LoadFromIni(const CString& file, const CString& pinSect
         CString key;
         key.Format("PinIndex%d", i);
         char buffer[kValueSize] = {};
-        GetPrivateProfileString(pinSection, key, "", buffer, kValueSize, file);
+        file.GetString(pinSection, key, "", buffer, kValueSize);
         auto* pin = new CTavroIoPinDefinition;
         pin->Parse(buffer);
         pins.Add(pin);

@@ -5,6 +5,7 @@
 // parameter).
 #pragma once
 
+#include "platform/core/IniText.h"
 #include "platform/core/List.h"
 #include "platform/core/Map.h"
 #include "setup/io/FunctionAndBit.h"
@@ -34,7 +35,7 @@ public:
 
     // Loads both tables from the factory file; nonzero when both read. A load
     // that fails leaves the previous tables whole and says why in m_loadError.
-    int LoadFromIni(const CString& file, const CString& pinSection, const CString& functionSection, bool hasBits,
+    int LoadFromIni(const CIniText& file, const CString& pinSection, const CString& functionSection, bool hasBits,
                     bool hasCanDupField, bool hasSetActiveField);
 
     CTavroIoPinDefinition* FindPinByName(const CString& name, int* position = nullptr) const;

@@ -3,16 +3,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/core/IniFile.h"
 
 namespace {
 
 constexpr DWORD kValueSize = 1000;
 
-bool ReadValue(const CString& file, const CString& section, const CString& key, CString& value)
+bool ReadValue(const CIniText& file, const CString& section, const CString& key, CString& value)
 {
     std::vector<char> buffer(kValueSize);
-    GetPrivateProfileString(section, key, "", buffer.data(), kValueSize, file);
+    file.GetString(section, key, "", buffer.data(), kValueSize);
     value = buffer.data();
     return !value.IsEmpty();
 }
@@ -38,7 +37,7 @@ CString CTavroIoFunctionDefinition::FormatName(int bit) const
     return m_name + ":" + bitName;
 }
 
-int CTavroIoFunctionDefinition::Parse(const CString& file, const CString& section, int index, bool hasBits,
+int CTavroIoFunctionDefinition::Parse(const CIniText& file, const CString& section, int index, bool hasBits,
                                       bool hasCanDupField, bool hasSetActiveField)
 {
     CString key, value;

@@ -2,6 +2,7 @@
 // named bits (outputs), duplication and active-level rules and status bit.
 #pragma once
 
+#include "platform/core/IniText.h"
 #include "platform/core/List.h"
 #include "platform/core/Map.h"
 #include "platform/core/String.h"
@@ -14,7 +15,7 @@ public:
     // The name, and for a named bit ":" and the bit's name ("<Unknown>" when it has none).
     CString FormatName(int bit) const;
     // Reads "Function<index>" (and its bit keys); 0 on any missing or empty value.
-    int Parse(const CString& file, const CString& section, int index, bool hasBits, bool hasCanDupField,
+    int Parse(const CIniText& file, const CString& section, int index, bool hasBits, bool hasCanDupField,
               bool hasSetActiveField);
 
     int m_number = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -141,6 +142,40 @@ TEST(IniFileTest, EveryKeyOfALargeFileJustWrittenReadsFastAndSeesTheNextWrite)
     text[text.find("PinIndex7=7") + 10] = '9';
     dir.Write("big.ini", text);
     EXPECT_EQ(GetPrivateProfileInt("Pins", "PinIndex7", -1, f.c_str()), 9u);
+}
+
+// A reader of many keys takes the file's text once: the parse is shared while
+// the file stays the same, a write gives a new one, and a text taken before
+// the write stays as it was for the reader that holds it.
+TEST(IniFileTest, OneParseIsSharedUntilTheFileChanges)
+{
+    TempDir dir;
+    dir.Write("f.ini", "[A]\nx=1\n");
+    const std::string f = dir.File("f.ini");
+    const std::shared_ptr<const CIniText> first = ReadIniText(f.c_str());
+    EXPECT_EQ(ReadIniText(f.c_str()).get(), first.get());
+    EXPECT_EQ(first->GetInt("a", "X", -1), 1u);
+
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "2", f.c_str()));
+    EXPECT_EQ(ReadIniText(f.c_str())->GetInt("A", "x", -1), 2u);
+    EXPECT_EQ(first->GetInt("A", "x", -1), 1u);
+
+    char names[16] = "?";
+    EXPECT_EQ(ReadIniText(dir.File("none.ini").c_str())->GetSectionNames(names, sizeof names), 0u);
+    EXPECT_EQ(names[0], '\0');
+}
+
+// Names compare as the platform compares them, up to a NUL they may hold: a
+// write finds the section and key a read finds.
+TEST(IniFileTest, AWriteFindsANameHoldingANulUpToIt)
+{
+    using namespace std::string_literals;
+    TempDir dir;
+    dir.Write("n.ini", "[Se\0ct]\nk\0ey=1\n"s);
+    const std::string f = dir.File("n.ini");
+    EXPECT_EQ(Get("se", "K", "", f), "1");
+    ASSERT_TRUE(WritePrivateProfileString("se", "K", "2", f.c_str()));
+    EXPECT_EQ(dir.Read("n.ini"), "[Se\0ct]\r\nK=2\r\n"s);
 }
 
 TEST(IniFileTest, WritesPreserveOtherLinesAndUseCrLf)

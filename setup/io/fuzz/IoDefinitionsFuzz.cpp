@@ -2,12 +2,14 @@
 // factory settings file: any bytes read as that file, the input and output
 // definitions of each variant loaded and every pin offered its functions and
 // connected, and every analog signal list read. Checked: no crash, no hang.
+// The bytes are parsed as the program parses the file it reads (ReadIniText),
+// in memory: the readers then ask the parsed text, as they do in the program.
 #include <cstdint>
+#include <string>
 
 #include "setup/io/AnalogSignalLists.h"
 #include "setup/io/TavroDigitalInputDefinitions.h"
 #include "setup/io/TavroDigitalOutputDefinitions.h"
-#include "testing/FuzzInputFile.h"
 
 namespace {
 
@@ -34,14 +36,13 @@ void Exercise(CTavroIoDefinitions& definitions)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzInputFile input;
-    const CString path = input.Put(data, size);
+    const CIniText factory(std::string(reinterpret_cast<const char*>(data), size));
     for (int variant = 0; variant < 2; ++variant) {
         CTavroDigitalInputDefinitions inputs;
-        if (inputs.LoadDefinitions(variant, path))
+        if (inputs.LoadDefinitions(variant, factory))
             Exercise(inputs);
         CTavroDigitalOutputDefinitions outputs;
-        if (outputs.LoadDefinitions(variant, path))
+        if (outputs.LoadDefinitions(variant, factory))
             Exercise(outputs);
     }
     for (int ch : {1, 9, 13, 16}) {
@@ -49,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const AnalogListSections sections = CAnalogSignalLists::SectionsFor(ch, param7);
             CStringArray entries;
             if (!sections.output.IsEmpty())
-                CAnalogSignalLists::ReadList(path, sections.output, entries);
+                CAnalogSignalLists::ReadList(factory, sections.output, entries);
             if (!sections.aux.IsEmpty())
-                CAnalogSignalLists::ReadList(path, sections.aux, entries);
+                CAnalogSignalLists::ReadList(factory, sections.aux, entries);
         }
     }
     return 0;

@@ -3,9 +3,13 @@
 // then built into the list's rows by the list's own backup engine for a drive
 // whose registers sit in a map, in the factory and balance configurations.
 // Checked: no crash, no hang, and the build always comes to its end.
+// The list is made once and rebuilt for each input, as the window rebuilds its
+// list when the definition or the drive changes: the engine and its worker
+// thread are kept between runs.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 #include "backup/tests/BackupTestSupport.h"
@@ -22,28 +26,37 @@ struct World {
     World()
     {
         setenv("TMPDIR", "/dev/shm", 1);
+        ResetDrive();
+        CDistManager::Install(&dist);
+        CAmpBackupListEngine::InstallFactory(&host);
+        list = std::make_unique<CQvxGuiUpdateList>();
+        list->m_driveOverride = 1;
+        list->SetTemplateVariable("FACTORY", "");
+        list->SetTemplateVariable("BALANCEONLY", "");
+    }
+    // Each run starts from the same registers, with nothing kept of the last.
+    void ResetDrive()
+    {
+        link.Forget();
         link.SetIdentity();
         for (const char* name : {"SN", "IRO", "ISO", "ITO"})
             link.Set(name, 7);
-        CDistManager::Install(&dist);
-        CAmpBackupListEngine::InstallFactory(&host);
     }
     FakeDriveLink link;
     CDistManager dist{&link};
     FakeHost host;
+    std::unique_ptr<CQvxGuiUpdateList> list;  // made once the engine factory is in place
+    FuzzInputFile input;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static World* world = new World;
-    static FuzzInputFile input;
-    CQvxGuiUpdateList list;
-    list.m_driveOverride = 1;
-    list.SetDefinition(CQvxGuiModelInfoListDlg::ReadDefinition(input.Put(data, size)));
-    list.SetTemplateVariable("FACTORY", "");
-    list.SetTemplateVariable("BALANCEONLY", "");
+    static World* world = new World;  // lives to the end: its worker is never joined mid-run
+    world->ResetDrive();
+    CQvxGuiUpdateList& list = *world->list;
+    list.SetDefinition(CQvxGuiModelInfoListDlg::ReadDefinition(world->input.Put(data, size)));
     list.LoadDefinition();
     CQvxGuiUpdateListEngine* engine = list.GetEngine();
     if (!engine || !FuzzWaitFor([&] { return engine->IsIdle() != 0; }, std::chrono::seconds(4)))
