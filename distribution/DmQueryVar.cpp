@@ -110,6 +110,13 @@ bool CDmQueryVar::GetRawValue(LONG& out) const
 bool CDmQueryVar::GetValue(LONG& out, WORD* error) const
 {
     CSingleLock lock(&m_lock, TRUE);
+    if (m_awaitingWrite) {
+        // What the window wrote is what the drive holds until a reading says otherwise.
+        out = m_written;
+        if (error)
+            *error = 0;
+        return true;
+    }
     if (!m_hasResponse)
         return false;
     out = m_lastResponse.GetValue();

@@ -20,7 +20,8 @@ public:
     // The window has just written value to the register: readings that still show
     // another value were taken before the write and are held back, so the user's
     // choice is not taken back; after kMaxHeldReadings of them the drive's own
-    // value shows again (a write the drive refused).
+    // value shows again (a write the drive refused). Meanwhile GetValue gives the
+    // value written, so whatever the window redraws from the var keeps the choice.
     void AwaitWritten(LONG value);
     void StopAwaiting();
 

@@ -775,7 +775,7 @@ TEST_F(DistManagerTest, QueryVarHoldsReadingsFromBeforeAWrite)
     answer(0);
     EXPECT_EQ(var.HasChanged(1), 0) << "a reading from before the write";
     ASSERT_TRUE(var.GetValue(value));
-    EXPECT_EQ(value, 2);
+    EXPECT_EQ(value, 7) << "the value written stands until a reading says otherwise";
     answer(7);
     EXPECT_EQ(var.HasChanged(1), 1);
     ASSERT_TRUE(var.GetValue(value));
