@@ -46,17 +46,27 @@ void Report(benchmark::State& state, const Measure& m)
     state.counters["wakeups/s"] = m.wakeupsPerSecond;
 }
 
+// The demo link opened on the program's services, in a folder of its own.
+struct DemoLink {
+    DemoLink()
+    {
+        app.m_iniPath = home.File("kvsettings.ini");
+        app.m_assignments = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
+        manager.SetPortFactory(&factory);
+    }
+    bool Open() { return manager.OpenDemoCommunications() == 1; }
+    TempDir home;
+    TestAppServices app;
+    CCommManager manager;
+    CLinkPortFactory factory{manager};
+};
+
 // The communication manager and the simulator alone.
 void BM_DemoLinkIdle(benchmark::State& state)
 {
-    TempDir home;
-    TestAppServices app;
-    app.m_iniPath = home.File("kvsettings.ini");
-    app.m_assignments = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
-    CCommManager manager;
-    CLinkPortFactory factory(manager);
-    manager.SetPortFactory(&factory);
-    if (manager.OpenDemoCommunications() != 1) {
+    DemoLink demo;
+    CCommManager& manager = demo.manager;
+    if (!demo.Open()) {
         state.SkipWithError("demo link did not open");
         return;
     }
@@ -72,14 +82,9 @@ BENCHMARK(BM_DemoLinkIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 // conversion-parameter table with its synchronised-query table.
 void BM_EngineIdle(benchmark::State& state)
 {
-    TempDir home;
-    TestAppServices app;
-    app.m_iniPath = home.File("kvsettings.ini");
-    app.m_assignments = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
-    CCommManager manager;
-    CLinkPortFactory factory(manager);
-    manager.SetPortFactory(&factory);
-    if (manager.OpenDemoCommunications() != 1) {
+    DemoLink demo;
+    CCommManager& manager = demo.manager;
+    if (!demo.Open()) {
         state.SkipWithError("demo link did not open");
         return;
     }
@@ -108,14 +113,9 @@ BENCHMARK(BM_EngineIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealT
 // wakes twice a batch: once to send it and once for its answers.
 void BM_EnginePeriodicReads(benchmark::State& state)
 {
-    TempDir home;
-    TestAppServices app;
-    app.m_iniPath = home.File("kvsettings.ini");
-    app.m_assignments = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
-    CCommManager manager;
-    CLinkPortFactory factory(manager);
-    manager.SetPortFactory(&factory);
-    if (manager.OpenDemoCommunications() != 1) {
+    DemoLink demo;
+    CCommManager& manager = demo.manager;
+    if (!demo.Open()) {
         state.SkipWithError("demo link did not open");
         return;
     }
