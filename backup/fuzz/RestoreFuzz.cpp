@@ -51,17 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static World* world = new World;  // lives to the end: its worker is never joined mid-run
     world->ResetDrive();
     CAmpBackupTool& engine = world->engine;
-    const char* path = world->input.Put(data, size);
-    // The engine is idle between runs: a restore always starts (a loaded machine may
-    // still be parking the last run's worker, so it is given the same time as a run).
-    if (!FuzzWaitFor([&] { return engine.RestoreFromFile(1, "Axis 1", path, 1, "") == 1; }, std::chrono::seconds(4)))
-        std::abort();
+    if (engine.RestoreFromFile(1, "Axis 1", world->input.Put(data, size), 1, "") != 1)
+        std::abort();  // the engine is idle between runs: a restore always starts
     // Stepped as the main frame's timer steps it, until the run has ended.
     if (!FuzzWaitFor(
             [&] {
                 engine.UpdateStatus();
-                return engine.GetOperationStatus() == CAmpBackupTool::kIdleStatus &&
-                       engine.GetState() == CDThread::kIdle;
+                // The worker first: its last act before parking may still set the status.
+                const bool parked = engine.GetState() == CDThread::kIdle;
+                return parked && engine.GetOperationStatus() == CAmpBackupTool::kIdleStatus;
             },
             std::chrono::seconds(4)))
         std::abort();
