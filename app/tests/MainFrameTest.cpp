@@ -115,6 +115,10 @@ TEST_F(MainFrameTest, AStatusBarTickRepaintsOnlyTheLampAndOnlyWhenItsColourChang
         sentinel.Invalidate();
         return AfxPumpMessagesUntil([&] { return g_paints[&sentinel] > 0; });
     };
+    // The toolbar's own refresh greys or enables its buttons as the link state
+    // changes, which is not the tick's doing: on a slow machine its timer would
+    // fall inside a case.
+    Frame()->KillTimer(CMDIFrameWnd::kToolBarUpdateTimer);
     const PaintObserver previous = AfxSetPaintObserver(&CountPaint);
     m_app->SetCommStatus(1);
     Tick();
