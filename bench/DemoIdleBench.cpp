@@ -59,6 +59,8 @@ struct DemoLink {
     TestAppServices app;
     CCommManager manager;
     CLinkPortFactory factory{manager};
+    CCommManagerLink link{manager};
+    CDistManager distribution{&link};  // started by the cases that read through it
 };
 
 // The communication manager and the simulator alone.
@@ -88,8 +90,7 @@ void BM_EngineIdle(benchmark::State& state)
         state.SkipWithError("demo link did not open");
         return;
     }
-    CCommManagerLink link(manager);
-    CDistManager distribution(&link);
+    CDistManager& distribution = demo.distribution;
     distribution.Start();
     CGlobalAmpParameterTable parameters;
     parameters.Start(&distribution, 1);
@@ -119,8 +120,7 @@ void BM_EnginePeriodicReads(benchmark::State& state)
         state.SkipWithError("demo link did not open");
         return;
     }
-    CCommManagerLink link(manager);
-    CDistManager distribution(&link);
+    CDistManager& distribution = demo.distribution;
     distribution.Start();
     CDistMngrResponseReceiver window;
     window.SetDistManager(&distribution);

@@ -72,11 +72,7 @@ void ShowScriptSectionSettings(GalleryShots& shots)
     TempDir dir;
     CScriptPlayerDlg* player = OpenDemoScript(dir);
     ASSERT_TRUE(player);
-    kvtest::OnNextModal([&shots](CWnd* dialog) {
-        shots.TakeOpen(dialog, "second section");
-        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
-    });
-    player->EditSection(1);
+    shots.TakeModal("second section", [player] { player->EditSection(1); });
     player->DestroyWindow();
 }
 
@@ -85,11 +81,7 @@ void ShowScriptPlayerSettings(GalleryShots& shots)
     TempDir dir;
     CScriptPlayerDlg* player = OpenDemoScript(dir);
     ASSERT_TRUE(player);
-    kvtest::OnNextModal([&shots](CWnd* dialog) {
-        shots.TakeOpen(dialog, "defaults");
-        kvtest::Click(dialog->GetDlgItem(IDCANCEL));
-    });
-    player->EditSettings();
+    shots.TakeModal("defaults", [player] { player->EditSettings(); });
     player->DestroyWindow();
 }
 

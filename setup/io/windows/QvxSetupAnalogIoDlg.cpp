@@ -112,7 +112,6 @@ int CQvxSetupAnalogIoDlg::PrepareQueries()
     m_model13.QueryWithArgument(address, kModelData, kModelIndex, 13, kStartMs);
     m_feedback.Query(address, kFeedback, kStartMs, kOneShot);
     m_model14.QueryWithArgument(address, kModelData, kModelIndex, 14, kStartMs);
-    m_written[0] = m_written[1] = -1;
     if (CGlobalParameterTable* table = m_pList ? m_pList->GetParameterTable() : nullptr) {
         // The edits were bound before the window had its drive: follow this drive's conversions.
         for (CQvxGuiEditCtrl& edit : m_edits) {
@@ -210,11 +209,6 @@ void CQvxSetupAnalogIoDlg::ProcessResponses()
     const bool outputRead = m_outputSource.HasChanged(1);
     const bool auxRead = m_auxSource.HasChanged(1);
     const bool modelRead = m_model14.HasChanged(1);
-    // A reading that shows our write, or a third that does not, is the drive's word on the source.
-    if (outputRead)
-        m_written[0] = -1;
-    if (auxRead)
-        m_written[1] = -1;
     const int mode = GetModeWord();
     if (mode == m_lastMode && param5 == m_lastParam5 && param10 == m_lastParam10 && !outputRead && !auxRead &&
         !modelRead)
@@ -286,21 +280,18 @@ void CQvxSetupAnalogIoDlg::ApplySpinSteps()
 
 void CQvxSetupAnalogIoDlg::SelectSource(int output)
 {
-    CComboBox& combo = output == 0 ? m_outputCombo : m_auxCombo;
-    if (m_written[output] != -1)
-        combo.SetCurSel(m_written[output]);
-    else
-        CAnalogEditFields::ShowSource(combo, output == 0 ? m_outputSource : m_auxSource);
+    // While a write of ours is awaited, the reading gives the value written.
+    CAnalogEditFields::ShowSource(output == 0 ? m_outputCombo : m_auxCombo, output == 0 ? m_outputSource : m_auxSource);
 }
 
 void CQvxSetupAnalogIoDlg::OnSourceChosen(int output)
 {
     CDmQueryVar& reading = output == 0 ? m_outputSource : m_auxSource;
     CComboBox& combo = output == 0 ? m_outputCombo : m_auxCombo;
-    // What the drive holds as far as this window knows: its own last write, else the reading.
-    LONG reference = m_written[output];
+    // What the drive holds as far as this window knows: the reading gives a write of ours still awaited.
+    LONG reference = -1;
     const int drive = GetDrive();
-    if (drive == -1 || (reference == -1 && !reading.GetValue(reference))) {
+    if (drive == -1 || !reading.GetValue(reference)) {
         CGuiUpdateItem::MessageBox(kNoValues, MB_OK, 0, IDOK);
         return;
     }
@@ -311,11 +302,8 @@ void CQvxSetupAnalogIoDlg::OnSourceChosen(int output)
     // Until a reading shows the write (or the drive refuses it), the write is what the drive holds:
     // a reading taken before it is old news. Armed before the send, as the echo can come at once.
     reading.AwaitWritten(source);
-    if (SendCommand(address, kSourceRegisters[output], source) <= 0) {
+    if (SendCommand(address, kSourceRegisters[output], source) <= 0)
         reading.StopAwaiting();
-        return;
-    }
-    m_written[output] = source;
 }
 
 void CQvxSetupAnalogIoDlg::EnableRows(std::initializer_list<int> rows, bool enable)

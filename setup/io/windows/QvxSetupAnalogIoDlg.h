@@ -82,8 +82,6 @@ private:
     int m_lastMode = 0;
     int m_lastParam5 = 0;
     int m_lastParam10 = 0;
-    // The source last written by this window until the drive's reading follows it; -1 none.
-    int m_written[2] = {-1, -1};
     int m_auxOutputDisabled = 0;
     int m_auxTach = -1;
 };
