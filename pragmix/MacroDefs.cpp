@@ -929,8 +929,14 @@ int CMacroDefs::ProcessFile(CString fileName, CMacroDefsCallBack* callback)
     child.m_callback = callback == this ? m_callback : callback;
     child.m_inputName = fileName;
     if (callback == this && m_output) {
+        // The child writes to the same stream: what this source gathered goes first.
+        if (!FlushOutput()) {
+            ReportWriteFailure();
+            return 0;
+        }
         child.m_output = m_output;
         child.m_ownsOutput = false;
+        child.m_outputName = m_outputName;
     }
     return child.Process(&child, 0);
 }
@@ -1058,16 +1064,36 @@ int CMacroDefs::WriteString(CString text)
 {
     if (!m_output)
         return m_callback ? m_callback->WriteString(std::move(text)) : 1;
-    try {
-        m_output->Write(text.GetString(), static_cast<UINT>(text.GetLength()));
+    // Lines are gathered and written a block at a time: a line's own write
+    // costs more than its substitution.
+    constexpr size_t kOutputBlock = 64 * 1024;
+    m_outputText.append(text.str());
+    if (m_outputText.size() < kOutputBlock || FlushOutput())
         return 1;
+    ReportWriteFailure();
+    return 0;
+}
+
+bool CMacroDefs::FlushOutput()
+{
+    if (!m_output || m_outputText.empty())
+        return true;
+    try {
+        m_output->Write(m_outputText.data(), static_cast<UINT>(m_outputText.size()));
+        m_outputText.clear();
+        return true;
     } catch (const CFileException&) {
-        CString message;
-        message.Format("ERROR: Could not write output file: \"%s\".", m_outputName.GetString());
-        ReportToUser(message);
-        m_sourceFailed = true;
-        return 0;
+        m_outputText.clear();
+        return false;
     }
+}
+
+void CMacroDefs::ReportWriteFailure()
+{
+    CString message;
+    message.Format("ERROR: Could not write output file: \"%s\".", m_outputName.GetString());
+    ReportToUser(message);
+    m_sourceFailed = true;
 }
 
 int CMacroDefs::Include(CString& fileName)
@@ -1106,12 +1132,8 @@ int CMacroDefs::Status(CString sourceName, int line, float percentDone)
 
 void CMacroDefs::CloseSource()
 {
-    if (!CloseStreams(!m_sourceFailed)) {
-        CString message;
-        message.Format("ERROR: Could not write output file: \"%s\".", m_outputName.GetString());
-        ReportToUser(message);
-        m_sourceFailed = true;
-    }
+    if (!CloseStreams(!m_sourceFailed))
+        ReportWriteFailure();
 }
 
 bool CMacroDefs::CloseStreams(bool commit)
@@ -1126,6 +1148,11 @@ bool CMacroDefs::CloseStreams(bool commit)
         m_inputAtEnd = false;
     }
     if (m_output) {
+        if (commit && !FlushOutput()) {
+            written = false;
+            commit = false;
+        }
+        m_outputText.clear();
         if (m_ownsOutput) {
             // A run that failed keeps the old output file rather than a partial one.
             if (commit) {

@@ -277,6 +277,8 @@ private:
     void ReportToUser(const CString& text);
     bool IsOnIncludeChain(const CString& fileName) const;
     bool CloseStreams(bool commit);
+    bool FlushOutput();
+    void ReportWriteFailure();
     void DeleteEntries();
 
     Level m_levels[kLevels];
@@ -293,6 +295,7 @@ private:
     CStdioFile* m_output = nullptr;
     bool m_ownsOutput = false;
     std::unique_ptr<char[]> m_outputBuffer;  // the output stream's buffer, when it is owned
+    std::string m_outputText;  // lines gathered for the stream, not yet written
     bool m_sourceFailed = false;  // the run stopped: a written output is discarded
     CMacroDefsCallBack* m_callback = nullptr;
     CString m_inputName;

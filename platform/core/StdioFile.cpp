@@ -123,14 +123,35 @@ void CStdioFile::Write(const void* buffer, UINT count)
         CFile::Write(buffer, count);
         return;
     }
-    // Line ends are found by the library's block search, not a test a character.
+    // The text goes out with its line ends widened through a block of our own:
+    // one write a block, not two a line.
+    constexpr size_t kBlock = 8192;
+    char block[kBlock];
+    size_t used = 0;
     const char* start = static_cast<const char*>(buffer);
     const char* const end = start + count;
-    while (const void* found = std::memchr(start, '\n', static_cast<size_t>(end - start))) {
-        const char* newline = static_cast<const char*>(found);
-        CFile::Write(start, static_cast<UINT>(newline - start));
-        CFile::Write("\r\n", 2);
-        start = newline + 1;
+    while (start < end) {
+        const void* found = std::memchr(start, '\n', static_cast<size_t>(end - start));
+        const char* const lineEnd = found ? static_cast<const char*>(found) : end;
+        const size_t length = static_cast<size_t>(lineEnd - start) + (found ? 2 : 0);
+        if (used + length > kBlock) {
+            CFile::Write(block, static_cast<UINT>(used));
+            used = 0;
+        }
+        if (length > kBlock) {
+            // A line longer than the block goes out as it stands.
+            CFile::Write(start, static_cast<UINT>(lineEnd - start));
+            if (found)
+                CFile::Write("\r\n", 2);
+        } else {
+            std::memcpy(block + used, start, static_cast<size_t>(lineEnd - start));
+            used += static_cast<size_t>(lineEnd - start);
+            if (found) {
+                block[used++] = '\r';
+                block[used++] = '\n';
+            }
+        }
+        start = found ? lineEnd + 1 : end;
     }
-    CFile::Write(start, static_cast<UINT>(end - start));
+    CFile::Write(block, static_cast<UINT>(used));
 }

@@ -33,6 +33,34 @@ TEST(FileTest, TextModeWritesCrLfAndReadsEitherLineEnd)
     EXPECT_FALSE(in.ReadString(line));
 }
 
+
+// Lines of every length around the writer's block, a line longer than it, empty
+// lines and a last line without an end, in one write and in many.
+TEST(FileTest, TextModeWidensEveryLineEndOfALongText)
+{
+    std::string text;
+    for (int length : {0, 1, 8190, 8191, 8192, 8193, 20000, 0, 3})
+        text += std::string(static_cast<size_t>(length), 'x') + "\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += "no end";
+    std::string expected;
+    for (char c : text)
+        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+
+    TempDir dir;
+    {
+        CStdioFile whole(dir.File("whole.txt").c_str(), CFile::modeCreate | CFile::modeWrite);
+        whole.Write(text.data(), static_cast<UINT>(text.size()));
+        whole.Close();
+        CStdioFile pieces(dir.File("pieces.txt").c_str(), CFile::modeCreate | CFile::modeWrite);
+        for (size_t at = 0; at < text.size(); at += 777)
+            pieces.Write(text.data() + at, static_cast<UINT>(std::min<size_t>(777, text.size() - at)));
+        pieces.Close();
+    }
+    EXPECT_TRUE(dir.Read("whole.txt") == expected);
+    EXPECT_TRUE(dir.Read("pieces.txt") == expected);
+}
 TEST(FileTest, ATextFileReadStartsAfterItsByteOrderMark)
 {
     TempDir dir;
