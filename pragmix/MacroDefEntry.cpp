@@ -1,6 +1,7 @@
 #include "MacroDefEntry.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/core/Archive.h"
 
@@ -15,9 +16,9 @@ CMacroDefEntry::CMacroDefEntry(const CMacroDefEntry& other)
       m_kind(other.m_kind),
       m_error(other.m_error),
       m_name(other.m_name),
-      m_body(other.m_body),
       m_head(other.m_head),
-      m_rest(other.m_rest)
+      m_rest(other.m_rest),
+      m_body(other.m_body)
 {
     m_params.Copy(other.m_params);
 }
@@ -27,7 +28,7 @@ int CMacroDefEntry::Parse(const CString& text)
     m_error = 0;
     m_kind = kindInvalid;
     m_params.RemoveAll();
-    m_body.Empty();
+    SetBody(CString());
     CString definition(text);
     definition.Trim();
     int n = 0;
@@ -46,8 +47,9 @@ int CMacroDefEntry::Parse(const CString& text)
     }
     if (definition[n] == '(')
         return ParseParameters(definition);
-    m_body = definition.Mid(n);
-    m_body.TrimLeft();
+    CString body = definition.Mid(n);
+    body.TrimLeft();
+    SetBody(body);
     m_kind = kindValue;
     return 1;
 }
@@ -214,11 +216,19 @@ bool CMacroDefEntry::ReadList(std::string_view text, size_t open, std::vector<st
     return false;
 }
 
-void CMacroDefEntry::CutIntoPieces(size_t argumentCount) const
+void CMacroDefEntry::SetBody(const CString& body)
+{
+    m_body = body;
+    m_pieces.clear();
+}
+
+void CMacroDefEntry::CutIntoPieces() const
 {
     const std::string& body = m_body.str();
     const size_t length = body.size();
+    const size_t argumentCount = static_cast<size_t>(m_params.GetSize());
     m_pieces.clear();
+    m_piecesPlainLength = 0;
     size_t plain = 0;  // start of the run copied as it stands
     for (size_t i = 0; i < length; ++i) {
         if (body[i] != kParamMark || i + 1 >= length)
@@ -227,23 +237,37 @@ void CMacroDefEntry::CutIntoPieces(size_t argumentCount) const
         if (index >= argumentCount)
             continue;
         m_pieces.push_back(Piece{plain, i - plain, static_cast<int>(index)});
+        m_piecesPlainLength += i - plain;
         ++i;
         plain = i + 1;
     }
     m_pieces.push_back(Piece{plain, length - plain, -1});
-    m_piecesBody = body;
-    m_piecesArguments = argumentCount;
+    m_piecesPlainLength += length - plain;
 }
 
+// The replacement's length is known before it is written: out grows once and
+// each run and argument is copied straight into it.
 void CMacroDefEntry::AppendReplacement(const std::vector<std::string_view>& args, std::string& out) const
 {
-    if (m_pieces.empty() || m_piecesArguments != args.size() || m_piecesBody != m_body.str())
-        CutIntoPieces(args.size());
-    const char* body = m_piecesBody.data();
+    if (m_pieces.empty())
+        CutIntoPieces();
+    size_t length = m_piecesPlainLength;
     for (const Piece& piece : m_pieces) {
-        out.append(body + piece.start, piece.length);
         if (piece.argument >= 0)
-            out.append(args[static_cast<size_t>(piece.argument)]);
+            length += args[static_cast<size_t>(piece.argument)].size();
+    }
+    const size_t at = out.size();
+    out.resize(at + length);
+    char* to = out.data() + at;
+    const char* body = m_body.str().data();
+    for (const Piece& piece : m_pieces) {
+        std::memcpy(to, body + piece.start, piece.length);
+        to += piece.length;
+        if (piece.argument >= 0) {
+            const std::string_view arg = args[static_cast<size_t>(piece.argument)];
+            std::memcpy(to, arg.data(), arg.size());
+            to += arg.size();
+        }
     }
 }
 
@@ -302,6 +326,7 @@ void CMacroDefEntry::Serialize(CArchive& ar)
         return;
     }
     ar >> m_kind >> m_name >> m_body >> m_head >> m_rest;
+    m_pieces.clear();
     const ULONGLONG count = ar.ReadCount();
     if (count > static_cast<ULONGLONG>(kMaxParams))
         ar.ThrowArchive(CArchiveException::badSchema);

@@ -47,10 +47,13 @@ public:
     enum CharKindValue : unsigned char { kindPlainChar = 0, kindNameChar = 1, kindMarkChar = 2 };
     static CharKindValue CharKind(char c) { return kCharKinds[static_cast<unsigned char>(c)]; }
 
+    // The replacement text, parameters marked; setting it drops what was cut from the old one.
+    const CString& Body() const { return m_body; }
+    void SetBody(const CString& body);
+
     int m_kind = kindInvalid;
     int m_error = 0;
     CString m_name;
-    CString m_body;
     CString m_head;
     CString m_rest;
     CStringArray m_params;
@@ -63,12 +66,12 @@ private:
         int argument;
     };
 
+    CString m_body;
     // The body cut at its parameter marks, made on its first expansion and
-    // again whenever the body or the argument count is no longer what it was
-    // made from: the body is then copied a run at a time, not a character.
+    // dropped whenever the body changes: the body is then copied a run at a
+    // time, not a character.
     mutable std::vector<Piece> m_pieces;
-    mutable std::string m_piecesBody;
-    mutable size_t m_piecesArguments = 0;
+    mutable size_t m_piecesPlainLength = 0;  // the runs' length without the arguments
 
     static constexpr std::array<CharKindValue, 256> kCharKinds = [] {
         std::array<CharKindValue, 256> kinds{};
@@ -84,6 +87,6 @@ private:
     int ParseParameters(const CString& text);
     void MarkParameters();
     void AppendReplacement(const std::vector<std::string_view>& args, std::string& out) const;
-    void CutIntoPieces(size_t argumentCount) const;
+    void CutIntoPieces() const;
     void SplitHead(const CString& text);
 };

@@ -265,9 +265,9 @@ int CMacroDefs::AddDef(CString text, int substitute)
     }
     if (substitute) {
         CString body;
-        if (!Substitute(entry->m_body, body, 0))
+        if (!Substitute(entry->Body(), body, 0))
             return 0;
-        entry->m_body = body;
+        entry->SetBody(body);
     }
     m_database->Store(entry.release());
     return 1;
@@ -385,7 +385,14 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
 {
     PendingText pending(state.pending, text);
     out.reserve(text.size());
+    const auto mayStartUse = [this](char c) { return m_database->MayStartName(c); };
     while (!pending.Empty()) {
+        // A condition's function names are asked about whatever the database holds.
+        if (!state.withFunctions) {
+            pending.Pass(pending.LengthWithoutUses(mayStartUse));
+            if (pending.Empty())
+                break;
+        }
         const char c = pending.Peek();
         if (c == CMacroDefEntry::kParamMark) {
             pending.Pass(2);  // a parameter mark and its index, never part of a name
@@ -989,6 +996,7 @@ int CMacroDefs::OpenSource()
         m_inputRead = 0;
         m_inputText.clear();
         m_inputPos = 0;
+        m_inputEnd = 0;
         m_inputAtEnd = false;
         m_input = input.release();
     }
@@ -1018,9 +1026,9 @@ int CMacroDefs::ReadLine(CString& text)
     if (!m_input)
         return m_callback ? m_callback->ReadLine(text) : 0;
     // The whole line however long, with its line end; "\r\n" ends it as "\n".
-    size_t newline = m_inputText.find('\n', m_inputPos);
-    while (newline == std::string::npos && !m_inputAtEnd) {
-        const size_t searched = m_inputText.size() - m_inputPos;
+    const char* newline = FindNewline(m_inputPos);
+    while (!newline && !m_inputAtEnd) {
+        const size_t searched = m_inputEnd - m_inputPos;
         if (!FillInput()) {
             CString message;
             message.Format("ERROR: Could not read input file: \"%s\".", m_inputName.GetString());
@@ -1028,13 +1036,13 @@ int CMacroDefs::ReadLine(CString& text)
             m_sourceFailed = true;
             return 0;
         }
-        newline = m_inputText.find('\n', m_inputPos + searched);
+        newline = FindNewline(m_inputPos + searched);
     }
-    if (m_inputPos >= m_inputText.size())
+    if (m_inputPos >= m_inputEnd)
         return 0;
-    const size_t end = newline == std::string::npos ? m_inputText.size() : newline + 1;
+    const size_t end = newline ? static_cast<size_t>(newline - m_inputText.data()) + 1 : m_inputEnd;
     std::string& line = text.str();
-    line.assign(m_inputText, m_inputPos, end - m_inputPos);
+    line.assign(m_inputText.data() + m_inputPos, end - m_inputPos);
     m_inputRead += static_cast<long long>(end - m_inputPos);
     m_inputPos = end;
     if (line.size() >= 2 && line[line.size() - 1] == '\n' && line[line.size() - 2] == '\r')
@@ -1042,18 +1050,27 @@ int CMacroDefs::ReadLine(CString& text)
     return 1;
 }
 
+const char* CMacroDefs::FindNewline(size_t from) const
+{
+    return static_cast<const char*>(std::memchr(m_inputText.data() + from, '\n', m_inputEnd - from));
+}
+
 // Reads the next block of the input behind what is left of the buffer. The
-// buffer stays about one block long, so a long source touches little memory.
+// buffer stays about one block long, so a long source touches little memory;
+// it grows only for a line longer than that.
 bool CMacroDefs::FillInput()
 {
     constexpr size_t kBlock = 64 * 1024;
-    m_inputText.erase(0, m_inputPos);
+    const size_t kept = m_inputEnd - m_inputPos;
+    std::memmove(m_inputText.data(), m_inputText.data() + m_inputPos, kept);
     m_inputPos = 0;
-    const size_t kept = m_inputText.size();
-    m_inputText.resize(kept + kBlock);
-    const size_t count = std::fread(m_inputText.data() + kept, 1, kBlock, m_input->GetStream());
-    m_inputText.resize(kept + count);
-    if (count < kBlock) {
+    m_inputEnd = kept;
+    if (m_inputText.size() < kept + kBlock)
+        m_inputText.resize(kept + kBlock);
+    const size_t room = m_inputText.size() - kept;
+    const size_t count = std::fread(m_inputText.data() + kept, 1, room, m_input->GetStream());
+    m_inputEnd = kept + count;
+    if (count < room) {
         m_inputAtEnd = true;
         return !std::ferror(m_input->GetStream());
     }
@@ -1145,6 +1162,7 @@ bool CMacroDefs::CloseStreams(bool commit)
         m_input = nullptr;
         std::string().swap(m_inputText);
         m_inputPos = 0;
+        m_inputEnd = 0;
         m_inputAtEnd = false;
     }
     if (m_output) {

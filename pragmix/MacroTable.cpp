@@ -26,21 +26,12 @@ MacroTable::~MacroTable()
     Clear();
 }
 
-// Names are short: a byte-wise hash costs less than hashing them in blocks.
-std::uint64_t MacroTable::Hash(std::string_view name)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : name)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return hash ^ (hash >> 29);
-}
-
 size_t MacroTable::SlotOf(std::string_view name, std::uint64_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (!slot.entry || (slot.hash == hash && NameOf(slot.entry) == name))
+        if (!slot.entry || (slot.hash == hash && SameName(slot, name)))
             return i;
     }
 }
@@ -51,7 +42,8 @@ void MacroTable::Store(CMacroDefEntry* entry)
     if (2 * (m_used + 1) > m_slots.size())
         Grow();
     const std::uint64_t hash = Hash(NameOf(entry));
-    m_slots[SlotOf(NameOf(entry), hash)] = Slot{hash, entry};
+    const std::string_view name = NameOf(entry);
+    m_slots[SlotOf(name, hash)] = Slot{hash, entry, name.data(), name.size()};
     ++m_used;
     ++m_firstCharCount[FirstChar(entry)];
     m_entries[entry->m_name] = entry;

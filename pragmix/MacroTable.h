@@ -25,11 +25,20 @@ public:
     // is hashed: a substitution asks for every word and number of its line.
     CMacroDefEntry* Find(std::string_view name) const
     {
-        if (name.empty() || m_firstCharCount[static_cast<unsigned char>(name[0])] == 0)
+        if (name.empty() || !MayStartName(name[0]))
             return nullptr;
-        return m_slots[SlotOf(name, Hash(name))].entry;
+        const std::uint64_t hash = Hash(name);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.entry || (slot.hash == hash && SameName(slot, name)))
+                return slot.entry;
+        }
     }
+    // Whether some macro's name begins with c.
+    bool MayStartName(char c) const { return m_firstCharCount[static_cast<unsigned char>(c)] != 0; }
     // Takes the entry, under its name; an entry of that name before it is deleted.
+    // A stored entry's name must not change: the index points into it.
     void Store(CMacroDefEntry* entry);
     // Deletes the entry of that name; false when there is none.
     bool Remove(std::string_view name);
@@ -39,12 +48,34 @@ public:
     const CMapStringToOb& Entries() const { return m_entries; }
 
 private:
+    // The name is kept beside its entry: a look-up compares it without
+    // going through the entry.
     struct Slot {
         std::uint64_t hash = 0;
         CMacroDefEntry* entry = nullptr;  // null: free
+        const char* name = nullptr;
+        size_t nameLength = 0;
     };
 
-    static std::uint64_t Hash(std::string_view name);
+    // Names are short: a byte-wise hash costs less than hashing them in blocks.
+    static std::uint64_t Hash(std::string_view name)
+    {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return hash ^ (hash >> 29);
+    }
+    // Most names are a few characters: compared in a loop, not a library call.
+    static bool SameName(const Slot& slot, std::string_view name)
+    {
+        if (slot.nameLength != name.size())
+            return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (slot.name[i] != name[i])
+                return false;
+        }
+        return true;
+    }
     // The slot holding name, or the free slot where it would go.
     size_t SlotOf(std::string_view name, std::uint64_t hash) const;
     void Grow();

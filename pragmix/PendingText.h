@@ -74,6 +74,29 @@ public:
             ++n;
         return n;
     }
+    // The run ahead in which no use can start: plain characters, and whole
+    // names whose first character mayStartUse turns away. Most of a line is
+    // such text; it is passed over here without looking a name up.
+    template <typename MayStartUse>
+    size_t LengthWithoutUses(MayStartUse mayStartUse) const
+    {
+        const char* p = m_buffer.data() + m_pos;
+        const size_t size = Size();
+        size_t n = 0;
+        while (n < size) {
+            const CMacroDefEntry::CharKindValue kind = CMacroDefEntry::CharKind(p[n]);
+            if (kind == CMacroDefEntry::kindPlainChar) {
+                ++n;
+                continue;
+            }
+            if (kind == CMacroDefEntry::kindMarkChar || mayStartUse(p[n]))
+                break;
+            do
+                ++n;
+            while (n < size && CMacroDefEntry::IsNameChar(p[n]));
+        }
+        return n;
+    }
     size_t NameLength() const
     {
         const char* p = m_buffer.data() + m_pos;

@@ -269,6 +269,7 @@ private:
     int Classify(std::string_view line, std::string_view& rest, std::string_view& text) const;
     int ProcessLine(const CString& line, CString& result);
     bool FillInput();
+    const char* FindNewline(size_t from) const;
     int RunSource(CMacroDefsCallBack* callback);
     int IncludeFile(CMacroDefsCallBack* callback, CString& fileName, int line);
     void OpenLevel(int taken);
@@ -303,9 +304,10 @@ private:
     long long m_inputLength = 0;
     long long m_inputRead = 0;  // bytes taken so far: the progress without asking the file each line
     // The input read ahead in large blocks into one buffer kept for the run:
-    // the lines are taken from it from m_inputPos on.
+    // the lines are taken from it from m_inputPos on, to m_inputEnd.
     std::string m_inputText;
     size_t m_inputPos = 0;
+    size_t m_inputEnd = 0;
     bool m_inputAtEnd = false;
     CMacroDefs* m_parent = nullptr;
     int m_includeDepth = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "pragmix/Pragmix.h"
@@ -263,6 +265,38 @@ TEST(MacroDefsSourceTest, SourcesLongerThanAReadBlockKeepEveryLine)
     EXPECT_TRUE(user.errors.empty());
     EXPECT_EQ(dir.Read("big.out"), expected);
     EXPECT_EQ(user.lastPercent, 100.0f) << "the last line's progress counts every byte";
+}
+
+// The file system refuses the output past a few kilobytes: whether the refusal
+// comes while lines are written or when the file is closed, the run fails, says
+// so, and the output file from before stays as it was.
+TEST(MacroDefsSourceTest, AnOutputTheDiskRefusesFailsTheRunAndKeepsTheOldFile)
+{
+    for (const int lines : {300, 20000}) {  // a little over the limit; well past a write block
+        TempDir dir;
+        std::string source = "#define V value\n";
+        for (int i = 0; i < lines; ++i)
+            source += "line " + std::to_string(i) + " V\n";
+        dir.Write("in.txt", source);
+        dir.Write("out.txt", "old");
+        Recorder user;
+        CMacroDefs macros;
+        rlimit before {};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = 4096;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const int result = macros.ProcessFile(dir.File("in.txt").c_str(), dir.File("out.txt").c_str(), &user);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(result, 0) << lines;
+        EXPECT_EQ(user.errors,
+                  std::vector<std::string>{"ERROR: Could not write output file: \"" + dir.File("out.txt") + "\"."})
+            << lines;
+        EXPECT_EQ(dir.Read("out.txt"), "old") << lines;
+        EXPECT_EQ(dir.CountEntries(), 2) << lines << ": no temporary file is left behind";
+    }
 }
 
 TEST(MacroDefsSourceTest, FilesThatCannotBeOpenedAreReported)
