@@ -171,13 +171,6 @@ bool CMacroDefEntry::ReadList(std::string_view text, size_t open, std::vector<st
     items.clear();
     if (open >= text.size() || text[open] != '(')
         return false;
-    const auto trimmed = [&text](size_t from, size_t to) {
-        while (from < to && IsBlank(text[from]))
-            ++from;
-        while (to > from && IsBlank(text[to - 1]))
-            --to;
-        return text.substr(from, to - from);
-    };
     // Only parentheses and commas matter: the characters between them are
     // passed over with one table read each.
     static constexpr auto kListChars = [] {
@@ -185,31 +178,35 @@ bool CMacroDefEntry::ReadList(std::string_view text, size_t open, std::vector<st
         chars['('] = chars[')'] = chars[','] = true;
         return chars;
     }();
+    const char* const first = text.data();
+    const char* const last = first + text.size();
+    const auto trimmed = [](const char* from, const char* to) {
+        while (from < to && IsBlank(*from))
+            ++from;
+        while (to > from && IsBlank(to[-1]))
+            --to;
+        return std::string_view(from, static_cast<size_t>(to - from));
+    };
     int depth = 0;
-    bool anyComma = false;
-    size_t start = open + 1;
-    for (size_t i = open + 1; i < text.size(); ++i) {
-        while (i < text.size() && !kListChars[static_cast<unsigned char>(text[i])])
-            ++i;
-        if (i == text.size())
-            break;
-        const char c = text[i];
-        if (c == ')' && depth == 0) {
-            const std::string_view item = trimmed(start, i);
-            // "()" and "( )" hold no item at all.
-            if (anyComma || !item.empty())
-                items.push_back(item);
-            end = i + 1;
-            return true;
-        }
-        if (c == ',' && depth == 0) {
-            items.push_back(trimmed(start, i));
-            start = i + 1;
-            anyComma = true;
-        } else if (c == '(') {
+    const char* start = first + open + 1;
+    for (const char* p = start; p < last; ++p) {
+        if (!kListChars[static_cast<unsigned char>(*p)])
+            continue;
+        if (*p == '(') {
             ++depth;
-        } else if (c == ')') {
-            --depth;
+        } else if (depth > 0) {
+            if (*p == ')')
+                --depth;
+        } else if (*p == ',') {
+            items.push_back(trimmed(start, p));
+            start = p + 1;
+        } else {
+            const std::string_view item = trimmed(start, p);
+            // "()" and "( )" hold no item at all.
+            if (!items.empty() || !item.empty())
+                items.push_back(item);
+            end = static_cast<size_t>(p - first) + 1;
+            return true;
         }
     }
     items.clear();
@@ -220,6 +217,7 @@ void CMacroDefEntry::SetBody(const CString& body)
 {
     m_body = body;
     m_pieces.clear();
+    m_useScan = UseScan{};
 }
 
 void CMacroDefEntry::CutIntoPieces() const
@@ -327,6 +325,7 @@ void CMacroDefEntry::Serialize(CArchive& ar)
     }
     ar >> m_kind >> m_name >> m_body >> m_head >> m_rest;
     m_pieces.clear();
+    m_useScan = UseScan{};
     const ULONGLONG count = ar.ReadCount();
     if (count > static_cast<ULONGLONG>(kMaxParams))
         ar.ThrowArchive(CArchiveException::badSchema);

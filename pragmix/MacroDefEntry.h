@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,14 @@ public:
     // The replacement text, parameters marked; setting it drops what was cut from the old one.
     const CString& Body() const { return m_body; }
     void SetBody(const CString& body);
+
+    // Whether the body holds a name of the database or a parameter mark, as
+    // found at a generation of the database (0: never asked).
+    struct UseScan {
+        std::uint64_t generation = 0;
+        bool mayHoldUse = false;
+    };
+    mutable UseScan m_useScan;
 
     int m_kind = kindInvalid;
     int m_error = 0;

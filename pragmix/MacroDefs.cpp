@@ -438,13 +438,12 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
         std::string& replacement = rescan ? state.replacement : out;
         if (rescan)
             replacement.clear();
-        const size_t valueAt = out.size();
         if (!entry->Expand(pending.Ahead(callLength), replacement, consumed, state.args)) {
             m_error = entry->m_error;
             return 0;
         }
         if (!rescan && !state.mayExpandMore)
-            state.mayExpandMore = MayHoldUse(std::string_view(out).substr(valueAt));
+            state.mayExpandMore = ValueMayHoldUse(*entry);
         pending.Drop(static_cast<size_t>(consumed));
         if (rescan)
             pending.PushFront(replacement);
@@ -463,6 +462,18 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
 
 // Whether text holds a name of the database or a parameter mark: only then
 // can a pass over it replace anything.
+// A plain value puts its body in the output as it stands: whether that may
+// hold a use is asked once for as long as the names stay the same.
+bool CMacroDefs::ValueMayHoldUse(const CMacroDefEntry& entry) const
+{
+    CMacroDefEntry::UseScan& scan = entry.m_useScan;
+    if (scan.generation != m_database->Generation()) {
+        scan.mayHoldUse = MayHoldUse(entry.Body().str());
+        scan.generation = m_database->Generation();
+    }
+    return scan.mayHoldUse;
+}
+
 bool CMacroDefs::MayHoldUse(std::string_view text) const
 {
     for (size_t i = 0; i < text.size();) {
@@ -1002,7 +1013,9 @@ int CMacroDefs::OpenSource()
     }
     if (!m_outputName.IsEmpty() && !m_output) {
         auto output = std::make_unique<CStdioFile>();
-        if (!output->Open(m_outputName, CFile::modeCreate | CFile::modeWrite | CFile::typeText)) {
+        // A generated output is made again from its source at will: replaced whole, not synced.
+        const UINT flags = CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::modeNoSync;
+        if (!output->Open(m_outputName, flags)) {
             CString message;
             message.Format("ERROR: Could not open output file: \"%s\".", m_outputName.GetString());
             ReportToUser(message);

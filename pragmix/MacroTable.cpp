@@ -45,6 +45,7 @@ void MacroTable::Store(CMacroDefEntry* entry)
     const std::string_view name = NameOf(entry);
     m_slots[SlotOf(name, hash)] = Slot{hash, entry, name.data(), name.size()};
     ++m_used;
+    ++m_generation;
     ++m_firstCharCount[FirstChar(entry)];
     m_entries[entry->m_name] = entry;
 }
@@ -68,6 +69,7 @@ bool MacroTable::Remove(std::string_view name)
         }
     }
     --m_used;
+    ++m_generation;
     --m_firstCharCount[FirstChar(entry)];
     m_entries.RemoveKey(entry->m_name);
     delete entry;
@@ -94,6 +96,7 @@ void MacroTable::Clear()
     for (Slot& slot : m_slots)
         slot = Slot{};
     m_used = 0;
+    ++m_generation;
     m_firstCharCount.fill(0);
     for (auto [name, entry] : m_entries)
         delete entry;

@@ -44,6 +44,9 @@ public:
     bool Remove(std::string_view name);
     void Clear();
     int Count() const { return m_entries.GetCount(); }
+    // Moves on with every change of the names stored: what was learnt of a text
+    // against the names holds while it stays the same.
+    std::uint64_t Generation() const { return m_generation; }
     // The names and entries in the order they were stored.
     const CMapStringToOb& Entries() const { return m_entries; }
 
@@ -83,5 +86,6 @@ private:
     CMapStringToOb m_entries;
     std::vector<Slot> m_slots;  // a power of two, never more than half full
     size_t m_used = 0;
+    std::uint64_t m_generation = 1;
     std::array<int, 256> m_firstCharCount{};  // the names stored, by their first character
 };

@@ -265,6 +265,7 @@ private:
     int ExpandPass(std::string_view text, std::string& out, Expansion& state);
     int SkipFunctionArgument(PendingText& pending);
     bool MayHoldUse(std::string_view text) const;
+    bool ValueMayHoldUse(const CMacroDefEntry& entry) const;
     CMacroDefEntry* FindName(std::string_view name) const;
     int Classify(std::string_view line, std::string_view& rest, std::string_view& text) const;
     int ProcessLine(const CString& line, CString& result);

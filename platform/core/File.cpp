@@ -185,7 +185,7 @@ void CFile::Close()
     m_file = nullptr;
     if (m_replacement.IsActive()) {
         if (err == 0)
-            err = m_replacement.Commit();
+            err = m_replacement.Commit((m_flags & modeNoSync) == 0);
         else
             m_replacement.Discard();
     }

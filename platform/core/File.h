@@ -39,6 +39,9 @@ public:
         typeBinary = 0x8000,
         // A replaced file readable by its user alone (mode 0600): files that hold credentials.
         modeOwnerOnly = 0x10000,
+        // A replaced file made from others and made again at will (a generated output):
+        // still replaced whole, but not forced to the disk around the rename.
+        modeNoSync = 0x20000,
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
 

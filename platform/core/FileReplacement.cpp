@@ -144,11 +144,11 @@ int CFileReplacement::Begin(const char* path, bool ownerOnly)
     return 0;
 }
 
-int CFileReplacement::Commit()
+int CFileReplacement::Commit(bool sync)
 {
     if (m_fd < 0)
         return EBADF;
-    int err = fsync(m_fd) == 0 ? 0 : errno;
+    int err = !sync || fsync(m_fd) == 0 ? 0 : errno;
     if (err == 0 && std::rename(m_tempPath, m_target) != 0)
         err = errno;
     if (err != 0) {
@@ -158,7 +158,7 @@ int CFileReplacement::Commit()
     close(m_fd);
     m_fd = -1;
     m_tempPath.Empty();
-    err = SyncFolder(FolderOf(m_target.GetString()));
+    err = sync ? SyncFolder(FolderOf(m_target.GetString())) : 0;
     RemoveStaleTemporaries();
     return err;
 }

@@ -1,7 +1,8 @@
 // CFileReplacement: the one way a whole file is replaced. The new contents go
 // to a temporary file beside the target, which is renamed over the target once
 // complete. The target keeps its mode and owner, a symbolic link is followed to
-// the file it names, file and folder are synced around the rename, and the
+// the file it names, file and folder are synced around the rename (but for a
+// generated output, which is made again at will), and the
 // temporary files of the same target left by a writer that died are removed by
 // the next save that succeeds. Every writer of whole files goes through here,
 // so they all share one temporary-name scheme.
@@ -26,9 +27,10 @@ public:
     const CString& GetTarget() const { return m_target; }
     bool IsActive() const { return m_fd >= 0; }
 
-    // Syncs the temporary file, renames it over the target and syncs the folder;
-    // 0, or the errno value of the failure (the temporary is removed then).
-    int Commit();
+    // Syncs the temporary file, renames it over the target and syncs the folder
+    // (without the syncs when sync is false); 0, or the errno value of the
+    // failure (the temporary is removed then).
+    int Commit(bool sync = true);
     // Drops the temporary file; the target stays as it was.
     void Discard();
 

@@ -127,6 +127,12 @@ TEST(MacroDefsTest, ValuesNamingLaterMacrosAreReadAgain)
                                   "#define N 7", "A P N", "(N)N"});
     EXPECT_EQ(fed.error, 0);
     EXPECT_EQ(fed.output, "5+1 2*2 7|(7)7|");
+
+    // A value used before and after the name it holds is defined or removed.
+    CMacroDefs later;
+    const Fed again = Feed(later, {"#define A B+1", "A", "#define B 5", "A", "#undef B", "A", "#define B 6", "A"});
+    EXPECT_EQ(again.error, 0);
+    EXPECT_EQ(again.output, "B+1|5+1|B+1|6+1|");
 }
 
 TEST(MacroDefsTest, SelfReferenceIsRecursionButEachNameIsReplacedOncePerLine)

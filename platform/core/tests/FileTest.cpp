@@ -89,17 +89,20 @@ TEST(FileTest, ATextFileReadStartsAfterItsByteOrderMark)
 
 TEST(FileTest, ReplacementIsAtomicAndLeavesNoTemporaryFile)
 {
-    TempDir dir;
-    dir.Write("data.bin", "old contents");
-    {
-        CFile file(dir.File("data.bin").c_str(), CFile::modeCreate | CFile::modeWrite);
-        file.Write("new", 3);
-        // Until Close the old file is still in place.
-        EXPECT_EQ(dir.Read("data.bin"), "old contents");
-        file.Close();
+    // A generated output, not synced, is replaced the same way.
+    for (const UINT sync : {0u, static_cast<UINT>(CFile::modeNoSync)}) {
+        TempDir dir;
+        dir.Write("data.bin", "old contents");
+        {
+            CFile file(dir.File("data.bin").c_str(), CFile::modeCreate | CFile::modeWrite | sync);
+            file.Write("new", 3);
+            // Until Close the old file is still in place.
+            EXPECT_EQ(dir.Read("data.bin"), "old contents");
+            file.Close();
+        }
+        EXPECT_EQ(dir.Read("data.bin"), "new");
+        EXPECT_EQ(dir.CountEntries(), 1);
     }
-    EXPECT_EQ(dir.Read("data.bin"), "new");
-    EXPECT_EQ(dir.CountEntries(), 1);
 }
 
 TEST(FileTest, WriteInterruptedByAnExceptionKeepsTheOldFile)
