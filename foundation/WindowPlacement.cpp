@@ -116,6 +116,14 @@ BOOL CWindowPlacement::SaveToArchive(CWnd* window, CArchive& archive)
 
 BOOL CWindowPlacement::LoadFromArchive(BOOL keepSize, CWnd* window, CArchive& archive, int version, BOOL apply)
 {
+    if (!ReadFromArchive(archive, version))
+        return FALSE;
+    Finish(keepSize, window, apply);
+    return TRUE;
+}
+
+BOOL CWindowPlacement::ReadFromArchive(CArchive& archive, int version)
+{
     if (!archive.IsLoading())
         return FALSE;
     WINDOWPLACEMENT record{};
@@ -138,7 +146,6 @@ BOOL CWindowPlacement::LoadFromArchive(BOOL keepSize, CWnd* window, CArchive& ar
     m_savedScreenWidth = width;
     m_savedScreenHeight = height;
     m_savedMonitorCount = monitors;
-    Finish(keepSize, window, apply);
     return TRUE;
 }
 
