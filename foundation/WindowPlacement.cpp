@@ -1,6 +1,10 @@
 #include "WindowPlacement.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Exception.h"
 #include "platform/core/Profile.h"
@@ -63,29 +67,32 @@ CString CWindowPlacement::ProfileSection(const CWnd* window, const char* suffix)
     return section;
 }
 
+// One write of the profile for all the keys: each window's close saves its place.
 BOOL CWindowPlacement::SaveToProfile(CWnd* window, const char* suffix)
 {
     if (!window || !window->GetWindowPlacement(this))
         return FALSE;
-    const CString section = ProfileSection(window, suffix);
+    std::vector<std::pair<std::string, int>> entries;
     for (int i = 0; i < 8; ++i)
-        AfxWriteProfileInt(section, kKeys[i], *Field(*this, i));
-    AfxWriteProfileInt(section, "ShowCmd", static_cast<int>(showCmd));
-    AfxWriteProfileInt(section, "ScreenSize_x", GetSystemMetrics(SM_CXVIRTUALSCREEN));
-    AfxWriteProfileInt(section, "ScreenSize_y", GetSystemMetrics(SM_CYVIRTUALSCREEN));
-    AfxWriteProfileInt(section, "MonitorCnt", GetSystemMetrics(SM_CMONITORS));
+        entries.emplace_back(kKeys[i], *Field(*this, i));
+    entries.emplace_back("ShowCmd", static_cast<int>(showCmd));
+    entries.emplace_back("ScreenSize_x", GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    entries.emplace_back("ScreenSize_y", GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    entries.emplace_back("MonitorCnt", GetSystemMetrics(SM_CMONITORS));
+    AfxWriteProfileInts(ProfileSection(window, suffix), entries);
     return TRUE;
 }
 
 BOOL CWindowPlacement::RestoreFromProfile(BOOL keepSize, CWnd* window, const char* suffix, BOOL apply)
 {
     const CString section = ProfileSection(window, suffix);
+    const std::shared_ptr<const CIniText> profile = AfxGetProfileText();
     for (int i = 0; i < 8; ++i)
-        *Field(*this, i) = static_cast<LONG>(static_cast<int>(AfxGetProfileInt(section, kKeys[i], 0)));
-    showCmd = AfxGetProfileInt(section, "ShowCmd", 0);
-    m_savedScreenWidth = static_cast<int>(AfxGetProfileInt(section, "ScreenSize_x", 0));
-    m_savedScreenHeight = static_cast<int>(AfxGetProfileInt(section, "ScreenSize_y", 0));
-    m_savedMonitorCount = static_cast<int>(AfxGetProfileInt(section, "MonitorCnt", 0));
+        *Field(*this, i) = static_cast<LONG>(static_cast<int>(profile->GetInt(section, kKeys[i], 0)));
+    showCmd = profile->GetInt(section, "ShowCmd", 0);
+    m_savedScreenWidth = static_cast<int>(profile->GetInt(section, "ScreenSize_x", 0));
+    m_savedScreenHeight = static_cast<int>(profile->GetInt(section, "ScreenSize_y", 0));
+    m_savedMonitorCount = static_cast<int>(profile->GetInt(section, "MonitorCnt", 0));
     Finish(keepSize, window, apply);
     return TRUE;
 }
@@ -109,6 +116,14 @@ BOOL CWindowPlacement::SaveToArchive(CWnd* window, CArchive& archive)
 
 BOOL CWindowPlacement::LoadFromArchive(BOOL keepSize, CWnd* window, CArchive& archive, int version, BOOL apply)
 {
+    if (!ReadFromArchive(archive, version))
+        return FALSE;
+    Finish(keepSize, window, apply);
+    return TRUE;
+}
+
+BOOL CWindowPlacement::ReadFromArchive(CArchive& archive, int version)
+{
     if (!archive.IsLoading())
         return FALSE;
     WINDOWPLACEMENT record{};
@@ -131,7 +146,6 @@ BOOL CWindowPlacement::LoadFromArchive(BOOL keepSize, CWnd* window, CArchive& ar
     m_savedScreenWidth = width;
     m_savedScreenHeight = height;
     m_savedMonitorCount = monitors;
-    Finish(keepSize, window, apply);
     return TRUE;
 }
 

@@ -16,6 +16,10 @@ public:
     BOOL RestoreFromProfile(BOOL keepSize, CWnd* window, const char* suffix, BOOL apply);
     BOOL SaveToArchive(CWnd* window, CArchive& archive);
     BOOL LoadFromArchive(BOOL keepSize, CWnd* window, CArchive& archive, int version, BOOL apply);
+    // LoadFromArchive in two steps, so a record can be read whole before its
+    // window is made: the read moves nothing and fails on a short record.
+    BOOL ReadFromArchive(CArchive& archive, int version);
+    void Apply(BOOL keepSize, CWnd* window) { Finish(keepSize, window, TRUE); }
     // Whether the last restore found a saved place and moved the window there.
     bool WasApplied() const { return m_applied; }
     // Moves the stored positions from the saved screen to the present one.

@@ -791,12 +791,14 @@ void CGuiUpdateDlg::SerializeLayout(CArchive& ar, int version)
     int drive = -1;
     ar >> drive;
     m_drive = drive;
-    if (!CreateGuiWindow(1))
-        throw CArchiveException(CArchiveException::genericException);
+    // The record is read to its end before the window is made: one cut short opens nothing.
     CWindowPlacement placement;
     placement.m_rescale = 1;
-    if (!placement.LoadFromArchive(KeepsSizeOnRestore(), this, ar, version, TRUE))
+    if (!placement.ReadFromArchive(ar, version))
         throw CArchiveException(CArchiveException::endOfFile);
+    if (!CreateGuiWindow(1))
+        throw CArchiveException(CArchiveException::genericException);
+    placement.Apply(KeepsSizeOnRestore(), this);
     RestoreLayoutScrollPositions();
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/WindowFactory.h"
 #include "backup/tests/BackupTestSupport.h"
@@ -116,6 +117,24 @@ void WriteSeeds(World& world, const std::string& folder)
 }
 
 }  // namespace
+
+// libFuzzer's entropic schedule looks each feature of a run up in its list of
+// rare features, one by one. A run that opens a window reaches thousands of
+// edges, and with the default threshold (a feature is rare until hit 255
+// times) the list holds most of the ~15 000 the target reaches: the look-ups
+// cost as much as the run. Here a feature hit more than twice is common. The
+// flag goes first, so the same flag on the command line still wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static char threshold[] = "-entropic_feature_frequency_threshold=2";
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), threshold);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
 
 // Fontconfig keeps caches of its own from the first text drawn to the end of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -12,11 +12,13 @@
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/Profile.h"
+#include "platform/core/SpecialFolders.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
+#include "testing/ReplacedFiles.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -122,6 +124,29 @@ TEST(WindowPlacementTest, ProfileRoundTripAndAnUnsavedClassMovesNothing)
     AfxWriteProfileInt("WINDOWPOS.CTestFrame.keep", "NormalPosition_top", 6);
     keep.RestoreFromProfile(TRUE, &frame, "keep", TRUE);
     EXPECT_EQ(RectOf(frame), CRect(5, 6, 305, 206)) << "keep size takes the window's present size";
+}
+
+// Every window's close saves its place: one write of the profile for all its
+// keys, and none when the place is as saved.
+TEST(WindowPlacementTest, ASaveWritesTheProfileOnceAndAnUnchangedPlaceNotAtAll)
+{
+    TempDir dir;
+    CTestFrame frame(30, 40, 300, 200);
+    ReplacedFiles writes(AfxGetConfigFolder().GetString());
+    ASSERT_TRUE(writes.IsWatching());
+    ASSERT_TRUE(CWindowPlacement().SaveToProfile(&frame, "count"));
+    EXPECT_EQ(writes.Take("profile.ini"), 1);
+    ASSERT_TRUE(CWindowPlacement().SaveToProfile(&frame, "count"));
+    EXPECT_EQ(writes.Take("profile.ini"), 0) << "the same place again";
+    frame.MoveWindow(60, 40, 300, 200);
+    ASSERT_TRUE(CWindowPlacement().SaveToProfile(&frame, "count"));
+    EXPECT_EQ(writes.Take("profile.ini"), 1);
+
+    CWindowPlacement back;
+    back.RestoreFromProfile(FALSE, &frame, "count", FALSE);
+    EXPECT_EQ(CRect(back.rcNormalPosition), CRect(60, 40, 360, 240));
+    EXPECT_EQ(back.m_savedScreenWidth, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    EXPECT_EQ(back.m_savedMonitorCount, GetSystemMetrics(SM_CMONITORS));
 }
 
 TEST(WindowPlacementTest, ShortOrOldArchives)

@@ -238,6 +238,25 @@ TEST_F(LayoutTest, ADamagedFileLeavesTheWindowsAsTheyWereAndSaysSoOnce)
     EXPECT_EQ(CSampleDriveDlg::s_alive, 2);
 }
 
+// A record is read to its end before its window is made: one cut short in its
+// placement opens no window, not even for a moment.
+TEST_F(LayoutTest, AWindowWhoseRecordIsCutShortIsNeverMade)
+{
+    OpenSample();
+    ASSERT_EQ(m_frame.m_list.SaveLayout(Path().c_str(), 0, 0), 1);
+    CloseAll();
+    const std::string good = m_home.Read("layout.kvl");
+    m_home.Write("short.kvl", good.substr(0, good.size() - 3));
+    m_frame.m_list.SetInteractive(0);
+    const int opened = CSampleDriveDlg::s_opened;
+    EXPECT_EQ(m_frame.m_list.LoadLayout(Path("short.kvl").c_str()), 0);
+    Settle();
+    EXPECT_EQ(CSampleDriveDlg::s_opened, opened);
+    EXPECT_EQ(CSampleDriveDlg::s_alive, 0);
+    EXPECT_EQ(m_frame.m_list.LoadLayout(Path().c_str()), 1) << "the whole file still opens its window";
+    EXPECT_EQ(CSampleDriveDlg::s_opened, opened + 1);
+}
+
 // A stream nobody stops keeps a job queued at the link for ever: the load gives
 // up within the link's limit, says why, and leaves the windows as they were.
 TEST_F(LayoutTest, ALinkThatStaysBusyRefusesTheLoadInTimeAndLeavesTheWindows)

@@ -6,6 +6,7 @@
 IMPLEMENT_DYNCREATE(CSampleDriveDlg, CGuiUpdateDlg)
 
 int CSampleDriveDlg::s_alive = 0;
+int CSampleDriveDlg::s_opened = 0;
 
 namespace {
 const char kTemplate[] = R"(
@@ -34,6 +35,7 @@ void CSampleDriveDlg::Register(CGuiUpdateDlgIdMap& registry)
 
 BOOL CSampleDriveDlg::OnInitDialog()
 {
+    ++s_opened;
     CGuiUpdateDlg::OnInitDialog();
     SetRestorePlacement(0);
     SetEnableButton(GetDlgItem(kSampleEnableButtonId));

@@ -52,5 +52,7 @@ public:
     bool m_boxOnEntry = false;
     // Sample windows that still exist, so tests can tell a deleted one.
     static int s_alive;
+    // Sample windows whose dialog was made, however briefly.
+    static int s_opened;
     ~CSampleDriveDlg() override { --s_alive; }
 };

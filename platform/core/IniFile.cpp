@@ -34,29 +34,30 @@ bool ReadBytes(const char* fileName, std::string& bytes)
     return got == 0;
 }
 
-// The file's text as far as it can be read; whole is false when the file is
-// there but could not be read to its end: a write based on part of it would
-// lose the rest, and a deletion could not be confirmed.
-CIniText ReadText(const char* fileName, bool& whole)
+// The file's bytes for an edit; false when the file is there but could not be
+// read to its end: a write based on part of it would lose the rest, and a
+// deletion could not be confirmed. No file yet reads as none.
+bool ReadForEdit(const char* fileName, std::string& bytes)
 {
+    bytes.clear();
     struct stat st {};
-    if (stat(fileName, &st) != 0) {
-        whole = errno == ENOENT;  // no file yet: nothing to keep
-        return CIniText();
-    }
-    std::string bytes;
-    whole = ReadBytes(fileName, bytes);
-    return CIniText(bytes);
+    if (stat(fileName, &st) != 0)
+        return errno == ENOENT;
+    return ReadBytes(fileName, bytes);
 }
 
 void Forget();
 
-bool Save(const char* fileName, const CIniText& text)
+// An edit that leaves every byte as it was writes nothing: a window closed
+// where it was opened costs no rewrite and no sync of the profile.
+bool SaveIfChanged(const char* fileName, const CIniText& text, const std::string& old)
 {
+    const std::string bytes = text.Text();
+    if (bytes == old)
+        return true;
     Forget();
     try {
         CFile file(fileName, CFile::modeCreate | CFile::modeWrite);
-        const std::string bytes = text.Text();
         file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
         file.Close();
         return true;
@@ -104,8 +105,9 @@ private:
     };
     static std::shared_ptr<const CIniText> Uncached(const char* fileName)
     {
-        bool whole = false;
-        return std::make_shared<const CIniText>(ReadText(fileName, whole));
+        std::string bytes;
+        ReadForEdit(fileName, bytes);
+        return std::make_shared<const CIniText>(bytes);
     }
     // True when the file holds exactly these bytes; compared piece by piece, with nothing allocated.
     static bool Holds(const char* fileName, const std::string& bytes)
@@ -144,6 +146,20 @@ IniTextCache g_cache;  // under g_iniMutex
 
 void Forget() { g_cache.Forget(); }
 
+// One read and at most one write of the file for an edit; edit says whether it changed the text.
+template <class Edit>
+BOOL EditFile(const char* fileName, Edit edit)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
+    std::string bytes;
+    if (!ReadForEdit(fileName, bytes))
+        return FALSE;
+    CIniText text(bytes);
+    if (!edit(text))
+        return TRUE;
+    return SaveIfChanged(fileName, text, bytes) ? TRUE : FALSE;
+}
+
 }  // namespace
 
 std::shared_ptr<const CIniText> ReadIniText(const char* fileName)
@@ -167,14 +183,20 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 {
     if (!section || !fileName)
         return FALSE;
-    std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
-    bool whole = false;
-    CIniText text = ReadText(fileName, whole);
-    if (!whole)
+    return EditFile(fileName, [&](CIniText& text) { return text.WriteString(section, key, value); });
+}
+
+BOOL WritePrivateProfileStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& entries,
+                                const char* fileName)
+{
+    if (!section || !fileName)
         return FALSE;
-    if (!text.WriteString(section, key, value))
-        return TRUE;  // nothing to delete
-    return Save(fileName, text) ? TRUE : FALSE;
+    return EditFile(fileName, [&](CIniText& text) {
+        bool changed = false;
+        for (const auto& [key, value] : entries)
+            changed = text.WriteString(section, key.c_str(), value.c_str()) || changed;
+        return changed;
+    });
 }
 
 DWORD GetPrivateProfileSection(const char* section, char* out, DWORD outSize, const char* fileName)
@@ -186,13 +208,10 @@ BOOL WritePrivateProfileSection(const char* section, const char* entries, const 
 {
     if (!section || !fileName)
         return FALSE;
-    std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
-    bool whole = false;
-    CIniText text = ReadText(fileName, whole);
-    if (!whole)
-        return FALSE;
-    text.WriteSection(section, entries);
-    return Save(fileName, text) ? TRUE : FALSE;
+    return EditFile(fileName, [&](CIniText& text) {
+        text.WriteSection(section, entries);
+        return true;
+    });
 }
 
 DWORD GetPrivateProfileSectionNames(char* out, DWORD outSize, const char* fileName)

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "IniText.h"
 #include "WinTypes.h"
@@ -18,8 +21,12 @@ std::shared_ptr<const CIniText> ReadIniText(const char* fileName);
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
                               DWORD outSize, const char* fileName);
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
-// Key null deletes the section; value null deletes the key.
+// Key null deletes the section; value null deletes the key. A write that
+// would leave the file's bytes as they are leaves the file alone.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
+// Several keys of one section set with one read and at most one write of the file.
+BOOL WritePrivateProfileStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& entries,
+                                const char* fileName);
 // "key=value" entries, NUL-separated and ending in a double NUL.
 DWORD GetPrivateProfileSection(const char* section, char* out, DWORD outSize, const char* fileName);
 // Replaces a section's entries with "key=value" entries given as a NUL-separated list.

@@ -61,6 +61,17 @@ BOOL AfxWriteProfileInt(const char* section, const char* entry, int value)
     return AfxWriteProfileString(section, entry, text);
 }
 
+BOOL AfxWriteProfileInts(const char* section, const std::vector<std::pair<std::string, int>>& entries)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    texts.reserve(entries.size());
+    for (const auto& [entry, value] : entries)
+        texts.emplace_back(entry, std::to_string(value));
+    return WritePrivateProfileStrings(section, texts, AfxGetProfilePath());
+}
+
+std::shared_ptr<const CIniText> AfxGetProfileText() { return ReadIniText(AfxGetProfilePath()); }
+
 BOOL AfxGetProfileBinary(const char* section, const char* entry, BYTE** data, UINT* bytes)
 {
     *data = nullptr;

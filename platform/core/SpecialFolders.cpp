@@ -49,6 +49,10 @@ BOOL AfxCreateFolders(const char* path)
 {
     if (!path || !*path)
         return FALSE;
+    // Asked for on every read and write of the profile: a folder that is there costs one look.
+    struct stat st {};
+    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+        return TRUE;
     CString partial;
     const CString full(path);
     for (int i = 0; i <= full.GetLength(); ++i) {
@@ -58,7 +62,6 @@ BOOL AfxCreateFolders(const char* path)
                 return FALSE;
         }
     }
-    struct stat st {};
     return (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) ? TRUE : FALSE;
 }
 

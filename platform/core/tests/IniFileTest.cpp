@@ -13,6 +13,7 @@
 
 #include "platform/core/IniFile.h"
 #include "platform/core/Profile.h"
+#include "testing/ReplacedFiles.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -192,6 +193,46 @@ TEST(IniFileTest, WritesPreserveOtherLinesAndUseCrLf)
     EXPECT_EQ(Get("C", "w", "", f), "4");
     EXPECT_EQ(dir.Read("s.ini").find("[B]"), std::string::npos);
     EXPECT_EQ(dir.CountEntries(), 1);
+}
+
+// A file is replaced only when its bytes change, and several keys of a section
+// go in one replacement: a window closed where it was opened rewrites nothing.
+TEST(IniFileTest, AFileIsReplacedOnceForAnEditAndNotForOneThatChangesNothing)
+{
+    const char* const crlf = "[A]\r\nx=1\r\n";
+    const struct {
+        const char* name;
+        const char* before;
+        std::function<BOOL(const char*)> write;
+        int writes;
+        const char* after;
+    } cases[] = {
+        {"the same value", crlf, [](const char* f) { return WritePrivateProfileString("A", "x", "1", f); }, 0, crlf},
+        {"a missing key deleted", crlf, [](const char* f) { return WritePrivateProfileString("A", "y", nullptr, f); },
+         0, crlf},
+        {"the same section", crlf, [](const char* f) { return WritePrivateProfileSection("A", "x=1\0", f); }, 0, crlf},
+        {"the same keys at once", crlf,
+         [](const char* f) { return WritePrivateProfileStrings("A", {{"x", "1"}}, f); }, 0, crlf},
+        {"a new value", crlf, [](const char* f) { return WritePrivateProfileString("A", "x", "5", f); }, 1,
+         "[A]\r\nx=5\r\n"},
+        {"several keys at once", crlf,
+         [](const char* f) { return WritePrivateProfileStrings("A", {{"x", "2"}, {"y", "3"}, {"x", "4"}}, f); }, 1,
+         "[A]\r\nx=4\r\ny=3\r\n"},
+        {"several keys of a new section", crlf,
+         [](const char* f) { return WritePrivateProfileStrings("B", {{"z", "1"}, {"w", "2"}}, f); }, 1,
+         "[A]\r\nx=1\r\n\r\n[B]\r\nz=1\r\nw=2\r\n"},
+        {"the same value where lines end in LF alone", "[A]\nx=1\n",
+         [](const char* f) { return WritePrivateProfileString("A", "x", "1", f); }, 1, crlf},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("s.ini", c.before);
+        ReplacedFiles writes(dir.path());
+        ASSERT_TRUE(writes.IsWatching());
+        EXPECT_TRUE(c.write(dir.File("s.ini").c_str())) << c.name;
+        EXPECT_EQ(writes.Take("s.ini"), c.writes) << c.name;
+        EXPECT_EQ(dir.Read("s.ini"), c.after) << c.name;
+    }
 }
 
 TEST(IniFileTest, TruncatesToTheCallersBuffer)
