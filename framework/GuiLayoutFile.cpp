@@ -10,6 +10,7 @@
 #include "GuiUpdateDlg.h"
 #include "GuiUpdateDlgIdMap.h"
 #include "GuiUpdateList.h"
+#include "GuiUpdatePpg.h"
 #include "comm/link/CommAppServices.h"
 #include "comm/link/CommManager.h"
 #include "controls/QvxFileDialog.h"
@@ -67,6 +68,14 @@ private:
     bool m_busy = false;
 };
 
+// A window a setup page opened comes back with the page's sheet, whose bag
+// says it was open: a record of its own would open it a second time.
+bool IsReopenedByItsPage(CGuiUpdateItem* item)
+{
+    auto* window = dynamic_cast<CGuiUpdateDlg*>(item);
+    return window && dynamic_cast<CGuiUpdatePpg*>(window->GetOpener()) != nullptr;
+}
+
 // A file of its own in the temporary folder, removed when done with.
 CString MakeSnapshotPath()
 {
@@ -107,6 +116,8 @@ void CGuiLayoutFile::CollectWritten(CList<CGuiUpdateItem*, CGuiUpdateItem*>& ite
     CGuiUpdateDlgIdMap* registry = Registry();
     for (POSITION pos = m_list.GetHeadPosition(); pos;) {
         CGuiUpdateItem* item = m_list.GetNext(pos);
+        if (IsReopenedByItsPage(item))
+            continue;
         const CString className = item->GetGuiName();
         if (className == kScopeClassName ||
             (className != "NONAME" && registry && registry->GetRuntimeClassByClassName(className)))
@@ -185,6 +196,8 @@ int CGuiLayoutFile::Load(const char* path)
     const CString snapshot = WriteSnapshot();
     m_list.SetLoadingLayout(1);
     m_list.CloseAllItemsWithoutAsking();
+    m_keptOpen.RemoveAll();
+    m_keptOpen.AddTail(&m_list);
     m_list.SetLayoutVersion(version);
     bool dropped = false;
     const LayoutRead read = ReadRecords(ar, count, version, dropped, true);
@@ -317,4 +330,12 @@ void CGuiLayoutFile::CloseOpened()
 {
     while (!m_opened.IsEmpty())
         Discard(m_opened.RemoveTail());
+    // A window may open others as its record is read (a sheet its procedure
+    // window): they go now too, not when a posted close comes round.
+    CList<CGuiUpdateItem*, CGuiUpdateItem*> left(m_list);
+    for (POSITION pos = left.GetHeadPosition(); pos;) {
+        CGuiUpdateItem* item = left.GetNext(pos);
+        if (!m_keptOpen.Find(item) && m_list.Contains(item))
+            Discard(item);
+    }
 }

@@ -46,4 +46,6 @@ private:
 
     CGuiUpdateList& m_list;
     CList<CGuiUpdateItem*, CGuiUpdateItem*> m_opened;
+    // What the list held when its windows were closed for the load (those kept open).
+    CList<CGuiUpdateItem*, CGuiUpdateItem*> m_keptOpen;
 };

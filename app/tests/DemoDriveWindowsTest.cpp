@@ -534,6 +534,55 @@ TEST_F(DemoDriveWindowsTest, ARefusedLayoutLeavesTheWindowsAsTheyWereAndTheWhole
     EXPECT_TRUE(scope->IsWindowVisible());
 }
 
+// A sheet saved with its auto-phasing window open reopens that window as its
+// record is read: a file refused after that leaves neither window behind,
+// not even for a moment, and the whole file brings the auto-phasing window
+// back once.
+TEST_F(DemoDriveWindowsTest, ARefusedLayoutClosesTheWindowsItsWindowsOpened)
+{
+    auto* sheet = dynamic_cast<CQvxGuiTavroCommutationSheet*>(
+        Open({kTavro, "&Setup|Tavro Drive|Commutation...", "CQvxGuiTavroCommutationSheet"}));
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& page = sheet->GetConfigPage();
+    sheet->SelectPage(&page);
+    CWnd* autoPhase = page.GetDlgItem(IDC_CCFG_AUTOPHASE_BUTTON);
+    ASSERT_TRUE(Wait([&] { return autoPhase->IsWindowEnabled() != 0; }));
+    kvtest::Click(autoPhase);
+    CGuiUpdateList& list = *Frame()->GetUpdateList();
+    const auto autoPhasingListed = [&] {
+        const std::vector<std::string> listed = ListedClasses(list);
+        return std::count(listed.begin(), listed.end(), "CQvxAutoPhasingDlg");
+    };
+    ASSERT_TRUE(Wait([&] { return autoPhasingListed() == 1; })) << "the auto-phasing window opened";
+    ASSERT_NE(Open({kKreln, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"}), nullptr);
+    const std::vector<std::string> open = ListedClasses(list);
+    const std::string whole = m_home.File("whole.kvl");
+    kvtest::QueueFileDialogAnswer(whole.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Save to File..."));
+    const std::string bytes = m_home.Read("whole.kvl");
+    m_home.Write("cut.kvl", bytes.substr(0, bytes.size() - 10));  // the last record cut short
+    const std::string cut = m_home.File("cut.kvl");
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+    ASSERT_TRUE(Wait([&] { return list.IsEmpty(); }));
+    Messages();
+
+    list.LoadLayout(cut.c_str());
+    EXPECT_TRUE(list.IsEmpty()) << "every window the load opened is closed before it returns";
+    EXPECT_EQ(std::vector<CString>{kLayoutDamagedMessage}, Messages());
+    AfxPumpMessages();
+    EXPECT_TRUE(list.IsEmpty());
+
+    kvtest::QueueFileDialogAnswer(whole.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Restore From File..."));
+    Messages();
+    EXPECT_EQ(1, autoPhasingListed());
+    std::vector<std::string> reopened = ListedClasses(list);
+    std::vector<std::string> saved = open;
+    std::sort(reopened.begin(), reopened.end());
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, reopened);
+}
+
 // Whatever holds a window's unsent change (a bound entry, a page's own choice),
 // closing the link asks once, before any window starts to close.
 TEST_F(DemoDriveWindowsTest, ClosingTheLinkAsksOnceAboutUnsentChangesWhereverTheyAreKept)
