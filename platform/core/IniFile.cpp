@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ CIniText ReadText(const char* fileName, bool& whole)
     }
     std::string bytes;
     whole = ReadBytes(fileName, bytes);
-    return CIniText(bytes);
+    return CIniText(std::move(bytes));
 }
 
 void Forget();

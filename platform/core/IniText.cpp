@@ -3,22 +3,25 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
-#include <string_view>
+#include <numeric>
 #include <strings.h>
 #include <utility>
 
 namespace {
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Views into the line, so that a file's thousands of lines are parsed without a copy of each.
 std::string_view Trimmed(std::string_view s)
 {
-    const char* blanks = " \t\r\n";
-    const size_t b = s.find_first_not_of(blanks);
-    if (b == std::string_view::npos)
-        return s.substr(0, 0);
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+    size_t begin = 0;
+    size_t end = s.size();
+    while (begin < end && IsBlank(s[begin]))
+        ++begin;
+    while (end > begin && IsBlank(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
 }
 
 // As strcasecmp: a name holding a NUL counts up to it.
@@ -28,22 +31,22 @@ bool SameName(std::string_view a, const char* b)
     return a.size() == std::strlen(b) && (a.empty() || strncasecmp(a.data(), b, a.size()) == 0);
 }
 
-constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The file's lines without their CR LF or LF, the editor's byte-order mark passed over.
-std::vector<std::string> SplitLines(const std::string& bytes)
+std::vector<std::string_view> SplitLines(std::string_view bytes)
 {
-    std::vector<std::string> lines;
-    size_t at = bytes.rfind(kUtf8Mark, 0) == 0 ? sizeof kUtf8Mark - 1 : 0;
-    while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string::npos)
-            end = bytes.size();
-        size_t stop = end;
-        if (stop > at && bytes[stop - 1] == '\r')
-            --stop;
-        lines.emplace_back(bytes, at, stop - at);
-        at = end + 1;
+    std::vector<std::string_view> lines;
+    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        bytes.remove_prefix(kUtf8Mark.size());
+    while (!bytes.empty()) {
+        size_t end = bytes.find('\n');
+        const size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        end = std::min(end, bytes.size());
+        if (end > 0 && bytes[end - 1] == '\r')
+            --end;
+        lines.push_back(bytes.substr(0, end));
+        bytes.remove_prefix(next);
     }
     return lines;
 }
@@ -81,9 +84,14 @@ std::string_view Unquoted(std::string_view v)
     return v;
 }
 
-// Copies a NUL-separated list into out, ending with a double NUL; truncates to fit.
-template <class Text>
-DWORD CopyList(const std::vector<Text>& items, char* out, DWORD outSize)
+constexpr std::string_view kItemEnd("\0", 1);
+
+// Writes a NUL-separated list into out as the platform does: each item ends
+// with a NUL and the list with a second; a list too long is cut at outSize - 2
+// and still ends so. items(put) puts the items' pieces in order, straight
+// into out, each item's last piece being kItemEnd.
+template <class Items>
+DWORD WriteList(char* out, DWORD outSize, Items items)
 {
     if (!out || outSize == 0)
         return 0;
@@ -91,27 +99,22 @@ DWORD CopyList(const std::vector<Text>& items, char* out, DWORD outSize)
         out[0] = '\0';
         return 0;
     }
-    DWORD used = 0;
-    for (const auto& item : items) {
-        const size_t room = outSize - 2 - used;
-        if (item.size() + 1 > room) {
-            const size_t part = std::min(item.size(), room);
-            if (part)
-                std::memcpy(out + used, item.data(), part);
-            used += static_cast<DWORD>(part);
-            out[used] = '\0';
-            out[used + 1] = '\0';
-            return outSize - 2;
-        }
-        if (!item.empty())
-            std::memcpy(out + used, item.data(), item.size());
-        out[used + item.size()] = '\0';
-        used += static_cast<DWORD>(item.size() + 1);
+    const size_t room = outSize - 2;
+    size_t used = 0;
+    items([&](std::string_view piece) {
+        if (used < room && !piece.empty())
+            std::memcpy(out + used, piece.data(), std::min(piece.size(), room - used));
+        used += piece.size();
+    });
+    if (used > room) {
+        out[room] = '\0';
+        out[room + 1] = '\0';
+        return static_cast<DWORD>(room);
     }
     out[used] = '\0';
     if (used == 0)
         out[1] = '\0';
-    return used;
+    return static_cast<DWORD>(used);
 }
 
 DWORD CopyText(std::string_view text, char* out, DWORD outSize)
@@ -128,65 +131,113 @@ DWORD CopyText(std::string_view text, char* out, DWORD outSize)
 // A name as the platform compares it: up to a NUL it may hold.
 std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
 
-struct NoCaseLess {
-    bool operator()(std::string_view a, std::string_view b) const
-    {
-        const size_t common = std::min(a.size(), b.size());
-        const int order = common ? strncasecmp(a.data(), b.data(), common) : 0;
-        return order != 0 ? order < 0 : a.size() < b.size();
-    }
-};
+bool NoCaseLess(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    const int order = common ? strncasecmp(a.data(), b.data(), common) : 0;
+    return order != 0 ? order < 0 : a.size() < b.size();
+}
 
 }  // namespace
 
-// The read side: each section's entries in order, and the first section of
-// each name and the first entry of each key found by a map, so a reader that
-// asks for every key of a large file is not quadratic.
+// The read side: the sections and their entries in file order, with the
+// sections ordered by name and each section's entries by key beside them, so
+// that a reader asking for every key of a large file is not quadratic and a
+// parse costs a few arrays, not an allocation per name.
 class CIniText::Index {
 public:
+    struct Entry {
+        std::string_view key;
+        std::string_view value;
+    };
+    struct Section {
+        std::string_view name;
+        size_t first;  // its entries: [first, end) of Entries()
+        size_t end;
+    };
+
     // Views into the lines, which the index never outlives: an edit replaces it.
-    explicit Index(const std::vector<std::string>& lines)
+    explicit Index(const std::vector<std::string_view>& lines)
     {
         std::string_view name, key, value;
-        for (const auto& line : lines) {
+        for (const std::string_view line : lines) {
             if (IsSectionLine(line, &name)) {
-                m_names.push_back(name);
-                m_sections.emplace_back();
-                m_byName.emplace(UpToNul(name), m_sections.size() - 1);  // the first of a name wins
+                m_sections.push_back({name, m_entries.size(), m_entries.size()});
             } else if (!m_sections.empty() && SplitEntry(line, key, value)) {
-                Section& section = m_sections.back();
-                section.entries.emplace_back(key, value);
-                section.byKey.emplace(UpToNul(key), section.entries.size() - 1);
+                m_entries.push_back({key, value});
+                m_sections.back().end = m_entries.size();
             }
         }
+        OrderSections();
+        OrderKeys();
     }
 
-    const std::vector<std::string_view>& SectionNames() const { return m_names; }
+    const std::vector<Section>& Sections() const { return m_sections; }
+    const Entry& EntryAt(size_t at) const { return m_entries[at]; }
+
     // The first section of the name; null when there is none.
-    const std::vector<std::pair<std::string_view, std::string_view>>* Entries(const char* section) const
+    const Section* Find(const char* section) const
     {
-        const auto found = m_byName.find(section);
-        return found == m_byName.end() ? nullptr : &m_sections[found->second].entries;
+        const std::string_view wanted(section);
+        const auto at = std::lower_bound(m_byName.begin(), m_byName.end(), wanted, [&](size_t i, std::string_view w) {
+            return NoCaseLess(UpToNul(m_sections[i].name), w);
+        });
+        if (at == m_byName.end() || NoCaseLess(wanted, UpToNul(m_sections[*at].name)))
+            return nullptr;
+        return &m_sections[*at];
     }
     // The raw value of the key's first entry in the section's first occurrence.
     const std::string_view* Value(const char* section, const char* key) const
     {
-        const auto found = m_byName.find(section);
-        if (found == m_byName.end())
+        const Section* s = Find(section);
+        if (!s)
             return nullptr;
-        const Section& s = m_sections[found->second];
-        const auto entry = s.byKey.find(key);
-        return entry == s.byKey.end() ? nullptr : &s.entries[entry->second].second;
+        const std::string_view wanted(key);
+        const auto begin = m_byKey.begin() + static_cast<long>(s->first);
+        const auto end = m_byKey.begin() + static_cast<long>(s->end);
+        const auto at = std::lower_bound(begin, end, wanted, [&](size_t i, std::string_view w) {
+            return NoCaseLess(UpToNul(m_entries[i].key), w);
+        });
+        if (at == end || NoCaseLess(wanted, UpToNul(m_entries[*at].key)))
+            return nullptr;
+        return &m_entries[*at].value;
     }
 
 private:
-    struct Section {
-        std::vector<std::pair<std::string_view, std::string_view>> entries;
-        std::map<std::string_view, size_t, NoCaseLess> byKey;
-    };
-    std::vector<std::string_view> m_names;
+    // By name, and by place among equal names: the first of a name is found first.
+    void OrderSections()
+    {
+        m_byName.resize(m_sections.size());
+        std::iota(m_byName.begin(), m_byName.end(), size_t{0});
+        std::sort(m_byName.begin(), m_byName.end(), [&](size_t a, size_t b) {
+            const std::string_view x = UpToNul(m_sections[a].name);
+            const std::string_view y = UpToNul(m_sections[b].name);
+            return NoCaseLess(x, y) || (!NoCaseLess(y, x) && a < b);
+        });
+    }
+    // Each section's own range by key, the first of a key first; the sections
+    // a repeated name hides are never asked, so they are left in file order.
+    void OrderKeys()
+    {
+        m_byKey.resize(m_entries.size());
+        std::iota(m_byKey.begin(), m_byKey.end(), size_t{0});
+        for (size_t i = 0; i < m_byName.size(); ++i) {
+            if (i > 0 && !NoCaseLess(UpToNul(m_sections[m_byName[i - 1]].name), UpToNul(m_sections[m_byName[i]].name)))
+                continue;
+            const Section& s = m_sections[m_byName[i]];
+            std::sort(m_byKey.begin() + static_cast<long>(s.first), m_byKey.begin() + static_cast<long>(s.end),
+                      [&](size_t a, size_t b) {
+                          const std::string_view x = UpToNul(m_entries[a].key);
+                          const std::string_view y = UpToNul(m_entries[b].key);
+                          return NoCaseLess(x, y) || (!NoCaseLess(y, x) && a < b);
+                      });
+        }
+    }
+
     std::vector<Section> m_sections;
-    std::map<std::string_view, size_t, NoCaseLess> m_byName;
+    std::vector<Entry> m_entries;
+    std::vector<size_t> m_byName;
+    std::vector<size_t> m_byKey;
 };
 
 struct CIniText::LazyIndex {
@@ -196,7 +247,10 @@ struct CIniText::LazyIndex {
 
 CIniText::CIniText() : m_index(std::make_unique<LazyIndex>()) {}
 
-CIniText::CIniText(const std::string& bytes) : m_lines(SplitLines(bytes)), m_index(std::make_unique<LazyIndex>()) {}
+CIniText::CIniText(std::string bytes) : m_index(std::make_unique<LazyIndex>())
+{
+    m_lines = SplitLines(Keep(std::move(bytes)));
+}
 
 const CIniText::Index& CIniText::Lookups() const
 {
@@ -208,26 +262,40 @@ CIniText::~CIniText() = default;
 CIniText::CIniText(CIniText&&) noexcept = default;
 CIniText& CIniText::operator=(CIniText&&) noexcept = default;
 
+std::string_view CIniText::Keep(std::string text)
+{
+    m_store.push_back(std::make_unique<const std::string>(std::move(text)));
+    return *m_store.back();
+}
+
 // ---- reading
 
 DWORD CIniText::GetString(const char* section, const char* key, const char* defaultValue, char* out,
                           DWORD outSize) const
 {
-    if (!section)
-        return CopyList(Lookups().SectionNames(), out, outSize);
-    if (!key) {
-        std::vector<std::string_view> keys;
-        if (const auto* entries = Lookups().Entries(section)) {
-            for (const auto& entry : *entries)
-                keys.push_back(entry.first);
-        }
-        return CopyList(keys, out, outSize);
+    const Index& index = Lookups();
+    if (!section) {
+        return WriteList(out, outSize, [&](auto put) {
+            for (const Index::Section& s : index.Sections()) {
+                put(s.name);
+                put(kItemEnd);
+            }
+        });
     }
-    const std::string_view* value = Lookups().Value(section, key);
+    if (!key) {
+        const Index::Section* s = index.Find(section);
+        return WriteList(out, outSize, [&](auto put) {
+            for (size_t i = s ? s->first : 0; s && i < s->end; ++i) {
+                put(index.EntryAt(i).key);
+                put(kItemEnd);
+            }
+        });
+    }
+    const std::string_view* value = index.Value(section, key);
     if (!value) {
-        std::string fallback = defaultValue ? defaultValue : "";
+        std::string_view fallback = defaultValue ? defaultValue : "";
         while (!fallback.empty() && fallback.back() == ' ')
-            fallback.pop_back();
+            fallback.remove_suffix(1);
         return CopyText(fallback, out, outSize);
     }
     return CopyText(Unquoted(*value), out, outSize);
@@ -246,12 +314,17 @@ UINT CIniText::GetInt(const char* section, const char* key, int defaultValue) co
 
 DWORD CIniText::GetSection(const char* section, char* out, DWORD outSize) const
 {
-    std::vector<std::string> items;
-    if (const auto* entries = section ? Lookups().Entries(section) : nullptr) {
-        for (const auto& entry : *entries)
-            items.push_back(std::string(entry.first) + "=" + std::string(entry.second));
-    }
-    return CopyList(items, out, outSize);
+    const Index* index = section ? &Lookups() : nullptr;
+    const Index::Section* s = index ? index->Find(section) : nullptr;
+    return WriteList(out, outSize, [&](auto put) {
+        for (size_t i = s ? s->first : 0; s && i < s->end; ++i) {
+            const Index::Entry& entry = index->EntryAt(i);
+            put(entry.key);
+            put("=");
+            put(entry.value);
+            put(kItemEnd);
+        }
+    });
 }
 
 DWORD CIniText::GetSectionNames(char* out, DWORD outSize) const
@@ -304,7 +377,7 @@ int CIniText::AppendSection(const char* section)
 {
     if (!m_lines.empty() && !Trimmed(m_lines.back()).empty())
         m_lines.emplace_back();
-    m_lines.push_back(std::string("[") + section + "]");
+    m_lines.push_back(Keep(std::string("[") + section + "]"));
     return static_cast<int>(m_lines.size()) - 1;
 }
 
@@ -324,13 +397,13 @@ bool CIniText::WriteString(const char* section, const char* key, const char* val
                 return false;
             m_lines.erase(m_lines.begin() + line);
         } else {
-            std::string entry = std::string(key) + "=" + value;
+            const std::string_view entry = Keep(std::string(key) + "=" + value);
             if (line >= 0) {
-                m_lines[static_cast<size_t>(line)] = std::move(entry);
+                m_lines[static_cast<size_t>(line)] = entry;
             } else {
                 if (header < 0)
                     header = AppendSection(section);
-                m_lines.insert(m_lines.begin() + static_cast<long>(InsertionPoint(header)), std::move(entry));
+                m_lines.insert(m_lines.begin() + static_cast<long>(InsertionPoint(header)), entry);
             }
         }
     }
@@ -348,14 +421,18 @@ void CIniText::WriteSection(const char* section, const char* entries)
     m_lines.erase(m_lines.begin() + header + 1, m_lines.begin() + static_cast<long>(SectionEnd(header)));
     size_t at = static_cast<size_t>(header) + 1;
     for (const char* p = entries; p && *p; p += std::strlen(p) + 1)
-        m_lines.insert(m_lines.begin() + static_cast<long>(at++), p);
+        m_lines.insert(m_lines.begin() + static_cast<long>(at++), Keep(p));
     m_index = std::make_unique<LazyIndex>();
 }
 
 std::string CIniText::Text() const
 {
+    size_t size = 0;
+    for (const std::string_view line : m_lines)
+        size += line.size() + 2;
     std::string text;
-    for (const auto& line : m_lines) {
+    text.reserve(size);
+    for (const std::string_view line : m_lines) {
         text += line;
         text += "\r\n";
     }
