@@ -1,5 +1,6 @@
 #include "setup/io/TavroIoDefinitions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -12,7 +13,7 @@ constexpr DWORD kValueSize = 1000;
 
 bool ReadCount(const CIniText& file, const CString& section, const char* key, int& count)
 {
-    char buffer[kValueSize] = {};
+    char buffer[kValueSize];
     if (!file.GetString(section, key, "", buffer, kValueSize))
         return false;
     count = std::atoi(buffer);
@@ -37,7 +38,7 @@ int CTavroIoDefinitions::LoadFromIni(const CIniText& file, const CString& pinSec
     for (int i = 0; i < pinCount; ++i) {
         CString key;
         key.Format("PinIndex%d", i);
-        char buffer[kValueSize] = {};
+        char buffer[kValueSize];
         file.GetString(pinSection, key, "", buffer, kValueSize);
         auto* pin = new CTavroIoPinDefinition;
         pin->Parse(buffer);
@@ -128,7 +129,10 @@ bool CTavroIoDefinitions::CanConnect(int pin, int function, int bit) const
 {
     const CTavroIoPinDefinition* definition = m_pins.Pin(pin);
     const CTavroIoFunctionDefinition* functionDefinition = m_functions.Find(function);
-    if (!definition || !functionDefinition || !definition->m_allowedFunctions.Find(function))
+    if (!definition || !functionDefinition)
+        return false;
+    const std::vector<int>& allowed = definition->m_allowedFunctions;
+    if (std::find(allowed.begin(), allowed.end(), function) == allowed.end())
         return false;
     return functionDefinition->m_canDuplicate || !IsFunctionConnected(function, bit);
 }

@@ -10,9 +10,9 @@ constexpr DWORD kValueSize = 1000;
 
 bool ReadValue(const CIniText& file, const CString& section, const CString& key, CString& value)
 {
-    std::vector<char> buffer(kValueSize);
-    file.GetString(section, key, "", buffer.data(), kValueSize);
-    value = buffer.data();
+    char buffer[kValueSize];
+    file.GetString(section, key, "", buffer, kValueSize);
+    value = buffer;
     return !value.IsEmpty();
 }
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::vector<int> Items(const CList<int>& list) { return std::vector<int>(list.begin(), list.end()); }
-
 std::vector<std::string> Items(const CStringList& list)
 {
     std::vector<std::string> items;
@@ -69,7 +67,7 @@ TEST_F(IoTest, PinValuesAreReadFieldByField)
     EXPECT_EQ(pin.m_levelStyle, 2);
     EXPECT_EQ(Items(pin.m_labels), (std::vector<std::string>{"J3-4", "J3-5"}));
     EXPECT_EQ(std::string(pin.GetLabelsText()), "J3-4,J3-5");
-    EXPECT_EQ(Items(pin.m_allowedFunctions), (std::vector<int>{1, 2, 3, 7}));
+    EXPECT_EQ(pin.m_allowedFunctions, (std::vector<int>{1, 2, 3, 7}));
     EXPECT_EQ(std::string(pin.GetStateText(1)), "ON");
     pin.Parse("Home,,,4,P J3-6");
     EXPECT_EQ(std::string(pin.m_name), "Home") << "a run of commas is one separator";
@@ -80,10 +78,10 @@ TEST_F(IoTest, PinValuesAreReadFieldByField)
     pin.m_levelStyle = 9;
     EXPECT_EQ(std::string(pin.GetStateText(0)), "<ERROR>");
     pin.Parse("Wide,1,1-100000");
-    EXPECT_EQ(pin.m_allowedFunctions.GetCount(), 255) << "function numbers are one byte";
+    EXPECT_EQ(pin.m_allowedFunctions.size(), 255u) << "function numbers are one byte";
     // A start too large for an int once wrapped to about minus two billion: a loop that ran out of memory.
     pin.Parse("Wrapped,1,2147483648-2,999999999999999999-3");
-    EXPECT_EQ(pin.m_allowedFunctions.GetCount(), 0);
+    EXPECT_TRUE(pin.m_allowedFunctions.empty());
     EXPECT_EQ(StateWordBit(31), 0x80000000u);
     EXPECT_EQ(StateWordBit(32), 0u);
     EXPECT_EQ(StateWordBit(-1), 0u);
