@@ -10,6 +10,8 @@
 namespace {
 
 constexpr DWORD kValueSize = 1000;
+// A connection names its pin in one byte: a table past that is a damaged count.
+constexpr int kMaxPins = 256;
 
 bool ReadCount(const CIniText& file, const CString& section, const char* key, int& count)
 {
@@ -33,6 +35,11 @@ int CTavroIoDefinitions::LoadFromIni(const CIniText& file, const CString& pinSec
     int pinCount = 0;
     if (!ReadCount(file, pinSection, "PinIndexCount", pinCount)) {
         m_loadError.Format("[%s] PinIndexCount is missing", pinSection.GetString());
+        return 0;
+    }
+    if (pinCount > kMaxPins) {
+        m_loadError.Format("[%s] PinIndexCount %d is more than the %d pins a connection can name",
+                           pinSection.GetString(), pinCount, kMaxPins);
         return 0;
     }
     for (int i = 0; i < pinCount; ++i) {

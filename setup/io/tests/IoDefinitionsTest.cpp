@@ -133,6 +133,7 @@ TEST_F(IoTest, AFailedLoadKeepsThePreviousDefinitions)
         std::string text;
     };
     const std::string pins = "[TAVRO SERIES INPUT PINS]\r\nPinIndexCount=1\r\nPinIndex0=A,0,1\r\n";
+    const std::string functions = "[TAVRO SERIES INPUT FUNCTIONS]\r\nFunctionCount=1\r\nFunction0=1,E,C,S\r\n";
     const Case cases[] = {
         {"no pin count", "[TAVRO SERIES INPUT PINS]\r\nPinIndex0=A,0,1\r\n"},
         {"no function count", pins + "[TAVRO SERIES INPUT FUNCTIONS]\r\n"},
@@ -140,6 +141,8 @@ TEST_F(IoTest, AFailedLoadKeepsThePreviousDefinitions)
         {"missing function", pins + "[TAVRO SERIES INPUT FUNCTIONS]\r\nFunctionCount=2\r\nFunction0=1,E,C,S\r\n"},
         {"one number twice", pins + "[TAVRO SERIES INPUT FUNCTIONS]\r\nFunctionCount=2\r\nFunction0=1,E,C,S\r\n"
                                     "Function1=1,F,C,S\r\n"},
+        // A damaged count once made billions of pins: a connection names its pin in one byte.
+        {"more pins than a connection can name", "[TAVRO SERIES INPUT PINS]\r\nPinIndexCount=257\r\n" + functions},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(inputs.LoadDefinitions(0, Factory(c.text)), 0) << c.what;
@@ -148,6 +151,9 @@ TEST_F(IoTest, AFailedLoadKeepsThePreviousDefinitions)
         EXPECT_EQ(inputs.m_functions.GetCount(), 4) << c.what;
         EXPECT_EQ(inputs.m_functions.m_order.GetCount(), 4) << c.what;
     }
+    CTavroDigitalInputDefinitions widest;
+    EXPECT_EQ(widest.LoadDefinitions(0, Factory("[TAVRO SERIES INPUT PINS]\r\nPinIndexCount=256\r\n" + functions)), 1);
+    EXPECT_EQ(widest.m_pins.GetSize(), 256);
     CTavroDigitalOutputDefinitions outputs;
     EXPECT_EQ(outputs.LoadDefinitions(0, Factory("[TAVRO SERIES OUTPUT PINS]\r\nPinIndexCount=0\r\n"
                                                  "[TAVRO SERIES OUTPUT FUNCTIONS]\r\nFunctionCount=1\r\nFunction0=3,X\r\n")),
