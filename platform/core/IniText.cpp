@@ -1,6 +1,9 @@
 #include "IniText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,18 +13,23 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Most characters are past the space: one comparison tells them.
+bool IsBlank(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && (u == ' ' || u == '\t' || u == '\r' || u == '\n');
+}
 
 // Views into the line, so that a file's thousands of lines are parsed without a copy of each.
 std::string_view Trimmed(std::string_view s)
 {
-    size_t begin = 0;
-    size_t end = s.size();
-    while (begin < end && IsBlank(s[begin]))
+    const char* begin = s.data();
+    const char* end = begin + s.size();
+    while (begin != end && IsBlank(*begin))
         ++begin;
-    while (end > begin && IsBlank(s[end - 1]))
+    while (end != begin && IsBlank(end[-1]))
         --end;
-    return s.substr(begin, end - begin);
+    return std::string_view(begin, static_cast<size_t>(end - begin));
 }
 
 // As strcasecmp: a name holding a NUL counts up to it.
@@ -51,30 +59,39 @@ std::vector<std::string_view> SplitLines(std::string_view bytes)
     return lines;
 }
 
-bool IsSectionLine(std::string_view line, std::string_view* name = nullptr)
+// The section header and the entry of a line already trimmed.
+bool IsSectionText(std::string_view t, std::string_view* name)
 {
-    const std::string_view t = Trimmed(line);
     if (t.size() < 2 || t.front() != '[')
         return false;
     const size_t close = t.find(']');
     if (close == std::string_view::npos)
         return false;
     if (name)
-        *name = Trimmed(t.substr(1, close - 1));
+        *name = Trimmed(std::string_view(t.data() + 1, close - 1));
     return true;
 }
 
-bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& value)
+bool IsEntryText(std::string_view t, std::string_view& key, std::string_view& value)
 {
-    const std::string_view t = Trimmed(line);
     if (t.empty() || t[0] == ';')
         return false;
     const size_t eq = t.find('=');
     if (eq == std::string_view::npos)
         return false;
-    key = Trimmed(t.substr(0, eq));
-    value = Trimmed(t.substr(eq + 1));
+    key = Trimmed(std::string_view(t.data(), eq));
+    value = Trimmed(std::string_view(t.data() + eq + 1, t.size() - eq - 1));
     return true;
+}
+
+bool IsSectionLine(std::string_view line, std::string_view* name = nullptr)
+{
+    return IsSectionText(Trimmed(line), name);
+}
+
+bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    return IsEntryText(Trimmed(line), key, value);
 }
 
 std::string_view Unquoted(std::string_view v)
@@ -131,11 +148,81 @@ DWORD CopyText(std::string_view text, char* out, DWORD outSize)
 // A name as the platform compares it: up to a NUL it may hold.
 std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
 
+// Look-ups compare through the platform's call, where the fuzz targets learn the names the readers ask for.
 bool NoCaseLess(std::string_view a, std::string_view b)
 {
     const size_t common = std::min(a.size(), b.size());
     const int order = common ? strncasecmp(a.data(), b.data(), common) : 0;
     return order != 0 ? order < 0 : a.size() < b.size();
+}
+
+// NoCaseLess's order, compared here: ordering the file's own names needs none
+// of the work a call of the platform's compare brings under the sanitizers.
+bool FoldedLess(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// A name's first sixteen characters lowered and packed first to last, a short
+// name padded with zeros (no lowered character is one), and its place in the
+// file: names order as their packs do unless the packs are equal, so nearly
+// every comparison of a sort is two of numbers, names sharing a long prefix too.
+struct Folded {
+    static constexpr size_t kPacked = 2 * sizeof(uint64_t);
+
+    Folded() = default;
+    Folded(std::string_view name, size_t place) : at(place)
+    {
+        unsigned char packed[kPacked] = {};
+        const size_t n = std::min(kPacked, name.size());
+        std::memcpy(packed, name.data(), n);
+        rest = std::string_view(name.data() + n, name.size() - n);
+        for (unsigned char& c : packed)
+            c = static_cast<unsigned char>(std::tolower(c));
+        high = FirstToLast(packed);
+        low = FirstToLast(packed + sizeof(uint64_t));
+    }
+    static uint64_t FirstToLast(const unsigned char* bytes)
+    {
+        uint64_t packed = 0;
+        std::memcpy(&packed, bytes, sizeof packed);
+        if constexpr (std::endian::native == std::endian::little)
+            packed = __builtin_bswap64(packed);
+        return packed;
+    }
+
+    uint64_t high = 0;
+    uint64_t low = 0;
+    std::string_view rest;  // past the packed characters
+    size_t at = 0;
+};
+
+bool Equal(const Folded& a, const Folded& b)
+{
+    return a.high == b.high && a.low == b.low && !FoldedLess(a.rest, b.rest) && !FoldedLess(b.rest, a.rest);
+}
+
+// By name in NoCaseLess's order, and by place among equal names.
+bool Before(const Folded& a, const Folded& b)
+{
+    if (a.high != b.high)
+        return a.high < b.high;
+    if (a.low != b.low)
+        return a.low < b.low;
+    if (!a.rest.empty() || !b.rest.empty()) {
+        if (FoldedLess(a.rest, b.rest))
+            return true;
+        if (FoldedLess(b.rest, a.rest))
+            return false;
+    }
+    return a.at < b.at;
 }
 
 }  // namespace
@@ -149,11 +236,13 @@ public:
     struct Entry {
         std::string_view key;
         std::string_view value;
+        std::string_view named;  // the key up to a NUL, as look-ups compare it
     };
     struct Section {
         std::string_view name;
         size_t first;  // its entries: [first, end) of Entries()
         size_t end;
+        std::string_view named;  // the name up to a NUL
     };
 
     // Views into the lines, which the index never outlives: an edit replaces it.
@@ -161,15 +250,15 @@ public:
     {
         std::string_view name, key, value;
         for (const std::string_view line : lines) {
-            if (IsSectionLine(line, &name)) {
-                m_sections.push_back({name, m_entries.size(), m_entries.size()});
-            } else if (!m_sections.empty() && SplitEntry(line, key, value)) {
-                m_entries.push_back({key, value});
+            const std::string_view text = Trimmed(line);
+            if (IsSectionText(text, &name)) {
+                m_sections.push_back({name, m_entries.size(), m_entries.size(), UpToNul(name)});
+            } else if (!m_sections.empty() && IsEntryText(text, key, value)) {
+                m_entries.push_back({key, value, UpToNul(key)});
                 m_sections.back().end = m_entries.size();
             }
         }
-        OrderSections();
-        OrderKeys();
+        OrderKeys(OrderSections());
     }
 
     const std::vector<Section>& Sections() const { return m_sections; }
@@ -180,9 +269,9 @@ public:
     {
         const std::string_view wanted(section);
         const auto at = std::lower_bound(m_byName.begin(), m_byName.end(), wanted, [&](size_t i, std::string_view w) {
-            return NoCaseLess(UpToNul(m_sections[i].name), w);
+            return NoCaseLess(m_sections[i].named, w);
         });
-        if (at == m_byName.end() || NoCaseLess(wanted, UpToNul(m_sections[*at].name)))
+        if (at == m_byName.end() || NoCaseLess(wanted, m_sections[*at].named))
             return nullptr;
         return &m_sections[*at];
     }
@@ -196,41 +285,46 @@ public:
         const auto begin = m_byKey.begin() + static_cast<long>(s->first);
         const auto end = m_byKey.begin() + static_cast<long>(s->end);
         const auto at = std::lower_bound(begin, end, wanted, [&](size_t i, std::string_view w) {
-            return NoCaseLess(UpToNul(m_entries[i].key), w);
+            return NoCaseLess(m_entries[i].named, w);
         });
-        if (at == end || NoCaseLess(wanted, UpToNul(m_entries[*at].key)))
+        if (at == end || NoCaseLess(wanted, m_entries[*at].named))
             return nullptr;
         return &m_entries[*at].value;
     }
 
 private:
-    // By name, and by place among equal names: the first of a name is found first.
-    void OrderSections()
+    // By name, and by place among equal names: the first of a name is found
+    // first. Gives the first section of each name.
+    std::vector<size_t> OrderSections()
     {
-        m_byName.resize(m_sections.size());
-        std::iota(m_byName.begin(), m_byName.end(), size_t{0});
-        std::sort(m_byName.begin(), m_byName.end(), [&](size_t a, size_t b) {
-            const std::string_view x = UpToNul(m_sections[a].name);
-            const std::string_view y = UpToNul(m_sections[b].name);
-            return NoCaseLess(x, y) || (!NoCaseLess(y, x) && a < b);
-        });
+        std::vector<Folded> names(m_sections.size());
+        for (size_t i = 0; i < m_sections.size(); ++i)
+            names[i] = Folded(m_sections[i].named, i);
+        std::sort(names.begin(), names.end(), Before);
+        std::vector<size_t> firsts;
+        m_byName.resize(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            m_byName[i] = names[i].at;
+            if (i == 0 || !Equal(names[i - 1], names[i]))
+                firsts.push_back(names[i].at);
+        }
+        return firsts;
     }
     // Each section's own range by key, the first of a key first; the sections
     // a repeated name hides are never asked, so they are left in file order.
-    void OrderKeys()
+    void OrderKeys(const std::vector<size_t>& sections)
     {
         m_byKey.resize(m_entries.size());
         std::iota(m_byKey.begin(), m_byKey.end(), size_t{0});
-        for (size_t i = 0; i < m_byName.size(); ++i) {
-            if (i > 0 && !NoCaseLess(UpToNul(m_sections[m_byName[i - 1]].name), UpToNul(m_sections[m_byName[i]].name)))
-                continue;
-            const Section& s = m_sections[m_byName[i]];
-            std::sort(m_byKey.begin() + static_cast<long>(s.first), m_byKey.begin() + static_cast<long>(s.end),
-                      [&](size_t a, size_t b) {
-                          const std::string_view x = UpToNul(m_entries[a].key);
-                          const std::string_view y = UpToNul(m_entries[b].key);
-                          return NoCaseLess(x, y) || (!NoCaseLess(y, x) && a < b);
-                      });
+        std::vector<Folded> keys;
+        for (const size_t section : sections) {
+            const Section& s = m_sections[section];
+            keys.resize(s.end - s.first);
+            for (size_t i = s.first; i < s.end; ++i)
+                keys[i - s.first] = Folded(m_entries[i].named, i);
+            std::sort(keys.begin(), keys.end(), Before);
+            for (size_t i = s.first; i < s.end; ++i)
+                m_byKey[i] = keys[i - s.first].at;
         }
     }
 
