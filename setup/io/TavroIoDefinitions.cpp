@@ -141,7 +141,12 @@ bool CTavroIoDefinitions::CanConnect(int pin, int function, int bit) const
     const std::vector<int>& allowed = definition->m_allowedFunctions;
     if (std::find(allowed.begin(), allowed.end(), function) == allowed.end())
         return false;
-    return functionDefinition->m_canDuplicate || !IsFunctionConnected(function, bit);
+    return IsFree(*functionDefinition, bit);
+}
+
+bool CTavroIoDefinitions::IsFree(const CTavroIoFunctionDefinition& function, int bit) const
+{
+    return function.m_canDuplicate || !IsFunctionConnected(function.m_number, bit);
 }
 
 DWORD CTavroIoDefinitions::AddConnection(int pin, int bit, int function)
@@ -246,16 +251,18 @@ void CTavroIoDefinitions::GetAvailableFunctions(int pin, int currentFunction, CL
     const CTavroIoPinDefinition* definition = m_pins.Pin(pin);
     if (!definition)
         return;
+    // The pin allows each function it lists: only whether one is free is left to ask,
+    // so a pin listing all 256 functions is not asked about each of them 256 times.
     for (int number : definition->m_allowedFunctions) {
         const CTavroIoFunctionDefinition* function = m_functions.Find(number);
         if (!function)
             continue;
         if (function->HasNamedBits()) {
             for (int bit : function->m_bitOrder) {
-                if (number == currentFunction || CanConnect(pin, number, bit))
+                if (number == currentFunction || IsFree(*function, bit))
                     list.AddTail(CFunctionAndBit(number, bit));
             }
-        } else if (number == currentFunction || CanConnect(pin, number, 0)) {
+        } else if (number == currentFunction || IsFree(*function, 0)) {
             list.AddTail(CFunctionAndBit(number, 0));
         }
     }

@@ -80,6 +80,8 @@ protected:
     virtual int DecodeBit(DWORD value) const = 0;
 
 private:
+    // Whether a function a pin allows may take one more connection on the bit.
+    bool IsFree(const CTavroIoFunctionDefinition& function, int bit) const;
     void EndTransfer(int transfer);
     void DropConnectionsBeyond(int pinCount);
 };
