@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "backup/AmpBackupEditor.h"
 #include "backup/AmpBackupToolComputations.h"
@@ -308,6 +309,8 @@ void CAmpBackupTool::SetTemplateFile(const char* path)
 {
     m_explicitTemplatePath = path ? path : "";
     m_explicitTemplate = 1;
+    m_explicitFromText = false;
+    m_explicitTemplateText.Empty();
 }
 
 int CAmpBackupTool::RunTemplate(int drive, const char* templatePath)
@@ -315,6 +318,18 @@ int CAmpBackupTool::RunTemplate(int drive, const char* templatePath)
     if (IsBusy())
         return 0;
     SetTemplateFile(templatePath);
+    m_editor = nullptr;
+    m_successMessage.Empty();
+    return StartOperation(1, drive, "", "", 1);
+}
+
+int CAmpBackupTool::RunTemplateText(int drive, const char* path, const char* text)
+{
+    if (IsBusy())
+        return 0;
+    SetTemplateFile(path);
+    m_explicitFromText = true;
+    m_explicitTemplateText = text ? text : "";
     m_editor = nullptr;
     m_successMessage.Empty();
     return StartOperation(1, drive, "", "", 1);
@@ -401,16 +416,20 @@ bool CAmpBackupTool::ReadDriveIdentity()
 bool CAmpBackupTool::OpenTemplateRun()
 {
     const bool report = m_mode == kReport;
+    bool fromText = false;
     if (m_explicitTemplate) {
         m_templatePath = m_explicitTemplatePath;
+        fromText = m_explicitFromText;
         m_explicitTemplate = 0;
+        m_explicitFromText = false;
     } else {
         m_templatePath.Format("%s/%s%d.dat", WithSlash(m_templatesFolder).TrimRight('/').GetString(),
                               report ? "RPT_" : "CDBU_", static_cast<int>(m_configuration));
     }
-    const int size = GetFileSizeByName(m_templatePath);
+    const int size = fromText ? m_explicitTemplateText.GetLength() : GetFileSizeByName(m_templatePath);
     SetProgress(0, size > 0 ? static_cast<DWORD>(size) : 0);
-    if (!m_templates.Push(m_templatePath)) {
+    if (!(fromText ? m_templates.PushText(m_templatePath, std::move(m_explicitTemplateText))
+                   : m_templates.Push(m_templatePath))) {
         CString text;
         text.Format(report ? "Cannot find report template file \"%s\"" : "Cannot open backup template file \"%s\"",
                     GetFileNameFromPath(m_templatePath, TRUE).GetString());

@@ -1,4 +1,5 @@
-// CFileQueueItem: one open template of the template stack.
+// CFileQueueItem: one open template of the template stack, read from its
+// file or from a text it holds.
 #pragma once
 
 #include <cstdio>
@@ -14,5 +15,6 @@ public:
 
     FILE* m_file;
     CString m_path;
+    CString m_text;  // the bytes m_file reads when the template is held in memory
     unsigned m_line = 0;
 };
