@@ -24,7 +24,7 @@ bool CBackupComputations::LoadSide(int side, int variant)
 bool CBackupComputations::StartIoDefinitions(int side, int drive, int variant, CDistMngrResponseReceiver& receiver)
 {
     // Connections of an earlier drive must not show up in this one's list.
-    Side(side).m_connections.RemoveAll();
+    Side(side).m_connections.clear();
     return LoadSide(side, variant) && Side(side).RequestPinAssignments(drive, receiver) != 0;
 }
 

@@ -79,14 +79,12 @@ int CTavroIoDefinitions::LoadFromIni(const CIniText& file, const CString& pinSec
 
 void CTavroIoDefinitions::DropConnectionsBeyond(int pinCount)
 {
-    for (POSITION pos = m_connections.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        const DWORD key = m_connections.GetNext(pos);
-        if (KeyPin(key) >= pinCount) {
-            m_levels.RemoveKey(key);
-            m_connections.RemoveAt(at);
-        }
-    }
+    std::erase_if(m_connections, [&](DWORD key) {
+        if (KeyPin(key) < pinCount)
+            return false;
+        m_levels.erase(key);
+        return true;
+    });
     for (POSITION pos = m_rejectedPins.GetHeadPosition(); pos;) {
         const POSITION at = pos;
         if (m_rejectedPins.GetNext(pos) >= pinCount)
@@ -162,28 +160,23 @@ DWORD CTavroIoDefinitions::AddConnection(int pin, int bit, int function)
     if (!CanConnect(pin, function, bit))
         return 0;
     const DWORD key = ConnectionKey(function, bit, pin);
-    m_connections.AddTail(key);
+    m_connections.push_back(key);
     m_levels[key] = 1;
     return key;
 }
 
 DWORD CTavroIoDefinitions::ReplacePinConnection(int pin, int function, int bit)
 {
-    CList<DWORD> before;
-    CMap<DWORD, DWORD, int, int> levels;
+    std::vector<std::pair<DWORD, int>> before;  // each with its level
     for (DWORD key : m_connections) {
-        if (KeyPin(key) == pin) {
-            before.AddTail(key);
-            levels[key] = GetConnectionLevel(KeyFunction(key), pin, KeyBit(key));
-        }
+        if (KeyPin(key) == pin)
+            before.emplace_back(key, GetConnectionLevel(KeyFunction(key), pin, KeyBit(key)));
     }
     RemovePinConnections(pin);
     if (const DWORD key = AddConnection(pin, bit, function))
         return key;
-    for (DWORD key : before) {
-        m_connections.AddTail(key);
-        int level = 1;
-        levels.Lookup(key, level);
+    for (auto [key, level] : before) {
+        m_connections.push_back(key);
         m_levels[key] = level;
     }
     return 0;
@@ -192,21 +185,19 @@ DWORD CTavroIoDefinitions::ReplacePinConnection(int pin, int function, int bit)
 void CTavroIoDefinitions::RemoveConnection(int function, int pin, int bit)
 {
     const DWORD key = ConnectionKey(function, bit, pin);
-    m_levels.RemoveKey(key);
-    if (const POSITION pos = m_connections.Find(key))
-        m_connections.RemoveAt(pos);
+    m_levels.erase(key);
+    if (const auto at = std::find(m_connections.begin(), m_connections.end(), key); at != m_connections.end())
+        m_connections.erase(at);
 }
 
 void CTavroIoDefinitions::RemovePinConnections(int pin)
 {
-    for (POSITION pos = m_connections.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        const DWORD key = m_connections.GetNext(pos);
-        if (KeyPin(key) == pin) {
-            m_levels.RemoveKey(key);
-            m_connections.RemoveAt(at);
-        }
-    }
+    std::erase_if(m_connections, [&](DWORD key) {
+        if (KeyPin(key) != pin)
+            return false;
+        m_levels.erase(key);
+        return true;
+    });
 }
 
 void CTavroIoDefinitions::SetConnectionLevel(int function, int pin, int bit, int level)
@@ -216,8 +207,8 @@ void CTavroIoDefinitions::SetConnectionLevel(int function, int pin, int bit, int
 
 int CTavroIoDefinitions::GetConnectionLevel(int function, int pin, int bit) const
 {
-    int level = -1;
-    return m_levels.Lookup(ConnectionKey(function, bit, pin), level) ? level : -1;
+    const auto found = m_levels.find(ConnectionKey(function, bit, pin));
+    return found == m_levels.end() ? -1 : found->second;
 }
 
 void CTavroIoDefinitions::GetPinFunctions(int pin, CList<CFunctionAndBit>& list) const
@@ -281,7 +272,7 @@ int CTavroIoDefinitions::RequestPinAssignments(int drive, CDistMngrResponseRecei
     m_lastTransfer = m_transferState;
     m_transferState = kReceiving;
     m_responseCount = 0;
-    m_connections.RemoveAll();
+    m_connections.clear();
     m_rejectedPins.RemoveAll();
     for (int i = 0; i < m_pins.GetSize(); ++i) {
         if (receiver.SendQueryWithArgument(static_cast<BYTE>(drive), PinValueParameter(), AddressParameter(),

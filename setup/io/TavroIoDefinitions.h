@@ -5,6 +5,9 @@
 // parameter).
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
 #include "platform/core/IniText.h"
 #include "platform/core/List.h"
 #include "platform/core/Map.h"
@@ -63,9 +66,9 @@ public:
 
     CTavroIoPinDefinitionMap m_pins;
     CTavroIoFunctionDefinitionMap m_functions;
-    CList<DWORD> m_connections;
+    std::vector<DWORD> m_connections;  // in the order made
     CList<int> m_rejectedPins;
-    CMap<DWORD, DWORD, int, int> m_levels;
+    std::unordered_map<DWORD, int> m_levels;
     int m_responseCount = 0;
     int m_transferState = kIdle;
     int m_lastTransfer = kIdle;

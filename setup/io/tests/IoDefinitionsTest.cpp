@@ -166,7 +166,7 @@ TEST_F(IoTest, AFailedLoadKeepsThePreviousDefinitions)
                                                        "Function0=5,Limit,C,S\r\n")),
               1);
     EXPECT_FALSE(inputs.IsPinConnected(2));
-    EXPECT_TRUE(inputs.m_connections.IsEmpty());
+    EXPECT_TRUE(inputs.m_connections.empty());
 }
 
 TEST_F(IoTest, ConnectionRules)
