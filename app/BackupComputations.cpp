@@ -44,11 +44,11 @@ CString CBackupComputations::BuildIoFunctionList(int side)
     CString list;
     for (int pin = 0; pin < io.m_pins.GetSize(); ++pin) {
         const CTavroIoPinDefinition* definition = io.m_pins[pin];
-        CList<CFunctionAndBit> functions;
+        std::vector<CFunctionAndBit> functions;
         io.GetPinFunctions(pin, functions);
-        if (!definition || functions.IsEmpty())
+        if (!definition || functions.empty())
             continue;
-        const CFunctionAndBit first = functions.GetHead();
+        const CFunctionAndBit first = functions.front();
         const CTavroIoFunctionDefinition* function = io.m_functions.Find(first.m_function);
         list += "    " + definition->m_name + " --> ";
         list += function ? function->FormatName(first.m_bit) : CString("<Unknown>");

@@ -211,11 +211,11 @@ int CTavroIoDefinitions::GetConnectionLevel(int function, int pin, int bit) cons
     return found == m_levels.end() ? -1 : found->second;
 }
 
-void CTavroIoDefinitions::GetPinFunctions(int pin, CList<CFunctionAndBit>& list) const
+void CTavroIoDefinitions::GetPinFunctions(int pin, std::vector<CFunctionAndBit>& list) const
 {
     for (DWORD key : m_connections) {
         if (KeyPin(key) == pin)
-            list.AddTail(CFunctionAndBit(KeyFunction(key), KeyBit(key)));
+            list.emplace_back(CFunctionAndBit(KeyFunction(key), KeyBit(key)));
     }
 }
 
@@ -237,7 +237,7 @@ bool CTavroIoDefinitions::IsFunctionConnected(int function, int bit) const
     return false;
 }
 
-void CTavroIoDefinitions::GetAvailableFunctions(int pin, int currentFunction, CList<CFunctionAndBit>& list) const
+void CTavroIoDefinitions::GetAvailableFunctions(int pin, int currentFunction, std::vector<CFunctionAndBit>& list) const
 {
     const CTavroIoPinDefinition* definition = m_pins.Pin(pin);
     if (!definition)
@@ -251,10 +251,10 @@ void CTavroIoDefinitions::GetAvailableFunctions(int pin, int currentFunction, CL
         if (function->HasNamedBits()) {
             for (int bit : function->m_bitOrder) {
                 if (number == currentFunction || IsFree(*function, bit))
-                    list.AddTail(CFunctionAndBit(number, bit));
+                    list.emplace_back(CFunctionAndBit(number, bit));
             }
         } else if (number == currentFunction || IsFree(*function, 0)) {
-            list.AddTail(CFunctionAndBit(number, 0));
+            list.emplace_back(CFunctionAndBit(number, 0));
         }
     }
 }

@@ -54,11 +54,11 @@ public:
     void RemovePinConnections(int pin);
     void SetConnectionLevel(int function, int pin, int bit, int level);
     int GetConnectionLevel(int function, int pin, int bit) const;
-    void GetPinFunctions(int pin, CList<CFunctionAndBit>& list) const;
+    void GetPinFunctions(int pin, std::vector<CFunctionAndBit>& list) const;
     bool IsPinConnected(int pin) const;
     bool IsFunctionConnected(int function, int bit) const;
     bool IsPinRejected(int pin) const { return m_rejectedPins.Find(pin) != nullptr; }
-    void GetAvailableFunctions(int pin, int currentFunction, CList<CFunctionAndBit>& list) const;
+    void GetAvailableFunctions(int pin, int currentFunction, std::vector<CFunctionAndBit>& list) const;
 
     int RequestPinAssignments(int drive, CDistMngrResponseReceiver& receiver);
     int WritePinAssignments(int drive, CDistMngrResponseReceiver& receiver);

@@ -21,15 +21,16 @@ void Exercise(CTavroIoDefinitions& definitions)
 {
     // The table's pins and the one past them, which has nothing to offer.
     const int pins = std::min(kPinsTried, static_cast<int>(definitions.m_pins.GetSize()) + 1);
+    std::vector<CFunctionAndBit> functions;
+    std::vector<CFunctionAndBit> connected;
     for (int pin = 0; pin < pins; ++pin) {
-        CList<CFunctionAndBit> functions;
+        functions.clear();
         definitions.GetAvailableFunctions(pin, -1, functions);
-        for (POSITION pos = functions.GetHeadPosition(); pos;) {
-            const CFunctionAndBit& function = functions.GetNext(pos);
+        for (const CFunctionAndBit& function : functions) {
             if (definitions.CanConnect(pin, function.m_function, function.m_bit))
                 definitions.AddConnection(pin, function.m_bit, function.m_function);
         }
-        CList<CFunctionAndBit> connected;
+        connected.clear();
         definitions.GetPinFunctions(pin, connected);
     }
     for (int pin = 0; pin < pins; ++pin)

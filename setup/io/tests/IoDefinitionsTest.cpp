@@ -21,7 +21,7 @@ std::vector<std::string> Items(const CStringList& list)
     return items;
 }
 
-std::vector<std::pair<int, int>> Items(const CList<CFunctionAndBit>& list)
+std::vector<std::pair<int, int>> Items(const std::vector<CFunctionAndBit>& list)
 {
     std::vector<std::pair<int, int>> items;
     for (const CFunctionAndBit& item : list)
@@ -179,24 +179,24 @@ TEST_F(IoTest, ConnectionRules)
     EXPECT_EQ(inputs.GetConnectionLevel(5, 1, 0), 1);
     EXPECT_FALSE(inputs.CanConnect(2, 5, 0)) << "5 cannot duplicate";
     EXPECT_EQ(inputs.AddConnection(2, 0, 5), 0u);
-    CList<CFunctionAndBit> offers;
+    std::vector<CFunctionAndBit> offers;
     inputs.GetAvailableFunctions(1, 5, offers);
     EXPECT_EQ(Items(offers), (std::vector<std::pair<int, int>>{{5, 0}, {7, 0}})) << "the pin's own function stays on offer";
-    offers.RemoveAll();
+    offers.clear();
     inputs.GetAvailableFunctions(2, 0, offers);
-    EXPECT_TRUE(offers.IsEmpty());
+    EXPECT_TRUE(offers.empty());
     EXPECT_NE(inputs.AddConnection(0, 0, 7), 0u);
     EXPECT_NE(inputs.AddConnection(1, 0, 7), 0u) << "7 can duplicate";
 
     // Replacing a pin's connection: refused by the rules, the old one stays.
     inputs.SetConnectionLevel(5, 1, 0, 0);
     EXPECT_EQ(inputs.ReplacePinConnection(1, 12, 0), 0u) << "12 is not allowed on pin 1";
-    CList<CFunctionAndBit> pin1;
+    std::vector<CFunctionAndBit> pin1;
     inputs.GetPinFunctions(1, pin1);
     EXPECT_EQ(Items(pin1), (std::vector<std::pair<int, int>>{{5, 0}, {7, 0}}));
     EXPECT_EQ(inputs.GetConnectionLevel(5, 1, 0), 0);
     EXPECT_NE(inputs.ReplacePinConnection(1, 7, 0), 0u);
-    pin1.RemoveAll();
+    pin1.clear();
     inputs.GetPinFunctions(1, pin1);
     EXPECT_EQ(Items(pin1), (std::vector<std::pair<int, int>>{{7, 0}}));
 
@@ -261,7 +261,7 @@ TEST_F(IoTransferTest, OutputPinWordsReadAndWriteBack)
     EXPECT_EQ(Exchange(outputs), 2);
     EXPECT_EQ(outputs.m_transferState, CTavroIoDefinitions::kIdle);
     EXPECT_EQ(outputs.m_lastTransfer, CTavroIoDefinitions::kReceiving);
-    CList<CFunctionAndBit> pin2;
+    std::vector<CFunctionAndBit> pin2;
     outputs.GetPinFunctions(2, pin2);
     EXPECT_EQ(Items(pin2), (std::vector<std::pair<int, int>>{{10, 3}}));
     EXPECT_EQ(outputs.GetConnectionLevel(10, 2, 3), 1);
