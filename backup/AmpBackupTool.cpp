@@ -358,8 +358,9 @@ int CAmpBackupTool::ExpandText(const char* text, CString& out, int digits, int i
     const int savedDigits = m_digits;
     const int savedSigned = m_signed;
     // A failed expansion tells its caller (last error, the processor's error line)
-    // but stays out of the run's log: a window asks many times a second.
-    const CString savedLog = m_errorLog;
+    // but stays out of the run's log: a window asks many times a second. The log
+    // only grows meanwhile, so it is cut back to its length, not copied whole.
+    const size_t savedLog = m_errorLog.str().size();
     const int savedErrors = m_errors;
     m_digits = digits;
     m_signed = isSigned;
@@ -369,7 +370,7 @@ int CAmpBackupTool::ExpandText(const char* text, CString& out, int digits, int i
         result = ExpandFields(line, out);
     m_digits = savedDigits;
     m_signed = savedSigned;
-    m_errorLog = savedLog;
+    m_errorLog.str().resize(savedLog);
     m_errors = savedErrors;
     m_expanding = 0;
     return result;
@@ -672,7 +673,7 @@ void CAmpBackupTool::ReportError(const CString& text, int fatal)
     if (m_mode != kRestore && head && head->m_line > 0) {
         // The file that holds the line, an included one too, with its own line number.
         message.Format("ERROR in line %u of template file \"%s\":%s.", head->m_line,
-                       GetFileNameFromPath(head->m_path, TRUE).GetString(), detail.GetString());
+                       head->m_name.GetString(), detail.GetString());
     } else if (m_mode == kRestore && m_restoreLine > 0) {
         if (IsEditorFile(m_outputPath))
             message.Format("ERROR in line %u of editor:%s.", m_restoreLine, detail.GetString());

@@ -3,7 +3,13 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "foundation/FileHelpers.h"
 #include "platform/core/StdioFile.h"
+
+CFileQueueItem::CFileQueueItem(FILE* file, const CString& path)
+    : m_file(file), m_path(path), m_name(GetFileNameFromPath(path, TRUE))
+{
+}
 
 CFileQueueItem::~CFileQueueItem()
 {
