@@ -24,7 +24,7 @@ bool CBackupComputations::LoadSide(int side, int variant)
 bool CBackupComputations::StartIoDefinitions(int side, int drive, int variant, CDistMngrResponseReceiver& receiver)
 {
     // Connections of an earlier drive must not show up in this one's list.
-    Side(side).m_connections.RemoveAll();
+    Side(side).m_connections.clear();
     return LoadSide(side, variant) && Side(side).RequestPinAssignments(drive, receiver) != 0;
 }
 
@@ -44,11 +44,11 @@ CString CBackupComputations::BuildIoFunctionList(int side)
     CString list;
     for (int pin = 0; pin < io.m_pins.GetSize(); ++pin) {
         const CTavroIoPinDefinition* definition = io.m_pins[pin];
-        CList<CFunctionAndBit> functions;
+        std::vector<CFunctionAndBit> functions;
         io.GetPinFunctions(pin, functions);
-        if (!definition || functions.IsEmpty())
+        if (!definition || functions.empty())
             continue;
-        const CFunctionAndBit first = functions.GetHead();
+        const CFunctionAndBit first = functions.front();
         const CTavroIoFunctionDefinition* function = io.m_functions.Find(first.m_function);
         list += "    " + definition->m_name + " --> ";
         list += function ? function->FormatName(first.m_bit) : CString("<Unknown>");

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "backup/AmpBackupEditor.h"
 #include "backup/AmpBackupToolComputations.h"
@@ -308,6 +309,8 @@ void CAmpBackupTool::SetTemplateFile(const char* path)
 {
     m_explicitTemplatePath = path ? path : "";
     m_explicitTemplate = 1;
+    m_explicitFromText = false;
+    m_explicitTemplateText.Empty();
 }
 
 int CAmpBackupTool::RunTemplate(int drive, const char* templatePath)
@@ -315,6 +318,18 @@ int CAmpBackupTool::RunTemplate(int drive, const char* templatePath)
     if (IsBusy())
         return 0;
     SetTemplateFile(templatePath);
+    m_editor = nullptr;
+    m_successMessage.Empty();
+    return StartOperation(1, drive, "", "", 1);
+}
+
+int CAmpBackupTool::RunTemplateText(int drive, const char* path, const char* text)
+{
+    if (IsBusy())
+        return 0;
+    SetTemplateFile(path);
+    m_explicitFromText = true;
+    m_explicitTemplateText = text ? text : "";
     m_editor = nullptr;
     m_successMessage.Empty();
     return StartOperation(1, drive, "", "", 1);
@@ -343,8 +358,9 @@ int CAmpBackupTool::ExpandText(const char* text, CString& out, int digits, int i
     const int savedDigits = m_digits;
     const int savedSigned = m_signed;
     // A failed expansion tells its caller (last error, the processor's error line)
-    // but stays out of the run's log: a window asks many times a second.
-    const CString savedLog = m_errorLog;
+    // but stays out of the run's log: a window asks many times a second. The log
+    // only grows meanwhile, so it is cut back to its length, not copied whole.
+    const size_t savedLog = m_errorLog.str().size();
     const int savedErrors = m_errors;
     m_digits = digits;
     m_signed = isSigned;
@@ -354,7 +370,7 @@ int CAmpBackupTool::ExpandText(const char* text, CString& out, int digits, int i
         result = ExpandFields(line, out);
     m_digits = savedDigits;
     m_signed = savedSigned;
-    m_errorLog = savedLog;
+    m_errorLog.str().resize(savedLog);
     m_errors = savedErrors;
     m_expanding = 0;
     return result;
@@ -401,16 +417,20 @@ bool CAmpBackupTool::ReadDriveIdentity()
 bool CAmpBackupTool::OpenTemplateRun()
 {
     const bool report = m_mode == kReport;
+    bool fromText = false;
     if (m_explicitTemplate) {
         m_templatePath = m_explicitTemplatePath;
+        fromText = m_explicitFromText;
         m_explicitTemplate = 0;
+        m_explicitFromText = false;
     } else {
         m_templatePath.Format("%s/%s%d.dat", WithSlash(m_templatesFolder).TrimRight('/').GetString(),
                               report ? "RPT_" : "CDBU_", static_cast<int>(m_configuration));
     }
-    const int size = GetFileSizeByName(m_templatePath);
+    const int size = fromText ? m_explicitTemplateText.GetLength() : GetFileSizeByName(m_templatePath);
     SetProgress(0, size > 0 ? static_cast<DWORD>(size) : 0);
-    if (!m_templates.Push(m_templatePath)) {
+    if (!(fromText ? m_templates.PushText(m_templatePath, std::move(m_explicitTemplateText))
+                   : m_templates.Push(m_templatePath))) {
         CString text;
         text.Format(report ? "Cannot find report template file \"%s\"" : "Cannot open backup template file \"%s\"",
                     GetFileNameFromPath(m_templatePath, TRUE).GetString());
@@ -653,7 +673,7 @@ void CAmpBackupTool::ReportError(const CString& text, int fatal)
     if (m_mode != kRestore && head && head->m_line > 0) {
         // The file that holds the line, an included one too, with its own line number.
         message.Format("ERROR in line %u of template file \"%s\":%s.", head->m_line,
-                       GetFileNameFromPath(head->m_path, TRUE).GetString(), detail.GetString());
+                       head->m_name.GetString(), detail.GetString());
     } else if (m_mode == kRestore && m_restoreLine > 0) {
         if (IsEditorFile(m_outputPath))
             message.Format("ERROR in line %u of editor:%s.", m_restoreLine, detail.GetString());

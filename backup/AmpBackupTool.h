@@ -53,6 +53,9 @@ public:
                         const char* successMessage) override;
     void SetTemplateFile(const char* path);
     int RunTemplate(int drive, const char* templatePath);
+    // A template held in memory, run as the file of that path would be: the
+    // path names it in errors and an include is looked for beside it.
+    int RunTemplateText(int drive, const char* path, const char* text);
     int ExpandText(const char* text, CString& out, int digits, int isSigned);
     void SetMacro(const char* name, const char* value);
     void SetUserMacro(const char* name, const char* value);
@@ -174,6 +177,8 @@ private:
     CString m_driveName;
     CString m_successMessage;
     int m_explicitTemplate = 0;
+    bool m_explicitFromText = false;  // the explicit template is m_explicitTemplateText
+    CString m_explicitTemplateText;
     CBackupOutputFile m_output;
     FILE* m_restoreFile = nullptr;
     int m_synchronous = 1;

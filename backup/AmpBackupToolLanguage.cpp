@@ -96,7 +96,10 @@ int CAmpBackupTool::InterpretLine(const CString& line, CString& out)
         const bool blocked = m_macros.TextBlocked() != 0;
         // An "#elif" in a block not taken decides whether its branch is: its fields count too.
         if (!blocked || StartsWithNoCase(text, "#elif")) {
-            const CString savedLog = m_errorLog, savedError = m_lastError;
+            // The log only grows meanwhile: cut back to its length, as a copy of
+            // it at every such line made a run with many errors quadratic.
+            const size_t savedLog = m_errorLog.str().size();
+            const CString savedError = m_lastError;
             const int savedErrors = m_errors;
             if (ExpandFields(text, expanded)) {
                 text = expanded;
@@ -105,7 +108,7 @@ int CAmpBackupTool::InterpretLine(const CString& line, CString& out)
                 return kLineFailed;
             } else {
                 // Inside a block not taken the line may never count: leave it to the preprocessor.
-                m_errorLog = savedLog;
+                m_errorLog.str().resize(savedLog);
                 m_lastError = savedError;
                 m_errors = savedErrors;
             }

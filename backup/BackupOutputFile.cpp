@@ -1,5 +1,7 @@
 #include "backup/BackupOutputFile.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/FileHelpers.h"
@@ -120,23 +122,34 @@ const char* TemplateLineFaultText(TemplateLineFault fault)
 
 bool ReadTemplateLine(FILE* file, CString& line, TemplateLineFault& fault, int maxChars)
 {
-    std::string text;
     fault = TemplateLineFault::kNone;
-    int c = fgetc(file);
+    int c = getc_unlocked(file);
     if (c == EOF)
         return false;
+    // Gathered a piece at a time, so that a line costs one string, not one per doubling.
+    std::string text;
+    char piece[256];
+    size_t used = 0;
+    int kept = 0;
     while (c != EOF && c != '\n') {
         // The text of a line ends at a NUL: what follows would be lost unseen.
-        if (c == '\0')
+        if (c == '\0') {
             fault = TemplateLineFault::kNulByte;
-        else if (static_cast<int>(text.size()) < maxChars)
-            text.push_back(static_cast<char>(c));
-        else if (fault == TemplateLineFault::kNone)
+        } else if (kept < maxChars) {
+            piece[used++] = static_cast<char>(c);
+            ++kept;
+            if (used == sizeof piece) {
+                text.append(piece, used);
+                used = 0;
+            }
+        } else if (fault == TemplateLineFault::kNone) {
             fault = TemplateLineFault::kTooLong;
-        c = fgetc(file);
+        }
+        c = getc_unlocked(file);
     }
+    text.append(piece, used);
     if (!text.empty() && text.back() == '\r' && fault == TemplateLineFault::kNone)
         text.pop_back();
-    line = CString(text.c_str());
+    line = CString(std::move(text));
     return true;
 }

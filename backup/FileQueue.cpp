@@ -1,8 +1,15 @@
 #include "backup/FileQueue.h"
 
 #include <sys/stat.h>
+#include <utility>
 
+#include "foundation/FileHelpers.h"
 #include "platform/core/StdioFile.h"
+
+CFileQueueItem::CFileQueueItem(FILE* file, const CString& path)
+    : m_file(file), m_path(path), m_name(GetFileNameFromPath(path, TRUE))
+{
+}
 
 CFileQueueItem::~CFileQueueItem()
 {
@@ -21,6 +28,20 @@ bool CFileQueue::Push(const CString& path)
         return false;
     SkipUtf8ByteOrderMark(file);
     m_items.AddHead(new CFileQueueItem(file, path));
+    return true;
+}
+
+bool CFileQueue::PushText(const CString& path, CString text)
+{
+    auto* item = new CFileQueueItem(nullptr, path);
+    item->m_text = std::move(text);
+    item->m_file = fmemopen(item->m_text.str().data(), item->m_text.str().size(), "rb");
+    if (!item->m_file) {
+        delete item;
+        return false;
+    }
+    SkipUtf8ByteOrderMark(item->m_file);
+    m_items.AddHead(item);
     return true;
 }
 

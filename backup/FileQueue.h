@@ -14,6 +14,8 @@ public:
 
     // Opens the file for reading; false when it cannot be opened.
     bool Push(const CString& path);
+    // A template held in memory, read as the file of that path would be.
+    bool PushText(const CString& path, CString text);
     void Pop();
     void RemoveAll();
     CFileQueueItem* Head() const { return m_items.IsEmpty() ? nullptr : m_items.GetHead(); }

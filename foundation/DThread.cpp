@@ -91,8 +91,11 @@ void CDThread::Rest(int restMs)
 {
     const int period = GetPeriod();
     if (restMs != kRestUntilWoken && restMs <= period) {
-        // Working: the fixed cycle, whatever wakes come meanwhile.
-        Sleep(static_cast<DWORD>(period));
+        // Working: the fixed cycle, whatever wakes come meanwhile. A period of
+        // none runs the steps back to back: a yield between two would hand the
+        // processor, once a step, to a thread polling for the run's end.
+        if (period > 0)
+            Sleep(static_cast<DWORD>(period));
         return;
     }
     m_resting = true;

@@ -1,5 +1,6 @@
 // CDThread: the base of every engine worker. A loop of sleeping one period and
-// running one Step, with OnStart/OnEnd around it and a stop the owner can wait for.
+// running one Step (a period of 0: no pause at all), with OnStart/OnEnd around
+// it and a stop the owner can wait for.
 // A worker with nothing to do rests longer than its period (GetRestMs) and is
 // woken by whoever hands it work, so an idle engine costs no processor time.
 // The system thread is made on the first start and kept, parked, between runs:

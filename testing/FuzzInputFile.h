@@ -30,7 +30,9 @@ public:
     // The path under which the bytes can be opened, until the next Put.
     const char* Put(const uint8_t* data, size_t size)
     {
-        if (ftruncate(m_fd, 0) != 0 || (size && pwrite(m_fd, data, size, 0) != static_cast<ssize_t>(size)))
+        // Written over the last input and cut to length: its pages are used again.
+        if ((size && pwrite(m_fd, data, size, 0) != static_cast<ssize_t>(size)) ||
+            ftruncate(m_fd, static_cast<off_t>(size)) != 0)
             std::abort();
         return m_path.c_str();
     }

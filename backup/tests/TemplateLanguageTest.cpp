@@ -157,6 +157,20 @@ TEST_F(TemplateLanguageTest, ElifWithAFieldDecidesItsBranch)
     EXPECT_EQ(Report("#if 1\n!LOG:a\n#elif {TLP} == 3\n!LOG:b\n#endif\n"), "a\n");
 }
 
+// What an expansion logs on the way is taken back where it must not count: an
+// expansion a window asks for, a line of a block not taken. The run's own
+// errors before it stay.
+TEST_F(TemplateLanguageTest, ExpansionsThatDoNotCountLeaveTheLogAsItWas)
+{
+    Report("!BAD\n#if 0\n#if {FOO_BAR} == 1\n#endif\n#endif\n");
+    const std::string log = m_engine.GetErrorLog().GetString();
+    EXPECT_NE(log.find("line 1 of template file"), std::string::npos) << log;
+    EXPECT_EQ(log.find("FOO_BAR"), std::string::npos) << log;
+    CString out;
+    EXPECT_EQ(m_engine.ExpandText("{FOO_BAR}", out, 0, 1), 0);
+    EXPECT_EQ(std::string(m_engine.GetErrorLog().GetString()), log);
+}
+
 TEST_F(TemplateLanguageTest, IncludedTemplateErrorsNameThatFile)
 {
     m_home.Write("inc.dat", "!LOG:in include\n!BAD\n");

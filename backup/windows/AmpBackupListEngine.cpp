@@ -13,7 +13,8 @@
 namespace {
 constexpr const char* kTemplateName = "SettingsList.dat";
 
-// A folder of this engine's own for the definition file, so that no two lists share one.
+// A folder of this engine's own, where the definition is run as if it were a
+// file: an include it names is looked for there, beside no other list's.
 CString MakePrivateFolder()
 {
     std::error_code error;
@@ -101,13 +102,12 @@ int CAmpBackupListEngine::StartPendingRun()
             return 0;
         m_templatePath = m_folder + "/" + kTemplateName;
     }
-    if (!WriteTextFile(m_templatePath, m_pendingText))
-        return 0;
     {
         CSingleLock lock(&m_lock, TRUE);
         m_runGeneration = m_generation.load();
     }
-    return m_tool.RunTemplate(m_pendingDrive, m_templatePath);
+    // Run from memory: a list rebuilt at every change of its drive writes and reads no file.
+    return m_tool.RunTemplateText(m_pendingDrive, m_templatePath, m_pendingText);
 }
 
 int CAmpBackupListEngine::IsIdle()

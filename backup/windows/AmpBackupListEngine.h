@@ -43,7 +43,7 @@ public:
 
     // The errors of the last run and of the expansions since.
     CString GetErrorLog() const { return m_tool.GetErrorLog(); }
-    // The file the definition text is run from.
+    // The file the definition text is run as; it is never written.
     const CString& GetTemplatePath() const { return m_templatePath; }
 
     // Every list made from now on gets an engine over the host; null removes the factory.

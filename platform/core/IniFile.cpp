@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,7 +108,7 @@ private:
     {
         std::string bytes;
         ReadForEdit(fileName, bytes);
-        return std::make_shared<const CIniText>(bytes);
+        return std::make_shared<const CIniText>(std::move(bytes));
     }
     // True when the file holds exactly these bytes; compared piece by piece, with nothing allocated.
     static bool Holds(const char* fileName, const std::string& bytes)

@@ -1,24 +1,35 @@
 #include "IniText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
-#include <string_view>
+#include <numeric>
 #include <strings.h>
 #include <utility>
 
 namespace {
 
+// Most characters are past the space: one comparison tells them.
+bool IsBlank(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && (u == ' ' || u == '\t' || u == '\r' || u == '\n');
+}
+
 // Views into the line, so that a file's thousands of lines are parsed without a copy of each.
 std::string_view Trimmed(std::string_view s)
 {
-    const char* blanks = " \t\r\n";
-    const size_t b = s.find_first_not_of(blanks);
-    if (b == std::string_view::npos)
-        return s.substr(0, 0);
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+    const char* begin = s.data();
+    const char* end = begin + s.size();
+    while (begin != end && IsBlank(*begin))
+        ++begin;
+    while (end != begin && IsBlank(end[-1]))
+        --end;
+    return std::string_view(begin, static_cast<size_t>(end - begin));
 }
 
 // As strcasecmp: a name holding a NUL counts up to it.
@@ -28,50 +39,59 @@ bool SameName(std::string_view a, const char* b)
     return a.size() == std::strlen(b) && (a.empty() || strncasecmp(a.data(), b, a.size()) == 0);
 }
 
-constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The file's lines without their CR LF or LF, the editor's byte-order mark passed over.
-std::vector<std::string> SplitLines(const std::string& bytes)
+std::vector<std::string_view> SplitLines(std::string_view bytes)
 {
-    std::vector<std::string> lines;
-    size_t at = bytes.rfind(kUtf8Mark, 0) == 0 ? sizeof kUtf8Mark - 1 : 0;
-    while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string::npos)
-            end = bytes.size();
-        size_t stop = end;
-        if (stop > at && bytes[stop - 1] == '\r')
-            --stop;
-        lines.emplace_back(bytes, at, stop - at);
-        at = end + 1;
+    std::vector<std::string_view> lines;
+    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        bytes.remove_prefix(kUtf8Mark.size());
+    while (!bytes.empty()) {
+        size_t end = bytes.find('\n');
+        const size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        end = std::min(end, bytes.size());
+        if (end > 0 && bytes[end - 1] == '\r')
+            --end;
+        lines.push_back(bytes.substr(0, end));
+        bytes.remove_prefix(next);
     }
     return lines;
 }
 
-bool IsSectionLine(std::string_view line, std::string_view* name = nullptr)
+// The section header and the entry of a line already trimmed.
+bool IsSectionText(std::string_view t, std::string_view* name)
 {
-    const std::string_view t = Trimmed(line);
     if (t.size() < 2 || t.front() != '[')
         return false;
     const size_t close = t.find(']');
     if (close == std::string_view::npos)
         return false;
     if (name)
-        *name = Trimmed(t.substr(1, close - 1));
+        *name = Trimmed(std::string_view(t.data() + 1, close - 1));
     return true;
 }
 
-bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& value)
+bool IsEntryText(std::string_view t, std::string_view& key, std::string_view& value)
 {
-    const std::string_view t = Trimmed(line);
     if (t.empty() || t[0] == ';')
         return false;
     const size_t eq = t.find('=');
     if (eq == std::string_view::npos)
         return false;
-    key = Trimmed(t.substr(0, eq));
-    value = Trimmed(t.substr(eq + 1));
+    key = Trimmed(std::string_view(t.data(), eq));
+    value = Trimmed(std::string_view(t.data() + eq + 1, t.size() - eq - 1));
     return true;
+}
+
+bool IsSectionLine(std::string_view line, std::string_view* name = nullptr)
+{
+    return IsSectionText(Trimmed(line), name);
+}
+
+bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    return IsEntryText(Trimmed(line), key, value);
 }
 
 std::string_view Unquoted(std::string_view v)
@@ -81,9 +101,14 @@ std::string_view Unquoted(std::string_view v)
     return v;
 }
 
-// Copies a NUL-separated list into out, ending with a double NUL; truncates to fit.
-template <class Text>
-DWORD CopyList(const std::vector<Text>& items, char* out, DWORD outSize)
+constexpr std::string_view kItemEnd("\0", 1);
+
+// Writes a NUL-separated list into out as the platform does: each item ends
+// with a NUL and the list with a second; a list too long is cut at outSize - 2
+// and still ends so. items(put) puts the items' pieces in order, straight
+// into out, each item's last piece being kItemEnd.
+template <class Items>
+DWORD WriteList(char* out, DWORD outSize, Items items)
 {
     if (!out || outSize == 0)
         return 0;
@@ -91,27 +116,22 @@ DWORD CopyList(const std::vector<Text>& items, char* out, DWORD outSize)
         out[0] = '\0';
         return 0;
     }
-    DWORD used = 0;
-    for (const auto& item : items) {
-        const size_t room = outSize - 2 - used;
-        if (item.size() + 1 > room) {
-            const size_t part = std::min(item.size(), room);
-            if (part)
-                std::memcpy(out + used, item.data(), part);
-            used += static_cast<DWORD>(part);
-            out[used] = '\0';
-            out[used + 1] = '\0';
-            return outSize - 2;
-        }
-        if (!item.empty())
-            std::memcpy(out + used, item.data(), item.size());
-        out[used + item.size()] = '\0';
-        used += static_cast<DWORD>(item.size() + 1);
+    const size_t room = outSize - 2;
+    size_t used = 0;
+    items([&](std::string_view piece) {
+        if (used < room && !piece.empty())
+            std::memcpy(out + used, piece.data(), std::min(piece.size(), room - used));
+        used += piece.size();
+    });
+    if (used > room) {
+        out[room] = '\0';
+        out[room + 1] = '\0';
+        return static_cast<DWORD>(room);
     }
     out[used] = '\0';
     if (used == 0)
         out[1] = '\0';
-    return used;
+    return static_cast<DWORD>(used);
 }
 
 DWORD CopyText(std::string_view text, char* out, DWORD outSize)
@@ -128,65 +148,190 @@ DWORD CopyText(std::string_view text, char* out, DWORD outSize)
 // A name as the platform compares it: up to a NUL it may hold.
 std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
 
-struct NoCaseLess {
-    bool operator()(std::string_view a, std::string_view b) const
-    {
-        const size_t common = std::min(a.size(), b.size());
-        const int order = common ? strncasecmp(a.data(), b.data(), common) : 0;
-        return order != 0 ? order < 0 : a.size() < b.size();
+// Look-ups compare through the platform's call, where the fuzz targets learn the names the readers ask for.
+bool NoCaseLess(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    const int order = common ? strncasecmp(a.data(), b.data(), common) : 0;
+    return order != 0 ? order < 0 : a.size() < b.size();
+}
+
+// NoCaseLess's order, compared here: ordering the file's own names needs none
+// of the work a call of the platform's compare brings under the sanitizers.
+bool FoldedLess(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
     }
+    return a.size() < b.size();
+}
+
+// A name's first sixteen characters lowered and packed first to last, a short
+// name padded with zeros (no lowered character is one), and its place in the
+// file: names order as their packs do unless the packs are equal, so nearly
+// every comparison of a sort is two of numbers, names sharing a long prefix too.
+struct Folded {
+    static constexpr size_t kPacked = 2 * sizeof(uint64_t);
+
+    Folded() = default;
+    Folded(std::string_view name, size_t place) : at(place)
+    {
+        unsigned char packed[kPacked] = {};
+        const size_t n = std::min(kPacked, name.size());
+        std::memcpy(packed, name.data(), n);
+        rest = std::string_view(name.data() + n, name.size() - n);
+        for (unsigned char& c : packed)
+            c = static_cast<unsigned char>(std::tolower(c));
+        high = FirstToLast(packed);
+        low = FirstToLast(packed + sizeof(uint64_t));
+    }
+    static uint64_t FirstToLast(const unsigned char* bytes)
+    {
+        uint64_t packed = 0;
+        std::memcpy(&packed, bytes, sizeof packed);
+        if constexpr (std::endian::native == std::endian::little)
+            packed = __builtin_bswap64(packed);
+        return packed;
+    }
+
+    uint64_t high = 0;
+    uint64_t low = 0;
+    std::string_view rest;  // past the packed characters
+    size_t at = 0;
 };
+
+bool Equal(const Folded& a, const Folded& b)
+{
+    return a.high == b.high && a.low == b.low && !FoldedLess(a.rest, b.rest) && !FoldedLess(b.rest, a.rest);
+}
+
+// By name in NoCaseLess's order, and by place among equal names.
+bool Before(const Folded& a, const Folded& b)
+{
+    if (a.high != b.high)
+        return a.high < b.high;
+    if (a.low != b.low)
+        return a.low < b.low;
+    if (!a.rest.empty() || !b.rest.empty()) {
+        if (FoldedLess(a.rest, b.rest))
+            return true;
+        if (FoldedLess(b.rest, a.rest))
+            return false;
+    }
+    return a.at < b.at;
+}
 
 }  // namespace
 
-// The read side: each section's entries in order, and the first section of
-// each name and the first entry of each key found by a map, so a reader that
-// asks for every key of a large file is not quadratic.
+// The read side: the sections and their entries in file order, with the
+// sections ordered by name and each section's entries by key beside them, so
+// that a reader asking for every key of a large file is not quadratic and a
+// parse costs a few arrays, not an allocation per name.
 class CIniText::Index {
 public:
+    struct Entry {
+        std::string_view key;
+        std::string_view value;
+        std::string_view named;  // the key up to a NUL, as look-ups compare it
+    };
+    struct Section {
+        std::string_view name;
+        size_t first;  // its entries: [first, end) of Entries()
+        size_t end;
+        std::string_view named;  // the name up to a NUL
+    };
+
     // Views into the lines, which the index never outlives: an edit replaces it.
-    explicit Index(const std::vector<std::string>& lines)
+    explicit Index(const std::vector<std::string_view>& lines)
     {
         std::string_view name, key, value;
-        for (const auto& line : lines) {
-            if (IsSectionLine(line, &name)) {
-                m_names.push_back(name);
-                m_sections.emplace_back();
-                m_byName.emplace(UpToNul(name), m_sections.size() - 1);  // the first of a name wins
-            } else if (!m_sections.empty() && SplitEntry(line, key, value)) {
-                Section& section = m_sections.back();
-                section.entries.emplace_back(key, value);
-                section.byKey.emplace(UpToNul(key), section.entries.size() - 1);
+        for (const std::string_view line : lines) {
+            const std::string_view text = Trimmed(line);
+            if (IsSectionText(text, &name)) {
+                m_sections.push_back({name, m_entries.size(), m_entries.size(), UpToNul(name)});
+            } else if (!m_sections.empty() && IsEntryText(text, key, value)) {
+                m_entries.push_back({key, value, UpToNul(key)});
+                m_sections.back().end = m_entries.size();
             }
         }
+        OrderKeys(OrderSections());
     }
 
-    const std::vector<std::string_view>& SectionNames() const { return m_names; }
+    const std::vector<Section>& Sections() const { return m_sections; }
+    const Entry& EntryAt(size_t at) const { return m_entries[at]; }
+
     // The first section of the name; null when there is none.
-    const std::vector<std::pair<std::string_view, std::string_view>>* Entries(const char* section) const
+    const Section* Find(const char* section) const
     {
-        const auto found = m_byName.find(section);
-        return found == m_byName.end() ? nullptr : &m_sections[found->second].entries;
+        const std::string_view wanted(section);
+        const auto at = std::lower_bound(m_byName.begin(), m_byName.end(), wanted, [&](size_t i, std::string_view w) {
+            return NoCaseLess(m_sections[i].named, w);
+        });
+        if (at == m_byName.end() || NoCaseLess(wanted, m_sections[*at].named))
+            return nullptr;
+        return &m_sections[*at];
     }
     // The raw value of the key's first entry in the section's first occurrence.
     const std::string_view* Value(const char* section, const char* key) const
     {
-        const auto found = m_byName.find(section);
-        if (found == m_byName.end())
+        const Section* s = Find(section);
+        if (!s)
             return nullptr;
-        const Section& s = m_sections[found->second];
-        const auto entry = s.byKey.find(key);
-        return entry == s.byKey.end() ? nullptr : &s.entries[entry->second].second;
+        const std::string_view wanted(key);
+        const auto begin = m_byKey.begin() + static_cast<long>(s->first);
+        const auto end = m_byKey.begin() + static_cast<long>(s->end);
+        const auto at = std::lower_bound(begin, end, wanted, [&](size_t i, std::string_view w) {
+            return NoCaseLess(m_entries[i].named, w);
+        });
+        if (at == end || NoCaseLess(wanted, m_entries[*at].named))
+            return nullptr;
+        return &m_entries[*at].value;
     }
 
 private:
-    struct Section {
-        std::vector<std::pair<std::string_view, std::string_view>> entries;
-        std::map<std::string_view, size_t, NoCaseLess> byKey;
-    };
-    std::vector<std::string_view> m_names;
+    // By name, and by place among equal names: the first of a name is found
+    // first. Gives the first section of each name.
+    std::vector<size_t> OrderSections()
+    {
+        std::vector<Folded> names(m_sections.size());
+        for (size_t i = 0; i < m_sections.size(); ++i)
+            names[i] = Folded(m_sections[i].named, i);
+        std::sort(names.begin(), names.end(), Before);
+        std::vector<size_t> firsts;
+        m_byName.resize(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            m_byName[i] = names[i].at;
+            if (i == 0 || !Equal(names[i - 1], names[i]))
+                firsts.push_back(names[i].at);
+        }
+        return firsts;
+    }
+    // Each section's own range by key, the first of a key first; the sections
+    // a repeated name hides are never asked, so they are left in file order.
+    void OrderKeys(const std::vector<size_t>& sections)
+    {
+        m_byKey.resize(m_entries.size());
+        std::iota(m_byKey.begin(), m_byKey.end(), size_t{0});
+        std::vector<Folded> keys;
+        for (const size_t section : sections) {
+            const Section& s = m_sections[section];
+            keys.resize(s.end - s.first);
+            for (size_t i = s.first; i < s.end; ++i)
+                keys[i - s.first] = Folded(m_entries[i].named, i);
+            std::sort(keys.begin(), keys.end(), Before);
+            for (size_t i = s.first; i < s.end; ++i)
+                m_byKey[i] = keys[i - s.first].at;
+        }
+    }
+
     std::vector<Section> m_sections;
-    std::map<std::string_view, size_t, NoCaseLess> m_byName;
+    std::vector<Entry> m_entries;
+    std::vector<size_t> m_byName;
+    std::vector<size_t> m_byKey;
 };
 
 struct CIniText::LazyIndex {
@@ -196,7 +341,10 @@ struct CIniText::LazyIndex {
 
 CIniText::CIniText() : m_index(std::make_unique<LazyIndex>()) {}
 
-CIniText::CIniText(const std::string& bytes) : m_lines(SplitLines(bytes)), m_index(std::make_unique<LazyIndex>()) {}
+CIniText::CIniText(std::string bytes) : m_index(std::make_unique<LazyIndex>())
+{
+    m_lines = SplitLines(Keep(std::move(bytes)));
+}
 
 const CIniText::Index& CIniText::Lookups() const
 {
@@ -208,26 +356,40 @@ CIniText::~CIniText() = default;
 CIniText::CIniText(CIniText&&) noexcept = default;
 CIniText& CIniText::operator=(CIniText&&) noexcept = default;
 
+std::string_view CIniText::Keep(std::string text)
+{
+    m_store.push_back(std::make_unique<const std::string>(std::move(text)));
+    return *m_store.back();
+}
+
 // ---- reading
 
 DWORD CIniText::GetString(const char* section, const char* key, const char* defaultValue, char* out,
                           DWORD outSize) const
 {
-    if (!section)
-        return CopyList(Lookups().SectionNames(), out, outSize);
-    if (!key) {
-        std::vector<std::string_view> keys;
-        if (const auto* entries = Lookups().Entries(section)) {
-            for (const auto& entry : *entries)
-                keys.push_back(entry.first);
-        }
-        return CopyList(keys, out, outSize);
+    const Index& index = Lookups();
+    if (!section) {
+        return WriteList(out, outSize, [&](auto put) {
+            for (const Index::Section& s : index.Sections()) {
+                put(s.name);
+                put(kItemEnd);
+            }
+        });
     }
-    const std::string_view* value = Lookups().Value(section, key);
+    if (!key) {
+        const Index::Section* s = index.Find(section);
+        return WriteList(out, outSize, [&](auto put) {
+            for (size_t i = s ? s->first : 0; s && i < s->end; ++i) {
+                put(index.EntryAt(i).key);
+                put(kItemEnd);
+            }
+        });
+    }
+    const std::string_view* value = index.Value(section, key);
     if (!value) {
-        std::string fallback = defaultValue ? defaultValue : "";
+        std::string_view fallback = defaultValue ? defaultValue : "";
         while (!fallback.empty() && fallback.back() == ' ')
-            fallback.pop_back();
+            fallback.remove_suffix(1);
         return CopyText(fallback, out, outSize);
     }
     return CopyText(Unquoted(*value), out, outSize);
@@ -246,12 +408,17 @@ UINT CIniText::GetInt(const char* section, const char* key, int defaultValue) co
 
 DWORD CIniText::GetSection(const char* section, char* out, DWORD outSize) const
 {
-    std::vector<std::string> items;
-    if (const auto* entries = section ? Lookups().Entries(section) : nullptr) {
-        for (const auto& entry : *entries)
-            items.push_back(std::string(entry.first) + "=" + std::string(entry.second));
-    }
-    return CopyList(items, out, outSize);
+    const Index* index = section ? &Lookups() : nullptr;
+    const Index::Section* s = index ? index->Find(section) : nullptr;
+    return WriteList(out, outSize, [&](auto put) {
+        for (size_t i = s ? s->first : 0; s && i < s->end; ++i) {
+            const Index::Entry& entry = index->EntryAt(i);
+            put(entry.key);
+            put("=");
+            put(entry.value);
+            put(kItemEnd);
+        }
+    });
 }
 
 DWORD CIniText::GetSectionNames(char* out, DWORD outSize) const
@@ -304,7 +471,7 @@ int CIniText::AppendSection(const char* section)
 {
     if (!m_lines.empty() && !Trimmed(m_lines.back()).empty())
         m_lines.emplace_back();
-    m_lines.push_back(std::string("[") + section + "]");
+    m_lines.push_back(Keep(std::string("[") + section + "]"));
     return static_cast<int>(m_lines.size()) - 1;
 }
 
@@ -324,13 +491,13 @@ bool CIniText::WriteString(const char* section, const char* key, const char* val
                 return false;
             m_lines.erase(m_lines.begin() + line);
         } else {
-            std::string entry = std::string(key) + "=" + value;
+            const std::string_view entry = Keep(std::string(key) + "=" + value);
             if (line >= 0) {
-                m_lines[static_cast<size_t>(line)] = std::move(entry);
+                m_lines[static_cast<size_t>(line)] = entry;
             } else {
                 if (header < 0)
                     header = AppendSection(section);
-                m_lines.insert(m_lines.begin() + static_cast<long>(InsertionPoint(header)), std::move(entry));
+                m_lines.insert(m_lines.begin() + static_cast<long>(InsertionPoint(header)), entry);
             }
         }
     }
@@ -348,14 +515,18 @@ void CIniText::WriteSection(const char* section, const char* entries)
     m_lines.erase(m_lines.begin() + header + 1, m_lines.begin() + static_cast<long>(SectionEnd(header)));
     size_t at = static_cast<size_t>(header) + 1;
     for (const char* p = entries; p && *p; p += std::strlen(p) + 1)
-        m_lines.insert(m_lines.begin() + static_cast<long>(at++), p);
+        m_lines.insert(m_lines.begin() + static_cast<long>(at++), Keep(p));
     m_index = std::make_unique<LazyIndex>();
 }
 
 std::string CIniText::Text() const
 {
+    size_t size = 0;
+    for (const std::string_view line : m_lines)
+        size += line.size() + 2;
     std::string text;
-    for (const auto& line : m_lines) {
+    text.reserve(size);
+    for (const std::string_view line : m_lines) {
         text += line;
         text += "\r\n";
     }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "WinTypes.h"
@@ -14,7 +15,7 @@ class CIniText {
 public:
     CIniText();
     // The bytes of a file: lines end in CR LF or LF, a leading UTF-8 mark is passed over.
-    explicit CIniText(const std::string& bytes);
+    explicit CIniText(std::string bytes);
     ~CIniText();
     CIniText(CIniText&&) noexcept;
     CIniText& operator=(CIniText&&) noexcept;
@@ -47,7 +48,11 @@ private:
     int FindKey(int header, const char* key) const;
     size_t InsertionPoint(int header) const;
     int AppendSection(const char* section);
+    std::string_view Keep(std::string text);
 
-    std::vector<std::string> m_lines;
+    // The bytes read and every line an edit made, each held where it was
+    // first put, so the lines' views into them outlive a move of the text.
+    std::vector<std::unique_ptr<const std::string>> m_store;
+    std::vector<std::string_view> m_lines;
     std::unique_ptr<LazyIndex> m_index;  // replaced by each edit
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #include "WinTypes.h"
 
@@ -95,6 +96,12 @@ public:
         return Append(k, VALUE())->value;
     }
     void SetAt(ARG_KEY key, ARG_VALUE value) { (*this)[key] = value; }
+    void Swap(CMap& other) noexcept
+    {
+        m_index.swap(other.m_index);
+        std::swap(m_head, other.m_head);
+        std::swap(m_tail, other.m_tail);
+    }
     BOOL RemoveKey(ARG_KEY key)
     {
         auto it = m_index.find(KEY(key));

@@ -1,5 +1,6 @@
 #include "setup/io/TavroIoDefinitions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -9,10 +10,12 @@
 namespace {
 
 constexpr DWORD kValueSize = 1000;
+// A connection names its pin in one byte: a table past that is a damaged count.
+constexpr int kMaxPins = 256;
 
 bool ReadCount(const CIniText& file, const CString& section, const char* key, int& count)
 {
-    char buffer[kValueSize] = {};
+    char buffer[kValueSize];
     if (!file.GetString(section, key, "", buffer, kValueSize))
         return false;
     count = std::atoi(buffer);
@@ -34,10 +37,15 @@ int CTavroIoDefinitions::LoadFromIni(const CIniText& file, const CString& pinSec
         m_loadError.Format("[%s] PinIndexCount is missing", pinSection.GetString());
         return 0;
     }
+    if (pinCount > kMaxPins) {
+        m_loadError.Format("[%s] PinIndexCount %d is more than the %d pins a connection can name",
+                           pinSection.GetString(), pinCount, kMaxPins);
+        return 0;
+    }
     for (int i = 0; i < pinCount; ++i) {
         CString key;
         key.Format("PinIndex%d", i);
-        char buffer[kValueSize] = {};
+        char buffer[kValueSize];
         file.GetString(pinSection, key, "", buffer, kValueSize);
         auto* pin = new CTavroIoPinDefinition;
         pin->Parse(buffer);
@@ -71,14 +79,12 @@ int CTavroIoDefinitions::LoadFromIni(const CIniText& file, const CString& pinSec
 
 void CTavroIoDefinitions::DropConnectionsBeyond(int pinCount)
 {
-    for (POSITION pos = m_connections.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        const DWORD key = m_connections.GetNext(pos);
-        if (KeyPin(key) >= pinCount) {
-            m_levels.RemoveKey(key);
-            m_connections.RemoveAt(at);
-        }
-    }
+    std::erase_if(m_connections, [&](DWORD key) {
+        if (KeyPin(key) < pinCount)
+            return false;
+        m_levels.erase(key);
+        return true;
+    });
     for (POSITION pos = m_rejectedPins.GetHeadPosition(); pos;) {
         const POSITION at = pos;
         if (m_rejectedPins.GetNext(pos) >= pinCount)
@@ -128,9 +134,17 @@ bool CTavroIoDefinitions::CanConnect(int pin, int function, int bit) const
 {
     const CTavroIoPinDefinition* definition = m_pins.Pin(pin);
     const CTavroIoFunctionDefinition* functionDefinition = m_functions.Find(function);
-    if (!definition || !functionDefinition || !definition->m_allowedFunctions.Find(function))
+    if (!definition || !functionDefinition)
         return false;
-    return functionDefinition->m_canDuplicate || !IsFunctionConnected(function, bit);
+    const std::vector<int>& allowed = definition->m_allowedFunctions;
+    if (std::find(allowed.begin(), allowed.end(), function) == allowed.end())
+        return false;
+    return IsFree(*functionDefinition, bit);
+}
+
+bool CTavroIoDefinitions::IsFree(const CTavroIoFunctionDefinition& function, int bit) const
+{
+    return function.m_canDuplicate || !IsFunctionConnected(function.m_number, bit);
 }
 
 DWORD CTavroIoDefinitions::AddConnection(int pin, int bit, int function)
@@ -146,28 +160,23 @@ DWORD CTavroIoDefinitions::AddConnection(int pin, int bit, int function)
     if (!CanConnect(pin, function, bit))
         return 0;
     const DWORD key = ConnectionKey(function, bit, pin);
-    m_connections.AddTail(key);
+    m_connections.push_back(key);
     m_levels[key] = 1;
     return key;
 }
 
 DWORD CTavroIoDefinitions::ReplacePinConnection(int pin, int function, int bit)
 {
-    CList<DWORD> before;
-    CMap<DWORD, DWORD, int, int> levels;
+    std::vector<std::pair<DWORD, int>> before;  // each with its level
     for (DWORD key : m_connections) {
-        if (KeyPin(key) == pin) {
-            before.AddTail(key);
-            levels[key] = GetConnectionLevel(KeyFunction(key), pin, KeyBit(key));
-        }
+        if (KeyPin(key) == pin)
+            before.emplace_back(key, GetConnectionLevel(KeyFunction(key), pin, KeyBit(key)));
     }
     RemovePinConnections(pin);
     if (const DWORD key = AddConnection(pin, bit, function))
         return key;
-    for (DWORD key : before) {
-        m_connections.AddTail(key);
-        int level = 1;
-        levels.Lookup(key, level);
+    for (auto [key, level] : before) {
+        m_connections.push_back(key);
         m_levels[key] = level;
     }
     return 0;
@@ -176,21 +185,19 @@ DWORD CTavroIoDefinitions::ReplacePinConnection(int pin, int function, int bit)
 void CTavroIoDefinitions::RemoveConnection(int function, int pin, int bit)
 {
     const DWORD key = ConnectionKey(function, bit, pin);
-    m_levels.RemoveKey(key);
-    if (const POSITION pos = m_connections.Find(key))
-        m_connections.RemoveAt(pos);
+    m_levels.erase(key);
+    if (const auto at = std::find(m_connections.begin(), m_connections.end(), key); at != m_connections.end())
+        m_connections.erase(at);
 }
 
 void CTavroIoDefinitions::RemovePinConnections(int pin)
 {
-    for (POSITION pos = m_connections.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        const DWORD key = m_connections.GetNext(pos);
-        if (KeyPin(key) == pin) {
-            m_levels.RemoveKey(key);
-            m_connections.RemoveAt(at);
-        }
-    }
+    std::erase_if(m_connections, [&](DWORD key) {
+        if (KeyPin(key) != pin)
+            return false;
+        m_levels.erase(key);
+        return true;
+    });
 }
 
 void CTavroIoDefinitions::SetConnectionLevel(int function, int pin, int bit, int level)
@@ -200,15 +207,15 @@ void CTavroIoDefinitions::SetConnectionLevel(int function, int pin, int bit, int
 
 int CTavroIoDefinitions::GetConnectionLevel(int function, int pin, int bit) const
 {
-    int level = -1;
-    return m_levels.Lookup(ConnectionKey(function, bit, pin), level) ? level : -1;
+    const auto found = m_levels.find(ConnectionKey(function, bit, pin));
+    return found == m_levels.end() ? -1 : found->second;
 }
 
-void CTavroIoDefinitions::GetPinFunctions(int pin, CList<CFunctionAndBit>& list) const
+void CTavroIoDefinitions::GetPinFunctions(int pin, std::vector<CFunctionAndBit>& list) const
 {
     for (DWORD key : m_connections) {
         if (KeyPin(key) == pin)
-            list.AddTail(CFunctionAndBit(KeyFunction(key), KeyBit(key)));
+            list.emplace_back(CFunctionAndBit(KeyFunction(key), KeyBit(key)));
     }
 }
 
@@ -230,22 +237,24 @@ bool CTavroIoDefinitions::IsFunctionConnected(int function, int bit) const
     return false;
 }
 
-void CTavroIoDefinitions::GetAvailableFunctions(int pin, int currentFunction, CList<CFunctionAndBit>& list) const
+void CTavroIoDefinitions::GetAvailableFunctions(int pin, int currentFunction, std::vector<CFunctionAndBit>& list) const
 {
     const CTavroIoPinDefinition* definition = m_pins.Pin(pin);
     if (!definition)
         return;
+    // The pin allows each function it lists: only whether one is free is left to ask,
+    // so a pin listing all 256 functions is not asked about each of them 256 times.
     for (int number : definition->m_allowedFunctions) {
         const CTavroIoFunctionDefinition* function = m_functions.Find(number);
         if (!function)
             continue;
         if (function->HasNamedBits()) {
             for (int bit : function->m_bitOrder) {
-                if (number == currentFunction || CanConnect(pin, number, bit))
-                    list.AddTail(CFunctionAndBit(number, bit));
+                if (number == currentFunction || IsFree(*function, bit))
+                    list.emplace_back(CFunctionAndBit(number, bit));
             }
-        } else if (number == currentFunction || CanConnect(pin, number, 0)) {
-            list.AddTail(CFunctionAndBit(number, 0));
+        } else if (number == currentFunction || IsFree(*function, 0)) {
+            list.emplace_back(CFunctionAndBit(number, 0));
         }
     }
 }
@@ -263,7 +272,7 @@ int CTavroIoDefinitions::RequestPinAssignments(int drive, CDistMngrResponseRecei
     m_lastTransfer = m_transferState;
     m_transferState = kReceiving;
     m_responseCount = 0;
-    m_connections.RemoveAll();
+    m_connections.clear();
     m_rejectedPins.RemoveAll();
     for (int i = 0; i < m_pins.GetSize(); ++i) {
         if (receiver.SendQueryWithArgument(static_cast<BYTE>(drive), PinValueParameter(), AddressParameter(),

@@ -5,6 +5,9 @@
 // parameter).
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
 #include "platform/core/IniText.h"
 #include "platform/core/List.h"
 #include "platform/core/Map.h"
@@ -51,11 +54,11 @@ public:
     void RemovePinConnections(int pin);
     void SetConnectionLevel(int function, int pin, int bit, int level);
     int GetConnectionLevel(int function, int pin, int bit) const;
-    void GetPinFunctions(int pin, CList<CFunctionAndBit>& list) const;
+    void GetPinFunctions(int pin, std::vector<CFunctionAndBit>& list) const;
     bool IsPinConnected(int pin) const;
     bool IsFunctionConnected(int function, int bit) const;
     bool IsPinRejected(int pin) const { return m_rejectedPins.Find(pin) != nullptr; }
-    void GetAvailableFunctions(int pin, int currentFunction, CList<CFunctionAndBit>& list) const;
+    void GetAvailableFunctions(int pin, int currentFunction, std::vector<CFunctionAndBit>& list) const;
 
     int RequestPinAssignments(int drive, CDistMngrResponseReceiver& receiver);
     int WritePinAssignments(int drive, CDistMngrResponseReceiver& receiver);
@@ -63,9 +66,9 @@ public:
 
     CTavroIoPinDefinitionMap m_pins;
     CTavroIoFunctionDefinitionMap m_functions;
-    CList<DWORD> m_connections;
+    std::vector<DWORD> m_connections;  // in the order made
     CList<int> m_rejectedPins;
-    CMap<DWORD, DWORD, int, int> m_levels;
+    std::unordered_map<DWORD, int> m_levels;
     int m_responseCount = 0;
     int m_transferState = kIdle;
     int m_lastTransfer = kIdle;
@@ -80,6 +83,8 @@ protected:
     virtual int DecodeBit(DWORD value) const = 0;
 
 private:
+    // Whether a function a pin allows may take one more connection on the bit.
+    bool IsFree(const CTavroIoFunctionDefinition& function, int bit) const;
     void EndTransfer(int transfer);
     void DropConnectionsBeyond(int pinCount);
 };

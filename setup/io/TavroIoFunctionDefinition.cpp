@@ -1,8 +1,8 @@
 #include "setup/io/TavroIoFunctionDefinition.h"
 
+#include <array>
 #include <cstdlib>
-#include <vector>
-
+#include <utility>
 
 namespace {
 
@@ -10,19 +10,23 @@ constexpr DWORD kValueSize = 1000;
 
 bool ReadValue(const CIniText& file, const CString& section, const CString& key, CString& value)
 {
-    std::vector<char> buffer(kValueSize);
-    file.GetString(section, key, "", buffer.data(), kValueSize);
-    value = buffer.data();
+    char buffer[kValueSize];
+    file.GetString(section, key, "", buffer, kValueSize);
+    value = buffer;
     return !value.IsEmpty();
 }
 
-std::vector<CString> Fields(const CString& text)
+// A function's value: number, name, the two flags and two status fields.
+constexpr size_t kFieldsUsed = 6;
+
+// The fields of a comma list up to the last a function's value uses; a run of commas is one separator.
+size_t Fields(const CString& text, std::array<CString, kFieldsUsed>& fields)
 {
-    std::vector<CString> fields;
+    size_t count = 0;
     int start = 0;
-    for (CString field = text.Tokenize(",", start); start >= 0; field = text.Tokenize(",", start))
-        fields.push_back(field);
-    return fields;
+    for (CString field = text.Tokenize(",", start); start >= 0 && count < kFieldsUsed; field = text.Tokenize(",", start))
+        fields[count++] = std::move(field);
+    return count;
 }
 
 }  // namespace
@@ -44,8 +48,9 @@ int CTavroIoFunctionDefinition::Parse(const CIniText& file, const CString& secti
     key.Format("Function%d", index);
     if (!ReadValue(file, section, key, value))
         return 0;
-    const std::vector<CString> fields = Fields(value);
-    if (fields.size() < 2)
+    std::array<CString, kFieldsUsed> fields;
+    const size_t count = Fields(value, fields);
+    if (count < 2)
         return 0;
     m_number = std::atoi(fields[0]);
     m_name = fields[1];
@@ -53,14 +58,14 @@ int CTavroIoFunctionDefinition::Parse(const CIniText& file, const CString& secti
     m_canDuplicate = 1;
     m_setActive = 1;
     if (hasCanDupField || hasSetActiveField) {
-        if (fields.size() < 4 || fields[2].IsEmpty() || fields[3].IsEmpty())
+        if (count < 4 || fields[2].IsEmpty() || fields[3].IsEmpty())
             return 0;
         CString canDup = fields[2], setActive = fields[3];
         m_canDuplicate = canDup.Trim().CompareNoCase("CANDUP") == 0;
         m_setActive = setActive.Trim().CompareNoCase("SETACTIVE") == 0;
         next = 4;
     }
-    for (size_t i = next; i < fields.size() && i < next + 2; ++i) {
+    for (size_t i = next; i < count && i < next + 2; ++i) {
         CString field = fields[i];
         field.Trim();
         if (field.IsEmpty())

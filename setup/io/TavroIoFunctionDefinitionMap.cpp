@@ -25,14 +25,6 @@ void CTavroIoFunctionDefinitionMap::DeleteAll()
 
 void CTavroIoFunctionDefinitionMap::Swap(CTavroIoFunctionDefinitionMap& other)
 {
-    CList<CTavroIoFunctionDefinition*> order;
-    order.AddTail(&m_order);
-    m_order.RemoveAll();
-    RemoveAll();
-    for (CTavroIoFunctionDefinition* definition : other.m_order)
-        Add(definition);
-    other.m_order.RemoveAll();
-    other.RemoveAll();
-    for (CTavroIoFunctionDefinition* definition : order)
-        other.Add(definition);
+    CMap::Swap(other);
+    m_order.Swap(other.m_order);
 }

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <numeric>
 
 namespace {
-
-// Fields of a comma list; a run of commas is one separator.
-CStringList Fields(const CString& text)
-{
-    CStringList fields;
-    int start = 0;
-    for (CString field = text.Tokenize(",", start); start >= 0; field = text.Tokenize(",", start))
-        fields.AddTail(field);
-    return fields;
-}
 
 constexpr int kMaxRange = 255;  // function numbers are one byte on the drive
 
@@ -45,18 +36,19 @@ CString CTavroIoPinDefinition::GetLabelsText() const
 int CTavroIoPinDefinition::Parse(const CString& text)
 {
     m_labels.RemoveAll();
-    m_allowedFunctions.RemoveAll();
+    m_allowedFunctions.clear();
     m_name.Empty();
     m_number = 0;
     int index = 0;
-    for (const CString& raw : Fields(text)) {
+    int start = 0;
+    // Fields of a comma list; a run of commas is one separator.
+    for (CString raw = text.Tokenize(",", start); start >= 0; raw = text.Tokenize(",", start)) {
         if (index == 0) {
             m_name = raw;
         } else if (index == 1) {
             m_number = std::atoi(raw);
         } else {
-            CString field = raw;
-            field.Trim();
+            CString& field = raw.Trim();
             const char first = field.IsEmpty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(field.GetAt(0))));
             const int dash = field.Find('-');
             if (first == 'A') {
@@ -68,10 +60,16 @@ int CTavroIoPinDefinition::Parse(const CString& text)
                 const long from = std::strtol(field.Left(dash), nullptr, 10);
                 const long to = std::strtol(field.Mid(dash + 1), nullptr, 10);
                 // A range beyond one byte's function numbers is cut there, so a typo cannot loop for ever.
-                for (long f = std::max(from, 0L); f <= to && f <= kMaxRange; ++f)
-                    m_allowedFunctions.AddTail(static_cast<int>(f));
+                const long first = std::max(from, 0L);
+                const long last = std::min(to, static_cast<long>(kMaxRange));
+                if (first <= last) {
+                    const size_t at = m_allowedFunctions.size();
+                    m_allowedFunctions.resize(at + static_cast<size_t>(last - first + 1));
+                    std::iota(m_allowedFunctions.begin() + static_cast<long>(at), m_allowedFunctions.end(),
+                              static_cast<int>(first));
+                }
             } else if (!field.IsEmpty()) {
-                m_allowedFunctions.AddTail(std::atoi(field));
+                m_allowedFunctions.push_back(std::atoi(field));
             }
         }
         ++index;

@@ -3,6 +3,8 @@
 // functions it may carry.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
@@ -19,7 +21,7 @@ public:
 
     CString m_name;
     CStringList m_labels;
-    CList<int> m_allowedFunctions;
+    std::vector<int> m_allowedFunctions;  // in the file's order
     int m_number = 0;
     int m_levelStyle = 1;
 };

@@ -2,6 +2,7 @@
 // template of the backup engine against the demo Tavro drive.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "backup/tests/BackupTestSupport.h"
@@ -110,7 +111,10 @@ TEST_F(SettingsListEngineTest, RowsComeFromTheTemplateWithTheDrivesValues)
     EXPECT_EQ(m_host.m_progressOpened, 0);
     EXPECT_EQ(m_host.m_running, 0);
     EXPECT_EQ(m_host.m_scopeStops, 0);
-    EXPECT_EQ(dynamic_cast<CAmpBackupListEngine*>(list.GetEngine())->GetErrorLog().Find("ERROR in line"), -1);
+    const auto* engine = dynamic_cast<CAmpBackupListEngine*>(list.GetEngine());
+    EXPECT_EQ(engine->GetErrorLog().Find("ERROR in line"), -1);
+    // Every build ran the definition from memory: the file it runs as was never written.
+    EXPECT_FALSE(std::filesystem::exists(engine->GetTemplatePath().GetString())) << engine->GetTemplatePath().GetString();
 }
 
 TEST_F(SettingsListEngineTest, ARebuildDuringARunShowsTheNewRowsOnly)

@@ -100,6 +100,32 @@ TEST(CollectionsTest, MapLookupIterationAndRemoval)
     EXPECT_EQ(byNumber.PLookup(6), nullptr);
 }
 
+// A swap hands over the entries without copying them: each map then finds,
+// walks in order and removes the other's entries, and is left whole after.
+TEST(CollectionsTest, MapsSwapTheirEntries)
+{
+    CMap<int, int, CString, const CString&> mine, theirs;
+    mine[1] = "one";
+    mine[2] = "two";
+    theirs[9] = "nine";
+    const CString* two = mine.PLookup(2);
+    mine.Swap(theirs);
+    EXPECT_EQ(theirs.PLookup(2), two) << "an entry moves with the swap, not copied";
+    EXPECT_EQ(mine.GetCount(), 1);
+    EXPECT_EQ(*mine.PLookup(9), "nine");
+    std::vector<int> keys;
+    for (auto [key, value] : theirs)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(theirs.RemoveKey(1));
+    theirs[3] = "three";
+    keys.clear();
+    for (auto [key, value] : theirs)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<int>{2, 3}));
+    EXPECT_EQ(mine.PLookup(1), nullptr);
+}
+
 TEST(CollectionsTest, RangeForWalksListsAndMapsInTheirPositionsOrder)
 {
     CList<int> list;

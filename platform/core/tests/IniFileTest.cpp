@@ -285,3 +285,21 @@ TEST(IniFileTest, AFileThatCannotBeReadIsNotWritten)
         EXPECT_EQ(dir.Read("s.ini"), text) << c.name;
     }
 }
+
+// A text holds views into its bytes and into the lines its edits made: they
+// stay good when the text moves and the text it moved from is gone, short
+// texts that fit inside a string object too.
+TEST(IniFileTest, ATextReadsItsLinesAfterAMove)
+{
+    auto first = std::make_unique<CIniText>(std::string("[A]\nk=v\n"));
+    ASSERT_TRUE(first->WriteString("A", "n", "1"));
+    CIniText moved(std::move(*first));
+    first.reset();
+    CIniText text;
+    text = std::move(moved);
+    char value[8];
+    text.GetString("a", "K", "", value, sizeof value);
+    EXPECT_STREQ(value, "v");
+    EXPECT_EQ(text.GetInt("A", "n", 0), 1u);
+    EXPECT_EQ(text.Text(), "[A]\r\nk=v\r\nn=1\r\n");
+}

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::vector<int> Items(const CList<int>& list) { return std::vector<int>(list.begin(), list.end()); }
-
 std::vector<std::string> Items(const CStringList& list)
 {
     std::vector<std::string> items;
@@ -23,7 +21,7 @@ std::vector<std::string> Items(const CStringList& list)
     return items;
 }
 
-std::vector<std::pair<int, int>> Items(const CList<CFunctionAndBit>& list)
+std::vector<std::pair<int, int>> Items(const std::vector<CFunctionAndBit>& list)
 {
     std::vector<std::pair<int, int>> items;
     for (const CFunctionAndBit& item : list)
@@ -69,7 +67,7 @@ TEST_F(IoTest, PinValuesAreReadFieldByField)
     EXPECT_EQ(pin.m_levelStyle, 2);
     EXPECT_EQ(Items(pin.m_labels), (std::vector<std::string>{"J3-4", "J3-5"}));
     EXPECT_EQ(std::string(pin.GetLabelsText()), "J3-4,J3-5");
-    EXPECT_EQ(Items(pin.m_allowedFunctions), (std::vector<int>{1, 2, 3, 7}));
+    EXPECT_EQ(pin.m_allowedFunctions, (std::vector<int>{1, 2, 3, 7}));
     EXPECT_EQ(std::string(pin.GetStateText(1)), "ON");
     pin.Parse("Home,,,4,P J3-6");
     EXPECT_EQ(std::string(pin.m_name), "Home") << "a run of commas is one separator";
@@ -80,10 +78,10 @@ TEST_F(IoTest, PinValuesAreReadFieldByField)
     pin.m_levelStyle = 9;
     EXPECT_EQ(std::string(pin.GetStateText(0)), "<ERROR>");
     pin.Parse("Wide,1,1-100000");
-    EXPECT_EQ(pin.m_allowedFunctions.GetCount(), 255) << "function numbers are one byte";
+    EXPECT_EQ(pin.m_allowedFunctions.size(), 255u) << "function numbers are one byte";
     // A start too large for an int once wrapped to about minus two billion: a loop that ran out of memory.
     pin.Parse("Wrapped,1,2147483648-2,999999999999999999-3");
-    EXPECT_EQ(pin.m_allowedFunctions.GetCount(), 0);
+    EXPECT_TRUE(pin.m_allowedFunctions.empty());
     EXPECT_EQ(StateWordBit(31), 0x80000000u);
     EXPECT_EQ(StateWordBit(32), 0u);
     EXPECT_EQ(StateWordBit(-1), 0u);
@@ -135,6 +133,7 @@ TEST_F(IoTest, AFailedLoadKeepsThePreviousDefinitions)
         std::string text;
     };
     const std::string pins = "[TAVRO SERIES INPUT PINS]\r\nPinIndexCount=1\r\nPinIndex0=A,0,1\r\n";
+    const std::string functions = "[TAVRO SERIES INPUT FUNCTIONS]\r\nFunctionCount=1\r\nFunction0=1,E,C,S\r\n";
     const Case cases[] = {
         {"no pin count", "[TAVRO SERIES INPUT PINS]\r\nPinIndex0=A,0,1\r\n"},
         {"no function count", pins + "[TAVRO SERIES INPUT FUNCTIONS]\r\n"},
@@ -142,6 +141,8 @@ TEST_F(IoTest, AFailedLoadKeepsThePreviousDefinitions)
         {"missing function", pins + "[TAVRO SERIES INPUT FUNCTIONS]\r\nFunctionCount=2\r\nFunction0=1,E,C,S\r\n"},
         {"one number twice", pins + "[TAVRO SERIES INPUT FUNCTIONS]\r\nFunctionCount=2\r\nFunction0=1,E,C,S\r\n"
                                     "Function1=1,F,C,S\r\n"},
+        // A damaged count once made billions of pins: a connection names its pin in one byte.
+        {"more pins than a connection can name", "[TAVRO SERIES INPUT PINS]\r\nPinIndexCount=257\r\n" + functions},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(inputs.LoadDefinitions(0, Factory(c.text)), 0) << c.what;
@@ -150,6 +151,9 @@ TEST_F(IoTest, AFailedLoadKeepsThePreviousDefinitions)
         EXPECT_EQ(inputs.m_functions.GetCount(), 4) << c.what;
         EXPECT_EQ(inputs.m_functions.m_order.GetCount(), 4) << c.what;
     }
+    CTavroDigitalInputDefinitions widest;
+    EXPECT_EQ(widest.LoadDefinitions(0, Factory("[TAVRO SERIES INPUT PINS]\r\nPinIndexCount=256\r\n" + functions)), 1);
+    EXPECT_EQ(widest.m_pins.GetSize(), 256);
     CTavroDigitalOutputDefinitions outputs;
     EXPECT_EQ(outputs.LoadDefinitions(0, Factory("[TAVRO SERIES OUTPUT PINS]\r\nPinIndexCount=0\r\n"
                                                  "[TAVRO SERIES OUTPUT FUNCTIONS]\r\nFunctionCount=1\r\nFunction0=3,X\r\n")),
@@ -162,7 +166,7 @@ TEST_F(IoTest, AFailedLoadKeepsThePreviousDefinitions)
                                                        "Function0=5,Limit,C,S\r\n")),
               1);
     EXPECT_FALSE(inputs.IsPinConnected(2));
-    EXPECT_TRUE(inputs.m_connections.IsEmpty());
+    EXPECT_TRUE(inputs.m_connections.empty());
 }
 
 TEST_F(IoTest, ConnectionRules)
@@ -175,24 +179,24 @@ TEST_F(IoTest, ConnectionRules)
     EXPECT_EQ(inputs.GetConnectionLevel(5, 1, 0), 1);
     EXPECT_FALSE(inputs.CanConnect(2, 5, 0)) << "5 cannot duplicate";
     EXPECT_EQ(inputs.AddConnection(2, 0, 5), 0u);
-    CList<CFunctionAndBit> offers;
+    std::vector<CFunctionAndBit> offers;
     inputs.GetAvailableFunctions(1, 5, offers);
     EXPECT_EQ(Items(offers), (std::vector<std::pair<int, int>>{{5, 0}, {7, 0}})) << "the pin's own function stays on offer";
-    offers.RemoveAll();
+    offers.clear();
     inputs.GetAvailableFunctions(2, 0, offers);
-    EXPECT_TRUE(offers.IsEmpty());
+    EXPECT_TRUE(offers.empty());
     EXPECT_NE(inputs.AddConnection(0, 0, 7), 0u);
     EXPECT_NE(inputs.AddConnection(1, 0, 7), 0u) << "7 can duplicate";
 
     // Replacing a pin's connection: refused by the rules, the old one stays.
     inputs.SetConnectionLevel(5, 1, 0, 0);
     EXPECT_EQ(inputs.ReplacePinConnection(1, 12, 0), 0u) << "12 is not allowed on pin 1";
-    CList<CFunctionAndBit> pin1;
+    std::vector<CFunctionAndBit> pin1;
     inputs.GetPinFunctions(1, pin1);
     EXPECT_EQ(Items(pin1), (std::vector<std::pair<int, int>>{{5, 0}, {7, 0}}));
     EXPECT_EQ(inputs.GetConnectionLevel(5, 1, 0), 0);
     EXPECT_NE(inputs.ReplacePinConnection(1, 7, 0), 0u);
-    pin1.RemoveAll();
+    pin1.clear();
     inputs.GetPinFunctions(1, pin1);
     EXPECT_EQ(Items(pin1), (std::vector<std::pair<int, int>>{{7, 0}}));
 
@@ -257,7 +261,7 @@ TEST_F(IoTransferTest, OutputPinWordsReadAndWriteBack)
     EXPECT_EQ(Exchange(outputs), 2);
     EXPECT_EQ(outputs.m_transferState, CTavroIoDefinitions::kIdle);
     EXPECT_EQ(outputs.m_lastTransfer, CTavroIoDefinitions::kReceiving);
-    CList<CFunctionAndBit> pin2;
+    std::vector<CFunctionAndBit> pin2;
     outputs.GetPinFunctions(2, pin2);
     EXPECT_EQ(Items(pin2), (std::vector<std::pair<int, int>>{{10, 3}}));
     EXPECT_EQ(outputs.GetConnectionLevel(10, 2, 3), 1);

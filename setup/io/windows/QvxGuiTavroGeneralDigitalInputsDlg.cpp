@@ -179,11 +179,11 @@ void CQvxGuiTavroGeneralDigitalInputsDlg::RebuildList()
 void CQvxGuiTavroGeneralDigitalInputsDlg::AddPinRows()
 {
     for (int pin = 0; pin < m_definitions.m_pins.GetSize(); ++pin) {
-        CList<CFunctionAndBit> functions;
+        std::vector<CFunctionAndBit> functions;
         m_definitions.GetPinFunctions(pin, functions);
-        if (functions.IsEmpty())
+        if (functions.empty())
             continue;
-        const CFunctionAndBit first = functions.GetHead();
+        const CFunctionAndBit first = functions.front();
         const CTavroIoFunctionDefinition* function = m_definitions.m_functions.Find(first.m_function);
         if (function && !function->m_shown)
             continue;

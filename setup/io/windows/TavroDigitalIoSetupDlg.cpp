@@ -148,11 +148,11 @@ void CTavroDigitalIoSetupDlg::ShowTransferError()
 
 bool CTavroDigitalIoSetupDlg::FunctionOfRow(int pin, CFunctionAndBit& current) const
 {
-    CList<CFunctionAndBit> functions;
+    std::vector<CFunctionAndBit> functions;
     Definitions().GetPinFunctions(pin, functions);
-    if (functions.IsEmpty())
+    if (functions.empty())
         return false;
-    current = functions.GetHead();
+    current = functions.front();
     return true;
 }
 
@@ -225,7 +225,7 @@ void CTavroDigitalIoSetupDlg::FillFunctionChoices(int pin)
     CFunctionAndBit current;
     const int currentFunction = FunctionOfRow(pin, current) ? current.m_function : 0;
     // The pin keeps its connection while the list is open: an editor left unchanged changes nothing.
-    CList<CFunctionAndBit> available;
+    std::vector<CFunctionAndBit> available;
     Definitions().GetAvailableFunctions(pin, currentFunction, available);
     int position = 1;
     for (const CFunctionAndBit& choice : available) {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "framework/FactorySettings.h"
+#include "foundation/FileHelpers.h"
 #include "framework/GuiAppServices.h"
-#include "platform/core/StdioFile.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiModelInfoListDlg, CGuiUpdateDlg)
 
@@ -55,13 +55,13 @@ CString CQvxGuiModelInfoListDlg::DefinitionPath()
 // file's alone, so an error's line number is the line of the file.
 CString CQvxGuiModelInfoListDlg::ReadDefinition(const char* path)
 {
+    // Read whole, not line by line into a growing copy: the list takes the
+    // text with every line ended by LF, the last one too.
     CString text;
-    CStdioFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::typeText))
-        return text;
-    CString line;
-    while (file.ReadString(line))
-        text += line + "\n";
+    if (!ReadTextFile(path, text))
+        return CString();
+    if (!text.IsEmpty() && text[text.GetLength() - 1] != '\n')
+        text += '\n';
     return text;
 }
 

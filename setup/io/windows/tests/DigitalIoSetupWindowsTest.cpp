@@ -265,10 +265,10 @@ TEST_F(DigitalIoSetupTest, TheOutputWindowHidesReservedBitsButShowsOneTheDriveHo
     kvtest::ClickAt(&items, label.CenterPoint());
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return list.GetDlgItem(IDC_INPLACE_LIST) == nullptr; }));
     EXPECT_EQ(list.GetItemText(1, 2), "User Output");
-    CList<CFunctionAndBit> functions;
+    std::vector<CFunctionAndBit> functions;
     dlg->Definitions().GetPinFunctions(1, functions);
-    ASSERT_EQ(functions.GetCount(), 1);
-    EXPECT_EQ(functions.GetHead(), CFunctionAndBit(5, 0));
+    ASSERT_EQ(functions.size(), 1u);
+    EXPECT_EQ(functions.front(), CFunctionAndBit(5, 0));
     EXPECT_EQ(dlg->GetPendingChangesState(0), 1);
 }
 

@@ -62,5 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!engine || !FuzzWaitFor([&] { return engine->IsIdle() != 0; }, std::chrono::seconds(4)))
         std::abort();
     world->host.m_boxes.clear();
+    // The rows go in the run that made them, as for a list without a drive: a
+    // run that kept more than the last one freed sends libFuzzer into a leak check.
+    list.m_driveOverride = -1;
+    list.LoadDefinition();
+    list.m_driveOverride = 1;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "ProcedureDemoFixture.h"
 #include "platform/core/StdioFile.h"
 #include "setup/motor/windows/QvxGuiModelInfoListDlg.h"
+#include "testing/TempDir.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -128,6 +129,29 @@ TEST_F(ModelInfoListTest, TheCustomerSeesTheListAlone)
     dlg->SendMessage(WM_CLOSE);
     Settle();
     EXPECT_EQ(Register(kTavro, 12395), 7);
+}
+
+// The list takes the file's lines each ended by LF: CR LF read as LF, a lone
+// CR kept, the editor's mark passed over, a last line without its end given one.
+TEST(ModelInfoListDefinitionTest, TheTextIsTheFilesLinesEachEndedByLf)
+{
+    TempDir dir;
+    const struct {
+        std::string file;
+        std::string text;
+    } cases[] = {
+        {"!A\r\n!B\r\n", "!A\n!B\n"},
+        {"!A\n\n!B", "!A\n\n!B\n"},
+        {"\xEF\xBB\xBF!A\r", "!A\r\n"},
+        {"!A\r\r\n", "!A\r\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        dir.Write("list.dat", c.file);
+        EXPECT_EQ(std::string(CQvxGuiModelInfoListDlg::ReadDefinition(dir.File("list.dat").c_str()).GetString()), c.text)
+            << c.file;
+    }
+    EXPECT_TRUE(CQvxGuiModelInfoListDlg::ReadDefinition(dir.File("missing.dat").c_str()).IsEmpty());
 }
 
 TEST_F(ModelInfoListTest, TheDefinitionRunsAsTheFileHoldsItSoErrorsNameItsLines)
