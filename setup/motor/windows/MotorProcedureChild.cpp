@@ -62,7 +62,10 @@ CGuiUpdateDlg* CMotorProcedureChild::Live()
 
 void CMotorProcedureChild::Close()
 {
-    if (CGuiUpdateDlg* child = Live()) {
+    // The window tells its page when it goes, closed or destroyed, so m_child is
+    // it while it lives: also once it has left the list, as when a refused
+    // layout closes it, when it must still let go of this page.
+    if (CGuiUpdateDlg* child = m_child) {
         if (auto* procedure = dynamic_cast<CMotorProcedureWindow*>(child))
             procedure->SetOwnerPage(nullptr);
         child->SetOpener(nullptr);
