@@ -293,6 +293,7 @@ int CQvxGuiModelInfo::InitialUpdate()
     LoadModelList();
     scaleText.Replace(",", "");
     ApplyBusScale(std::atof(scaleText));
+    m_busScaleRead = true;
     ApplyLayout();
     return 1;
 }
@@ -637,7 +638,8 @@ void CQvxGuiModelInfo::ApplyRowVisibility()
     m_nIDHelp = static_cast<WORD>(tavro ? -1753 : -1754);
     const bool factory = IsFactory();
     const int cs = Cs();
-    const bool bus = ModelInfoProducts::HasBusSettings(m_selectedModel);
+    // Bus voltages read before their scale would show as raw counts: their rows wait for it.
+    const bool bus = m_busScaleRead && ModelInfoProducts::HasBusSettings(m_selectedModel);
     const bool dac = ModelInfoProducts::HasDacOffsets(m_selectedModel);
     SetDlgItemText(IDC_MI_FEEDBACK_LABEL, CModelInfoCalc::FeedbackLabel(cs));
     for (int row = 0; row < kRows; ++row) {

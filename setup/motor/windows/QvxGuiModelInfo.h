@@ -97,6 +97,7 @@ private:
     int m_lastModel = -1;
     int m_lastCs = -1;
     double m_busScale = 0;
+    bool m_busScaleRead = false;
     bool m_listLoaded = false;
     bool m_balancing = false;
     bool m_balanceSeen = false;
