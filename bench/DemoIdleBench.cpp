@@ -55,6 +55,21 @@ struct DemoLink {
         manager.SetPortFactory(&factory);
     }
     bool Open() { return manager.OpenDemoCommunications() == 1; }
+    // The link open with the distribution manager running on it, or the case skipped.
+    bool OpenEngine(benchmark::State& state)
+    {
+        if (!Open()) {
+            state.SkipWithError("demo link did not open");
+            return false;
+        }
+        distribution.Start();
+        return true;
+    }
+    void CloseEngine()
+    {
+        distribution.Stop();
+        manager.CloseCommunications();
+    }
     TempDir home;
     TestAppServices app;
     CCommManager manager;
@@ -85,15 +100,10 @@ BENCHMARK(BM_DemoLinkIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 void BM_EngineIdle(benchmark::State& state)
 {
     DemoLink demo;
-    CCommManager& manager = demo.manager;
-    if (!demo.Open()) {
-        state.SkipWithError("demo link did not open");
+    if (!demo.OpenEngine(state))
         return;
-    }
-    CDistManager& distribution = demo.distribution;
-    distribution.Start();
     CGlobalAmpParameterTable parameters;
-    parameters.Start(&distribution, 1);
+    parameters.Start(&demo.distribution, 1);
     // Let the start-up replies drain before measuring rest.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Measure m;
@@ -102,8 +112,7 @@ void BM_EngineIdle(benchmark::State& state)
     Report(state, m);
     parameters.StopQueryThread();
     parameters.StopThread(1);
-    distribution.Stop();
-    manager.CloseCommunications();
+    demo.CloseEngine();
 }
 BENCHMARK(BM_EngineIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -115,13 +124,10 @@ BENCHMARK(BM_EngineIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_EnginePeriodicReads(benchmark::State& state)
 {
     DemoLink demo;
-    CCommManager& manager = demo.manager;
-    if (!demo.Open()) {
-        state.SkipWithError("demo link did not open");
+    if (!demo.OpenEngine(state))
         return;
-    }
+    CCommManager& manager = demo.manager;
     CDistManager& distribution = demo.distribution;
-    distribution.Start();
     CDistMngrResponseReceiver window;
     window.SetDistManager(&distribution);
     for (BYTE address = 1; address <= 2; ++address) {
@@ -145,8 +151,7 @@ void BM_EnginePeriodicReads(benchmark::State& state)
     state.counters["link_wakeups/s"] = (manager.GetStepCount() - linkBefore) / seconds;
     state.counters["dist_wakeups/s"] = (distribution.GetStepCount() - distBefore) / seconds;
     window.CancelAllQueries();
-    distribution.Stop();
-    manager.CloseCommunications();
+    demo.CloseEngine();
 }
 BENCHMARK(BM_EnginePeriodicReads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

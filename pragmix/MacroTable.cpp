@@ -26,23 +26,13 @@ MacroTable::~MacroTable()
     Clear();
 }
 
-size_t MacroTable::SlotOf(std::string_view name, std::uint64_t hash) const
-{
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
-        if (!slot.entry || (slot.hash == hash && SameName(slot, name)))
-            return i;
-    }
-}
-
 void MacroTable::Store(CMacroDefEntry* entry)
 {
     Remove(NameOf(entry));
     if (2 * (m_used + 1) > m_slots.size())
         Grow();
-    const std::uint64_t hash = Hash(NameOf(entry));
     const std::string_view name = NameOf(entry);
+    const std::uint64_t hash = Hash(name);
     m_slots[SlotOf(name, hash)] = Slot{hash, entry, name.data(), name.size()};
     ++m_used;
     ++m_generation;

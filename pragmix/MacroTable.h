@@ -27,13 +27,7 @@ public:
     {
         if (name.empty() || !MayStartName(name[0]))
             return nullptr;
-        const std::uint64_t hash = Hash(name);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
-            const Slot& slot = m_slots[i];
-            if (!slot.entry || (slot.hash == hash && SameName(slot, name)))
-                return slot.entry;
-        }
+        return m_slots[SlotOf(name, Hash(name))].entry;
     }
     // Whether some macro's name begins with c.
     bool MayStartName(char c) const { return m_firstCharCount[static_cast<unsigned char>(c)] != 0; }
@@ -79,8 +73,16 @@ private:
         }
         return true;
     }
-    // The slot holding name, or the free slot where it would go.
-    size_t SlotOf(std::string_view name, std::uint64_t hash) const;
+    // The slot holding name, or the free slot where it would go. Inline: every look-up probes here.
+    size_t SlotOf(std::string_view name, std::uint64_t hash) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.entry || (slot.hash == hash && SameName(slot, name)))
+                return i;
+        }
+    }
     void Grow();
 
     CMapStringToOb m_entries;
