@@ -122,19 +122,29 @@ void WriteSeeds(World& world, const std::string& folder)
 // rare features, one by one. A run that opens a window reaches thousands of
 // edges, and with the default threshold (a feature is rare until hit 255
 // times) the list holds most of the ~15 000 the target reaches: the look-ups
-// cost as much as the run. Here a feature hit more than twice is common. The
-// flag goes first, so the same flag on the command line still wins.
+// cost as much as the run. Here a feature hit more than twice is common.
+// Leaks are looked for once, at the end, not after each run: Qt frees some of
+// a closed window's objects during the next window's life, so most runs end
+// with more allocations than frees, and libFuzzer then runs the input a second
+// time and scans the whole heap. The flags go first, so the same flags on the
+// command line still win.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static char threshold[] = "-entropic_feature_frequency_threshold=2";
+    static char leaksAtExit[] = "-detect_leaks=0";
     static std::vector<char*> args;
     args.assign(*argv, *argv + *argc);
-    args.insert(args.begin() + (args.empty() ? 0 : 1), threshold);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), {threshold, leaksAtExit});
     args.push_back(nullptr);
     *argc = static_cast<int>(args.size()) - 1;
     *argv = args.data();
     return 0;
 }
+
+// A window's open and close make tens of thousands of allocations, mostly Qt's:
+// their stacks are kept shorter (a report still shows the frames that matter)
+// and new blocks are not filled.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=4:max_malloc_fill_size=0"; }
 
 // Fontconfig keeps caches of its own from the first text drawn to the end of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -916,7 +916,14 @@ void CWnd::SetFont(CFont* font, BOOL redraw)
         return;
     const CString text = kvui::GetControlText(m_impl);
     m_impl->font = font;
-    m_impl->widget->setFont(kvui::FontFor(m_impl));
+    QWidget* widget = m_impl->widget;
+    const QFont wanted = kvui::FontFor(m_impl);
+    // A font the widget already shows (its dialog's, inherited) is not set again: that costs a
+    // font-change pass over the widget and its children, and a combo box builds its popup for it.
+    if (widget->font() != wanted) {
+        kvui::bridge::KeepChildFonts(widget);
+        widget->setFont(wanted);
+    }
     if (m_impl->kind == ControlKind::Button || m_impl->kind == ControlKind::Static)
         kvui::SetControlText(m_impl, text);  // a symbol face shows the same letters differently
     if (redraw)

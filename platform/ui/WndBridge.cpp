@@ -89,6 +89,23 @@ void DestroyChildWindows(QWidget* widget)
     }
 }
 
+// A child given a font keeps it when its parent's changes, as on the desktop, also
+// when it only inherited that font from Qt.
+void KeepChildFonts(QWidget* widget)
+{
+    const auto children = widget->children();
+    for (QObject* child : children) {
+        auto* childWidget = qobject_cast<QWidget*>(child);
+        if (!childWidget)
+            continue;
+        CWndImpl* impl = CWndImpl::Of(childWidget);
+        if (!impl)
+            KeepChildFonts(childWidget);
+        else if (impl->font && !childWidget->testAttribute(Qt::WA_SetFont))
+            childWidget->setFont(FontFor(impl));
+    }
+}
+
 }  // namespace kvui::bridge
 
 namespace {

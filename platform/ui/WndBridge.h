@@ -41,5 +41,6 @@ bool IsGuiThread();
 // Tells the paint observer (PaintObserver.h), if any, that a part of the window is being painted.
 void NotifyPaintObserver(CWnd* wnd);
 void DestroyChildWindows(QWidget* widget);
+void KeepChildFonts(QWidget* widget);
 
 }  // namespace kvui::bridge

@@ -1510,9 +1510,14 @@ void CQvxScopeDlg::SerializeLayout(CArchive& ar, int version)
     if (!ShowScope(TRUE, ""))
         throw CArchiveException(CArchiveException::genericException);
     CGuiUpdateItem::SerializeLayout(ar, version);
+    // Only the settings the scope has are taken: a damaged record's stray keys
+    // would otherwise stay in the settings file for good.
+    SaveSettings("$$$");
     for (POSITION pos = m_properties.GetHeadPosition(); pos;) {
         const CDProperty* property = m_properties.GetNext(pos);
-        m_settings.SetString(property->m_name, property->m_value);
+        CString current;
+        if (m_settings.Lookup(property->m_name, current))
+            m_settings.SetString(property->m_name, property->m_value);
     }
     LoadSettings("$$$");
     ApplySettingsToPlot();

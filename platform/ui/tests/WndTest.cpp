@@ -187,6 +187,27 @@ TEST(WndTest, DestroyRunsOnDestroyOnceAndSizeIsReported)
     EXPECT_EQ(wnd.destroyed, 1);
 }
 
+TEST(WndTest, AChildKeepsTheFontItWasGivenWhenItsParentsChanges)
+{
+    CProbeWnd wnd;
+    ASSERT_TRUE(wnd.CreateProbe());
+    CFont small;
+    small.CreatePointFont(80, "Arial");
+    CFont big;
+    big.CreatePointFont(140, "Arial");
+    wnd.SetFont(&small);
+    CStatic before;
+    ASSERT_TRUE(before.Create("before", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &wnd, 11));
+    before.SetFont(&small);
+    const CString smallShown = kvtest::ShownFont(&before);
+    wnd.SetFont(&big);
+    EXPECT_EQ(kvtest::ShownFont(&before), smallShown) << "a control keeps its font, as on the desktop";
+    EXPECT_NE(kvtest::ShownFont(&wnd), smallShown);
+    CStatic after;
+    ASSERT_TRUE(after.Create("after", WS_CHILD | WS_VISIBLE, CRect(0, 30, 100, 50), &wnd, 12));
+    EXPECT_EQ(kvtest::ShownFont(&after), kvtest::ShownFont(&wnd)) << "a new control takes its parent's font";
+}
+
 TEST(WndTest, OwnHandlerWithoutDefaultStopsTheControlsOwnHandling)
 {
     CProbeWnd wnd;

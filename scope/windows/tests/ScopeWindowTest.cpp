@@ -456,6 +456,8 @@ TEST_F(ScopeWindowTest, LayoutRecordRoundTripsTheSettings)
     m_scope.m_yLabel = "Speed";
     ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
     m_scope.SetYRange(-3, 7);
+    // A key no setting of the scope has, as a damaged or foreign record may carry.
+    m_scope.m_settings.SetString("Stray.Key", "1");
     const std::string path = m_engine.m_home.File("layout.bin");
     {
         CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
@@ -464,6 +466,7 @@ TEST_F(ScopeWindowTest, LayoutRecordRoundTripsTheSettings)
         ar.Close();
         file.Close();
     }
+    m_scope.m_settings.RemoveKey("Stray.Key");
     m_scope.m_yLabel = "Other";
     m_scope.SetYRange(0, 1);
     m_scope.m_sources.RemoveAllSources();
@@ -484,6 +487,7 @@ TEST_F(ScopeWindowTest, LayoutRecordRoundTripsTheSettings)
     CString label;
     stored.GetString("Scope.YLabel", label);
     EXPECT_EQ(label, "Speed");
+    EXPECT_FALSE(stored.Lookup("Stray.Key", label)) << "a key the scope does not have is not kept";
 }
 
 }  // namespace

@@ -74,6 +74,12 @@ void CMotorProcedureChild::Close()
     m_child = nullptr;
 }
 
+void CMotorProcedureChild::HoldButton()
+{
+    if (Live())
+        EnableButton(false);
+}
+
 void CMotorProcedureChild::EnableButton(bool enable)
 {
     if (CWnd* button = m_page.GetDlgItem(m_buttonId))

@@ -26,6 +26,8 @@ public:
     CGuiUpdateDlg* Window() const { return m_child; }
     // The window no longer reports to the page once it was told to close.
     void Close();
+    // The page has enabled the button's controls: while the window is open the button stays disabled.
+    void HoldButton();
 
 private:
     void EnableButton(bool enable);

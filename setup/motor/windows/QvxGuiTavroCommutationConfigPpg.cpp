@@ -472,6 +472,7 @@ void CQvxGuiTavroCommutationConfigPpg::OnMethodChanged()
     const int method = GetSelectedMethod();
     m_smart.EnableGroup(13, method == kInitSmartComm);
     m_right.EnableGroup(14, method != kInitTwoPhase);
+    m_autoPhasing.HoldButton();
     for (const Correction& correction : kCorrections)
         if (CWnd* radio = GetDlgItem(correction.drive))
             radio->EnableWindow(FALSE);

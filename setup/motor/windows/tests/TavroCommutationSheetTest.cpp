@@ -766,6 +766,13 @@ TEST_F(TavroCommutationProcedureTest, TheRealAutoPhasingWindowReportsToThePageTh
     auto* child = dynamic_cast<CQvxAutoPhasingDlg*>(config.GetAutoPhasingWindow());
     ASSERT_NE(child, nullptr);
     EXPECT_FALSE(button->IsWindowEnabled());
+    // Picking another method enables the method's controls, but not the button of the open window.
+    auto* methods = static_cast<CComboBox*>(config.GetDlgItem(IDC_CCFG_INIT_METHOD));
+    ASSERT_GT(methods->GetCount(), 1);
+    for (int i = methods->GetCount() - 1; i >= 0; --i) {
+        ASSERT_TRUE(kvtest::PickItem(methods, i));
+        EXPECT_FALSE(button->IsWindowEnabled()) << "method " << i;
+    }
     // Closing it hands the button back: the window knew its page.
     child->SendMessage(WM_CLOSE);
     EXPECT_TRUE(Wait([&] { return button->IsWindowEnabled() && config.GetAutoPhasingWindow() == nullptr; }));
