@@ -98,8 +98,10 @@ void StoreFuzzArchive(FuzzInputFile& output, Serialize serialize)
     ar.Close();
 }
 
-// Waits for a worker's condition without sleeping: a millisecond's sleep a run
-// would hold a target under a thousand runs a second. False at the deadline.
+// Waits for a worker's condition in pauses of a few microseconds: a
+// millisecond's sleep a run would hold a target under a thousand runs a
+// second, and asking the condition without pause contends for the locks the
+// worker needs to get there. False at the deadline.
 template <class Condition>
 bool FuzzWaitFor(Condition condition, std::chrono::milliseconds deadline)
 {
@@ -107,7 +109,7 @@ bool FuzzWaitFor(Condition condition, std::chrono::milliseconds deadline)
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until)
             return condition();
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
     return true;
 }
