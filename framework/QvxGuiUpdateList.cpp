@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "GuiUpdateDlg.h"
 #include "GuiUpdateListSetRegDlg.h"
@@ -36,6 +37,14 @@ bool IsNumberFor(const CQvxDatabaseTableFieldDef* field, const CString& text)
         ++end;
     return *end == '\0';
 }
+// The int a solved value stands for; none for a value an int cannot hold.
+std::optional<int> AsInt(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
 constexpr COLORREF kDefaultColours[CQvxGuiUpdateList::kColours] = {
     RGB(100, 100, 100), RGB(0, 0, 0),       RGB(255, 0, 0),     RGB(255, 255, 255), RGB(100, 100, 100),
     RGB(255, 255, 255), RGB(0, 0, 0),       RGB(255, 255, 255), RGB(255, 255, 255)};
@@ -114,7 +123,9 @@ int CQvxGuiUpdateList::ProcessExtLine(const char* text)
         }
         CExSolver solver;
         double value = 0.0;
-        if (!solver.Solve(rest.Mid(equals + 1), value)) {
+        const bool solved = solver.Solve(rest.Mid(equals + 1), value);
+        const std::optional<int> colour = solved ? AsInt(value) : std::nullopt;
+        if (!colour) {
             SetErrorString("Error in color expression");
             return 0;
         }
@@ -123,7 +134,7 @@ int CQvxGuiUpdateList::ProcessExtLine(const char* text)
             SetErrorString("Invalid color index");
             return 0;
         }
-        m_colours[index] = static_cast<COLORREF>(static_cast<LONG>(value));
+        m_colours[index] = static_cast<COLORREF>(*colour);
         return 1;
     }
     if (StartsWith(line, "COLUMNSIZE:", rest)) {
@@ -164,7 +175,7 @@ int CQvxGuiUpdateList::ApplyRowLine(const CString& line)
     } else if (StartsWith(line, "FLAGS:", rest)) {
         CExSolver solver;
         double value = 0.0;
-        row->m_flags = solver.Solve(rest, value) ? static_cast<int>(value) : 0;
+        row->m_flags = solver.Solve(rest, value) ? AsInt(value).value_or(0) : 0;
     } else if (StartsWith(line, "RANGE:", rest)) {
         const std::vector<CString> parts = SplitAt(rest, '\\');
         if (parts.size() < 2) {

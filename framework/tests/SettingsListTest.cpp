@@ -82,6 +82,7 @@ TEST_F(SettingsListTest, DefinitionLines)
         {"COLOR:-1=1", 0, "Invalid color index"},
         {"COLOR:1", 0, "'=' exptected"},
         {"COLOR:1=(2", 0, "Error in color expression"},
+        {"COLOR:1=-8.3e9", 0, "Error in color expression"},
         {"COLOR:2=255*256", 1, ""},
         {"COLUMNSIZE:150\\1", 1, ""},
         {"ONESHOTQUERIES: true", 1, ""},
@@ -89,6 +90,7 @@ TEST_F(SettingsListTest, DefinitionLines)
         {"ADD:Speed\\{MCC}\\MCC {_X}", 1, ""},
         {"RANGE:5", 0, "Command error"},
         {"FLAGS:(", 1, ""},
+        {"FLAGS:-8.3e9", 1, ""},
         {"SELECT:a\\1\\b", 0, "Command error"},
         {"RECSETFIELD:nothing", 0, "Command error"},
         {"RECSETFIELD:none:field", 0, "Command error"},
@@ -112,7 +114,7 @@ TEST_F(SettingsListTest, DefinitionLines)
     EXPECT_EQ(row->m_labelOnly, 0);
     EXPECT_EQ(row->m_minimum, "0.0");
     EXPECT_EQ(row->m_maximum, "4294967295");
-    EXPECT_EQ(row->m_flags, 0) << "an expression that does not solve";
+    EXPECT_EQ(row->m_flags, 0) << "an expression that does not solve, then a value no flags word holds";
     EXPECT_EQ(row->m_oneShot, 1);
     EXPECT_EQ(row->m_digits, 3);
     EXPECT_EQ(row->m_selectors, nullptr) << "a text without a value drops the choices";
