@@ -98,18 +98,24 @@ void StoreFuzzArchive(FuzzInputFile& output, Serialize serialize)
     ar.Close();
 }
 
-// Waits for a worker's condition in pauses of a few microseconds: a
-// millisecond's sleep a run would hold a target under a thousand runs a
-// second, and asking the condition without pause contends for the locks the
-// worker needs to get there. False at the deadline.
+// Waits for a worker's condition without sleeping: a millisecond's sleep a
+// run would hold a target under a thousand runs a second. The condition is
+// asked every few microseconds, not without pause: asking contends for the
+// locks the worker needs to get there. Between two askings the thread yields,
+// which hands the core to the worker when they share one.
 template <class Condition>
 bool FuzzWaitFor(Condition condition, std::chrono::milliseconds deadline)
 {
-    const auto until = std::chrono::steady_clock::now() + deadline;
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + deadline;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
+        const auto now = Clock::now();
+        if (now > until)
             return condition();
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        const auto next = now + std::chrono::microseconds(20);
+        do
+            std::this_thread::yield();
+        while (Clock::now() < next);
     }
     return true;
 }
