@@ -309,27 +309,25 @@ void CAmpBackupTool::SetTemplateFile(const char* path)
 {
     m_explicitTemplatePath = path ? path : "";
     m_explicitTemplate = 1;
-    m_explicitFromText = false;
-    m_explicitTemplateText.Empty();
+    m_explicitTemplateText.reset();
 }
 
 int CAmpBackupTool::RunTemplate(int drive, const char* templatePath)
 {
-    if (IsBusy())
-        return 0;
-    SetTemplateFile(templatePath);
-    m_editor = nullptr;
-    m_successMessage.Empty();
-    return StartOperation(1, drive, "", "", 1);
+    return RunExplicitTemplate(drive, templatePath, std::nullopt);
 }
 
 int CAmpBackupTool::RunTemplateText(int drive, const char* path, const char* text)
 {
+    return RunExplicitTemplate(drive, path, CString(text ? text : ""));
+}
+
+int CAmpBackupTool::RunExplicitTemplate(int drive, const char* path, std::optional<CString> text)
+{
     if (IsBusy())
         return 0;
     SetTemplateFile(path);
-    m_explicitFromText = true;
-    m_explicitTemplateText = text ? text : "";
+    m_explicitTemplateText = std::move(text);
     m_editor = nullptr;
     m_successMessage.Empty();
     return StartOperation(1, drive, "", "", 1);
@@ -417,19 +415,18 @@ bool CAmpBackupTool::ReadDriveIdentity()
 bool CAmpBackupTool::OpenTemplateRun()
 {
     const bool report = m_mode == kReport;
-    bool fromText = false;
+    std::optional<CString> text;
     if (m_explicitTemplate) {
         m_templatePath = m_explicitTemplatePath;
-        fromText = m_explicitFromText;
+        text.swap(m_explicitTemplateText);
         m_explicitTemplate = 0;
-        m_explicitFromText = false;
     } else {
         m_templatePath.Format("%s/%s%d.dat", WithSlash(m_templatesFolder).TrimRight('/').GetString(),
                               report ? "RPT_" : "CDBU_", static_cast<int>(m_configuration));
     }
-    const int size = fromText ? m_explicitTemplateText.GetLength() : GetFileSizeByName(m_templatePath);
+    const int size = text ? text->GetLength() : GetFileSizeByName(m_templatePath);
     SetProgress(0, size > 0 ? static_cast<DWORD>(size) : 0);
-    if (!(fromText ? m_templates.PushText(m_templatePath, std::move(m_explicitTemplateText))
+    if (!(text ? m_templates.PushText(m_templatePath, std::move(*text))
                    : m_templates.Push(m_templatePath))) {
         CString text;
         text.Format(report ? "Cannot find report template file \"%s\"" : "Cannot open backup template file \"%s\"",

@@ -5,6 +5,8 @@
 // drive commands. The main frame owns one and steps it with UpdateStatus.
 #pragma once
 
+#include <optional>
+
 #include "backup/AmpBackupToolExtProcessorCB.h"
 #include "backup/BackupOutputFile.h"
 #include "backup/FileQueue.h"
@@ -118,6 +120,8 @@ private:
     // Worker side.
     bool ReadDriveIdentity();
     bool OpenTemplateRun();
+    // text: the template held in memory, or none to read the file at path.
+    int RunExplicitTemplate(int drive, const char* path, std::optional<CString> text);
     bool OpenRestoreRun();
     int StepTemplate();
     int StepRestore();
@@ -177,8 +181,7 @@ private:
     CString m_driveName;
     CString m_successMessage;
     int m_explicitTemplate = 0;
-    bool m_explicitFromText = false;  // the explicit template is m_explicitTemplateText
-    CString m_explicitTemplateText;
+    std::optional<CString> m_explicitTemplateText;  // the explicit template when held in memory
     CBackupOutputFile m_output;
     FILE* m_restoreFile = nullptr;
     int m_synchronous = 1;

@@ -323,9 +323,9 @@ void CMacroDefEntry::Serialize(CArchive& ar)
             ar << m_params[i];
         return;
     }
-    ar >> m_kind >> m_name >> m_body >> m_head >> m_rest;
-    m_pieces.clear();
-    m_useScan = UseScan{};
+    CString body;
+    ar >> m_kind >> m_name >> body >> m_head >> m_rest;
+    SetBody(body);
     const ULONGLONG count = ar.ReadCount();
     if (count > static_cast<ULONGLONG>(kMaxParams))
         ar.ThrowArchive(CArchiveException::badSchema);

@@ -460,8 +460,6 @@ int CMacroDefs::ExpandPass(std::string_view text, std::string& out, Expansion& s
     return 1;
 }
 
-// Whether text holds a name of the database or a parameter mark: only then
-// can a pass over it replace anything.
 // A plain value puts its body in the output as it stands: whether that may
 // hold a use is asked once for as long as the names stay the same.
 bool CMacroDefs::ValueMayHoldUse(const CMacroDefEntry& entry) const
@@ -474,6 +472,8 @@ bool CMacroDefs::ValueMayHoldUse(const CMacroDefEntry& entry) const
     return scan.mayHoldUse;
 }
 
+// Whether text holds a name of the database or a parameter mark: only then
+// can a pass over it replace anything.
 bool CMacroDefs::MayHoldUse(std::string_view text) const
 {
     for (size_t i = 0; i < text.size();) {

@@ -423,19 +423,13 @@ CWnd* CWnd::GetTopLevelParent() const
 namespace {
 CWnd* FindChildById(QWidget* parent, int id)
 {
-    for (QObject* child : parent->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (!w)
-            continue;
-        if (CWndImpl* impl = CWndImpl::Of(w)) {
-            if (static_cast<int>(impl->id) == id || (id == IDC_STATIC && impl->id == 0xFFFFu))
-                return impl->wnd;
-            continue;
-        }
-        if (CWnd* found = FindChildById(w, id))
-            return found;
-    }
-    return nullptr;
+    CWnd* found = nullptr;
+    kvui::ForEachChildWindow(parent, [&](CWndImpl* impl) {
+        if (static_cast<int>(impl->id) == id || (id == IDC_STATIC && impl->id == 0xFFFFu))
+            found = impl->wnd;
+        return found != nullptr;
+    });
+    return found;
 }
 }  // namespace
 

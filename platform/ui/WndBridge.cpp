@@ -77,33 +77,21 @@ bool IsGuiThread()
 
 void DestroyChildWindows(QWidget* widget)
 {
-    const auto children = widget->children();
-    for (QObject* child : children) {
-        auto* childWidget = qobject_cast<QWidget*>(child);
-        if (!childWidget)
-            continue;
-        if (CWndImpl* impl = CWndImpl::Of(childWidget))
-            impl->wnd->DestroyWindow();
-        else
-            DestroyChildWindows(childWidget);
-    }
+    ForEachChildWindow(widget, [](CWndImpl* impl) {
+        impl->wnd->DestroyWindow();
+        return false;
+    });
 }
 
 // A child given a font keeps it when its parent's changes, as on the desktop, also
 // when it only inherited that font from Qt.
 void KeepChildFonts(QWidget* widget)
 {
-    const auto children = widget->children();
-    for (QObject* child : children) {
-        auto* childWidget = qobject_cast<QWidget*>(child);
-        if (!childWidget)
-            continue;
-        CWndImpl* impl = CWndImpl::Of(childWidget);
-        if (!impl)
-            KeepChildFonts(childWidget);
-        else if (impl->font && !childWidget->testAttribute(Qt::WA_SetFont))
-            childWidget->setFont(FontFor(impl));
-    }
+    ForEachChildWindow(widget, [](CWndImpl* impl) {
+        if (impl->font && !impl->widget->testAttribute(Qt::WA_SetFont))
+            impl->widget->setFont(FontFor(impl));
+        return false;
+    });
 }
 
 }  // namespace kvui::bridge

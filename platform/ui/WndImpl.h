@@ -122,6 +122,25 @@ struct ProgrammaticChange {
 QObject* FirstReceiverOf(const QEvent* event);
 QString ToQ(const char* text);
 CString FromQ(const QString& text);
+
+// Visits the child windows of widget: under each of its widgets, the nearest
+// that is a window, the plain widgets between passed through. A visit that
+// returns true ends the walk, which then returns true. The children are taken
+// before the first visit, which may destroy windows.
+template <class Visit>
+bool ForEachChildWindow(QWidget* widget, Visit visit)
+{
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
+        auto* childWidget = qobject_cast<QWidget*>(child);
+        if (!childWidget)
+            continue;
+        CWndImpl* impl = CWndImpl::Of(childWidget);
+        if (impl ? visit(impl) : ForEachChildWindow(childWidget, visit))
+            return true;
+    }
+    return false;
+}
 }  // namespace kvui
 
 // The widget of a window as a given widget class, or null.

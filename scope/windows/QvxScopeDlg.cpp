@@ -1515,8 +1515,7 @@ void CQvxScopeDlg::SerializeLayout(CArchive& ar, int version)
     SaveSettings("$$$");
     for (POSITION pos = m_properties.GetHeadPosition(); pos;) {
         const CDProperty* property = m_properties.GetNext(pos);
-        CString current;
-        if (m_settings.Lookup(property->m_name, current))
+        if (m_settings.PLookup(property->m_name))
             m_settings.SetString(property->m_name, property->m_value);
     }
     LoadSettings("$$$");

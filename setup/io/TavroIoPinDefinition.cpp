@@ -60,13 +60,13 @@ int CTavroIoPinDefinition::Parse(const CString& text)
                 const long from = std::strtol(field.Left(dash), nullptr, 10);
                 const long to = std::strtol(field.Mid(dash + 1), nullptr, 10);
                 // A range beyond one byte's function numbers is cut there, so a typo cannot loop for ever.
-                const long first = std::max(from, 0L);
-                const long last = std::min(to, static_cast<long>(kMaxRange));
-                if (first <= last) {
+                const long low = std::max(from, 0L);
+                const long high = std::min(to, static_cast<long>(kMaxRange));
+                if (low <= high) {
                     const size_t at = m_allowedFunctions.size();
-                    m_allowedFunctions.resize(at + static_cast<size_t>(last - first + 1));
+                    m_allowedFunctions.resize(at + static_cast<size_t>(high - low + 1));
                     std::iota(m_allowedFunctions.begin() + static_cast<long>(at), m_allowedFunctions.end(),
-                              static_cast<int>(first));
+                              static_cast<int>(low));
                 }
             } else if (!field.IsEmpty()) {
                 m_allowedFunctions.push_back(std::atoi(field));
