@@ -17,7 +17,11 @@ protected:
         m_engine.SetPauses(0);
         m_host.m_programFolder = (SourceResources() + "/").c_str();
     }
-    void TearDown() override { m_port->StopNoise(); }
+    void TearDown() override
+    {
+        if (m_port)
+            m_port->StopNoise();
+    }
 
     int UnexpectedFrames(int drive)
     {
