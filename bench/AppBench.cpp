@@ -1,7 +1,8 @@
 // The program's own costs: start-up to the shown main window (the splash
 // wait and the network test aside), File > Demo to "DEMO Communications
 // active." (the menu command of the real main frame, the box answered by the
-// scripted answerer the moment it opens), and one GUI update tick of the main
+// scripted answerer the moment it opens; wall time, with the process's CPU
+// time beside it), and one GUI update tick of the main
 // frame with 30 of the program's own drive windows, of several kinds, open on
 // the demo link, with the repaints the tick causes.
 #include <benchmark/benchmark.h>
