@@ -1,7 +1,8 @@
 // The program's own costs: start-up to the shown main window (the splash
 // wait and the network test aside), File > Demo to "DEMO Communications
 // active." (the menu command of the real main frame, the box answered by the
-// scripted answerer the moment it opens), and one GUI update tick of the main
+// scripted answerer the moment it opens; wall time, with the process's CPU
+// time beside it), and one GUI update tick of the main
 // frame with 30 of the program's own drive windows, of several kinds, open on
 // the demo link, with the repaints the tick causes.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "app/NetworkReachability.h"
+#include "bench/ProcessUsage.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/MsgBox.h"
@@ -56,6 +58,7 @@ BENCHMARK(BM_StartupToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond
 void BM_DemoToCommunicationsActive(benchmark::State& state)
 {
     kvtest::SetNetworkAlive(0);
+    double wallTotal = 0.0, cpuTotal = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         TempDir home;
@@ -69,6 +72,7 @@ void BM_DemoToCommunicationsActive(benchmark::State& state)
         AfxTakeScriptedMessageLog();
         bool active = false;
         const auto chosen = std::chrono::steady_clock::now();
+        const double cpuAtChoice = ProcessCpuSeconds();
         state.ResumeTiming();
         if (kvtest::ChooseMenuItem(frame, "&File|&Demo"))
             AfxPumpMessagesUntil([&] {
@@ -76,8 +80,11 @@ void BM_DemoToCommunicationsActive(benchmark::State& state)
                     active = active || line == "MSGBOX:DEMO Communications active.";
                 return active;
             }, 30000);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count());
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count();
+        state.SetIterationTime(wall);
         state.PauseTiming();
+        wallTotal += wall;
+        cpuTotal += ProcessCpuSeconds() - cpuAtChoice;
         if (!active) {
             state.SkipWithError("the demo never said its communications were active");
             break;
@@ -87,6 +94,11 @@ void BM_DemoToCommunicationsActive(benchmark::State& state)
         app.reset();
         state.ResumeTiming();
     }
+    // The time above is wall time; the process's CPU time (every thread) beside it.
+    const double n = static_cast<double>(state.iterations());
+    state.counters["wall_ms"] = 1000.0 * wallTotal / n;
+    state.counters["cpu_ms"] = 1000.0 * cpuTotal / n;
+    state.counters["wall/cpu"] = cpuTotal > 0 ? wallTotal / cpuTotal : 0.0;
 }
 BENCHMARK(BM_DemoToCommunicationsActive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

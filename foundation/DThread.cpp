@@ -89,6 +89,8 @@ void CDThread::StopThread(int wait)
 
 void CDThread::Rest(int restMs)
 {
+    if (restMs == kRunNow)
+        return;
     const int period = GetPeriod();
     if (restMs != kRestUntilWoken && restMs <= period) {
         // Working: the fixed cycle, whatever wakes come meanwhile. A period of

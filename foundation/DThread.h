@@ -40,6 +40,8 @@ public:
 
     // GetRestMs's answer for "until woken".
     static constexpr int kRestUntilWoken = -1;
+    // GetRestMs's answer for "no rest": work handed over during the Step waits for the next one now.
+    static constexpr int kRunNow = 0;
 
 protected:
     virtual void OnStart() {}
@@ -48,7 +50,8 @@ protected:
     virtual int Step() { return 1; }
     // Milliseconds to rest before the next Step, asked after each one: the
     // period while there is work, more (or kRestUntilWoken) when there is
-    // none. Anything shorter than the period counts as the period.
+    // none, kRunNow for none at all. Anything else shorter than the period
+    // counts as the period.
     virtual int GetRestMs() { return GetPeriod(); }
 
     mutable CMutex m_threadLock;

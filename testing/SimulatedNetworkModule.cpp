@@ -127,7 +127,7 @@ void SimulatedNetworkModule::Run()
         if (n > 0 && m_pollFd >= 0 && (fds[1].revents & POLLIN))
             AnswerPoll();
         // The drives' own traffic (poll slots, procedures) between requests.
-        m_simulator.RunCycle(true);
+        m_simulator.RunCycle();
         SendOutput();
     }
 }
@@ -150,7 +150,7 @@ void SimulatedNetworkModule::AnswerLink()
     if (m_silent || got == 0)
         return;
     m_simulator.Write(static_cast<int>(got), buffer);
-    m_simulator.RunCycle(true);
+    m_simulator.RunCycle();
     SendOutput();
 }
 

@@ -3,8 +3,10 @@
 // program folder.
 #pragma once
 
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backup/tests/BackupTestSupport.h"
@@ -15,8 +17,11 @@
 
 class DemoLink {
 public:
-    DemoLink()
+    // With a maker, the link runs on the simulator it makes.
+    explicit DemoLink(std::function<CCommunicationsModuleSimulator*()> make = nullptr)
     {
+        if (make)
+            m_factory.m_make = std::move(make);
         m_app.m_iniPath = m_home.File("kvsettings.ini");
         m_app.m_assignments = {{1, "Kreln"}, {2, "Tavro"}};
         m_comm.SetPortFactory(&m_factory);

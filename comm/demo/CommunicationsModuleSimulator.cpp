@@ -55,7 +55,6 @@ CCommunicationsModuleSimulator::CCommunicationsModuleSimulator()
 {
     SetName("DEMO Drive");
     m_moduleClock.Restart();
-    m_deliveryClock.Restart();
 }
 
 CCommunicationsModuleSimulator::~CCommunicationsModuleSimulator() { StopThread(1); }
@@ -145,15 +144,23 @@ int CCommunicationsModuleSimulator::Step()
     return 0;
 }
 
-int CCommunicationsModuleSimulator::GetRestMs() { return HasOwnWork() ? GetPeriod() : kRestUntilWoken; }
+// Frames written while a cycle ran are answered at once, not a period later:
+// the writer is waiting for them.
+int CCommunicationsModuleSimulator::GetRestMs()
+{
+    if (HasInput())
+        return kRunNow;
+    return HasOwnWork() ? GetPeriod() : kRestUntilWoken;
+}
+
+bool CCommunicationsModuleSimulator::HasInput()
+{
+    CSingleLock input(&m_inputLock, TRUE);
+    return m_input.GetCount() > 0;
+}
 
 bool CCommunicationsModuleSimulator::HasOwnWork()
 {
-    {
-        CSingleLock input(&m_inputLock, TRUE);
-        if (m_input.GetCount() > 0)
-            return true;
-    }
     {
         CSingleLock staging(&m_stagingLock, TRUE);
         if (m_staging.GetCount() > 0)
@@ -179,10 +186,10 @@ bool CCommunicationsModuleSimulator::DriveIsBusy(int a)
            m_bafState[static_cast<size_t>(a)] > 0 || m_model.GetIbRequest(a);
 }
 
-void CCommunicationsModuleSimulator::RunCycle(bool deliverAtOnce)
+void CCommunicationsModuleSimulator::RunCycle()
 {
     ReadModuleClock();
-    HandleInput();
+    const bool tookInput = HandleInput();
     UpdateMotionValues();
     ServePollSlots();
     for (int address = 0; address < CDemoRegisterModel::kUnits; ++address) {
@@ -190,22 +197,26 @@ void CCommunicationsModuleSimulator::RunCycle(bool deliverAtOnce)
         RunIbProcedure(address);
         RunBafProcedure(address);
     }
-    DeliverStagedAnswers(deliverAtOnce);
+    // A reader waiting for the answers to what it wrote learns that none are
+    // left to come, also when nothing was answered (a write that is not echoed).
+    if (!DeliverStagedAnswers() && tookInput)
+        EndArrivalWait();
 }
 
 // ---- frames written by the manager ------------------------------------------
 
-void CCommunicationsModuleSimulator::HandleInput()
+bool CCommunicationsModuleSimulator::HandleInput()
 {
     CSingleLock lock(&m_inputLock, TRUE);
     std::vector<BYTE> bytes(static_cast<size_t>(m_input.GetCount()));
     if (bytes.empty())
-        return;
+        return false;
     const int got = m_input.Read(static_cast<int>(bytes.size()), bytes.data());
     bytes.resize(static_cast<size_t>(std::max(got, 0)));
     size_t at = 0;
     while (at < bytes.size())
         at += HandleFrame(bytes.data() + at, bytes.size() - at);
+    return true;
 }
 
 // Handles the frame at the start of bytes; returns the bytes it used. A frame cut
@@ -444,10 +455,11 @@ void CCommunicationsModuleSimulator::StageTimeStampIfOn()
     StageReply(0, TSR, m_cycleMs, AutoValueWidth(m_cycleMs));
 }
 
-void CCommunicationsModuleSimulator::DeliverStagedAnswers(bool atOnce)
+// At every cycle's end: on the millisecond stopwatch, a "more than 0 s since
+// the last delivery" would hold the answers of a cycle woken within the same
+// millisecond back a whole period.
+bool CCommunicationsModuleSimulator::DeliverStagedAnswers()
 {
-    if (!atOnce && m_deliveryClock.GetElapsedSeconds() <= 0.0)
-        return;
     CSingleLock staging(&m_stagingLock, TRUE);
     CSingleLock output(&m_outputLock, TRUE);
     const int room = m_output.GetSize() - 1 - m_output.GetCount();
@@ -458,12 +470,12 @@ void CCommunicationsModuleSimulator::DeliverStagedAnswers(bool atOnce)
         if (got > 0)
             m_output.Write(bytes.data(), got);
     }
-    m_deliveryClock.Restart();
-    if (n > 0) {
-        output.Unlock();
-        staging.Unlock();
-        WakeReader();
-    }
+    if (n <= 0)
+        return false;
+    output.Unlock();
+    staging.Unlock();
+    WakeReader();
+    return true;
 }
 
 // ---- the drives' own life -------------------------------------------------------

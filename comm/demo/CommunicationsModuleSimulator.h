@@ -34,8 +34,7 @@ public:
     int PendingAnswers() override;
 
     // One cycle of the simulator: handle written frames, move the drives, answer.
-    // A peer that answers each request at once (the network module) delivers at once.
-    void RunCycle(bool deliverAtOnce = false);
+    void RunCycle();
     CDemoRegisterModel& Model() { return m_model; }
     // Test hook: writes of code at address answer error (0 ends it) and store nothing.
     void FailWrites(int address, int code, int error);
@@ -52,7 +51,8 @@ private:
         LONG value;
     };
 
-    void HandleInput();
+    // False when no frame was waiting.
+    bool HandleInput();
     size_t HandleFrame(const BYTE* bytes, size_t available);
     void HandleRead(const Frame& frame);
     void HandleWrite(const Frame& frame);
@@ -69,9 +69,11 @@ private:
     void RunCpfProcedure(int address);
     void RunIbProcedure(int address);
     void RunBafProcedure(int address);
-    void DeliverStagedAnswers(bool atOnce);
-    // Something moves without a frame asking: input or answers waiting, a
-    // poll slot set, a drive enabled or one of its procedures running.
+    // True when answers went out for Read.
+    bool DeliverStagedAnswers();
+    bool HasInput();
+    // Something moves without a frame asking: answers waiting, a poll slot
+    // set, a drive enabled or one of its procedures running.
     bool HasOwnWork();
     bool DriveIsBusy(int address);
     // Called by the simulator's thread wherever a poll slot word changes.
@@ -95,7 +97,6 @@ private:
     CRingBuff m_output{13};
     CHPTimer m_moduleClock;
     LONG m_cycleMs = 0;  // the module clock as this cycle read it
-    CHPTimer m_deliveryClock;
     std::array<CHPTimer, 3> m_cpfClocks, m_ibClocks, m_bafClocks;
     std::array<int, 3> m_bafState{};
     std::array<DWORD, 12> m_pollSlots{};

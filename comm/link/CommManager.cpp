@@ -185,6 +185,7 @@ int CCommManager::CancelJob(DWORD jobId)
     // A stream's follow-up shares the transfer's id and goes with it.
     while (m_jobs.Find(jobId, &pos))
         m_jobs.RemoveAt(pos);
+    NoteQueueEmptied();
     Wake();  // the stop frame waits in the ring for a flush
     return 1;
 }
@@ -515,6 +516,7 @@ int CCommManager::Step()
         m_flushClock.Restart();
     }
     CheckTimeouts();
+    NoteQueueEmptied();
     m_cycleThread = std::thread::id();
     if (std::exchange(m_takerWakeOwed, false))
         WakeTaker();
@@ -604,9 +606,10 @@ int CCommManager::ReadPort(int waitMs)
         count = maximum > 0 && !waits ? m_port->Read(maximum, buffer) : 0;
         count = std::clamp(count, 0, maximum);
         m_portMayHoldMore = maximum == 0 || count == maximum;
-        if (count > 0 || silent || MillisecondsSince(start) >= waitMs)
+        const long long left = waitMs - MillisecondsSince(start);
+        if (count > 0 || silent || left <= 0)
             break;
-        Sleep(1);
+        m_port->WaitForArrival(static_cast<int>(left));
     }
     if (m_bytesInClock.GetElapsedSeconds() >= 1.0) {
         m_bytesIn = 0;
@@ -692,6 +695,7 @@ int CCommManager::EnterSynchronousMode()
         return kSyncLinkBusy;
     m_cycleLock.Lock();
     m_synchronous = TRUE;
+    m_unexpectedReported = false;
     // Frames the cycle has not sent yet (the stop of a stream just cancelled)
     // go out now: a drive still streaming would answer the caller with stream data.
     FlushTransmit();
@@ -707,19 +711,31 @@ void CCommManager::SettleLine(int ms)
     }
     // A port that can tell is waited on only while answers are still on their way.
     const auto start = std::chrono::steady_clock::now();
-    while (m_port->PendingAnswers() != 0 && MillisecondsSince(start) < ms)
-        Sleep(1);
+    while (m_port->PendingAnswers() != 0) {
+        const long long left = ms - MillisecondsSince(start);
+        if (left <= 0)
+            return;
+        m_port->WaitForArrival(static_cast<int>(left));
+    }
 }
 
+// The cycle says when it leaves the queue empty; the wait ends then.
 bool CCommManager::WaitForEmptyQueue()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_settle.syncQueueMs);
+    const auto start = std::chrono::steady_clock::now();
     while (m_jobs.GetCount() > 0) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        const long long left = m_settle.syncQueueMs - MillisecondsSince(start);
+        if (left <= 0)
             return false;
-        Sleep(std::min<DWORD>(100, static_cast<DWORD>(std::max(1, m_settle.syncQueueMs))));
+        m_queueEmptied.Lock(static_cast<DWORD>(left));
     }
     return true;
+}
+
+void CCommManager::NoteQueueEmptied()
+{
+    if (m_jobs.GetCount() == 0)
+        m_queueEmptied.SetEvent();
 }
 
 void CCommManager::LeaveSynchronousMode()
@@ -732,40 +748,61 @@ void CCommManager::LeaveSynchronousMode()
         m_port->LeaveSync();
 }
 
+void CCommManager::WriteSynchronousRequest(const CAmpMsg& message)
+{
+    CRingBuff ring(kSyncRingBits);
+    if (!WriteFrame(message, FALSE, &ring))
+        return;
+    BYTE out[2 * CLinkFrame::kMaxLength];
+    const int count = ring.Read(static_cast<int>(sizeof(out)), out);
+    m_port->Purge(0);
+    if (count > 0)
+        m_port->Write(count, out);
+}
+
+// Only a reply from the asked drive with the asked code answers; what else
+// comes is dropped. The time-out runs from the request: bytes that answer
+// nothing (a line bringing noise) do not put it off.
 int CCommManager::SendReceiveSynchronous(const CAmpMsg& message, CAmpResponseMsg& response, int timeoutMs)
 {
     if (!m_synchronous || !m_port)
         return 0;
+    WriteSynchronousRequest(message);
+    const auto sent = std::chrono::steady_clock::now();
     CRingBuff ring(kSyncRingBits);
-    if (WriteFrame(message, FALSE, &ring)) {
-        BYTE out[2 * CLinkFrame::kMaxLength];
-        const int count = ring.Read(static_cast<int>(sizeof(out)), out);
-        m_port->Purge(0);
-        if (count > 0)
-            m_port->Write(count, out);
-    }
-    ring.Clear();
     BYTE buffer[CQVXCommPort::kReadChunk];
-    auto lastData = std::chrono::steady_clock::now();
     for (;;) {
         const int maximum = std::min(CQVXCommPort::kReadChunk, RingRoom(ring));
         const int count = std::clamp(maximum > 0 ? m_port->Read(maximum, buffer) : 0, 0, maximum);
         if (count > 0) {
             ring.Write(buffer, count);
-            lastData = std::chrono::steady_clock::now();
-            if (ParseFrame(response, &ring))
-                return 1;
-            continue;
+            while (ParseFrame(response, &ring)) {
+                if (response.m_address == message.m_address && response.m_code == message.m_code)
+                    return 1;
+                DropUnexpectedReply(response);
+            }
         }
-        if (MillisecondsSince(lastData) >= timeoutMs)
+        const long long left = timeoutMs - MillisecondsSince(sent);
+        if (left <= 0)
             break;
-        Sleep(1);
+        if (count == 0)
+            m_port->WaitForArrival(static_cast<int>(left));
     }
     response.m_subCommands.RemoveAll();
     static_cast<CAmpMsg&>(response) = message;
     response.m_error = AMP_ERR_RESPONSE_TIMEOUT;
     response.m_timeStampValid = 0;
     return 0;
+}
+
+// A stray frame, or a late answer to an earlier request: counted with the
+// frame errors, and the user told once a synchronous session.
+void CCommManager::DropUnexpectedReply(const CAmpResponseMsg& reply)
+{
+    const int drive = reply.m_address != 0 && m_driveNames.HasDrive(reply.m_address) ? reply.m_address : -1;
+    m_statistics.AddSample(kStatRxFrameError, 0, drive);
+    if (!std::exchange(m_unexpectedReported, true))
+        RaiseAlert("RX_UNEXPECTED_DATA", kUnexpectedDataText, 5, kAlertPopup, drive);
 }
 
 // ---- Opening and closing ----------------------------------------------------

@@ -20,6 +20,7 @@
 #include "foundation/DThread.h"
 #include "foundation/HPTimer.h"
 #include "foundation/RingBuff.h"
+#include "platform/core/Event.h"
 
 class CCommPortFactory;
 class CQVXCommPort;
@@ -82,6 +83,8 @@ public:
     // at most the settle limit's syncQueueMs; kSyncLinkBusy then, and the cycle runs on.
     int EnterSynchronousMode();
     void LeaveSynchronousMode();
+    // 1 with the first reply of the message's drive and code that arrives within
+    // timeoutMs of the request; 0 and error 512 in the response when none did.
     int SendReceiveSynchronous(const CAmpMsg& message, CAmpResponseMsg& response, int timeoutMs);
 
     // Opening and closing the link. Open answers non-zero when communications opened.
@@ -133,6 +136,9 @@ protected:
 
 private:
     bool WaitForEmptyQueue();
+    void NoteQueueEmptied();
+    void WriteSynchronousRequest(const CAmpMsg& message);
+    void DropUnexpectedReply(const CAmpResponseMsg& reply);
     // Lets answers already on their way arrive before the line is used alone.
     void SettleLine(int ms);
     void ReportCycleValues();
@@ -182,6 +188,7 @@ private:
     CMutex m_txLock;
     CMutex m_optionLock;
     CMutex m_cycleLock;
+    CEvent m_queueEmptied;  // auto-reset: set by whoever leaves the job queue empty
 
     CQVXCommPort* m_port = nullptr;
     CCommPortFactory* m_portFactory = nullptr;
@@ -190,6 +197,7 @@ private:
     BOOL m_readBack = FALSE;
     std::atomic<BOOL> m_demo{FALSE};
     std::atomic<BOOL> m_synchronous{FALSE};
+    bool m_unexpectedReported = false;  // the synchronous caller's thread only
     std::atomic<CDThread*> m_responseTaker{nullptr};
     // Set for the span of a cycle: responses it leaves wake the taker once, at its end.
     std::atomic<std::thread::id> m_cycleThread{};

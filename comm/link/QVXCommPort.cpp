@@ -1,12 +1,24 @@
 #include "comm/link/QVXCommPort.h"
 
 #include "foundation/DThread.h"
+#include "platform/core/Clock.h"
 #include "platform/core/SingleLock.h"
 
 void CQVXCommPort::WakeReader()
 {
+    m_arrival.SetEvent();
     if (CDThread* reader = m_reader.load())
         reader->Wake();
+}
+
+void CQVXCommPort::WaitForArrival(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (WakesReader())
+        m_arrival.Lock(static_cast<DWORD>(ms));
+    else
+        Sleep(1);
 }
 
 CString CQVXCommPort::GetName()

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/core/Event.h"
 #include "platform/core/Mutex.h"
 #include "platform/core/String.h"
 
@@ -45,16 +46,26 @@ public:
     // the reader keeps looking every cycle.
     void SetReader(CDThread* reader) { m_reader = reader; }
     virtual bool WakesReader() { return false; }
+    // For a caller that reads the port itself (opening the link, synchronous
+    // mode): returns when bytes arrived (or, on a port that can tell, its
+    // answers are all in) since the last such return, or when the time is up.
+    // A port that does not wake its reader cannot say; it is looked at again
+    // after a millisecond.
+    void WaitForArrival(int ms);
 
     void SetName(const CString& name);
     BYTE GetOpenState();
     void SetOpenState(BYTE state);
 
 protected:
+    // Bytes arrived for Read: ends a wait for arrival and wakes the reader thread.
     void WakeReader();
+    // Ends a wait for arrival without bytes: a port that tells its pending answers has none left.
+    void EndArrivalWait() { m_arrival.SetEvent(); }
 
     CString m_name;
     BYTE m_openState = 0;
     CMutex m_lock;  // guards the open state and the name
     std::atomic<CDThread*> m_reader{nullptr};
+    CEvent m_arrival;  // auto-reset: an arrival before the wait is kept for it
 };

@@ -211,6 +211,15 @@ TEST(DThreadTest, AThreadWithoutWorkRestsUntilWokenOrItsDeadline)
     EXPECT_TRUE(WaitFor([&] { return t.steps.load() >= 9; }));
     t.restMs = CDThread::kRestUntilWoken;
 
+    // No rest at all while it says so, not even its period.
+    ASSERT_TRUE(WaitFor([&] { return t.IsResting(); }));
+    t.restMs = CDThread::kRunNow;
+    t.Wake();
+    const long running = t.steps.load();
+    EXPECT_TRUE(WaitFor([&] { return t.steps.load() >= running + 500; }, std::chrono::milliseconds(400)))
+        << "500 periods of 1 ms cannot pass in 400 ms";
+    t.restMs = CDThread::kRestUntilWoken;
+
     // A stop reaches a resting thread at once.
     ASSERT_TRUE(WaitFor([&] { return t.IsResting(); }));
     const auto before = std::chrono::steady_clock::now();

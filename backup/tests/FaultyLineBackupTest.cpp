@@ -1,0 +1,84 @@
+// The backup engine on a demo link with faults on its line: what the user is
+// told, what the error log says and what the file holds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "backup/tests/DemoLinkFixture.h"
+#include "testing/FaultyDemoPort.h"
+
+namespace {
+
+class FaultyLineBackupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_link.m_open);
+        m_engine.SetPauses(0);
+        m_host.m_programFolder = (SourceResources() + "/").c_str();
+    }
+    void TearDown() override
+    {
+        if (m_port)
+            m_port->StopNoise();
+    }
+
+    int UnexpectedFrames(int drive)
+    {
+        return m_link.m_comm.GetStatistics()
+            .GetStatistics(CCommStatistics::DriveKey(drive, kStatRxFrameError))
+            ->GetCount();
+    }
+
+    FaultyDemoPort* m_port = nullptr;
+    DemoLink m_link{[this] { return m_port = new FaultyDemoPort; }};
+    FakeHost m_host;
+    CAmpBackupTool m_engine{&m_host};
+};
+
+}  // namespace
+
+// A frame nobody asked for arrives in the middle of a backup: it is dropped and
+// counted, and every question still gets its own answer.
+TEST_F(FaultyLineBackupTest, AStrayFrameIsNoAnswerToTheQuestionAsked)
+{
+    m_port->InjectAfterWrites(20, CAmpMsg(1, 0x0123, 12345, 2));
+    const std::string path = m_link.m_home.File("stray.bk");
+    m_host.m_choice = {1, "Axis", path.c_str()};
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
+    EXPECT_EQ(m_engine.GetErrorLog().Find("ERROR"), -1) << m_engine.GetErrorLog().GetString();
+    const auto commands = BackupCommands(ReadFileText(path));
+    ASSERT_EQ(commands.size(), 158u);
+    for (const auto& [mnemonic, value] : commands)
+        EXPECT_EQ(value, m_link.Register(1, mnemonic.c_str())) << mnemonic;
+    EXPECT_EQ(UnexpectedFrames(1), 1);
+    EXPECT_EQ(m_link.m_app.CountAlerts("RX_UNEXPECTED_DATA"), 1);
+}
+
+// The drive stops hearing in the middle of a restore while the line brings
+// back noise: the restore fails at the first line nobody answered, as it does
+// on a silent line, and the lines after it are not sent.
+TEST_F(FaultyLineBackupTest, ARestoreToADeafDriveFailsWhereTheAnswersStopped)
+{
+    std::string text = "; to a drive that stops hearing\n";
+    for (int i = 0; i < 120; ++i)
+        text += "TLP " + std::to_string(200 + i) + "\n";
+    m_link.m_home.Write("deaf.bk", text);
+    const LONG limitBefore = m_link.Register(1, "TLP");
+    m_port->GoDeafAfterWrites(40);
+
+    m_host.m_choice = {1, "Axis", m_link.m_home.File("deaf.bk").c_str()};
+    ASSERT_EQ(m_engine.RestoreDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+    m_port->StopNoise();
+
+    const CString log = "Error log for restoring file \"deaf.bk\":\r\n\r\n"
+                        "ERROR in line 42 of backup file \"deaf.bk\": Timed-out waiting for response \"TLP 240\".\r\n";
+    EXPECT_EQ(m_engine.GetErrorLog(), log);
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Restore FAILED on " + log});
+    EXPECT_EQ(m_link.Register(1, "TLP"), 239) << "the last line the drive heard; it was " << limitBefore;
+    EXPECT_EQ(m_port->GetLostWrites(), 1) << "nothing is sent after the line that failed";
+}

@@ -1,0 +1,44 @@
+// The demo port with faults on its line, for tests of what the link makes of
+// them: an unasked frame that arrives ahead of the answer to a request, or a
+// drive gone deaf (every later request lost) while noise keeps coming back.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "comm/demo/CommunicationsModuleSimulator.h"
+#include "comm/protocol/AmpMsg.h"
+
+class FaultyDemoPort : public CCommunicationsModuleSimulator {
+public:
+    ~FaultyDemoPort() override;
+
+    int Write(int count, const BYTE* bytes) override;
+    int Read(int maximum, BYTE* buffer) override;
+    // A purge drops the received noise too, as a line's does.
+    int Purge(int what) override;
+
+    // The frame arrives right after the given number of further writes.
+    void InjectAfterWrites(int writes, const CAmpMsg& frame);
+    // From the given number of further writes on, every write is lost and
+    // random bytes arrive as fast as a 115200-baud line carries them.
+    void GoDeafAfterWrites(int writes);
+    void StopNoise();
+    int GetLostWrites();
+
+private:
+    void StartNoise();
+    void MakeNoise();
+
+    std::mutex m_mutex;
+    std::deque<BYTE> m_arrived;  // injected frames and noise, read before the drives' answers
+    int m_injectIn = -1;
+    CAmpMsg m_injected;
+    int m_deafIn = -1;
+    bool m_deaf = false;
+    int m_lostWrites = 0;
+    std::atomic<bool> m_noiseOn{false};
+    std::thread m_noise;
+};
