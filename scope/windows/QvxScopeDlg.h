@@ -8,11 +8,13 @@
 #include <atomic>
 #include <functional>
 
+#include "controls/ModelessMsgDlg.h"
 #include "controls/SaveWindowImageCB.h"
 #include "framework/GuiUpdateItem.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/SplitButton.h"
+#include "scope/ScopeCsvExport.h"
 #include "scope/ScopeSampler.h"
 #include "scope/windows/ScopeWindowServices.h"
 #include "trazel/Trazel.h"
@@ -24,7 +26,8 @@ class CQvxScopeDlg : public CDialog,
                      public CTrazelCallback,
                      public CSaveWindowImageCB,
                      public CGuiUpdateItem,
-                     public CScopeSampler {
+                     public CScopeSampler,
+                     public CScopeCsvProgress {
 public:
     // Without services the window asks the program (link services, parameter table).
     explicit CQvxScopeDlg(CScopeDriveServices* services = nullptr);
@@ -89,6 +92,9 @@ public:
     // CTrazelCallback
     double TZCB_GetPlotTime() override;
     int TZCB_DrawExtraNonPlotArea(CDC* dc, CRect wholeRect) override;
+    // CScopeCsvProgress: the export's progress window, which pumps messages so its Cancel is heard.
+    bool OnCsvProgress(int percent) override;
+    CModelessMsgDlg& GetExportProgress() { return m_exportProgress; }
     // CSaveWindowImageCB
     void BeginImageCapture(int x, int y, int width, int height, int forPrinting) override;
     void EndImageCapture() override;
@@ -109,7 +115,11 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnOK() override {}
-    void OnCancel() override { ClosePoll(); }
+    void OnCancel() override
+    {
+        if (!m_exporting)
+            ClosePoll();
+    }
     void OnTimer(UINT_PTR id);
     void OnPaint();
     void OnSize(UINT type, int cx, int cy);
@@ -161,11 +171,14 @@ private:
     void InvalidatePlotChanges();
     void DrawPlotKey(CDC* dc, const CRect& whole);
     int SaveDataFile();
+    void OfferToSaveRecording(const char* question, UINT type);
     void SaveSettingsInMonitorMode();
     void RememberControlPlaces();
     int ScopeMode() const;
 
     CScopeWindowServices m_windowServices;
+    CModelessMsgDlg m_exportProgress;
+    int m_exporting = 0;  // the export pumps messages: the window's own commands wait for its end
     CSliderCtrl m_slider;
     CSplitButton m_settingsSplit;
     CString m_lastSettingsFile;

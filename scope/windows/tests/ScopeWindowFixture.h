@@ -10,6 +10,7 @@
 #include "distribution/DistMngrResponseReceiver.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SingleLock.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
 #include "scope/ScopeDriveServices.h"
 #include "scope/windows/QvxScopeDlg.h"
@@ -38,16 +39,27 @@ private:
     TestAppServices& m_app;
 };
 
-// The oscilloscope, counting the paints it gets.
+// The oscilloscope, counting the paints it gets; while an export runs it reads
+// the progress window and, when told to, clicks its Cancel as a user would.
 class CPaintCountingScope : public CQvxScopeDlg {
 public:
     using CQvxScopeDlg::CQvxScopeDlg;
     int paints = 0;
+    bool cancelExport = false;
+    CString progressTitle;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_PAINT)
             ++paints;
         return CQvxScopeDlg::WindowProc(message, wParam, lParam);
+    }
+    bool OnCsvProgress(int percent) override
+    {
+        if (GetExportProgress().IsWindowVisible())
+            GetExportProgress().GetWindowText(progressTitle);
+        if (cancelExport)
+            kvtest::Click(GetExportProgress().GetDlgItem(IDCANCEL));
+        return CQvxScopeDlg::OnCsvProgress(percent);
     }
 };
 

@@ -336,6 +336,42 @@ TEST_F(ServoTuningTest, TheFirstScopeOfADriveShowsTheStepsSignals)
     EXPECT_EQ(kept.GetCount(), 1);
 }
 
+// A position step of 200 counts: the scope shows what the step commands and what
+// the axis did, on a y scale the step fills without a click.
+TEST_F(ServoTuningTest, APositionStepsScopeShowsCommandAndResponseOnTheStepsScale)
+{
+    CQvxGuiSetupServoTuningDlg* window = nullptr;
+    OpenEnabledInPositionModeAt(0, window);
+    TuningStepSettings settings;
+    settings.TestMode = 1;
+    SetPositionStep(window, 0, 200, settings);
+    ScopeStandIn scope;
+    CServoScopeHost::Install(&scope);
+    kvtest::Click(window->GetDlgItem(IDC_ST_SCOPE));
+    CServoScopeHost::Install(nullptr);
+    ASSERT_EQ(scope.m_opened.size(), 1u);
+    CDIniFile opened;
+    ASSERT_TRUE(opened.LoadFile(scope.m_opened[0]));
+    CScopeSourceDataList sources;
+    sources.Load(opened);
+    CScopeTraceDataArray traces;
+    traces.Load(opened);
+    std::vector<CString> shown;
+    for (int i = 0; i < traces.GetSize(); ++i)
+        if (traces[i].Enabled)
+            if (CScopeSourceData* source = sources.FindById(traces[i].YSourceID, 0)) {
+                shown.push_back(source->Command);
+                EXPECT_EQ(source->Scale, 1.0) << "counts as the step gives them";
+            }
+    EXPECT_EQ(shown, (std::vector<CString>{"CMD_PSC", "CMD_PSF"})) << "the command written and the axis's answer";
+    double low = 0, high = 0;
+    ASSERT_TRUE(opened.GetDouble("Scope.ScaleMinY", low));
+    ASSERT_TRUE(opened.GetDouble("Scope.ScaleMaxY", high));
+    EXPECT_LE(low, 0);
+    EXPECT_GE(high, 200);
+    EXPECT_GE(200 / (high - low), 0.5) << "the step fills most of the plot: " << low << " to " << high;
+}
+
 TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection)
 {
     auto* window = OpenReady();
