@@ -343,14 +343,25 @@ std::vector<CQvxScopeDlg::PlotKeyEntry> CQvxScopeDlg::PlotKeyEntries()
         CScopeSourceData* y = m_sources.FindById(trace.YSourceID, 0);
         if (!trace.Enabled || !y || !y->Enabled || y->SuspendQuery)
             continue;
-        CString label = y->GetLabel(0, 1, 1, 0);
+        CString label = KeyLabel(*y);
         if (m_plotMode == 2)
             if (CScopeSourceData* x = m_sources.FindById(trace.XSourceID, 0))
-                label += " / " + x->GetLabel(0, 1, 1, 0);
+                label += " / " + KeyLabel(*x);
         entries.push_back({trace.Color, label, y->LastError});
     }
     m_sources.Unlock();
     return entries;
+}
+
+// The key is looked at every 50 ms; a source's label is made again only when
+// what it is made of changed, or after the drive names may have (timer 6).
+CString CQvxScopeDlg::KeyLabel(const CScopeSourceData& source)
+{
+    const LabelInputs inputs{source.AmpAddr, source.Description, source.Command, source.Scale, source.Offset};
+    auto found = m_keyLabels.find(source.SourceID);
+    if (found == m_keyLabels.end() || !(found->second.first == inputs))
+        found = m_keyLabels.insert_or_assign(source.SourceID, std::make_pair(inputs, source.GetLabel(0, 1, 1, 0))).first;
+    return found->second.second;
 }
 
 void CQvxScopeDlg::DrawPlotKey(CDC* dc, const CRect& whole)
@@ -668,7 +679,10 @@ void CQvxScopeDlg::OnTimer(UINT_PTR id)
     case 2: UpdateTexts(); break;
     case 3: FollowDataClock(); break;
     case 4: OnTimer4(); break;
-    case 6: m_blink = !m_blink; break;
+    case 6:
+        m_blink = !m_blink;
+        m_keyLabels.clear();
+        break;
     default: break;
     }
     m_timerBusy = 0;

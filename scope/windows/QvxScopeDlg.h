@@ -4,9 +4,11 @@
 // buttons, texts and playback slider follow the engine from timers 2 to 6.
 #pragma once
 
-#include <vector>
 #include <atomic>
 #include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "controls/ModelessMsgDlg.h"
 #include "controls/SaveWindowImageCB.h"
@@ -164,6 +166,7 @@ private:
         bool operator==(const PlotKeyEntry&) const = default;
     };
     std::vector<PlotKeyEntry> PlotKeyEntries();
+    CString KeyLabel(const CScopeSourceData& source);
     // Takes the key's entries now; true when they differ from the ones drawn.
     bool RefreshPlotKey();
     // Margins and scales the next drawing needs.
@@ -193,6 +196,8 @@ private:
     std::atomic<double> m_pixelSeconds{0.0};
     int m_printScheme = 0;
     std::vector<PlotKeyEntry> m_plotKey;
+    using LabelInputs = std::tuple<int, CString, CString, double, double>;  // drive, description, command, scale, offset
+    std::map<int, std::pair<LabelInputs, CString>> m_keyLabels;            // by source id
     int m_plotKeyScheme = 0;
     CRect m_paintRect;  // the part of the plot being painted
     COLORREF m_savedPlotBk = 0;

@@ -113,13 +113,7 @@ TEST_F(ScopeFilesTest, ALayoutRecordWithADamagedCountIsRefusedAndTheScopeKeepsIt
     m_scope.m_yLabel = "Speed";
     ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
     const std::string path = m_engine.m_home.File("layout.bin");
-    {
-        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        m_scope.SerializeLayout(ar, 1);
-        ar.Close();
-        file.Close();
-    }
+    StoreLayout(path);
     // The record's count of one source becomes two thousand million, as a damaged file may hold.
     std::string bytes = m_engine.m_home.Read("layout.bin");
     const std::string count = std::string("Scope.SourceCount") + '\x01' + '1';
@@ -130,11 +124,7 @@ TEST_F(ScopeFilesTest, ALayoutRecordWithADamagedCountIsRefusedAndTheScopeKeepsIt
 
     m_scope.m_yLabel = "Other";
     AfxTakeScriptedMessageLog();
-    {
-        CFile file(path.c_str(), CFile::modeRead);
-        CArchive ar(&file, CArchive::load);
-        m_scope.SerializeLayout(ar, 1);
-    }
+    RestoreLayout(path);
     const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Find("Scope.SourceCount"), -1) << boxes[0];

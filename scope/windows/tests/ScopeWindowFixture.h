@@ -8,6 +8,8 @@
 
 #include "comm/protocol/AmpCommand.h"
 #include "distribution/DistMngrResponseReceiver.h"
+#include "platform/core/Archive.h"
+#include "platform/core/File.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SingleLock.h"
 #include "platform/ui/UserInput.h"
@@ -94,6 +96,21 @@ protected:
         return source;
     }
     void EnableDrive1() { m_enabler.SendCommand(1, static_cast<WORD>(MnemonicToCode("EN")), 1); }
+    // The scope's record in a layout file, stored to or restored from `path`.
+    void StoreLayout(const std::string& path)
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        m_scope.SerializeLayout(ar, 1);
+        ar.Close();
+        file.Close();
+    }
+    void RestoreLayout(const std::string& path)
+    {
+        CFile file(path.c_str(), CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        m_scope.SerializeLayout(ar, 1);
+    }
     // Points of a plot trace, with their bounds.
     bool TraceHasPoints(int trace)
     {

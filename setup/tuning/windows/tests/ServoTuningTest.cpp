@@ -33,6 +33,25 @@ public:
     std::vector<CString> m_opened;
 };
 
+// The sources the enabled traces of a scope settings file show, with their colours.
+struct ShownSignal {
+    CScopeSourceData source;
+    DWORD colour;
+};
+std::vector<ShownSignal> ShownSignals(const CDIniFile& settings)
+{
+    CScopeSourceDataList sources;
+    sources.Load(settings);
+    CScopeTraceDataArray traces;
+    traces.Load(settings);
+    std::vector<ShownSignal> shown;
+    for (int i = 0; i < traces.GetSize(); ++i)
+        if (traces[i].Enabled)
+            if (CScopeSourceData* source = sources.FindById(traces[i].YSourceID, 0))
+                shown.push_back({*source, traces[i].Color});
+    return shown;
+}
+
 class ServoTuningTest : public TuningWindowFixture {
 protected:
     // An enabled drive in position mode with its axis at `at`, the window showing both.
@@ -307,20 +326,14 @@ TEST_F(ServoTuningTest, TheFirstScopeOfADriveShowsTheStepsSignals)
     ASSERT_EQ(scope.m_opened.size(), 1u);
     CDIniFile settings;
     ASSERT_TRUE(settings.LoadFile(scope.m_opened[0]));
-    CScopeSourceDataList sources;
-    sources.Load(settings);
-    CScopeTraceDataArray traces;
-    traces.Load(settings);
     std::vector<CString> shown;
     std::vector<DWORD> colours;
-    for (int i = 0; i < traces.GetSize(); ++i)
-        if (traces[i].Enabled)
-            if (CScopeSourceData* source = sources.FindById(traces[i].YSourceID, 0)) {
-                EXPECT_EQ(source->AmpAddr, 1);
-                EXPECT_TRUE(source->Enabled);
-                shown.push_back(source->Command);
-                colours.push_back(traces[i].Color);
-            }
+    for (const ShownSignal& signal : ShownSignals(settings)) {
+        EXPECT_EQ(signal.source.AmpAddr, 1);
+        EXPECT_TRUE(signal.source.Enabled);
+        shown.push_back(signal.source.Command);
+        colours.push_back(signal.colour);
+    }
     EXPECT_EQ(shown, (std::vector<CString>{"CMD_SVS", "CMD_SVC"}));
     // Command and response told apart: the general look's colour where it has one, else the line's own.
     EXPECT_EQ(colours, (std::vector<DWORD>{CScopeTraceDataArray::DefaultColor(0), 255}));
@@ -352,17 +365,11 @@ TEST_F(ServoTuningTest, APositionStepsScopeShowsCommandAndResponseOnTheStepsScal
     ASSERT_EQ(scope.m_opened.size(), 1u);
     CDIniFile opened;
     ASSERT_TRUE(opened.LoadFile(scope.m_opened[0]));
-    CScopeSourceDataList sources;
-    sources.Load(opened);
-    CScopeTraceDataArray traces;
-    traces.Load(opened);
     std::vector<CString> shown;
-    for (int i = 0; i < traces.GetSize(); ++i)
-        if (traces[i].Enabled)
-            if (CScopeSourceData* source = sources.FindById(traces[i].YSourceID, 0)) {
-                shown.push_back(source->Command);
-                EXPECT_EQ(source->Scale, 1.0) << "counts as the step gives them";
-            }
+    for (const ShownSignal& signal : ShownSignals(opened)) {
+        shown.push_back(signal.source.Command);
+        EXPECT_EQ(signal.source.Scale, 1.0) << "counts as the step gives them";
+    }
     EXPECT_EQ(shown, (std::vector<CString>{"CMD_PSC", "CMD_PSF"})) << "the command written and the axis's answer";
     double low = 0, high = 0;
     ASSERT_TRUE(opened.GetDouble("Scope.ScaleMinY", low));
