@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -108,6 +109,33 @@ void BM_PlaybackRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_PlaybackRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening a file whose source map holds state.range(0) sources (one sample);
+// wall time, so the file thread's start is in it. Twice the sources should cost twice the time.
+void BM_OpenManySources(benchmark::State& state)
+{
+    const int32_t sources = static_cast<int32_t>(state.range(0));
+    std::string bytes(4 + 24 + 4 + 4 + 8 * static_cast<size_t>(sources) + 16, '\0');
+    auto put = [&bytes](size_t at, int32_t value) { std::memcpy(bytes.data() + at, &value, 4); };
+    put(0, 28);
+    put(32, sources);
+    for (int32_t i = 0; i < sources; ++i) {
+        put(36 + 8 * static_cast<size_t>(i), i * 7 + 1);
+        put(40 + 8 * static_cast<size_t>(i), i);
+    }
+    const std::string path = BenchFolder() + "/sources.qsd";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    for (auto _ : state) {
+        CDataPointBufferedFileArray buffer;
+        if (!buffer.OpenForPlayback(path.c_str(), nullptr))
+            state.SkipWithError("the file did not open");
+        buffer.Close();
+    }
+    state.SetItemsProcessed(state.iterations() * sources);
+}
+BENCHMARK(BM_OpenManySources)->Arg(100'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CsvExport(benchmark::State& state)
 {

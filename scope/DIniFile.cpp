@@ -1,6 +1,10 @@
 #include "DIniFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +27,31 @@ std::string_view TrimmedView(std::string_view text)
     while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+// As atoi reads it, but a number past an int's range stops at its bound instead of
+// being undefined.
+int LeadingInt(const char* text)
+{
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+// The whole text (blanks before it allowed) as one number.
+bool ParseWhole(const char* text, long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0;
+}
+
+bool ParseWhole(const char* text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value);
 }
 }  // namespace
 
@@ -141,7 +170,7 @@ BOOL CDIniFile::GetInt(const char* key, int& value) const
     CString text;
     if (!Lookup(key, text))
         return FALSE;
-    value = std::atoi(text);
+    value = LeadingInt(text);
     return TRUE;
 }
 
@@ -168,7 +197,7 @@ BOOL CDIniFile::GetDouble(const char* key, double& value) const
     CString text;
     if (!Lookup(key, text))
         return FALSE;
-    value = std::atof(text);
+    value = std::strtod(text, nullptr);
     return TRUE;
 }
 
@@ -179,6 +208,24 @@ BOOL CDIniFile::GetColor(const char* key, DWORD& value) const
         return FALSE;
     value = static_cast<DWORD>(whole);
     return TRUE;
+}
+
+BOOL CDIniFile::IsIntWithin(const char* key, long long low, long long high) const
+{
+    CString text;
+    if (!Lookup(key, text))
+        return TRUE;
+    long long value = 0;
+    return ParseWhole(text, value) && value >= low && value <= high;
+}
+
+BOOL CDIniFile::IsDoubleWithin(const char* key, double low, double high) const
+{
+    CString text;
+    if (!Lookup(key, text))
+        return TRUE;
+    double value = 0.0;
+    return ParseWhole(text, value) && value >= low && value <= high;
 }
 
 void CDIniFile::Clear()

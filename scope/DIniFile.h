@@ -31,6 +31,11 @@ public:
     BOOL GetDouble(const char* key, double& value) const;
     BOOL GetColor(const char* key, DWORD& value) const;
 
+    // Whether the key is missing or holds a whole number (doubles: a finite number)
+    // within [low, high]: a value a reader could not hold is refused, not converted.
+    BOOL IsIntWithin(const char* key, long long low, long long high) const;
+    BOOL IsDoubleWithin(const char* key, double low, double high) const;
+
     void Clear();
     // The keys in the order they were first set.
     CStringList GetKeyOrder() const;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "DIniFile.h"
@@ -107,13 +108,13 @@ bool ReadSourceMap(FILE* file, ParsedFile& parsed)
     if (!ReadValue(file, count) || count < 0 || ftello(file) + int64_t{count} * 8 > parsed.m_size)
         return false;
     std::vector<bool> columnUsed(static_cast<size_t>(count), false);
+    std::unordered_set<int32_t> idsSeen;
+    idsSeen.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         int32_t pair[2];
-        if (std::fread(pair, 4, 2, file) != 2 || pair[1] < 0 || pair[1] >= count || columnUsed[pair[1]])
+        if (std::fread(pair, 4, 2, file) != 2 || pair[1] < 0 || pair[1] >= count || columnUsed[pair[1]] ||
+            !idsSeen.insert(pair[0]).second)
             return false;
-        for (const auto& entry : parsed.m_sources)
-            if (entry.first == pair[0])
-                return false;
         columnUsed[static_cast<size_t>(pair[1])] = true;
         parsed.m_sources.emplace_back(pair[0], pair[1]);
     }

@@ -196,6 +196,11 @@ CString CScopeCsvExport::ColumnHeader(const CDIniFile& settings, int sourceId)
 {
     CScopeSourceDataList sources;
     sources.Load(settings);
+    return ColumnHeader(sources, sourceId);
+}
+
+CString CScopeCsvExport::ColumnHeader(CScopeSourceDataList& sources, int sourceId)
+{
     const CScopeSourceData* source = sources.FindById(sourceId, 0);
     if (!source) {
         CString header;
@@ -217,8 +222,10 @@ int CScopeCsvExport::Export(const CDataPointBufferedFileArray& data, const CDIni
         return kFailed;
     const auto entries = data.GetSourceMap().GetEntries();
     std::vector<CString> headers(entries.size());
+    CScopeSourceDataList sources;
+    sources.Load(settings);
     for (const auto& [id, column] : entries)
-        headers[static_cast<size_t>(column)] = ColumnHeader(settings, id);
+        headers[static_cast<size_t>(column)] = ColumnHeader(sources, id);
 
     std::unique_ptr<FILE, int (*)(FILE*)> source(std::fopen(data.GetFilePath(), "rb"), std::fclose);
     std::unique_ptr<FILE, int (*)(FILE*)> runs(std::tmpfile(), std::fclose);

@@ -6,6 +6,7 @@
 
 class CDataPointBufferedFileArray;
 class CDIniFile;
+class CScopeSourceDataList;
 
 class CScopeCsvProgress {
 public:
@@ -24,4 +25,5 @@ public:
     static int Export(const CDataPointBufferedFileArray& data, const CDIniFile& settings, const char* csvPath,
                       CScopeCsvProgress* progress);
     static CString ColumnHeader(const CDIniFile& settings, int sourceId);
+    static CString ColumnHeader(CScopeSourceDataList& sources, int sourceId);
 };

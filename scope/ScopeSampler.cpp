@@ -8,6 +8,8 @@
 
 #include "ScopeDriveServices.h"
 #include "distribution/DistMngrResponseReceiver.h"
+#include "platform/core/Exception.h"
+#include "platform/core/File.h"
 #include "platform/core/SingleLock.h"
 #include "platform/core/WinThread.h"
 
@@ -552,13 +554,116 @@ CString CScopeSampler::ResolveSettingsPath(const char* path)
     return m_settingsPath;
 }
 
-BOOL CScopeSampler::LoadSettings(const char* path)
+BOOL CScopeSampler::LoadSettings(const char* path, CString* fault)
 {
     const bool storeOnly = path && CString(path) == "$$$";
-    if (!storeOnly && !m_settings.LoadFile(ResolveSettingsPath(path)))
+    CDIniFile loaded;
+    if (!storeOnly && !loaded.LoadFile(ResolveSettingsPath(path)))
         return FALSE;
+    const CString found = FindSettingsFault(storeOnly ? m_settings : loaded);
+    if (!found.IsEmpty()) {
+        if (fault)
+            *fault = found;
+        if (storeOnly)
+            WriteSettings();  // the store back to what the scope has
+        return FALSE;
+    }
+    if (!storeOnly)
+        m_settings = loaded;
     ReadSettings();
     return TRUE;
+}
+
+BOOL CScopeSampler::LoadCurrentSettings()
+{
+    CString fault;
+    if (LoadSettings("", &fault))
+        return TRUE;
+    if (fault.IsEmpty())
+        return FALSE;
+    const CString path = ResolveSettingsPath("");
+    const CString aside = path + ".damaged";
+    CString message;
+    try {
+        if (CFile::Exists(aside))
+            CFile::Remove(aside);
+        CFile::Rename(path, aside);
+        message.Format("The scope settings file \"%s\" is damaged: %s.\n\nIt was set aside as \"%s\"; the "
+                       "oscilloscope goes on with the settings it has.",
+                       path.GetString(), fault.GetString(), aside.GetString());
+    } catch (const CException&) {
+        message.Format("The scope settings file \"%s\" is damaged: %s.\n\nIt could not be set aside; the "
+                       "oscilloscope goes on with the settings it has.",
+                       path.GetString(), fault.GetString());
+    }
+    m_services.ShowMessage(message);
+    return FALSE;
+}
+
+namespace {
+struct IntRange {
+    const char* key;
+    long long low;
+    long long high;
+};
+struct DoubleRange {
+    const char* key;
+    double low;
+    double high;
+};
+
+// The bounds a value can take and the window still work with it: the settings
+// sheet's own where it has them, else what the value's use can hold.
+constexpr long long kAnyInt = 0x7FFFFFFF;
+constexpr double kAnyFinite = 1e300;
+constexpr IntRange kIntRanges[] = {
+    {"Scope.ShowXLabel", -kAnyInt - 1, kAnyInt},
+    {"Scope.ShowYLabel", -kAnyInt - 1, kAnyInt},
+    {"Scope.PlotMode", 0, 2},
+    {"Scope.TimeFormat", 0, 2},
+    {"Scope.TraceTailPoints", 100, 10000},
+    {"Scope.ShowPlotKey", -kAnyInt - 1, kAnyInt},
+    {"Scope.PlotBgColor", -kAnyInt - 1, 0xFFFFFFFFLL},
+    {"Scope.GridStyle", 0, 2},
+    {"Scope.RecordStartTrigger", 0, 1},
+    {"Scope.RecordStopTrigger", 0, 2},
+    {"Scope.RecordStartTrigSourceID", -kAnyInt - 1, kAnyInt},
+    {"Scope.RecordStopTrigSourceID", -kAnyInt - 1, kAnyInt},
+    {"Scope.RecordStartTrigOn", 0, 3},
+    {"Scope.RecordStopTrigOn", 0, 3},
+    {"Scope.EnaAdvancedRecording", -kAnyInt - 1, kAnyInt},
+    {"Scope.LastActiveSettingsPage", 0, 2},
+};
+constexpr DoubleRange kDoubleRanges[] = {
+    {"Scope.SaveXYPlotMinX", -kAnyFinite, kAnyFinite},
+    {"Scope.SaveXYPlotMaxX", -kAnyFinite, kAnyFinite},
+    {"Scope.SweepRange", 0.0, 1e9},
+    {"Scope.RecordStartTrigLevel", -kAnyFinite, kAnyFinite},
+    {"Scope.RecordStopTrigLevel", -kAnyFinite, kAnyFinite},
+    {"Scope.RecordTime", 0.0, 99999.0},
+    {"Scope.AdvancedRecordingSecs", 0.0, 5.0},
+    {"Scope.ScaleMinY", -kAnyFinite, kAnyFinite},
+    {"Scope.ScaleMaxY", -kAnyFinite, kAnyFinite},
+};
+}  // namespace
+
+CString CScopeSampler::FindSettingsFault(const CDIniFile& settings)
+{
+    CString fault;
+    for (const IntRange& range : kIntRanges)
+        if (!settings.IsIntWithin(range.key, range.low, range.high)) {
+            fault.Format("%s is not a whole number from %lld to %lld", range.key, range.low, range.high);
+            return fault;
+        }
+    for (const DoubleRange& range : kDoubleRanges)
+        if (!settings.IsDoubleWithin(range.key, range.low, range.high)) {
+            fault.Format("%s is not a number from %g to %g", range.key, range.low, range.high);
+            return fault;
+        }
+    fault = CScopeTraceDataArray::FindFault(settings);
+    if (fault.IsEmpty())
+        fault = CScopeSourceDataList::FindFault(settings);
+    return fault;
 }
 
 BOOL CScopeSampler::SaveSettings(const char* path)
@@ -644,8 +749,14 @@ BOOL CScopeSampler::OpenDataFile(const char* path)
         if (m_scopeMode == kRecording)
             return FALSE;
     }
+    const CDIniFile kept = m_settings;
     if (!m_recording.OpenForPlayback(path, &m_settings))
         return FALSE;
+    if (!FindSettingsFault(m_settings).IsEmpty()) {
+        m_recording.Close();
+        m_settings = kept;
+        return FALSE;
+    }
     ReadSettings();
     {
         CSingleLock lock(&m_scopeLock, TRUE);
@@ -681,7 +792,7 @@ void CScopeSampler::StopPlayback()
         m_displayClockState = 0;
     }
     m_recording.Close();
-    LoadSettings("");  // a played-back file brought its own settings
+    LoadCurrentSettings();  // a played-back file brought its own settings
 }
 
 bool CScopeSampler::DrawFromBuffer(double window, bool& plotted)

@@ -83,8 +83,14 @@ public:
 
     // The settings file: every key below in its order, then the traces and the
     // sources. "$$$" uses the store alone; an empty path is the current file or
-    // the default one in the data folder. Loading returns whether the file was read.
-    BOOL LoadSettings(const char* path);
+    // the default one in the data folder. Loading returns whether the file was read
+    // and taken: settings with a value the scope cannot hold are refused whole, the
+    // scope keeps what it had and `fault` says what was wrong.
+    BOOL LoadSettings(const char* path, CString* fault = nullptr);
+    // The current settings file; one found damaged is set aside under another name,
+    // the user told, so that the next opening does not meet it again.
+    BOOL LoadCurrentSettings();
+    static CString FindSettingsFault(const CDIniFile& settings);
     BOOL SaveSettings(const char* path);
     void ReadSettings();
     void WriteSettings();

@@ -1,5 +1,7 @@
 #include "ScopeSourceDataList.h"
 
+#include <climits>
+
 #include "DIniFile.h"
 #include "platform/core/SingleLock.h"
 
@@ -79,13 +81,75 @@ CString SourceKey(int number, const char* field)
     key.Format("Scope.Source%u.%s", static_cast<unsigned>(number), field);
     return key;
 }
+
+constexpr const char* kIntFields[] = {"AmpAddr", "SourceID", "QvxSourceIndex", "IsXChannel", "SuspendQuery"};
+constexpr const char* kByteFields[] = {"UnitsCode", "Enabled"};
+constexpr const char* kDoubleFields[] = {"Scale", "Offset"};
+
+// Each source the count claims has at least one key of its own, so a count no
+// file of that size could hold is found before a single source is built.
+bool HoldsSource(const CDIniFile& settings, int number)
+{
+    static constexpr const char* kFields[] = {"AmpAddr",     "SourceID",   "UnitsCode",      "Scale",   "Offset",
+                                              "Enabled",     "QvxSourceIndex", "Command",    "Description",
+                                              "MinUpdateMs", "DisplayName", "IsXChannel",    "SuspendQuery"};
+    CString text;
+    for (const char* field : kFields)
+        if (settings.Lookup(SourceKey(number, field), text))
+            return true;
+    return false;
+}
+
+CString FieldFault(const CDIniFile& settings, int number)
+{
+    CString fault;
+    for (const char* field : kIntFields)
+        if (!settings.IsIntWithin(SourceKey(number, field), INT_MIN, INT_MAX))
+            return SourceKey(number, field) + " is not a whole number an int holds";
+    for (const char* field : kByteFields)
+        if (!settings.IsIntWithin(SourceKey(number, field), -128, 255))
+            return SourceKey(number, field) + " is not a whole number from -128 to 255";
+    for (const char* field : kDoubleFields)
+        if (!settings.IsDoubleWithin(SourceKey(number, field), -1e300, 1e300))
+            return SourceKey(number, field) + " is not a finite number";
+    if (!settings.IsIntWithin(SourceKey(number, "MinUpdateMs"), 0, INT_MAX))
+        return SourceKey(number, "MinUpdateMs") + " is not a whole number from 0 an int holds";
+    return fault;
+}
 }  // namespace
 
-void CScopeSourceDataList::Load(const CDIniFile& settings)
+CString CScopeSourceDataList::FindFault(const CDIniFile& settings)
+{
+    CString fault;
+    if (!settings.IsIntWithin("Scope.SourceCount", 0, INT_MAX) ||
+        !settings.IsIntWithin("Scope.LastSourceID", INT_MIN, INT_MAX))
+        return "Scope.SourceCount or Scope.LastSourceID is not a whole number an int holds";
+    int count = 0;
+    if (!settings.GetInt("Scope.SourceCount", count))
+        return fault;
+    if (count > settings.GetCount()) {
+        fault.Format("Scope.SourceCount claims %d sources but the file holds far fewer", count);
+        return fault;
+    }
+    for (int n = 1; n <= count; ++n) {
+        if (!HoldsSource(settings, n)) {
+            fault.Format("Scope.SourceCount claims %d sources but the file holds none for source %d", count, n);
+            return fault;
+        }
+        fault = FieldFault(settings, n);
+        if (!fault.IsEmpty())
+            return fault;
+    }
+    return fault;
+}
+
+BOOL CScopeSourceDataList::Load(const CDIniFile& settings)
 {
     int count = 0;
     if (!settings.GetInt("Scope.SourceCount", count))
-        return;
+        return TRUE;
+    if (count < 0 || count > settings.GetCount())
+        return FALSE;
     CSingleLock lock(&m_lock, TRUE);
     settings.GetInt("Scope.LastSourceID", LastSourceID);
     RemoveAllSources();
@@ -109,6 +173,7 @@ void CScopeSourceDataList::Load(const CDIniFile& settings)
         AddTail(source);
     }
     RebuildIdMap();
+    return TRUE;
 }
 
 void CScopeSourceDataList::Save(CDIniFile& settings)

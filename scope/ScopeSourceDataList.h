@@ -23,7 +23,10 @@ public:
     // With keepLocked the caller holds the list's lock afterwards and must release it (Unlock).
     CScopeSourceData* FindById(int id, int keepLocked);
     void CopyTo(CScopeSourceDataList& other);
-    void Load(const CDIniFile& settings);
+    // Refuses (FALSE, the list unchanged) a count of sources the settings do not hold.
+    BOOL Load(const CDIniFile& settings);
+    // What makes the settings' sources unfit to load; empty when they are fit.
+    static CString FindFault(const CDIniFile& settings);
     void Save(CDIniFile& settings);
 
     void Lock() { m_lock.Lock(); }

@@ -1,5 +1,7 @@
 #include "ScopeTraceDataArray.h"
 
+#include <climits>
+
 #include "DIniFile.h"
 #include "platform/core/SingleLock.h"
 
@@ -42,6 +44,18 @@ void CScopeTraceDataArray::Load(const CDIniFile& settings)
         settings.GetInt(TraceKey(i, "XSourceID"), trace.XSourceID);
         settings.GetInt(TraceKey(i, "YSourceID"), trace.YSourceID);
     }
+}
+
+CString CScopeTraceDataArray::FindFault(const CDIniFile& settings)
+{
+    for (int i = 0; i < kTraceCount; ++i) {
+        if (!settings.IsIntWithin(TraceKey(i, "Color"), INT_MIN, UINT_MAX))
+            return TraceKey(i, "Color") + " is not a colour";
+        for (const char* field : {"WidthIndex", "Enabled", "XSourceID", "YSourceID"})
+            if (!settings.IsIntWithin(TraceKey(i, field), INT_MIN, INT_MAX))
+                return TraceKey(i, field) + " is not a whole number an int holds";
+    }
+    return CString();
 }
 
 void CScopeTraceDataArray::Save(CDIniFile& settings)

@@ -5,6 +5,7 @@
 
 #include "ScopeTraceData.h"
 #include "platform/core/Mutex.h"
+#include "platform/core/String.h"
 
 class CDIniFile;
 
@@ -20,6 +21,8 @@ public:
     const CScopeTraceData& operator[](int index) const { return m_traces[static_cast<size_t>(index)]; }
 
     void Load(const CDIniFile& settings);
+    // What makes the settings' traces unfit to load; empty when they are fit.
+    static CString FindFault(const CDIniFile& settings);
     void Save(CDIniFile& settings);
     void CopyTo(CScopeTraceDataArray& other);
 

@@ -304,15 +304,16 @@ void CDPlotArea::DrawTraces(CDC* dc, const CRect& rect, CDPoint perUnit)
             continue;
         points.clear();
         counts.clear();
-        trace->BuildPolylines(rect, t.m_dXRangeStart, t.m_dYMin, perUnit.x, perUnit.y, points, counts);
-        if (counts.empty())
-            continue;
-        CPen pen(PS_SOLID, trace->m_nWidth, trace->m_color);
-        CPen* old = dc->SelectObject(&pen);
         CRect shown;
         if (dc->GetClipBox(&shown) == RGN_ERROR)
             shown = rect;
         shown.InflateRect(trace->m_nWidth + 1, 0);
+        trace->BuildPolylines(rect, t.m_dXRangeStart, t.m_dYMin, perUnit.x, perUnit.y, points, counts, shown.left,
+                              shown.right);
+        if (counts.empty())
+            continue;
+        CPen pen(PS_SOLID, trace->m_nWidth, trace->m_color);
+        CPen* old = dc->SelectObject(&pen);
         const POINT* next = points.data();
         for (const int count : counts) {
             DrawVisibleRun(dc, next, count, shown.left, shown.right);

@@ -346,11 +346,21 @@ double CPlotTrace::ValueAt(double t)
 }
 
 void CPlotTrace::BuildPolylines(const CRect& rect, double xStart, double yMin, double xPerUnit, double yPerUnit,
-                                std::vector<POINT>& points, std::vector<int>& counts)
+                                std::vector<POINT>& points, std::vector<int>& counts, LONG firstColumn,
+                                LONG lastColumn)
 {
     CSingleLock lock(&m_lock, TRUE);
     const PixelAxis xAxis{static_cast<double>(rect.left), xStart, xPerUnit, 1.0};
     PolylineBuilder builder(points, counts, PixelAxis{static_cast<double>(rect.bottom), yMin, yPerUnit, -1.0});
+    // Points beside the columns asked for are held, not built: the one before a
+    // point inside starts its line, the first one after ends it, and two on either
+    // side make the line that crosses between them.
+    struct Held {
+        LONG x = 0;
+        double y = 0;
+        int side = 0;  // 0: none held
+    } held;
+    bool inside = false;
     // The ring in its two runs, oldest first, so the walk needs no index arithmetic.
     const int firstRun = std::min<int>(m_count, m_capacity - m_head);
     const TracePoint* const runs[2][2] = {{m_points + m_head, m_points + m_head + firstRun},
@@ -363,12 +373,34 @@ void CPlotTrace::BuildPolylines(const CRect& rect, double xStart, double yMin, d
                 break;
             if (std::isnan(p->x) || std::isnan(p->y)) {
                 builder.Close();
+                held.side = 0;
+                inside = false;
                 continue;
             }
-            builder.Add(xAxis(p->x), p->y);
+            const LONG x = xAxis(p->x);
+            const bool gap = (p->flags & kGapMask) != 0;
+            const int side = x < firstColumn ? -1 : x > lastColumn ? 1 : 0;
+            if (side != 0) {
+                if (inside || (held.side != 0 && held.side != side)) {
+                    if (!inside)
+                        builder.Add(held.x, held.y);
+                    builder.Add(x, p->y);
+                    builder.Close();
+                }
+                inside = false;
+                held = gap ? Held{} : Held{x, p->y, side};
+                continue;
+            }
+            if (!inside && held.side != 0)
+                builder.Add(held.x, held.y);
+            held.side = 0;
+            inside = true;
+            builder.Add(x, p->y);
             // A gap mark ends the line at its point; the next point starts a new one.
-            if (p->flags & kGapMask)
+            if (gap) {
                 builder.Close();
+                inside = false;
+            }
         }
     }
     builder.Close();

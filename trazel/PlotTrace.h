@@ -2,6 +2,8 @@
 // points while the drawing thread walks them; both hold the trace's lock.
 #pragma once
 
+#include <climits>
+
 #include <vector>
 
 #include "platform/core/Mutex.h"
@@ -71,8 +73,11 @@ public:
 
     // Pixel polylines of the points, each column's run of points cut to its
     // first, lowest, highest and last: the same pixels for a fraction of the work.
+    // Only the lines that reach columns firstColumn..lastColumn are built: a
+    // repaint of a strip walks the points but builds no line it would not show.
     void BuildPolylines(const CRect& rect, double xStart, double yMin, double xPerUnit, double yPerUnit,
-                        std::vector<POINT>& points, std::vector<int>& counts);
+                        std::vector<POINT>& points, std::vector<int>& counts, LONG firstColumn = INT_MIN,
+                        LONG lastColumn = INT_MAX);
 
     double m_dLastX = 0.0;
     double m_dLastY = 0.0;

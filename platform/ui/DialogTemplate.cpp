@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "ControlTypes.h"
 #include "UiTypes.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/core/StdioFile.h"
@@ -182,6 +183,10 @@ bool ParseStyleWords(const std::vector<Token>& tokens, size_t from, ControlKind 
             else if (type == BS_AUTORADIOBUTTON) next = BS_RADIOBUTTON;
             else if (type == BS_AUTO3STATE) next = BS_3STATE;
             style = (style & ~BS_TYPEMASK) | next;
+            continue;
+        }
+        if (kind == ControlKind::ComboBox && word == "OWNERDRAWFIXED") {
+            style |= CBS_OWNERDRAWFIXED;
             continue;
         }
         if (kind == ControlKind::ComboBox && (word == "DROPDOWN" || word == "DROPDOWNLIST" || word == "SIMPLE")) {

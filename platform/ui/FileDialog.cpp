@@ -82,12 +82,14 @@ CString CFileDialog::TranslateFilter(const char* filter)
 
 namespace {
 CString g_lastFolder;     // GUI thread only
+CString g_lastTitle;      // GUI thread only
 CString g_defaultFolder;  // GUI thread only
 }
 
 void AfxSetFileDialogFolder(const char* folder) { g_defaultFolder = folder ? folder : ""; }
 
 CString kvtest::LastFileDialogFolder() { return g_lastFolder; }
+CString kvtest::LastFileDialogTitle() { return g_lastTitle; }
 
 INT_PTR CFileDialog::DoModal()
 {
@@ -96,6 +98,7 @@ INT_PTR CFileDialog::DoModal()
     if (!folderGiven && !g_defaultFolder.IsEmpty())
         m_ofn.lpstrInitialDir = g_defaultFolder;
     g_lastFolder = slash >= 0 ? m_path.Left(slash + 1) : CString(m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "");
+    g_lastTitle = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
     INT_PTR scripted = IDCANCEL;
     if (kvui::AnswerFromScript(m_path, scripted))
         return scripted;

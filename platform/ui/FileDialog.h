@@ -55,4 +55,6 @@ namespace kvtest {
 void QueueFileDialogAnswer(const char* path);
 // The folder the last file dialog opened in (empty: the working folder).
 CString LastFileDialogFolder();
+// The title the last file dialog showed (empty: none given).
+CString LastFileDialogTitle();
 }  // namespace kvtest

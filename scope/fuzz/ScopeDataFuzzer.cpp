@@ -1,6 +1,7 @@
 // libFuzzer target for the scope data file reader: any bytes are written as a
 // file and opened for playback with a settings store attached. Checked: no
-// crash, no hang; a file that opens plays back to its end, seeks and closes.
+// crash, no hang (a count the file claims is bounded by what it holds); a file
+// that opens plays back to its end, seeks and closes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "scope/DIniFile.h"
 #include "scope/DataPointBufferedFileArray.h"
+#include "scope/ScopeSampler.h"
+#include "scope/ScopeSourceDataList.h"
 
 namespace {
 std::string TempPath()
@@ -52,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CDIniFile settings;
     CDataPointBufferedFileArray buffer;
     if (buffer.OpenForPlayback(path.c_str(), &settings)) {
+        // The scope takes a file's settings only when they are fit, and then builds its sources.
+        if (CScopeSampler::FindSettingsFault(settings).IsEmpty()) {
+            CScopeSourceDataList sources;
+            if (!sources.Load(settings))
+                std::abort();
+        }
         PlayToTheEnd(buffer);
         buffer.SeekTime(1.0);
         while (buffer.IsSeekPending())

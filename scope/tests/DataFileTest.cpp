@@ -400,3 +400,36 @@ TEST(ScopeDataFile, SaveAsCrossesFileSystemsInOneStep)
     std::filesystem::remove_all(other, error);
 }
 }  // namespace
+
+namespace {
+// A closed file of one sample whose source map holds `ids` in columns 0, 1, ...
+std::string FileWithSources(const std::vector<int32_t>& ids)
+{
+    std::string bytes(4 + 24 + 4 + 4 + 8 * ids.size() + 8 + 8, '\0');
+    scopetest::PutInt32(bytes, 0, 28);
+    scopetest::PutInt32(bytes, 4, ids.empty() ? 0 : ids[0]);
+    scopetest::PutDouble(bytes, 12, 0.5);
+    scopetest::PutInt32(bytes, 32, static_cast<int32_t>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        scopetest::PutInt32(bytes, 36 + 8 * i, ids[i]);
+        scopetest::PutInt32(bytes, 40 + 8 * i, static_cast<int32_t>(i));
+    }
+    return bytes;
+}
+}  // namespace
+
+TEST(ScopeDataFile, AManySourcedMapOpensAndARepeatedIdAmongThemIsRefused)
+{
+    TempDir dir;
+    std::vector<int32_t> ids(200000);
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<int32_t>(i * 7 + 1);
+    scopetest::WriteFile(dir.File("many.qsd"), FileWithSources(ids));
+    CDataPointBufferedFileArray buffer;
+    ASSERT_TRUE(buffer.OpenForPlayback(dir.File("many.qsd").c_str(), nullptr));
+    EXPECT_EQ(buffer.GetSourceMap().GetCount(), 200000);
+    buffer.Close();
+    ids.back() = ids[ids.size() / 2];
+    scopetest::WriteFile(dir.File("repeated.qsd"), FileWithSources(ids));
+    EXPECT_FALSE(buffer.OpenForPlayback(dir.File("repeated.qsd").c_str(), nullptr));
+}

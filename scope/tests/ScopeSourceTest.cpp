@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "scope/DIniFile.h"
+#include "scope/ScopeSampler.h"
 #include "scope/ScopeSourceDataList.h"
 #include "scope/ScopeTraceDataArray.h"
 
@@ -127,4 +130,69 @@ TEST(ScopeTraces, AlwaysTwelveWithDefaultColoursByPosition)
     EXPECT_STREQ(saved.GetKeyOrder().GetHead(), "Scope.Trace1.Color");
     EXPECT_EQ(saved.GetKeyOrder().GetCount(), 60);
 }
+}  // namespace
+
+namespace {
+
+// Settings a file could hold, each with one value the scope cannot take: the
+// check names the key, and a list asked to load them anyway builds nothing.
+TEST(ScopeSettingsCheck, ValuesTheScopeCannotHoldAreFoundByKey)
+{
+    const char* good = "Scope.PlotMode=1\nScope.ScaleMinY=-5\nScope.ScaleMaxY=5\nScope.SourceCount=1\n"
+                       "Scope.Source1.SourceID=1\nScope.Source1.Command=SVC\nScope.Trace1.YSourceID=1\n";
+    CDIniFile fit;
+    fit.LoadText(good);
+    EXPECT_STREQ(CScopeSampler::FindSettingsFault(fit), "");
+    const struct {
+        const char* line;
+        const char* key;
+    } cases[] = {
+        {"Scope.ScaleMinY=nan", "Scope.ScaleMinY"},
+        {"Scope.ScaleMaxY=inf", "Scope.ScaleMaxY"},
+        {"Scope.SweepRange=-1", "Scope.SweepRange"},
+        {"Scope.TraceTailPoints=2000000000", "Scope.TraceTailPoints"},
+        {"Scope.PlotMode=7", "Scope.PlotMode"},
+        {"Scope.GridStyle=99999999999", "Scope.GridStyle"},
+        {"Scope.AdvancedRecordingSecs=6", "Scope.AdvancedRecordingSecs"},
+        {"Scope.Trace3.Enabled=abc", "Scope.Trace3.Enabled"},
+        {"Scope.Source1.Scale=nan", "Scope.Source1.Scale"},
+        {"Scope.Source1.MinUpdateMs=-2", "Scope.Source1.MinUpdateMs"},
+        {"Scope.SourceCount=2000000000", "sources"},
+        {"Scope.SourceCount=2", "source 2"},
+        {"Scope.SourceCount=-1", "Scope.SourceCount"},
+    };
+    for (const auto& c : cases) {
+        CDIniFile settings;
+        settings.LoadText(std::string(good) + c.line + "\n");
+        const CString fault = CScopeSampler::FindSettingsFault(settings);
+        EXPECT_NE(fault.Find(c.key), -1) << c.line << ": " << fault;
+    }
+}
+
+TEST(ScopeSettingsCheck, ACountTheFileDoesNotHoldLoadsNothing)
+{
+    CDIniFile settings;
+    settings.LoadText("Scope.SourceCount=2000000000\nScope.Source1.Command=SVC\n");
+    CScopeSourceDataList list;
+    list.AddNew()->Command = "PSC";
+    EXPECT_FALSE(list.Load(settings));
+    ASSERT_EQ(list.GetCount(), 1) << "the list is left as it was";
+    EXPECT_EQ(list.GetHead()->Command, "PSC");
+}
+
+TEST(DIniFile, AWholeNumberPastAnIntStopsAtItsBound)
+{
+    CDIniFile store;
+    store.LoadText("Big=99999999999\nSmall=-99999999999\nLead=12abc\n");
+    int value = 0;
+    EXPECT_TRUE(store.GetInt("Big", value));
+    EXPECT_EQ(value, INT_MAX);
+    EXPECT_TRUE(store.GetInt("Small", value));
+    EXPECT_EQ(value, INT_MIN);
+    EXPECT_TRUE(store.GetInt("Lead", value));
+    EXPECT_EQ(value, 12);
+    EXPECT_FALSE(store.IsIntWithin("Lead", 0, 100)) << "not a whole number";
+    EXPECT_TRUE(store.IsIntWithin("Missing", 0, 1));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WinApp.h"
 #include "resources/ids/QvxScopeIds.h"
 #include "scope/ScopeCsvExport.h"
 #include "scope/windows/ScopeSettingSheet.h"
@@ -69,7 +70,8 @@ int Decimals(double step)
 CQvxScopeDlg::CQvxScopeDlg(CScopeDriveServices* services)
     : CDialog(),
       CScopeSampler(*this, services ? *services : m_windowServices),
-      m_windowServices(*this)
+      m_windowServices(*this),
+      m_exportProgress(this)
 {
     m_templateId = IDD_QVX_SCOPE;
     m_ignoreSamples = 1;
@@ -113,7 +115,7 @@ int CQvxScopeDlg::ShowScope(BOOL show, const char* settingsPath)
 {
     if (show) {
         SetSettingsPath(settingsPath ? settingsPath : "");
-        LoadSettings("");
+        LoadCurrentSettings();
         if (!GetSafeHwnd()) {
             if (!Create(IDD_QVX_SCOPE, nullptr))
                 return 0;
@@ -341,14 +343,25 @@ std::vector<CQvxScopeDlg::PlotKeyEntry> CQvxScopeDlg::PlotKeyEntries()
         CScopeSourceData* y = m_sources.FindById(trace.YSourceID, 0);
         if (!trace.Enabled || !y || !y->Enabled || y->SuspendQuery)
             continue;
-        CString label = y->GetLabel(0, 1, 1, 0);
+        CString label = KeyLabel(*y);
         if (m_plotMode == 2)
             if (CScopeSourceData* x = m_sources.FindById(trace.XSourceID, 0))
-                label += " / " + x->GetLabel(0, 1, 1, 0);
+                label += " / " + KeyLabel(*x);
         entries.push_back({trace.Color, label, y->LastError});
     }
     m_sources.Unlock();
     return entries;
+}
+
+// The key is looked at every 50 ms; a source's label is made again only when
+// what it is made of changed, or after the drive names may have (timer 6).
+CString CQvxScopeDlg::KeyLabel(const CScopeSourceData& source)
+{
+    const LabelInputs inputs{source.AmpAddr, source.Description, source.Command, source.Scale, source.Offset};
+    auto found = m_keyLabels.find(source.SourceID);
+    if (found == m_keyLabels.end() || !(found->second.first == inputs))
+        found = m_keyLabels.insert_or_assign(source.SourceID, std::make_pair(inputs, source.GetLabel(0, 1, 1, 0))).first;
+    return found->second.second;
 }
 
 void CQvxScopeDlg::DrawPlotKey(CDC* dc, const CRect& whole)
@@ -666,7 +679,10 @@ void CQvxScopeDlg::OnTimer(UINT_PTR id)
     case 2: UpdateTexts(); break;
     case 3: FollowDataClock(); break;
     case 4: OnTimer4(); break;
-    case 6: m_blink = !m_blink; break;
+    case 6:
+        m_blink = !m_blink;
+        m_keyLabels.clear();
+        break;
     default: break;
     }
     m_timerBusy = 0;
@@ -764,9 +780,7 @@ void CQvxScopeDlg::OnTimer4()
         if (!written) {
             AfxEngineMessageBox("File error.  Could not save scope data.", "Oscilloscope", MB_OK | MB_ICONERROR);
         } else {
-            while (AfxEngineMessageBox("Save recording?", "Oscilloscope", MB_YESNO | MB_ICONQUESTION) == IDYES)
-                if (SaveDataFile() != 0)
-                    break;
+            OfferToSaveRecording("Save recording?", MB_YESNO | MB_ICONQUESTION);
         }
         StartMonitorMode();
     }
@@ -1005,6 +1019,8 @@ void CQvxScopeDlg::OnHScroll(UINT code, UINT, CWnd* bar)
 
 BOOL CQvxScopeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (m_exporting)
+        return TRUE;  // the export's progress window has the user's word until it ends
     const UINT id = LOWORD(static_cast<DWORD>(wParam));
     const UINT code = HIWORD(static_cast<DWORD>(wParam));
     if (code != BN_CLICKED && code != 0)
@@ -1137,6 +1153,15 @@ int CQvxScopeDlg::SaveDataFile()
     return saved ? 1 : 0;
 }
 
+// A save that failed is offered again, so the recording is lost only when the
+// user declines it or cancels the file dialog.
+void CQvxScopeDlg::OfferToSaveRecording(const char* question, UINT type)
+{
+    while (AfxEngineMessageBox(question, "Oscilloscope", type) == IDYES)
+        if (SaveDataFile() != 0)
+            break;
+}
+
 void CQvxScopeDlg::OnExportCsv()
 {
     const int mode = ScopeMode();
@@ -1150,15 +1175,27 @@ void CQvxScopeDlg::OnExportCsv()
     }
     CFileDialog dialog(FALSE, "csv", GetUserFilesFolder() + "ScopeDataExport.csv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "CSV files (*.csv)|*.csv||", this);
+    dialog.m_ofn.lpstrTitle = "Export Scope Data File";
     if (dialog.DoModal() != IDOK)
         return;
-    int result;
-    {
-        CWaitCursor wait;
-        result = CScopeCsvExport::Export(m_recording, m_settings, dialog.GetPathName(), nullptr);
-    }
-    if (result == CScopeCsvExport::kFailed)
-        AfxEngineMessageBox("File error.  Could not save scope data.", "Oscilloscope", MB_OK | MB_ICONERROR);
+    m_exportProgress.Open("Export Scope Data", "Exporting scope data to csv file...", TRUE);
+    m_exporting = 1;
+    const int result = CScopeCsvExport::Export(m_recording, m_settings, dialog.GetPathName(), this);
+    m_exporting = 0;
+    m_exportProgress.Close();
+    if (result == CScopeCsvExport::kDone)
+        AfxEngineMessageBox("Scope data successfully exported.", "Oscilloscope", MB_OK);
+    else if (result == CScopeCsvExport::kCancelled)
+        AfxEngineMessageBox("Scope data export cancelled.", "Oscilloscope", MB_OK);
+    else
+        AfxEngineMessageBox("File Error.  Could not export scope data.", "Oscilloscope", MB_OK | MB_ICONERROR);
+}
+
+bool CQvxScopeDlg::OnCsvProgress(int percent)
+{
+    m_exportProgress.SetProgress(percent);
+    AfxPumpMessages();
+    return !m_exportProgress.m_cancelled;
 }
 
 void CQvxScopeDlg::OnCaptureImage() { ExportWindowImage(this, this); }
@@ -1518,7 +1555,12 @@ void CQvxScopeDlg::SerializeLayout(CArchive& ar, int version)
         if (m_settings.PLookup(property->m_name))
             m_settings.SetString(property->m_name, property->m_value);
     }
-    LoadSettings("$$$");
+    CString fault;
+    if (!LoadSettings("$$$", &fault)) {
+        const CString text = "The oscilloscope's settings in the layout are damaged: " + fault +
+                             ".\n\nThe oscilloscope keeps the settings it has.";
+        AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONEXCLAMATION);
+    }
     ApplySettingsToPlot();
     SaveSettings("");
     ar >> m_layoutWord;
@@ -1543,8 +1585,8 @@ void CQvxScopeDlg::ClosePoll()
         CSingleLock lock(&m_recordLock, TRUE);
         m_recordState = kRecordIdle;
     }
-    if (mode == kRecording && AfxEngineMessageBox("Save recorded data?", "Oscilloscope", MB_YESNO) == IDYES)
-        SaveDataFile();
+    if (mode == kRecording)
+        OfferToSaveRecording("Save recorded data?", MB_YESNO);
     CancelAllQueries();
     {
         CSingleLock lock(&m_scopeLock, TRUE);

@@ -4,15 +4,19 @@
 // buttons, texts and playback slider follow the engine from timers 2 to 6.
 #pragma once
 
-#include <vector>
 #include <atomic>
 #include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
 
+#include "controls/ModelessMsgDlg.h"
 #include "controls/SaveWindowImageCB.h"
 #include "framework/GuiUpdateItem.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/SplitButton.h"
+#include "scope/ScopeCsvExport.h"
 #include "scope/ScopeSampler.h"
 #include "scope/windows/ScopeWindowServices.h"
 #include "trazel/Trazel.h"
@@ -24,7 +28,8 @@ class CQvxScopeDlg : public CDialog,
                      public CTrazelCallback,
                      public CSaveWindowImageCB,
                      public CGuiUpdateItem,
-                     public CScopeSampler {
+                     public CScopeSampler,
+                     public CScopeCsvProgress {
 public:
     // Without services the window asks the program (link services, parameter table).
     explicit CQvxScopeDlg(CScopeDriveServices* services = nullptr);
@@ -89,6 +94,9 @@ public:
     // CTrazelCallback
     double TZCB_GetPlotTime() override;
     int TZCB_DrawExtraNonPlotArea(CDC* dc, CRect wholeRect) override;
+    // CScopeCsvProgress: the export's progress window, which pumps messages so its Cancel is heard.
+    bool OnCsvProgress(int percent) override;
+    CModelessMsgDlg& GetExportProgress() { return m_exportProgress; }
     // CSaveWindowImageCB
     void BeginImageCapture(int x, int y, int width, int height, int forPrinting) override;
     void EndImageCapture() override;
@@ -109,7 +117,11 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnOK() override {}
-    void OnCancel() override { ClosePoll(); }
+    void OnCancel() override
+    {
+        if (!m_exporting)
+            ClosePoll();
+    }
     void OnTimer(UINT_PTR id);
     void OnPaint();
     void OnSize(UINT type, int cx, int cy);
@@ -154,6 +166,7 @@ private:
         bool operator==(const PlotKeyEntry&) const = default;
     };
     std::vector<PlotKeyEntry> PlotKeyEntries();
+    CString KeyLabel(const CScopeSourceData& source);
     // Takes the key's entries now; true when they differ from the ones drawn.
     bool RefreshPlotKey();
     // Margins and scales the next drawing needs.
@@ -161,11 +174,14 @@ private:
     void InvalidatePlotChanges();
     void DrawPlotKey(CDC* dc, const CRect& whole);
     int SaveDataFile();
+    void OfferToSaveRecording(const char* question, UINT type);
     void SaveSettingsInMonitorMode();
     void RememberControlPlaces();
     int ScopeMode() const;
 
     CScopeWindowServices m_windowServices;
+    CModelessMsgDlg m_exportProgress;
+    int m_exporting = 0;  // the export pumps messages: the window's own commands wait for its end
     CSliderCtrl m_slider;
     CSplitButton m_settingsSplit;
     CString m_lastSettingsFile;
@@ -180,6 +196,8 @@ private:
     std::atomic<double> m_pixelSeconds{0.0};
     int m_printScheme = 0;
     std::vector<PlotKeyEntry> m_plotKey;
+    using LabelInputs = std::tuple<int, CString, CString, double, double>;  // drive, description, command, scale, offset
+    std::map<int, std::pair<LabelInputs, CString>> m_keyLabels;            // by source id
     int m_plotKeyScheme = 0;
     CRect m_paintRect;  // the part of the plot being painted
     COLORREF m_savedPlotBk = 0;

@@ -21,6 +21,8 @@ const struct {
 } kTypes[] = {{"Current", 1}, {"Velocity", 2}, {"Volts", 3}, {"Degrees", 4},
               {"Percent", 5}, {"Raw", 0},      {"Primary", 6}};
 
+constexpr COLORREF kGreyedDrive = RGB(196, 196, 196);
+
 void SelectByData(CComboBox* combo, int data)
 {
     combo->SetCurSel(-1);
@@ -41,6 +43,8 @@ CComboBox* CScopeSettingsChannelsPpg::Combo(int id) { return static_cast<CComboB
 BOOL CScopeSettingsChannelsPpg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_driveCombo.SubclassDlgItem(IDC_SSC_DRIVE, this);
+    m_driveCombo.ResetColumnWidths();
     m_loading = 1;
     CListCtrl* list = List();
     list->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
@@ -79,12 +83,44 @@ void CScopeSettingsChannelsPpg::FillDrives()
             for (POSITION pos = drives.GetHeadPosition(); pos;)
                 Drives.push_back(drives.GetNext(pos));
         }
-    CComboBox* combo = Combo(IDC_SSC_DRIVE);
-    combo->ResetContent();
-    for (const CDriveAssignment& drive : Drives) {
-        const int item = combo->AddString(drive.m_name);
-        combo->SetItemData(item, static_cast<DWORD_PTR>(drive.m_address));
-    }
+    m_driveCombo.ResetContent();
+    for (const CDriveAssignment& drive : Drives)
+        AddDrive(drive.m_name, drive.m_address);
+}
+
+int CScopeSettingsChannelsPpg::AddDrive(const CString& name, int address)
+{
+    const int item = m_driveCombo.AddString(name);
+    if (COMBOSUPERITEM* record = m_driveCombo.GetItemRecord(item))
+        record->dwItemData = static_cast<DWORD_PTR>(address);
+    return item;
+}
+
+void CScopeSettingsChannelsPpg::SelectDrive(int address)
+{
+    m_driveCombo.SetCurSel(-1);
+    for (int i = 0; i < m_driveCombo.GetCount(); ++i)
+        if (const COMBOSUPERITEM* record = m_driveCombo.GetItemRecord(i))
+            if (static_cast<int>(record->dwItemData) == address)
+                m_driveCombo.SetCurSel(i);
+}
+
+bool CScopeSettingsChannelsPpg::IsDriveItemGreyed(int item)
+{
+    const COMBOSUPERITEM* record = m_driveCombo.GetItemRecord(item);
+    return record && record->crTextColor == kGreyedDrive;
+}
+
+void CScopeSettingsChannelsPpg::GreyUnusableDrives()
+{
+    const CScopeSourceData* source = EditedSource();
+    for (int i = 0; i < m_driveCombo.GetCount(); ++i)
+        if (COMBOSUPERITEM* record = m_driveCombo.GetItemRecord(i)) {
+            const int address = static_cast<int>(record->dwItemData);
+            const bool usable = (source && source->AmpAddr == address) || DriveUsable(address);
+            record->crTextColor = usable ? 0 : kGreyedDrive;
+        }
+    m_driveCombo.Invalidate();
 }
 
 CString CScopeSettingsChannelsPpg::DriveName(int address) const
@@ -119,8 +155,11 @@ void CScopeSettingsChannelsPpg::ApplyModeChange()
         Traces[i].YSourceID = -1;
         Traces[i].Enabled = 0;
     }
-    if (!XYMode)
+    if (!XYMode) {
         EditX = 0;
+        static_cast<CButton*>(GetDlgItem(IDC_SSC_Y))->SetCheck(BST_CHECKED);
+        static_cast<CButton*>(GetDlgItem(IDC_SSC_X))->SetCheck(BST_UNCHECKED);
+    }
     ModeChanged = 0;
     ShowChecks();
     LoadChannel();
@@ -153,14 +192,10 @@ void CScopeSettingsChannelsPpg::LoadChannel()
 {
     m_loading = 1;
     CScopeSourceData* source = EditedSource();
-    CComboBox* drive = Combo(IDC_SSC_DRIVE);
     if (source) {
-        SelectByData(drive, source->AmpAddr);
-        if (drive->GetCurSel() < 0 && source->AmpAddr >= 0) {
-            const int item = drive->AddString(DriveName(source->AmpAddr));
-            drive->SetItemData(item, static_cast<DWORD_PTR>(source->AmpAddr));
-            drive->SetCurSel(item);
-        }
+        SelectDrive(source->AmpAddr);
+        if (m_driveCombo.GetCurSel() < 0 && source->AmpAddr >= 0)
+            m_driveCombo.SetCurSel(AddDrive(DriveName(source->AmpAddr), source->AmpAddr));
         FillRegisters(source->AmpAddr);
         Combo(IDC_SSC_REGISTER)->SetCurSel(source->QvxSourceIndex);
         SelectByData(Combo(IDC_SSC_TYPE), source->UnitsCode);
@@ -174,7 +209,7 @@ void CScopeSettingsChannelsPpg::LoadChannel()
         text.Format("%g", source->Offset);
         SetDlgItemText(IDC_SSC_OFFSET, text);
     } else {
-        drive->SetCurSel(-1);
+        m_driveCombo.SetCurSel(-1);
         Combo(IDC_SSC_REGISTER)->ResetContent();
         Combo(IDC_SSC_TYPE)->SetCurSel(-1);
         for (int id : {IDC_SSC_COMMAND, IDC_SSC_DESCRIPTION, IDC_SSC_MIN_UPDATE, IDC_SSC_SCALE, IDC_SSC_OFFSET})
@@ -182,6 +217,7 @@ void CScopeSettingsChannelsPpg::LoadChannel()
     }
     Combo(IDC_SSC_WIDTH)->SetCurSel(m_channel >= 0 ? Traces[m_channel].WidthIndex : -1);
     m_loading = 0;
+    GreyUnusableDrives();
     EnableControls();
 }
 
@@ -211,8 +247,8 @@ void CScopeSettingsChannelsPpg::EnableControls()
 
 int CScopeSettingsChannelsPpg::ChosenDrive()
 {
-    const int item = Combo(IDC_SSC_DRIVE)->GetCurSel();
-    return item < 0 ? -1 : static_cast<int>(Combo(IDC_SSC_DRIVE)->GetItemData(item));
+    const COMBOSUPERITEM* record = m_driveCombo.GetItemRecord(m_driveCombo.GetCurSel());
+    return record ? static_cast<int>(record->dwItemData) : -1;
 }
 
 int CScopeSettingsChannelsPpg::CheckedChannelsOfDrive(int address, int exceptChannel)
@@ -367,7 +403,7 @@ void CScopeSettingsChannelsPpg::OnChannelChecked(int channel, bool checked)
             refuse();
             if (Drives.size() == 1) {
                 SelectChannel(channel);
-                SelectByData(Combo(IDC_SSC_DRIVE), Drives.front().m_address);
+                SelectDrive(Drives.front().m_address);
                 OnDriveChosen();
             }
             return;
@@ -386,6 +422,7 @@ void CScopeSettingsChannelsPpg::OnChannelChecked(int channel, bool checked)
     for (int id : {trace.YSourceID, trace.XSourceID})
         if (CScopeSourceData* source = Sources.FindById(id, 0))
             source->Enabled = static_cast<BYTE>(trace.Enabled);
+    GreyUnusableDrives();
 }
 
 void CScopeSettingsChannelsPpg::OnUnassign()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/link/DriveAssignment.h"
+#include "controls/ComboBoxSuper.h"
 #include "platform/ui/Dialog.h"
 #include "scope/ScopeSourceDataList.h"
 #include "scope/ScopeSourceQueryDataList.h"
@@ -36,6 +37,8 @@ public:
     int GetSelectedChannel() const { return m_channel; }
     // The sources checked channels of the drive ask for, not counting `exceptChannel`.
     int CheckedChannelsOfDrive(int address, int exceptChannel);
+    // Whether the drive list shows the item greyed.
+    bool IsDriveItemGreyed(int item);
 
     CScopeTraceDataArray Traces;
     CScopeSourceDataList Sources;
@@ -57,6 +60,10 @@ private:
     void ShowChecks();
     void EnableControls();
     int ChosenDrive();
+    void SelectDrive(int address);
+    int AddDrive(const CString& name, int address);
+    // Greys the drives the selected channel cannot take.
+    void GreyUnusableDrives();
     CString DriveName(int address) const;
     bool DriveUsable(int address);
     bool RegisterInUse(int address, int index);
@@ -64,6 +71,7 @@ private:
     CComboBox* Combo(int id);
 
     CScopeDriveServices& m_services;
+    CComboBoxSuper m_driveCombo;  // each item's record carries the drive address
     std::map<int, CScopeSourceQueryDataList> m_catalogues;
     int m_channel = -1;
     int m_loading = 0;

@@ -95,9 +95,11 @@ void CScopeSettingsRecordTriggersPpg::ReadModes()
 void CScopeSettingsRecordTriggersPpg::EnableControls()
 {
     ReadModes();
-    for (int id : {IDC_SST_START_SOURCE, IDC_SST_START_ON, IDC_SST_START_LEVEL, IDC_SST_START_LEVEL_CAPTION})
+    for (int id : {IDC_SST_START_SOURCE, IDC_SST_START_ON, IDC_SST_START_LEVEL, IDC_SST_START_LEVEL_CAPTION,
+                   IDC_SST_START_SOURCE_CAPTION, IDC_SST_START_ON_CAPTION})
         GetDlgItem(id)->EnableWindow(StartMode == 1);
-    for (int id : {IDC_SST_STOP_SOURCE, IDC_SST_STOP_ON, IDC_SST_STOP_LEVEL, IDC_SST_STOP_LEVEL_CAPTION})
+    for (int id : {IDC_SST_STOP_SOURCE, IDC_SST_STOP_ON, IDC_SST_STOP_LEVEL, IDC_SST_STOP_LEVEL_CAPTION,
+                   IDC_SST_STOP_SOURCE_CAPTION, IDC_SST_STOP_ON_CAPTION})
         GetDlgItem(id)->EnableWindow(StopMode == 1);
     GetDlgItem(IDC_SST_STOP_TIME)->EnableWindow(StopMode == 2);
     GetDlgItem(IDC_SST_ADVANCED_SECS)->EnableWindow(Checked(this, IDC_SST_ADVANCED));

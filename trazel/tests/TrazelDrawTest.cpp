@@ -715,3 +715,34 @@ TEST(TrazelDrawTest, ChangedRectCoversWhatMovedAndDrawingItKeepsThePictureWhole)
     plot.ClearPlot();
     EXPECT_EQ(plot.GetChangedRect(kWhole), kWhole) << "the traces went";
 }
+
+namespace {
+// A repaint of a strip builds only the lines that reach it; the strips together
+// must give the picture drawn whole: lines entering and leaving a strip, lines
+// crossing it from one side to the other, gaps and unplottable values.
+TEST(TrazelDrawTest, StripsDrawnOneByOneGiveThePictureDrawnWhole)
+{
+    CTrazel plot;
+    SetUpFixed(plot);
+    plot.SetMaxTracePoints(0, 3000);
+    plot.SetTraceWidth(0, 2);
+    CPlotTrace* trace = plot.m_pPlotArea->GetTracePtr(0, 0);
+    for (int i = 0; i < 3000; ++i) {
+        // Dense stretches, then jumps back and forth across the whole width.
+        const double x = i < 2000 ? i * 0.005 : (i % 2 ? 0.3 + (i % 7) * 0.01 : 9.5 - (i % 11) * 0.02);
+        const double y = i % 613 == 300 ? std::nan("") : 70.0 * std::sin(i * 0.01) + (i * 7919) % 23 - 11.0;
+        trace->m_pen.m_gapMark = i % 457 == 200 ? 1 : 0;
+        plot.PlotPoint(0, x, y);
+    }
+    Canvas whole, strips;
+    plot.Draw(&whole.dc, kWhole, kWhole);
+    for (int left = 0; left < kWidth; left += 7)
+        plot.Draw(&strips.dc, kWhole, CRect(left, 0, std::min(left + 7, kWidth), kHeight));
+    int differing = 0;
+    for (int x = kPlot.left; x < kPlot.right; ++x)
+        for (int y = kPlot.top; y < kPlot.bottom; ++y)
+            differing += whole.At(x, y) != strips.At(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(whole.Any(kPlot, kTraceColor));
+}
+}  // namespace

@@ -119,6 +119,9 @@ TEST_F(ScopeSheetTest, AFullDriveIsRefusedToOtherChannelsOnly)
         CScopeSettingsChannelsPpg& page = sheet.Channels;
         AfxTakeScriptedMessageLog();
         page.SelectChannel(5);
+        EXPECT_TRUE(page.IsDriveItemGreyed(0)) << "Kreln has four checked channels";
+        EXPECT_FALSE(page.IsDriveItemGreyed(1));
+        Screenshot(&sheet, "scope-settings-channels-full-drive");
         ASSERT_TRUE(kvtest::PickItem(page.GetDlgItem(IDC_SSC_DRIVE), 0));
         std::vector<CString> boxes = AfxTakeScriptedMessageLog();
         ASSERT_EQ(boxes.size(), 1u);
@@ -126,10 +129,14 @@ TEST_F(ScopeSheetTest, AFullDriveIsRefusedToOtherChannelsOnly)
         EXPECT_EQ(page.Traces[5].YSourceID, -1);
         // A channel that already uses the drive may keep choosing it.
         page.SelectChannel(0);
+        EXPECT_FALSE(page.IsDriveItemGreyed(0));
         ASSERT_TRUE(kvtest::PickItem(page.GetDlgItem(IDC_SSC_DRIVE), 0));
         EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
         // Unchecking one frees a place; checking it again is refused once a fifth is checked.
         page.OnChannelChecked(1, false);
+        page.SelectChannel(5);
+        EXPECT_FALSE(page.IsDriveItemGreyed(0));
+        page.SelectChannel(0);
         ASSERT_TRUE(kvtest::PickItem(page.GetDlgItem(IDC_SSC_DRIVE), 0));
         page.SelectChannel(5);
         ASSERT_TRUE(kvtest::PickItem(page.GetDlgItem(IDC_SSC_DRIVE), 0));
@@ -185,6 +192,33 @@ TEST_F(ScopeSheetTest, ModeChangeAsksAndUnassignsEveryChannel)
     EXPECT_EQ(caption, "X-range:");
 }
 
+// Back in Sweep mode the channel controls edit Y again, and show it.
+TEST_F(ScopeSheetTest, SweepModeAgainShowsYChosenAndXUnchecked)
+{
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    WithSheet([&](CScopeSettingSheet& sheet) {
+        auto checked = [](CWnd* page, int id) { return static_cast<CButton*>(page->GetDlgItem(id))->GetCheck(); };
+        CScopeSettingsChannelsPpg& channels = sheet.Channels;
+        ShowPage(sheet, 0);
+        AfxQueueScriptedAnswer(IDYES);
+        kvtest::Click(sheet.General.GetDlgItem(IDC_SSG_XY));
+        ShowPage(sheet, 1);
+        channels.SelectChannel(0);
+        kvtest::Click(channels.GetDlgItem(IDC_SSC_X));
+        ASSERT_EQ(checked(&channels, IDC_SSC_X), BST_CHECKED);
+        ShowPage(sheet, 0);
+        AfxQueueScriptedAnswer(IDYES);
+        kvtest::Click(sheet.General.GetDlgItem(IDC_SSG_SWEEP));
+        ShowPage(sheet, 1);
+        EXPECT_EQ(channels.EditX, 0);
+        EXPECT_EQ(checked(&channels, IDC_SSC_Y), BST_CHECKED);
+        EXPECT_EQ(checked(&channels, IDC_SSC_X), BST_UNCHECKED);
+        EXPECT_FALSE(channels.GetDlgItem(IDC_SSC_X)->IsWindowEnabled());
+        kvtest::Click(sheet.GetDlgItem(IDCANCEL));
+    });
+}
+
 TEST_F(ScopeSheetTest, RecordTriggersListTheChannelsAndCheckTheirRanges)
 {
     const int svc = Assign(0, 1, "SVC")->SourceID;  // the sheet's OK replaces the source records
@@ -192,9 +226,21 @@ TEST_F(ScopeSheetTest, RecordTriggersListTheChannelsAndCheckTheirRanges)
     WithSheet([&](CScopeSettingSheet& sheet) {
         ShowPage(sheet, 2);
         CScopeSettingsRecordTriggersPpg& page = sheet.Triggers;
-        EXPECT_FALSE(page.GetDlgItem(IDC_SST_START_SOURCE)->IsWindowEnabled());
+        const int startControls[] = {IDC_SST_START_SOURCE, IDC_SST_START_SOURCE_CAPTION, IDC_SST_START_ON,
+                                     IDC_SST_START_ON_CAPTION};
+        const int stopControls[] = {IDC_SST_STOP_SOURCE, IDC_SST_STOP_SOURCE_CAPTION, IDC_SST_STOP_ON,
+                                    IDC_SST_STOP_ON_CAPTION};
+        for (int id : startControls)
+            EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
         kvtest::Click(page.GetDlgItem(IDC_SST_START_LEVEL_MODE));
-        EXPECT_TRUE(page.GetDlgItem(IDC_SST_START_SOURCE)->IsWindowEnabled());
+        for (int id : startControls)
+            EXPECT_TRUE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+        kvtest::Click(page.GetDlgItem(IDC_SST_STOP_LEVEL_MODE));
+        for (int id : stopControls)
+            EXPECT_TRUE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
+        kvtest::Click(page.GetDlgItem(IDC_SST_STOP_BUTTON));
+        for (int id : stopControls)
+            EXPECT_FALSE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
         auto* source = static_cast<CComboBox*>(page.GetDlgItem(IDC_SST_START_SOURCE));
         ASSERT_EQ(source->GetCount(), 1);
         ASSERT_TRUE(kvtest::PickItem(source, 0));

@@ -8,8 +8,11 @@
 
 #include "comm/protocol/AmpCommand.h"
 #include "distribution/DistMngrResponseReceiver.h"
+#include "platform/core/Archive.h"
+#include "platform/core/File.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SingleLock.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
 #include "scope/ScopeDriveServices.h"
 #include "scope/windows/QvxScopeDlg.h"
@@ -38,16 +41,27 @@ private:
     TestAppServices& m_app;
 };
 
-// The oscilloscope, counting the paints it gets.
+// The oscilloscope, counting the paints it gets; while an export runs it reads
+// the progress window and, when told to, clicks its Cancel as a user would.
 class CPaintCountingScope : public CQvxScopeDlg {
 public:
     using CQvxScopeDlg::CQvxScopeDlg;
     int paints = 0;
+    bool cancelExport = false;
+    CString progressTitle;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_PAINT)
             ++paints;
         return CQvxScopeDlg::WindowProc(message, wParam, lParam);
+    }
+    bool OnCsvProgress(int percent) override
+    {
+        if (GetExportProgress().IsWindowVisible())
+            GetExportProgress().GetWindowText(progressTitle);
+        if (cancelExport)
+            kvtest::Click(GetExportProgress().GetDlgItem(IDCANCEL));
+        return CQvxScopeDlg::OnCsvProgress(percent);
     }
 };
 
@@ -82,6 +96,21 @@ protected:
         return source;
     }
     void EnableDrive1() { m_enabler.SendCommand(1, static_cast<WORD>(MnemonicToCode("EN")), 1); }
+    // The scope's record in a layout file, stored to or restored from `path`.
+    void StoreLayout(const std::string& path)
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        m_scope.SerializeLayout(ar, 1);
+        ar.Close();
+        file.Close();
+    }
+    void RestoreLayout(const std::string& path)
+    {
+        CFile file(path.c_str(), CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        m_scope.SerializeLayout(ar, 1);
+    }
     // Points of a plot trace, with their bounds.
     bool TraceHasPoints(int trace)
     {

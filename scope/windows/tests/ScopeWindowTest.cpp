@@ -459,22 +459,12 @@ TEST_F(ScopeWindowTest, LayoutRecordRoundTripsTheSettings)
     // A key no setting of the scope has, as a damaged or foreign record may carry.
     m_scope.m_settings.SetString("Stray.Key", "1");
     const std::string path = m_engine.m_home.File("layout.bin");
-    {
-        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        m_scope.SerializeLayout(ar, 1);
-        ar.Close();
-        file.Close();
-    }
+    StoreLayout(path);
     m_scope.m_settings.RemoveKey("Stray.Key");
     m_scope.m_yLabel = "Other";
     m_scope.SetYRange(0, 1);
     m_scope.m_sources.RemoveAllSources();
-    {
-        CFile file(path.c_str(), CFile::modeRead);
-        CArchive ar(&file, CArchive::load);
-        m_scope.SerializeLayout(ar, 1);
-    }
+    RestoreLayout(path);
     EXPECT_EQ(m_scope.m_yLabel, "Speed");
     EXPECT_EQ(m_scope.m_strYLabel, "Speed");
     EXPECT_DOUBLE_EQ(m_scope.m_dYMin, -3);

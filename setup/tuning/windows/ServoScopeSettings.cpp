@@ -1,5 +1,7 @@
 #include "setup/tuning/windows/ServoScopeSettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/File.h"
@@ -21,8 +23,9 @@ struct Signal {
 // What a step shows: the loop's command beside what the axis did.
 std::vector<Signal> SignalsOfLoop(int driveModeFlags)
 {
+    // The step writes the position command; the following position is the axis's answer.
     if (driveModeFlags & kTuningPositionMode)
-        return {{"Actual Position", "PSC", 0, 1.0}, {"Position Error", "SPE", 0, 1.0}};
+        return {{"Position Command", "PSC", 0, 1.0}, {"Following Position", "PSF", 0, 1.0}};
     if (driveModeFlags & kTuningVelocityMode)
         return {{"Commanded Velocity", "SVS", 2, 1.0}, {"Actual Velocity", "SVC", 2, 1.0}};
     return {{"Commanded Current", "SIA", 1, 2000.0}, {"Actual Current", "SIC", 1, 2000.0}};
@@ -39,9 +42,23 @@ void DropSignals(CDIniFile& settings)
     }
 }
 
+// The step from its low to its high value fills most of the plot, with a margin
+// above and below so the overshoot shows.
+void SetStepScale(CDIniFile& settings, double low, double high, double scale)
+{
+    double a = low * scale;
+    double b = high * scale;
+    if (a > b)
+        std::swap(a, b);
+    const double margin = b > a ? (b - a) * 0.2 : std::max(1.0, std::fabs(a) * 0.2);
+    settings.SetDouble("Scope.ScaleMinY", a - margin);
+    settings.SetDouble("Scope.ScaleMaxY", b + margin);
+}
+
 }  // namespace
 
-bool CServoScopeSettings::WriteIfMissing(const CString& path, const CString& generalSettings, int drive, int driveModeFlags)
+bool CServoScopeSettings::WriteIfMissing(const CString& path, const CString& generalSettings, int drive, int driveModeFlags,
+                                         double stepLow, double stepHigh)
 {
     if (CFile::Exists(path))
         return true;
@@ -58,7 +75,9 @@ bool CServoScopeSettings::WriteIfMissing(const CString& path, const CString& gen
     DropSignals(settings);
     CScopeSourceDataList sources;
     int trace = 0;
-    for (const Signal& signal : SignalsOfLoop(driveModeFlags)) {
+    const std::vector<Signal> signals = SignalsOfLoop(driveModeFlags);
+    SetStepScale(settings, stepLow, stepHigh, signals.front().scale);
+    for (const Signal& signal : signals) {
         CScopeSourceData* source = sources.AddNew();
         source->AmpAddr = drive;
         source->QvxSourceIndex = source->SourceID;

@@ -33,6 +33,25 @@ public:
     std::vector<CString> m_opened;
 };
 
+// The sources the enabled traces of a scope settings file show, with their colours.
+struct ShownSignal {
+    CScopeSourceData source;
+    DWORD colour;
+};
+std::vector<ShownSignal> ShownSignals(const CDIniFile& settings)
+{
+    CScopeSourceDataList sources;
+    sources.Load(settings);
+    CScopeTraceDataArray traces;
+    traces.Load(settings);
+    std::vector<ShownSignal> shown;
+    for (int i = 0; i < traces.GetSize(); ++i)
+        if (traces[i].Enabled)
+            if (CScopeSourceData* source = sources.FindById(traces[i].YSourceID, 0))
+                shown.push_back({*source, traces[i].Color});
+    return shown;
+}
+
 class ServoTuningTest : public TuningWindowFixture {
 protected:
     // An enabled drive in position mode with its axis at `at`, the window showing both.
@@ -307,20 +326,14 @@ TEST_F(ServoTuningTest, TheFirstScopeOfADriveShowsTheStepsSignals)
     ASSERT_EQ(scope.m_opened.size(), 1u);
     CDIniFile settings;
     ASSERT_TRUE(settings.LoadFile(scope.m_opened[0]));
-    CScopeSourceDataList sources;
-    sources.Load(settings);
-    CScopeTraceDataArray traces;
-    traces.Load(settings);
     std::vector<CString> shown;
     std::vector<DWORD> colours;
-    for (int i = 0; i < traces.GetSize(); ++i)
-        if (traces[i].Enabled)
-            if (CScopeSourceData* source = sources.FindById(traces[i].YSourceID, 0)) {
-                EXPECT_EQ(source->AmpAddr, 1);
-                EXPECT_TRUE(source->Enabled);
-                shown.push_back(source->Command);
-                colours.push_back(traces[i].Color);
-            }
+    for (const ShownSignal& signal : ShownSignals(settings)) {
+        EXPECT_EQ(signal.source.AmpAddr, 1);
+        EXPECT_TRUE(signal.source.Enabled);
+        shown.push_back(signal.source.Command);
+        colours.push_back(signal.colour);
+    }
     EXPECT_EQ(shown, (std::vector<CString>{"CMD_SVS", "CMD_SVC"}));
     // Command and response told apart: the general look's colour where it has one, else the line's own.
     EXPECT_EQ(colours, (std::vector<DWORD>{CScopeTraceDataArray::DefaultColor(0), 255}));
@@ -334,6 +347,36 @@ TEST_F(ServoTuningTest, TheFirstScopeOfADriveShowsTheStepsSignals)
     CDIniFile kept;
     ASSERT_TRUE(kept.LoadFile(scope.m_opened.back()));
     EXPECT_EQ(kept.GetCount(), 1);
+}
+
+// A position step of 200 counts: the scope shows what the step commands and what
+// the axis did, on a y scale the step fills without a click.
+TEST_F(ServoTuningTest, APositionStepsScopeShowsCommandAndResponseOnTheStepsScale)
+{
+    CQvxGuiSetupServoTuningDlg* window = nullptr;
+    OpenEnabledInPositionModeAt(0, window);
+    TuningStepSettings settings;
+    settings.TestMode = 1;
+    SetPositionStep(window, 0, 200, settings);
+    ScopeStandIn scope;
+    CServoScopeHost::Install(&scope);
+    kvtest::Click(window->GetDlgItem(IDC_ST_SCOPE));
+    CServoScopeHost::Install(nullptr);
+    ASSERT_EQ(scope.m_opened.size(), 1u);
+    CDIniFile opened;
+    ASSERT_TRUE(opened.LoadFile(scope.m_opened[0]));
+    std::vector<CString> shown;
+    for (const ShownSignal& signal : ShownSignals(opened)) {
+        shown.push_back(signal.source.Command);
+        EXPECT_EQ(signal.source.Scale, 1.0) << "counts as the step gives them";
+    }
+    EXPECT_EQ(shown, (std::vector<CString>{"CMD_PSC", "CMD_PSF"})) << "the command written and the axis's answer";
+    double low = 0, high = 0;
+    ASSERT_TRUE(opened.GetDouble("Scope.ScaleMinY", low));
+    ASSERT_TRUE(opened.GetDouble("Scope.ScaleMaxY", high));
+    EXPECT_LE(low, 0);
+    EXPECT_GE(high, 200);
+    EXPECT_GE(200 / (high - low), 0.5) << "the step fills most of the plot: " << low << " to " << high;
 }
 
 TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection)

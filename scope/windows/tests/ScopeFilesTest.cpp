@@ -1,0 +1,203 @@
+// The oscilloscope's files as a user meets them: damaged settings or data files
+// are refused at once and the scope goes on, an export says what became of it
+// and can be cancelled, and a recording whose save failed is offered again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ScopeWindowFixture.h"
+#include "platform/core/Archive.h"
+#include "platform/core/File.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/UserInput.h"
+#include "resources/ids/QvxScopeIds.h"
+#include "scope/DataPointBufferedFileArray.h"
+
+namespace {
+
+// Values no scope could hold, each alone in an otherwise good file.
+const struct {
+    const char* key;
+    const char* value;
+} kDamage[] = {
+    {"Scope.SourceCount", "2000000000"},
+    {"Scope.SourceCount", "5"},  // one source held
+    {"Scope.ScaleMinY", "nan"},
+    {"Scope.TraceTailPoints", "2000000000"},
+};
+
+std::string SettingsText(const char* key, const char* value)
+{
+    return std::string("Scope.YLabel=Damaged\nScope.Source1.Command=SVC\nScope.Source1.SourceID=1\n") + key + "=" +
+           value + "\n";
+}
+
+class ScopeFilesTest : public ScopeWindowTest {
+protected:
+    // A closed data file of two sources with `settings` in its trailer.
+    void WriteDataFile(const std::string& path, CDIniFile& settings)
+    {
+        std::filesystem::create_directories(m_engine.m_home.File("rec"));
+        CDataPointBufferedFileArray buffer;
+        buffer.SetFolder((m_engine.m_home.File("rec") + "/").c_str());
+        ASSERT_TRUE(buffer.OpenForRecording(&settings));
+        for (int i = 0; i < 4000; ++i)
+            ASSERT_EQ(buffer.AddPoint(1 + i % 2, (i / 2) * 0.001, i), 1);
+        ASSERT_TRUE(buffer.Close());
+        ASSERT_TRUE(buffer.SaveAs(path.c_str()));
+    }
+    std::vector<CString> LoadFile(const std::string& path)
+    {
+        AfxTakeScriptedMessageLog();
+        kvtest::QueueFileDialogAnswer(path.c_str());
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_LOAD_FILE));
+        return AfxTakeScriptedMessageLog();
+    }
+    std::vector<CString> Export(const std::string& path)
+    {
+        AfxTakeScriptedMessageLog();
+        kvtest::QueueFileDialogAnswer(path.c_str());
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_EXPORT_CSV));
+        return AfxTakeScriptedMessageLog();
+    }
+};
+
+TEST_F(ScopeFilesTest, ADamagedSettingsFileIsSetAsideAndTheScopeOpensWithoutIt)
+{
+    const std::string path = m_engine.m_home.File(CScopeSampler::kDefaultSettingsName);
+    for (const auto& damage : kDamage) {
+        SCOPED_TRACE(std::string(damage.key) + "=" + damage.value);
+        m_engine.m_home.Write(CScopeSampler::kDefaultSettingsName, SettingsText(damage.key, damage.value));
+        AfxTakeScriptedMessageLog();
+        ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+        const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Find("is damaged"), -1) << boxes[0];
+        EXPECT_NE(boxes[0].Find(damage.key), -1) << boxes[0];
+        EXPECT_NE(m_scope.m_yLabel, "Damaged") << "nothing of the refused file is taken";
+        EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+        EXPECT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kMonitoring; }, 5000));
+        // The next opening meets no damaged file.
+        m_scope.ShowScope(FALSE, nullptr);
+        ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+        EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
+        m_scope.ShowScope(FALSE, nullptr);
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(ScopeFilesTest, ADataFileWithDamagedSettingsIsRefusedAndMonitoringGoesOn)
+{
+    EnableDrive1();
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    for (const auto& damage : kDamage) {
+        SCOPED_TRACE(std::string(damage.key) + "=" + damage.value);
+        CDIniFile settings;
+        ASSERT_TRUE(settings.LoadText(SettingsText(damage.key, damage.value)));
+        const std::string path = m_engine.m_home.File("damaged.qsd");
+        WriteDataFile(path, settings);
+        const std::vector<CString> boxes = LoadFile(path);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Find("File error.  Could not open scope data."), -1) << boxes[0];
+        EXPECT_EQ(Mode(), CScopeSampler::kMonitoring);
+        EXPECT_NE(m_scope.m_yLabel, "Damaged");
+        ASSERT_EQ(m_scope.m_sources.GetCount(), 1) << "the scope's own sources stay";
+    }
+}
+
+TEST_F(ScopeFilesTest, ALayoutRecordWithADamagedCountIsRefusedAndTheScopeKeepsItsSettings)
+{
+    Assign(0, 1, "SVC");
+    m_scope.m_yLabel = "Speed";
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    const std::string path = m_engine.m_home.File("layout.bin");
+    StoreLayout(path);
+    // The record's count of one source becomes two thousand million, as a damaged file may hold.
+    std::string bytes = m_engine.m_home.Read("layout.bin");
+    const std::string count = std::string("Scope.SourceCount") + '\x01' + '1';
+    const size_t at = bytes.find(count);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, count.size(), std::string("Scope.SourceCount") + '\x0a' + "2000000000");
+    m_engine.m_home.Write("layout.bin", bytes);
+
+    m_scope.m_yLabel = "Other";
+    AfxTakeScriptedMessageLog();
+    RestoreLayout(path);
+    const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Find("Scope.SourceCount"), -1) << boxes[0];
+    EXPECT_EQ(m_scope.m_yLabel, "Other") << "the damaged record is not taken";
+    ASSERT_EQ(m_scope.m_sources.GetCount(), 1);
+    CString stored;
+    ASSERT_TRUE(m_scope.m_settings.GetString("Scope.SourceCount", stored));
+    EXPECT_EQ(stored, "1");
+}
+
+TEST_F(ScopeFilesTest, AnExportSaysWhatBecameOfItAndCanBeCancelled)
+{
+    Assign(0, 1, "SVC");
+    m_scope.SaveSettings("$$$");
+    CDIniFile settings = m_scope.m_settings;
+    const std::string data = m_engine.m_home.File("run.qsd");
+    WriteDataFile(data, settings);
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    ASSERT_TRUE(LoadFile(data).empty());
+    ASSERT_EQ(Mode(), CScopeSampler::kPlayback);
+
+    const std::string csv = m_engine.m_home.File("run.csv");
+    std::vector<CString> boxes = Export(csv);
+    EXPECT_EQ(kvtest::LastFileDialogTitle(), "Export Scope Data File");
+    EXPECT_EQ(m_scope.progressTitle, "Export Scope Data");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Find("Scope data successfully exported."), -1) << boxes[0];
+    EXPECT_TRUE(std::filesystem::exists(csv));
+
+    boxes = Export(m_engine.m_home.File("no-such-folder/run.csv"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Find("File Error.  Could not export scope data."), -1) << boxes[0];
+
+    m_scope.cancelExport = true;
+    const std::string cancelled = m_engine.m_home.File("cancelled.csv");
+    boxes = Export(cancelled);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Find("Scope data export cancelled."), -1) << boxes[0];
+    EXPECT_FALSE(std::filesystem::exists(cancelled));
+    EXPECT_FALSE(m_scope.GetExportProgress().GetSafeHwnd()) << "the progress window went";
+}
+
+TEST_F(ScopeFilesTest, ARecordingWhoseSaveFailedOnCloseIsOfferedAgain)
+{
+    EnableDrive1();
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.GetBytesWritten() > 0; }, 10000));
+    AfxTakeScriptedMessageLog();
+    // Yes, a path that cannot be written; then Yes again and a good one.
+    const std::string saved = m_engine.m_home.File("kept.qsd");
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(m_engine.m_home.File("no-such-folder/run.qsd").c_str());
+    AfxQueueScriptedAnswer(IDOK);
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::CloseWindow(&m_scope);
+    AfxDropScriptedAnswers();
+    const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_NE(boxes[0].Find("Save recorded data?"), -1);
+    EXPECT_NE(boxes[1].Find("File error.  Could not save scope data."), -1) << boxes[1];
+    EXPECT_NE(boxes[2].Find("Save recorded data?"), -1) << boxes[2];
+    EXPECT_NE(boxes[3].Find("Scope data successfully saved."), -1) << boxes[3];
+    ASSERT_TRUE(std::filesystem::exists(saved)) << "the recording was kept until it was saved";
+    CDataPointBufferedFileArray played;
+    ASSERT_TRUE(played.OpenForPlayback(saved.c_str(), nullptr));
+    double first = 0, last = 0;
+    EXPECT_TRUE(played.GetTimeSpan(first, last));
+    played.Close();
+    EXPECT_FALSE(m_scope.IsWindowVisible());
+}
+
+}  // namespace
