@@ -396,7 +396,7 @@ void CQvxGuiSetupAutoManualTuningDlg::ShowBandwidthOfShownMotor()
 {
     CurrentLoopConversions conversions;
     CurrentLoopMotorValues shown;
-    if (!m_initialised || !ReadAll(conversions, shown) || ShownMotor() == m_bandwidthMotor)
+    if (!m_initialised || !AnyMotorValueModified() || !ReadAll(conversions, shown) || ShownMotor() == m_bandwidthMotor)
         return;
     m_bandwidthMotor = ShownMotor();
     shown.ProportionalGain = m_working.ProportionalGain;
