@@ -135,9 +135,9 @@ bool Utf8ToBytes(const std::string& in, std::string& out)
 
 class CTableSax : public nlohmann::json_sax<json> {
 public:
-    CTableSax(const CQvxDatabaseTable& table, const CLineMap& lines, const size_t& taken,
+    CTableSax(const CQvxDatabaseTable& table, const std::string& text, const CLineMap& lines, const size_t& taken,
               CQvxDatabaseTableDataRowList& rows, CMap<int, int, int, int>& ids)
-        : m_table(table), m_lines(lines), m_taken(taken), m_rows(rows), m_ids(ids)
+        : m_table(table), m_text(text), m_lines(lines), m_taken(taken), m_rows(rows), m_ids(ids)
     {
     }
 
@@ -159,8 +159,7 @@ public:
     }
     bool string(string_t& value) override
     {
-        // Before the outer brace and between the records a quote opens nothing.
-        if (!m_record && (m_arrayDepth > 0 || m_objectDepth == 0))
+        if (QuoteOpensNothing())
             return Fail("Unexpected '\"' in line %u.");
         std::string bytes;
         if (!Utf8ToBytes(value, bytes))
@@ -216,14 +215,43 @@ public:
         --m_arrayDepth;
         return true;
     }
-    bool parse_error(std::size_t position, const std::string& /*lastToken*/,
+    bool parse_error(std::size_t position, const std::string& lastToken,
                      const nlohmann::detail::exception& problem) override
     {
         m_errorAt = position;
+        // A quote where no string may stand is the error, whatever its string holds or lacks.
+        if (!lastToken.empty() && lastToken[0] == '"' && QuoteOpensNothing() && InString(problem.what())) {
+            m_errorAt = OpeningQuoteBefore(position) + 1;
+            return Fail("Unexpected '\"' in line %u.");
+        }
         return Fail(MessageOf(problem.what()));
     }
 
 private:
+    // Before the outer brace and between the records a quote opens nothing.
+    bool QuoteOpensNothing() const { return !m_record && (m_arrayDepth > 0 || m_objectDepth == 0); }
+    // The quote that opened the string read up to the offset: the last one not escaped.
+    size_t OpeningQuoteBefore(size_t offset) const
+    {
+        for (size_t at = std::min(offset, m_text.size()); at-- > 0;) {
+            if (m_text[at] != '"')
+                continue;
+            size_t backslashes = 0;
+            while (backslashes < at && m_text[at - 1 - backslashes] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0)
+                return at;
+        }
+        return 0;
+    }
+
+    // The parser failed inside a string: unclosed, or holding what a string cannot.
+    static bool InString(const std::string& what)
+    {
+        return what.find("missing closing quote") != std::string::npos ||
+               what.find("invalid string") != std::string::npos;
+    }
+
     // The table's message for what the parser met.
     static const char* MessageOf(const std::string& what)
     {
@@ -278,6 +306,7 @@ private:
     unsigned Line() const { return m_lines.LineAfter(m_errorAt != kNone ? m_errorAt : m_taken); }
 
     const CQvxDatabaseTable& m_table;
+    const std::string& m_text;
     const CLineMap& m_lines;
     static constexpr size_t kNone = static_cast<size_t>(-1);
     const size_t& m_taken;
@@ -309,7 +338,7 @@ bool CQvxJsonTableReader::Read(const CString& text, int start, CQvxDatabaseTable
     }
     const CLineMap lines(body);
     size_t taken = 0;
-    CTableSax handler(m_table, lines, taken, rows, ids);
+    CTableSax handler(m_table, body, lines, taken, rows, ids);
     const CCountingIterator first(body.data(), body.data(), &taken);
     const CCountingIterator last(body.data() + body.size(), body.data(), nullptr);
     if (!json::sax_parse(first, last, &handler, nlohmann::detail::input_format_t::json, true)) {

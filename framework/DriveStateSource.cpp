@@ -1,5 +1,6 @@
 #include "framework/DriveStateSource.h"
 
+#include "comm/link/CommAppServices.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/QvxGuiToolbarCB.h"
 
@@ -64,10 +65,26 @@ bool CDriveStateSource::TakeResponses()
             drive.enableBit = (value >> kEnableBitShift) & 1;
         } else if (response.m_code == kFaultWordCode && response.m_error == 0) {
             drive.faultWord = value;
+            RaiseFaultAlert(it->first, value);
         }
         changed = changed || StateOf(drive) != before;
     }
     return changed;
+}
+
+// Told once per fault: a fault bit already told is not told again until the drive has
+// reported it cleared, also when its windows were closed and opened again meanwhile.
+void CDriveStateSource::RaiseFaultAlert(int address, int faultWord)
+{
+    int& told = m_toldFaults[address];
+    const int fresh = faultWord & ~told;
+    told = faultWord;
+    CCommAppServices* app = CCommAppServices::Get();
+    if (!fresh || !app)
+        return;
+    CString text;
+    text.Format("Drive fault (fault word 0x%04X).", static_cast<unsigned>(faultWord));
+    app->RaiseAlert("DRIVE_FAULT", text, kDriveFaultAlertLevel, kAlertStatusBar, address);
 }
 
 int CDriveStateSource::GetState(int drive) const

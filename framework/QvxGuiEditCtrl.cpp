@@ -299,11 +299,17 @@ void CQvxGuiEditCtrl::SetValueText(const char* text)
     ApplyCustomConversion();
     CommitEntry();
     SetModified(1);
-    if (m_hasWriteRegister && m_modified && m_sendOnEntry) {
-        if (SendValue() && m_polling)
-            m_awaitingEcho = 1;
-        SetModified(0);
-    }
+    SendEntered();
+}
+
+// With send-on-entry a field has no Send button: what is entered goes to the drive at once.
+void CQvxGuiEditCtrl::SendEntered()
+{
+    if (!m_hasWriteRegister || !m_modified || !m_sendOnEntry)
+        return;
+    if (SendValue() && m_polling)
+        m_awaitingEcho = 1;
+    SetModified(0);
 }
 
 void CQvxGuiEditCtrl::RestartPolling()
@@ -408,6 +414,7 @@ int CQvxGuiEditCtrl::AcceptEntry()
         return 0;
     ApplyCustomConversion();
     CommitEntry();
+    SendEntered();
     CGuiUpdateDlg* owner = GetOwnerWindow();
     if ((m_flags & kCtrlEnableByCheckbox) && m_enablingBox) {
         EnableWindow(m_enablingBox->GetCheck() != 0);
@@ -556,8 +563,7 @@ void CQvxGuiEditCtrl::OnKillFocus(CWnd* next)
 {
     CEdit::OnKillFocus(next);
     CommitPendingEntry();
-    if (m_hasWriteRegister && m_modified && m_sendOnEntry)
-        SendValue();
+    SendEntered();
     m_editing = 0;
 }
 

@@ -103,6 +103,7 @@ private:
     bool TakesReplies() const;
     bool ShowsNumber();
     bool HoldsUncommittedNumber();
+    void SendEntered();
     CString Grouped(const CString& text) const;
     CString FormatShown(double value) const;
     void SetTextIfChanged(const CString& text);

@@ -226,7 +226,8 @@ int CQvxGuiUpdateList::GetExtValue(const char* name, double& value)
             if (row->m_id != name)
                 continue;
             if (row->m_selectors) {
-                const int index = row->m_selectors->FindText(row->m_value);
+                // The row holds the drive's number; the value is that of the choice its cell shows.
+                const int index = row->m_selectors->FindText(row->GetShownText());
                 CString text;
                 if (index < 0 || !row->m_selectors->GetItem(index, text, value))
                     return 0;

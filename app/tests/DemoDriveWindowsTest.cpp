@@ -43,6 +43,7 @@
 #include "resources/ids/TuneFunctionGenIds.h"
 #include "scope/windows/QvxScopeDlg.h"
 #include "setup/motor/windows/QvxGuiTavroCommutationSheet.h"
+#include "setup/tuning/windows/QvxGuiMoveBuilderDlg.h"
 #include "setup/tuning/windows/QvxGuiSetupServoTuningDlg.h"
 #include "setup/tuning/windows/QvxGuiTuneFunctionGenDlg.h"
 #include "testing/WindowShot.h"
@@ -479,6 +480,24 @@ TEST_F(DemoDriveWindowsTest, TheProfileGeneratorOpensForEitherDemoDrive)
     }
 }
 
+// Opened and only read: a row drawn before the velocity conversion had come is
+// drawn again with it, without a click in the window.
+TEST_F(DemoDriveWindowsTest, TheProfileGeneratorsRowsShowVelocitiesOnceTheirConversionHasCome)
+{
+    AfxWriteProfileInt("GENERAL", "DFLTDRV", kKreln);
+    ASSERT_TRUE(Wait([&] { return kvtest::MenuItemState(Frame(), "&Tools|Profile Generator") == 1; }));
+    auto* generator = dynamic_cast<CQvxGuiMoveBuilderDlg*>(
+        Open({kKreln, "&Tools|Profile Generator", "CQvxGuiMoveBuilderDlg"}));
+    ASSERT_NE(generator, nullptr);
+    ASSERT_TRUE(Wait([&] { return generator->UnitContext(false).haveVelocityGain; }, 60000));
+    auto* rows = dynamic_cast<CListCtrl*>(generator->GetDlgItem(IDC_MOVE_WORK_LIST));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_GE(rows->GetItemCount(), 1);
+    EXPECT_TRUE(Wait([&] { return rows->GetItemText(0, 2).Find(" rpm") > 0; }, 3000))
+        << rows->GetItemText(0, 2).GetString();
+    Screenshot(generator, "demo-profile-generator");
+}
+
 namespace {
 // The class names of the listed windows, in list order.
 std::vector<std::string> ListedClasses(CGuiUpdateList& list)
@@ -777,6 +796,43 @@ TEST_F(DemoDriveWindowsTest, ABandwidthLeftForAnotherFieldIsWhatTheDriveReceives
     SettledTexts(item);
     const double bandwidth = atof(Text(item->GetWnd(), IDC_MP_BANDWIDTH));
     EXPECT_NEAR(bandwidth, 300.0, 20.0) << "the drive holds the gains of 300 Hz";
+}
+
+// Another motor loaded keeps the gains (Fine Tuning is off), and the bandwidth
+// shown is what those gains give the loaded motor: the one a send leaves the
+// drive with, as a window opened afterwards reads it back.
+TEST_F(DemoDriveWindowsTest, AnotherMotorShowsTheBandwidthTheGainsGiveIt)
+{
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    Messages();
+    CWnd* window = item->GetWnd();
+    const double before = atof(Text(window, IDC_MP_BANDWIDTH));
+    const CString gains = Text(window, IDC_MP_GIP) + " " + Text(window, IDC_MP_GII);
+    auto* number = dynamic_cast<CDPopupSelectListEditCtrl*>(window->GetDlgItem(IDC_MP_PART_NUMBER));
+    ASSERT_NE(number, nullptr);
+    TypeOver(number, "QX17-24-1000");
+    number->ClosePopup();
+    kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
+    ASSERT_EQ(Text(window, IDC_MP_RESISTANCE) + " " + Text(window, IDC_MP_INDUCTANCE), "2.40 3.10");
+    EXPECT_EQ(Text(window, IDC_MP_GIP) + " " + Text(window, IDC_MP_GII), gains);
+    const double shown = atof(Text(window, IDC_MP_BANDWIDTH));
+    EXPECT_NEAR(shown, 960, 60) << "was " << before;
+    Screenshot(window, "demo-motor-parameters-other-motor");
+    AfxQueueScriptedAnswer(IDOK);
+    kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
+    Messages();
+    EXPECT_EQ(atof(Text(window, IDC_MP_BANDWIDTH_DRIVE)), shown);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+    ASSERT_TRUE(Wait([&] { return Frame()->GetUpdateList()->IsEmpty(); }));
+    Messages();
+
+    item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    EXPECT_EQ(Text(item->GetWnd(), IDC_MP_RESISTANCE), "2.40");
+    EXPECT_EQ(atof(Text(item->GetWnd(), IDC_MP_BANDWIDTH)), shown) << "the drive holds what the window showed";
 }
 
 // The bus voltage is held to its limits before it is listed and sent.

@@ -7,6 +7,9 @@
 #include "platform/ui/UserInput.h"
 #include "resources/ids/EditAbsEncDbIds.h"
 
+#include "database/QvxDatabaseTable.h"
+#include "setup/motor/FeedbackConfigLayout.h"
+
 namespace {
 using EncoderWindowWiringTest = AppFixture;
 constexpr const char* kCommand = "&Tools|Absolute Encoder Database";
@@ -45,4 +48,23 @@ TEST_F(EncoderWindowWiringTest, TheCommandTogglesTheWindowAndTheFrameAsksItBefor
     CloseFrame();
     EXPECT_EQ(nullptr, Frame());
     EXPECT_EQ(std::vector<CString>{"Save changes to absolute encoder database?"}, Messages());
+}
+
+// Every encoder the program ships speaks a protocol the drives offer, so
+// picking one fills the commutation window's Encoder Type.
+TEST_F(EncoderWindowWiringTest, EveryShippedEncoderSpeaksAProtocolOfTheDrives)
+{
+    ASSERT_TRUE(Start());
+    CQvxDatabaseTable* encoders = Database()->GetTables().FindTable("AbsEncDB");
+    ASSERT_NE(nullptr, encoders);
+    const int column = encoders->fields.FindField("Protocol");
+    ASSERT_GE(column, 0);
+    ASSERT_GT(encoders->rows.GetCount(), 0);
+    for (POSITION pos = encoders->rows.GetHeadPosition(); pos;) {
+        const CString protocol = encoders->rows.GetNext(pos)->values[column];
+        bool offered = false;
+        for (int i = 0; i < 3; ++i)
+            offered = offered || CString(CFeedbackConfigLayout::ProtocolName(i)).Left(protocol.GetLength()).CompareNoCase(protocol) == 0;
+        EXPECT_TRUE(offered && !protocol.IsEmpty()) << protocol.GetString();
+    }
 }

@@ -191,6 +191,8 @@ void CCommunicationsModuleSimulator::RunCycle()
     ReadModuleClock();
     const bool tookInput = HandleInput();
     UpdateMotionValues();
+    for (int address = 1; address < CDemoRegisterModel::kUnits; ++address)
+        RunProfile(address);
     ServePollSlots();
     for (int address = 0; address < CDemoRegisterModel::kUnits; ++address) {
         RunCpfProcedure(address);
@@ -524,6 +526,64 @@ void CCommunicationsModuleSimulator::UpdateMotionValues()
                 m_model.SetRegister(a, SPE, Truncate(static_cast<double>(command) - value), 1);
             }
         }
+    }
+}
+
+// The current parameter table as profile steps, the first 16 rows.
+std::vector<CDemoProfileRun::Step> CCommunicationsModuleSimulator::ProfileTable(int a)
+{
+    std::vector<CDemoProfileRun::Step> steps(CDemoRegisterModel::kTableRows);
+    for (int row = 0; row < CDemoRegisterModel::kTableRows; ++row) {
+        LONG packed = 0;
+        CDemoProfileRun::Step& step = steps[static_cast<size_t>(row)];
+        m_model.GetTableCell(a, row, 0, step.controlValue);
+        m_model.GetTableCell(a, row, 1, step.triggerValue);
+        m_model.GetTableCell(a, row, 2, packed);
+        step.packed = static_cast<DWORD>(packed);
+    }
+    return steps;
+}
+
+// Bit 0 of PPE runs the profile of the current table while the drive is
+// enabled; the drive clears it when the profile ends, and disables itself
+// after a Stop-Disable step.
+void CCommunicationsModuleSimulator::RunProfile(int a)
+{
+    CSingleLock lock(&m_model.Lock(), TRUE);
+    CDemoProfileRun& run = m_profileRuns[static_cast<size_t>(a)];
+    LONG ppe = 0, ssa = 0;
+    const bool wanted = m_model.GetRegister(a, PPE, ppe) && (ppe & 1);
+    const bool enabled = m_model.GetRegister(a, SSA, ssa) && (ssa & kEnabledBit);
+    if (!wanted || !enabled) {
+        run.Stop();
+        if (wanted)
+            m_model.ChangeBits(a, PPE, 0, 1);
+        return;
+    }
+    if (!run.IsRunning()) {
+        LONG current = 0, velocity = 0, position = 0;
+        m_model.GetRegister(a, SIA, current);
+        m_model.GetRegister(a, SVS, velocity);
+        m_model.GetRegister(a, PSF, position);
+        run.Start(ProfileTable(a), {static_cast<double>(current), static_cast<double>(velocity),
+                                    static_cast<double>(position)});
+    }
+    const CDemoProfileRun::Result result = run.Cycle();
+    const CDemoProfileRun::Motion& now = run.Now();
+    const LONG position = Truncate(std::clamp(now.position, -2147483647.0, 2147483647.0));
+    m_model.SetRegister(a, SIA, Truncate(now.current), 1);
+    m_model.SetRegister(a, SIC, Truncate(now.current), 1);
+    m_model.SetRegister(a, SVS, Truncate(std::clamp(now.velocity, -32767.0, 32767.0)), 1);
+    m_model.SetRegister(a, SVC, Truncate(std::clamp(now.velocity, -32767.0, 32767.0)), 1);
+    m_model.SetRegister(a, PSF, position, 1);
+    m_model.SetRegister(a, PSC, position, 1);
+    m_model.SetRegister(a, SPE, 0, 1);
+    if (result == CDemoProfileRun::kRunning)
+        return;
+    m_model.ChangeBits(a, PPE, 0, 1);
+    if (result == CDemoProfileRun::kEndedDisabled) {
+        m_model.ChangeBits(a, SSA, 0, kEnabledBit);
+        m_model.SetRegister(a, EN, 0, 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "comm/demo/DemoLoopModel.h"
+#include "comm/demo/DemoProfileRun.h"
 #include "comm/demo/DemoRegisterModel.h"
 #include "comm/link/QVXCommPort.h"
 #include "foundation/DThread.h"
@@ -69,6 +70,8 @@ private:
     void RunCpfProcedure(int address);
     void RunIbProcedure(int address);
     void RunBafProcedure(int address);
+    void RunProfile(int address);
+    std::vector<CDemoProfileRun::Step> ProfileTable(int address);
     // True when answers went out for Read.
     bool DeliverStagedAnswers();
     bool HasInput();
@@ -105,4 +108,7 @@ private:
     int m_create = 0;
     std::array<CDemoLoopModel, 3> m_loops{};
     std::array<int, 3> m_loopMeasuredCodes{};
+    // Each drive's profile run; a velocity unit moves the demo motor as its circling does.
+    std::array<CDemoProfileRun, 3> m_profileRuns{CDemoProfileRun(0), CDemoProfileRun(100000.0 / 12000.0),
+                                                 CDemoProfileRun(100000.0 / 24000.0)};
 };

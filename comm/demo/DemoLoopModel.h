@@ -15,6 +15,13 @@ public:
     double Step();
     double Value() const { return m_value; }
     void Reset() { *this = CDemoLoopModel(); }
+    // At rest at the value, and active.
+    void Hold(double value)
+    {
+        m_target = m_value = value;
+        m_rate = 0;
+        m_active = true;
+    }
 
 private:
     // About 2 Hz natural frequency, damping 0.3: roughly 37 % overshoot that settles in under a second.

@@ -165,6 +165,15 @@ bool CDemoRegisterModel::ResolveTableCell(int address, int& cell)
     return true;
 }
 
+bool CDemoRegisterModel::GetTableCell(int address, int row, int column, LONG& value)
+{
+    if (address < 0 || address >= kUnits || row < 0 || row >= kTableRows || column < 0 || column >= kTableColumns)
+        return false;
+    CSingleLock lock(&m_lock, TRUE);
+    value = m_currentTables[static_cast<size_t>(address)][static_cast<size_t>(row * kTableColumns + column)];
+    return true;
+}
+
 int CDemoRegisterModel::GetRegister(int address, int code, LONG& value)
 {
     CSingleLock lock(&m_lock, TRUE);

@@ -33,6 +33,8 @@ public:
     void IncrementRegister(int address, int code);
     // Sets or clears bits of a register that is held.
     void ChangeBits(int address, int code, LONG set, LONG clear);
+    // A cell of the address's current parameter table; false out of range.
+    bool GetTableCell(int address, int row, int column, LONG& value);
     // The IB request of an address: set by every write of IB.
     int GetIbRequest(int address);
     void SetIbRequest(int address, int value);

@@ -125,6 +125,38 @@ TEST_F(SettingsListTest, DefinitionLines)
     EXPECT_EQ(list.GetErrorString(), "");
 }
 
+// What a definition reads of a row by its id: a row with choices gives the value
+// of the choice its cell shows.
+TEST_F(SettingsListTest, ADefinitionReadsARowsValueByItsId)
+{
+    CQvxGuiUpdateList list;
+    for (const char* line : {"ADD:Mode\\{MCC}\\MCC {_X}", "ID:Mode", "SELECT:Off\\0\\Slow\\1\\Fast\\2",
+                             "ADD:Offset A\\{MAA}\\MAA {_X}", "ID:OffsetA"})
+        ASSERT_EQ(Feed(list, line), 1) << line;
+    const struct {
+        const char* id;
+        const char* held;  // what the row holds of the drive, as the list keeps it
+        int found;
+        double value;
+    } cases[] = {
+        {"Mode", "2", 1, 2.0},        // shown as "Fast"
+        {"Mode", "0", 1, 0.0},        // shown as "Off"
+        {"Mode", "7", 0, 0.0},        // no choice of that value: "<Invalid value>"
+        {"OffsetA", "-250", 1, -250.0},
+        {"Nothing", "1", 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.held);
+        if (CQvxGuiUpdateListData* row = list.GetRowById(c.id))
+            row->m_value = c.held;
+        double value = -1;
+        EXPECT_EQ(list.GetExtValue(c.id, value), c.found);
+        if (c.found) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
 TEST_F(SettingsListTest, RowsShowWaitingThenTheDriveValues)
 {
     SetModelValue(1, MAA, 250);

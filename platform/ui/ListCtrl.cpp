@@ -509,6 +509,12 @@ void WireListView(CWndImpl* impl, QTreeView* tree)
         note.iSubItem = column;
         impl->NotifyParent(note.hdr);
     });
+    QObject::connect(tree->header(), &QHeaderView::sectionResized, impl, [impl](int column, int, int) {
+        NMHEADER note{};
+        note.hdr.code = HDN_ITEMCHANGED;
+        note.iItem = column;
+        impl->NotifyParent(note.hdr);
+    });
 }
 
 QSize KvCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -139,6 +139,8 @@ constexpr UINT LVN_BEGINLABELEDIT = static_cast<UINT>(-105);
 constexpr UINT LVN_ENDLABELEDIT = static_cast<UINT>(-106);
 constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
 constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
+// A list's column changed its width (by the user's drag or by the program).
+constexpr UINT HDN_ITEMCHANGED = static_cast<UINT>(-301);
 constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
 constexpr UINT UDN_DELTAPOS = static_cast<UINT>(-722);
@@ -388,6 +390,13 @@ struct NMLISTVIEW {
     LPARAM lParam;
 };
 using LPNMLISTVIEW = NMLISTVIEW*;
+
+struct NMHEADER {
+    NMHDR hdr;
+    int iItem;  // the column
+    int iButton;
+    void* pitem;
+};
 
 struct NMUPDOWN {
     NMHDR hdr;

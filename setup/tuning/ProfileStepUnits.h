@@ -30,6 +30,7 @@ struct ProfileUnitContext {
     int torqueUnit = 0;
 
     bool TorqueSensor() const { return firmwareVersion >= 5.2; }
+    bool operator==(const ProfileUnitContext& other) const = default;
     // Reads the drive's torque constant word: low 16 bits the constant times 100, the unit above.
     void SetTorqueWord(DWORD word);
 };

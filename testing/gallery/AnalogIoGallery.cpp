@@ -29,11 +29,8 @@ struct AnalogStage : DriveWindowStage {
         prepare = [settings](CDemoRegisterModel& model) {
             CSingleLock lock(&model.Lock(), TRUE);
             for (int drive : {1, 2}) {
+                // The demo drive's own model data and input scaling; the outputs as the states want them.
                 model.SetRegister(drive, MOD, 2, 1);  // velocity mode
-                model.SetRegister(drive, MDI, 10, 1);
-                model.SetRegister(drive, MDL, 10, 1);
-                model.SetRegister(drive, MDI, 12, 1);
-                model.SetRegister(drive, MDL, 0, 1);
                 model.SetRegister(drive, 15401, settings.outputSource, 1);
                 model.SetRegister(drive, 15433, 0, 1);
                 model.SetRegister(drive, 15411, 256, 1);
@@ -42,11 +39,6 @@ struct AnalogStage : DriveWindowStage {
                 model.SetRegister(drive, 15446, 6554, 1);
                 model.SetRegister(drive, 3373, 0, 1);
                 model.SetRegister(drive, 21091, 1234, 1);
-                model.SetRegister(drive, 1075, 3277, 1);
-                model.SetRegister(drive, 1071, 1500, 1);
-                model.SetRegister(drive, 9267, 12, 1);
-                model.SetRegister(drive, 9263, 900, 1);
-                model.SetRegister(drive, 9252, 300, 1);
                 model.SetRegister(drive, 15407, 0, 1);
                 model.SetRegister(drive, 15439, 164, 1);
             }

@@ -67,8 +67,7 @@ void ShowDriveModeSheet(GalleryShots& shots)
         model.SetRegister(2, 9267, 1000, 1);
         model.SetRegister(2, 9263, 12, 1);
         model.SetRegister(2, 9252, 4, 1);
-        model.SetRegister(2, 16623, 5, 1);
-        model.SetRegister(2, 16617, 2, 1);
+        // The gearing as the demo drive holds it: its gear-in factor is that of its gear in.
     };
     ASSERT_TRUE(stage.Open());
     auto* sheet = dynamic_cast<CQvxGuiAmpModeSettingsSheet*>(

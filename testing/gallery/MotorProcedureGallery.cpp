@@ -34,21 +34,8 @@ struct MotorProcedureStage : DriveWindowStage {
     MotorProcedureStage()
     {
         registerWindows = [](CGuiUpdateDlgIdMap& registry) { RegisterMotorProcedureWindows(registry); };
-        prepare = [](CDemoRegisterModel& model) {
-            const auto indexed = [&](int code, int indexCode, int index, LONG value) {
-                model.SetRegister(2, indexCode, index, 1);
-                model.SetRegister(2, code, value, 1);
-            };
-            model.SetRegister(2, MOD, 0, 1);  // the procedures run in current mode
-            const LONG settings[] = {500, 50, 218, 100};
-            for (int sub = 0; sub < 4; ++sub)
-                indexed(APC, API, sub, settings[sub]);
-            indexed(MDL, MDI, 3, 1000);
-            indexed(MDL, MDI, 6, 2000);
-            indexed(MDL, MDI, 9, 400);
-            indexed(MDL, MDI, 22, 1638);
-            model.SetRegister(2, MDI, 99, 1);
-        };
+        // The demo drive's own ratings and procedure settings, in current mode.
+        prepare = [](CDemoRegisterModel& model) { model.SetRegister(2, MOD, 0, 1); };
     }
     template <typename T>
     T* OpenWindow(const char* name)

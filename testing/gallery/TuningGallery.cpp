@@ -95,9 +95,12 @@ void ShowProfileGenerator(GalleryShots& shots)
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(AfxPumpMessagesUntil(
         [&] { return dlg->AreStagesDone() && !dlg->IsBusy() && dlg->DriveProfile(0).GetSize() == 3; }, 10000));
+    // Velocities show in rpm once their conversion has come.
+    AfxPumpMessagesUntil([&] { return dlg->UnitContext(true).haveVelocityGain; }, 30000);
     for (int i = 0; i < 2; ++i)
         kvtest::Click(dlg->GetDlgItem(IDC_MOVE_ADD_STEP));
     dlg->Working().ElementAt(0).m_action = kActionNextStep;
+    dlg->Working().ElementAt(0).m_controlValue = 1000;
     dlg->Working().ElementAt(0).m_triggerValue = 150;
     dlg->RefreshLists();
     shots.Take(dlg, "working and drive profiles");

@@ -3,6 +3,8 @@
 #include "app/AppPaths.h"
 #include "app/tests/AppTestFixture.h"
 #include "app/tools/QvxTerminalDlg.h"
+#include "framework/GuiUpdateList.h"
+#include "framework/QvxGuiToolbarCB.h"
 #include "comm/trace/CommManagerTraceClientList.h"
 #include "platform/core/IniFile.h"
 #include "resources/ids/TerminalIds.h"
@@ -69,6 +71,30 @@ TEST_F(TerminalTest, OpensByCommandSendsALineAndShowsTheReply)
     Send(terminal, "QQQQ 1");
     EXPECT_TRUE(WaitForText(terminal, "Command syntax invalid.\r\n") || WaitForText(terminal, "Command syntax invalid.\n"));
     Screenshot(terminal, "terminal-demo");
+}
+
+// A drive entering a fault raises one alert naming the drive, however long the
+// fault lasts; the next fault after it cleared raises another.
+TEST_F(TerminalTest, ADriveFaultRaisesOneAlertPerFault)
+{
+    CQvxTerminalDlg* terminal = OpenTerminal();
+    ASSERT_NE(nullptr, terminal);
+    const CString drive = terminal->GetDriveName();
+    const CString key = "DRIVE_FAULT_" + drive;
+    Send(terminal, "SSF 1");
+    ASSERT_TRUE(Wait([&] { return CountAlerts(key) == 1; })) << "an alert of the drive's fault";
+    for (const CFaultLogItem& alert : Alerts()) {
+        if (alert.m_key == key) {
+            EXPECT_EQ(0, alert.m_text.Find("[Drive:" + drive + "] ")) << alert.m_text.GetString();
+        }
+    }
+    // The drive's state is read every 200 ms: a second alert would have come by now.
+    AfxPumpMessagesUntil([] { return false; }, 1000);
+    EXPECT_EQ(1, CountAlerts(key));
+    Send(terminal, "SSF 0");
+    ASSERT_TRUE(Wait([&] { return Frame()->GetUpdateList()->GetDriveState(terminal->GetDrive()) != kDriveFault; }));
+    Send(terminal, "SSF 2");
+    EXPECT_TRUE(Wait([&] { return CountAlerts(key) == 2; })) << CountAlerts(key);
 }
 
 TEST_F(TerminalTest, DrivePrefixSwitchesTheWindowAndAnUnknownDriveSendsNothing)

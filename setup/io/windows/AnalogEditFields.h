@@ -1,8 +1,8 @@
 // CAnalogEditFields: what the analog windows' register-bound edits share:
 // their colour set, the spin buttons beside the working edits, greying rows
 // and showing the drive's output source in its list. A step
-// moves the edit's value by the edit's step and leaves it as an entry not yet
-// sent, as if typed.
+// moves the edit's value by the edit's step as if typed and entered: an edit
+// that sends on entry sends it, another keeps it until its window sends.
 #pragma once
 
 #include <initializer_list>

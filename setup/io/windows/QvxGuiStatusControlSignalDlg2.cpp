@@ -13,7 +13,18 @@ BEGIN_MESSAGE_MAP(CQvxGuiStatusControlSignalDlg2, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_SIGNALS_RAW, &CQvxGuiStatusControlSignalDlg2::OnUnitsClicked)
     ON_BN_CLICKED(IDC_SIGNALS_RPM, &CQvxGuiStatusControlSignalDlg2::OnUnitsClicked)
     ON_BN_CLICKED(IDC_SIGNALS_COUNTS, &CQvxGuiStatusControlSignalDlg2::OnUnitsClicked)
-    ON_BN_CLICKED(IDC_SIGNALS_VELOCITY_ERR_BOX, &CQvxGuiStatusControlSignalDlg2::OnVelocityErrorBox)
+    ON_BN_CLICKED(IDC_SIGNALS_CURRENT_CMD_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_CURRENT_MEAS_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_CURRENT_LIMIT_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_R_CMD_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_S_CMD_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_T_CMD_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_VELOCITY_CMD_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_VELOCITY_MEAS_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_VELOCITY_ERR_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_POSITION_CMD_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_POSITION_MEAS_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
+    ON_BN_CLICKED(IDC_SIGNALS_POSITION_ERR_BOX, &CQvxGuiStatusControlSignalDlg2::OnFieldBox)
 END_MESSAGE_MAP()
 
 namespace {
@@ -63,9 +74,10 @@ int CQvxGuiStatusControlSignalDlg2::SubscribeStatusQueries()
     const int drive = GetDrive();
     if (drive == -1)
         return 0;
-    for (const Field& field : kFields)
-        if (field.reg)
-            SendQuery(static_cast<BYTE>(drive), field.reg, kPeriodMs, 0);
+    // The restart cancelled every query of the window.
+    for (int& query : m_fieldQueries)
+        query = 0;
+    UpdateFieldQueries();
     if (CGuiUpdateList* list = GetUpdateList())
         if (CGlobalParameterTable* table = list->GetParameterTable())
             for (int id : {kVelocityGain, kLinearMotor, kCs, kCurrentGain})
@@ -73,6 +85,39 @@ int CQvxGuiStatusControlSignalDlg2::SubscribeStatusQueries()
     m_errorQueries = 0;
     UpdateErrorQueries();
     return CGuiUpdateDlg::SubscribeStatusQueries();
+}
+
+bool CQvxGuiStatusControlSignalDlg2::IsFieldChecked(int field) const
+{
+    return IsDlgButtonChecked(kFields[field].box) == BST_CHECKED;
+}
+
+// A field reads its register only while its box is checked; cleared, it shows nothing.
+void CQvxGuiStatusControlSignalDlg2::UpdateFieldQueries()
+{
+    const int drive = GetDrive();
+    for (int field = 0; field < kFieldCount; ++field) {
+        const bool wanted = IsFieldChecked(field) && drive != -1;
+        int& query = m_fieldQueries[field];
+        if (wanted && query <= 0 && kFields[field].reg)
+            query = SendQuery(static_cast<BYTE>(drive), kFields[field].reg, kPeriodMs, 0);
+        if (wanted)
+            continue;
+        if (query > 0)
+            CancelQuery(query);
+        query = 0;
+        m_have[field] = false;
+        CString shown;
+        GetDlgItemText(kFields[field].edit, shown);
+        if (!shown.IsEmpty())
+            SetDlgItemText(kFields[field].edit, "");
+    }
+}
+
+void CQvxGuiStatusControlSignalDlg2::OnFieldBox()
+{
+    UpdateFieldQueries();
+    UpdateErrorQueries();
 }
 
 void CQvxGuiStatusControlSignalDlg2::UpdateErrorQueries()
@@ -89,8 +134,6 @@ void CQvxGuiStatusControlSignalDlg2::UpdateErrorQueries()
     }
     m_errorQueries = wanted;
 }
-
-void CQvxGuiStatusControlSignalDlg2::OnVelocityErrorBox() { UpdateErrorQueries(); }
 
 int CQvxGuiStatusControlSignalDlg2::ConversionOf(int field) const
 {
@@ -144,7 +187,7 @@ void CQvxGuiStatusControlSignalDlg2::OnStatusResponse(const CAmpResponseToGui& r
 {
     if (!response.m_write && !response.m_error)
         for (int field = 0; field < kFieldCount; ++field)
-            if (kFields[field].reg && kFields[field].reg == response.m_code) {
+            if (kFields[field].reg && kFields[field].reg == response.m_code && m_fieldQueries[field] > 0) {
                 m_raw[field] = response.GetValue();
                 m_have[field] = true;
                 ShowField(field);
@@ -210,6 +253,7 @@ void CQvxGuiStatusControlSignalDlg2::SetCheckMap(int map)
 {
     for (int field = 0; field < kFieldCount; ++field)
         CheckDlgButton(kFields[field].box, (map >> field) & 1 ? BST_CHECKED : BST_UNCHECKED);
+    UpdateFieldQueries();
     UpdateErrorQueries();
 }
 

@@ -29,7 +29,7 @@ public:
 
 protected:
     void OnUnitsClicked();
-    void OnVelocityErrorBox();
+    void OnFieldBox();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -37,6 +37,8 @@ private:
     void ShowVelocityError();
     void ApplyRules();
     void UpdateErrorQueries();
+    void UpdateFieldQueries();
+    bool IsFieldChecked(int field) const;
     void SetBox(int id, int state);
     // The conversion parameter of a field in the units chosen, -1 for none.
     int ConversionOf(int field) const;
@@ -47,4 +49,6 @@ private:
     LONG m_raw[kFieldCount] = {};
     bool m_have[kFieldCount] = {};
     int m_errorQueries = 0;
+    // The poll of each field's register while its box is checked; 0 for none.
+    int m_fieldQueries[kFieldCount] = {};
 };

@@ -91,6 +91,9 @@ void CQvxSetupAnalogIoDlg::BindControls()
         const FieldRow& r = kRows[row];
         WorkingEdit(row).m_flags = r.workFlags;
         DriveEdit(row).m_flags = kDriveFlags;
+        // The window has no Send button: Enter, Tab or a spin step writes the field at once.
+        WorkingEdit(row).m_sendOnEntry = 1;
+        DriveEdit(row).m_sendOnEntry = 1;
         CAnalogEditFields::BindRow(*this, WorkingEdit(row), DriveEdit(row),
                                    {r.work, r.drive, r.reg, r.conversion, r.format, r.name});
         m_spins[row].SubclassDlgItem(r.spin, this);

@@ -31,6 +31,7 @@ BEGIN_MESSAGE_MAP(CQvxWatchRegistersDlg, CGuiUpdateDlg)
     ON_COMMAND(ID_WATCH_REMOVE, &CQvxWatchRegistersDlg::OnRemoveWatch)
     ON_MESSAGE(WM_REPORT_CHECKCHANGED, &CQvxWatchRegistersDlg::OnCheckChanged)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_WATCH_LIST, &CQvxWatchRegistersDlg::OnListItemChanged)
+    ON_NOTIFY(HDN_ITEMCHANGED, IDC_WATCH_LIST, &CQvxWatchRegistersDlg::OnColumnResized)
     ON_NOTIFY(NM_DBLCLK, IDC_WATCH_LIST, &CQvxWatchRegistersDlg::OnListDoubleClick)
     ON_NOTIFY(NM_RCLICK, IDC_WATCH_LIST, &CQvxWatchRegistersDlg::OnListRightClick)
     ON_WM_TIMER()
@@ -265,11 +266,12 @@ void CQvxWatchRegistersDlg::OnAddWatch()
         if (CGuiUpdateItem::MessageBox(question, MB_YESNO | MB_ICONQUESTION, 0, IDYES) != IDYES)
             return;
     }
+    // A range of one number is one watch too: it asks the expanded name, never the range.
+    const CString typedQuery = watch.m_queryExpression;
+    const CString typedDescription = watch.m_description;
     for (int i = 0; i < count; ++i) {
-        if (count > 1) {
-            watch.m_queryExpression = dlg.m_expressions[i];
-            watch.m_description = dlg.m_expressions[i];
-        }
+        watch.m_queryExpression = dlg.m_expressions[i];
+        watch.m_description = count > 1 || typedDescription == typedQuery ? dlg.m_expressions[i] : typedDescription;
         AppendWatch(watch);
         m_list.EnsureVisible(m_watches.GetCount() - 1, FALSE);
     }
@@ -672,6 +674,20 @@ void CQvxWatchRegistersDlg::FillValueColumn()
     m_list.GetClientRect(&client);
     const int rest = client.Width() - m_list.GetColumnWidth(0);
     if (rest > m_list.GetColumnWidth(1))
+        m_list.SetColumnWidth(1, rest);
+}
+
+// The Register column resized: the Value column takes the rest, narrower too.
+void CQvxWatchRegistersDlg::OnColumnResized(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    if (reinterpret_cast<const NMHEADER*>(header)->iItem != 0 || !m_list.GetSafeHwnd())
+        return;
+    CRect client;
+    m_list.GetClientRect(&client);
+    constexpr int kNarrowest = 20;
+    const int rest = std::max(kNarrowest, client.Width() - m_list.GetColumnWidth(0));
+    if (rest != m_list.GetColumnWidth(1))
         m_list.SetColumnWidth(1, rest);
 }
 

@@ -59,6 +59,7 @@ protected:
     void OnGetMinMaxInfo(MINMAXINFO* info);
     LRESULT OnCheckChanged(WPARAM row, LPARAM mouse);
     void OnListItemChanged(NMHDR* header, LRESULT* result);
+    void OnColumnResized(NMHDR* header, LRESULT* result);
     void OnListDoubleClick(NMHDR* header, LRESULT* result);
     void OnListRightClick(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()

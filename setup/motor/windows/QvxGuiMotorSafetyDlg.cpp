@@ -302,6 +302,8 @@ int CQvxGuiMotorSafetyDlg::PrepareQueries()
         return 0;
     CCommAppServices* app = CCommAppServices::Get();
     BindOverTemp(app && app->GetDriveFamily(GetDrive()) == kTavro);
+    // Until the motor data has come the results hold the inputs' defaults: predict once it has.
+    SetTimer(kPredictionTimer, 100);
     return 1;
 }
 
@@ -486,11 +488,19 @@ void CQvxGuiMotorSafetyDlg::OnTimer(UINT_PTR id)
 {
     if (id != kPredictionTimer)
         return;
+    // A drive without the prediction never fills its motor data.
+    if (m_featuresKnown && !m_features.i2tPrediction) {
+        KillTimer(kPredictionTimer);
+        return;
+    }
+    // A value read before its conversion shows no number yet: it is no motor data.
+    double shown = 0;
     for (Row row : {kThermalTc, kContCurrent, kPeakCurrent})
-        if (m_work[row].GetState() != 3 || m_drive[row].GetState() != 3)
+        if (m_work[row].GetState() != 3 || m_drive[row].GetState() != 3 || !m_drive[row].GetDoubleValue(shown))
             return;
-    RunPrediction();
-    KillTimer(kPredictionTimer);
+    // The drive's ratings may come after the motor data: the timer waits for them too.
+    if (RunPrediction())
+        KillTimer(kPredictionTimer);
 }
 
 // ---------------------------------------------------------------------------

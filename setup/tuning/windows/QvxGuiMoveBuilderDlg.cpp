@@ -11,6 +11,7 @@
 #include "foundation/SystemHelpers.h"
 #include "framework/GuiUpdateList.h"
 #include "platform/core/DebugLog.h"
+#include "platform/ui/ClientDC.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/FileDialog.h"
@@ -102,6 +103,9 @@ void CQvxGuiMoveBuilderDlg::SetUpLists()
         list.CreateReport(this, static_cast<UINT>(id), &rect);
         for (int column = 0; column < 6; ++column)
             list.InsertColumn(column, kColumns[column], LVCFMT_LEFT, column == 0 ? 40 : 88);
+        // A column of choices is as wide as its longest choice and the drop-down's button.
+        for (int column : {kControlColumn, kTriggerColumn, kActionColumn})
+            list.SetColumnWidth(column, std::max(list.GetColumnWidth(column), ChoicesWidth(list, column)));
     };
     place(m_workList, IDC_MOVE_WORK_LIST);
     place(m_driveList, IDC_MOVE_DRIVE_LIST);
@@ -109,6 +113,27 @@ void CQvxGuiMoveBuilderDlg::SetUpLists()
     m_workList.m_bEditable = TRUE;
     for (int column : {kControlColumn, kTriggerColumn, kActionColumn})
         m_workList.SetComboCell(column, -1);
+}
+
+int CQvxGuiMoveBuilderDlg::ChoicesWidth(CReportCtrl& list, int column)
+{
+    CClientDC dc(&list);
+    if (CFont* font = list.GetFont())
+        dc.SelectObject(font);
+    constexpr int kMargins = 12, kDropButton = 20;
+    int widest = dc.GetTextExtent(kColumns[column]).cx;
+    const int choices = column == kControlColumn ? kControlPosition + 1
+                        : column == kTriggerColumn ? kTriggerDigitalInput + 1
+                                                   : kActionNextStep + 1;
+    for (int code = 0; code < choices; ++code) {
+        CQvxMoveBuilderStep probe;
+        probe.m_controlType = probe.m_triggerType = probe.m_action = code;
+        const CString text = column == kControlColumn   ? probe.ControlTypeText(code == kControlTorque)
+                             : column == kTriggerColumn ? probe.TriggerTypeText()
+                                                        : probe.ActionText();
+        widest = std::max(widest, dc.GetTextExtent(text).cx);
+    }
+    return widest + kMargins + kDropButton;
 }
 
 void CQvxGuiMoveBuilderDlg::FillProfileList()
@@ -321,6 +346,9 @@ void CQvxGuiMoveBuilderDlg::ProcessResponses()
     CGuiUpdateDlg::ProcessResponses();
     UpdateRunState();
     UpdateTorqueWord();
+    // A conversion or the motor type come after the rows were drawn: they are drawn again.
+    if (UnitContext(false) != m_drawnWork || UnitContext(true) != m_drawnDrive)
+        RefreshLists();
     CheckHardwareSelector();
     if (m_waitForRunEnd && m_haveRunWord && !IsProfileRunning()) {
         m_waitForRunEnd = false;
@@ -452,10 +480,12 @@ void CQvxGuiMoveBuilderDlg::RefreshLists()
 {
     if (!m_workList.GetSafeHwnd())
         return;
-    FillStepList(m_workList, m_working, UnitContext(false));
+    m_drawnWork = UnitContext(false);
+    m_drawnDrive = UnitContext(true);
+    FillStepList(m_workList, m_working, m_drawnWork);
     const int profile = GetSelectedProfile();
     static const CQvxMoveBuilderStepArray kNone;
-    FillStepList(m_driveList, profile >= 0 ? m_drive[profile] : kNone, UnitContext(true));
+    FillStepList(m_driveList, profile >= 0 ? m_drive[profile] : kNone, m_drawnDrive);
     CString total;
     total.Format("Total steps: %u", static_cast<unsigned>(m_working.GetSize()));
     CString shown;

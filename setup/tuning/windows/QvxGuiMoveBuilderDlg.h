@@ -97,6 +97,7 @@ protected:
 
 private:
     void SetUpLists();
+    static int ChoicesWidth(CReportCtrl& list, int column);
     void FillProfileList();
     void FillStepList(CReportCtrl& list, const CQvxMoveBuilderStepArray& steps, const ProfileUnitContext& context);
     void SetCell(CReportCtrl& list, int row, int column, const CString& text);
@@ -140,6 +141,9 @@ private:
     LONG m_motorType = 0;
     LONG m_hardwareFlags = 0;
     LONG m_torqueOffset = 0;
+    // What the rows were last drawn with.
+    ProfileUnitContext m_drawnWork;
+    ProfileUnitContext m_drawnDrive;
     CString m_moveFolder;
     CString m_lastQuickBackup;
 };

@@ -296,6 +296,7 @@ void CQvxGuiSetupAutoManualTuningDlg::SetAutoTuneResults(int proportionalGain, i
     m_typed.IntegralGain = integralGain;
     m_typed.MasterGain = masterGain;
     m_currentBandwidth = bandwidth;
+    m_bandwidthMotor = ShownMotor();
     ShowBandwidth(IDC_MP_BANDWIDTH, bandwidth);
     ShowGains();
 }
@@ -344,6 +345,7 @@ void CQvxGuiSetupAutoManualTuningDlg::RecomputeInitial()
         return;
     m_effectiveBandwidth = EffectiveBandwidthFromResponse(conversions, drive, m_phase);
     m_currentBandwidth = BandwidthFromProportionalGain(drive, conversions);
+    m_bandwidthMotor = ShownMotor();
     ShowBandwidth(IDC_MP_BANDWIDTH, m_currentBandwidth);
     ShowBandwidth(IDC_MP_BANDWIDTH_DRIVE, m_currentBandwidth);
 }
@@ -357,6 +359,7 @@ void CQvxGuiSetupAutoManualTuningDlg::ManualFit()
     const int before = bandwidth;
     int gip = 0, gii = 0, gim = m_working.MasterGain;
     FitManualCurrentGains(*this, conversions, gip, gii, gim, bandwidth);
+    m_bandwidthMotor = ShownMotor();
     m_working.ProportionalGain = gip;
     m_working.IntegralGain = gii;
     m_working.MasterGain = gim;
@@ -387,9 +390,35 @@ void CQvxGuiSetupAutoManualTuningDlg::OnBandwidthEntered()
         FitTypedBandwidth();
 }
 
+// Without Fine Tuning the gains stay as they are for another motor; the bandwidth
+// shown is what they give it, which is what Send would then leave the drive with.
+void CQvxGuiSetupAutoManualTuningDlg::ShowBandwidthOfShownMotor()
+{
+    CurrentLoopConversions conversions;
+    CurrentLoopMotorValues shown;
+    if (!m_initialised || !AnyMotorValueModified() || !ReadAll(conversions, shown) || ShownMotor() == m_bandwidthMotor)
+        return;
+    m_bandwidthMotor = ShownMotor();
+    shown.ProportionalGain = m_working.ProportionalGain;
+    shown.IntegralGain = m_working.IntegralGain;
+    shown.MasterGain = m_working.MasterGain;
+    m_currentBandwidth = BandwidthFromProportionalGain(shown, conversions);
+    ShowBandwidth(IDC_MP_BANDWIDTH, m_currentBandwidth);
+}
+
+std::array<int, 3> CQvxGuiSetupAutoManualTuningDlg::ShownMotor()
+{
+    return {static_cast<int>(GetResistanceField()), static_cast<int>(GetInductanceField()),
+            static_cast<int>(GetBusVoltsField())};
+}
+
 void CQvxGuiSetupAutoManualTuningDlg::OnMotorValueEntered()
 {
-    if (!IsFine() || !IsManual() || !AnyMotorValueModified())
+    if (!IsFine()) {
+        ShowBandwidthOfShownMotor();
+        return;
+    }
+    if (!IsManual() || !AnyMotorValueModified())
         return;
     CurrentLoopConversions conversions;
     CurrentLoopMotorValues drive;
@@ -581,6 +610,7 @@ void CQvxGuiSetupAutoManualTuningDlg::OnLoadDefaults()
     OpenCommutationWindow();
     // Every window on the motor table reads the motor, a commutation window made just now too.
     motors->NotifyClientsRefresh();
+    OnMotorValueEntered();
 }
 
 // Moves the motor table to the motor: by part number, else by model number. The

@@ -4,6 +4,7 @@
 // the motor table, which then opens the commutation window.
 #pragma once
 
+#include <array>
 #include <map>
 
 #include "controls/DPopupSelectListEditCtrl.h"
@@ -78,6 +79,9 @@ private:
     void ManualFit();
     void FitTypedBandwidth();
     void RecomputeInitial();
+    void ShowBandwidthOfShownMotor();
+    // Resistance, inductance and bus as the fields show them, in drive units.
+    std::array<int, 3> ShownMotor();
     void ApplyFineLayout(bool fine);
     void ApplyRestoredChecks();
     void OpenCommutationWindow();
@@ -94,6 +98,8 @@ private:
     CurrentLoopMotorValues m_working;
     CurrentLoopMotorValues m_typed;
     double m_currentBandwidth = 0;
+    // The motor the shown bandwidth was computed for.
+    std::array<int, 3> m_bandwidthMotor{};
     int m_effectiveBandwidth = 0;
     int m_phase = 0;
     bool m_initialised = false;

@@ -78,6 +78,35 @@ TEST_F(ControlSignalsTest, UnitsVelocityErrorAndCheckMap)
     EXPECT_EQ(dlg->AreErrorQueriesRunning(), 0);
 }
 
+// A cleared box blanks its field and stops its reads: a new value of the
+// register does not show until the box is checked again.
+TEST_F(ControlSignalsTest, AClearedBoxBlanksItsFieldAndStopsItsReads)
+{
+    CQvxGuiStatusControlSignalDlg2* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    kvtest::Click(dlg->GetDlgItem(IDC_SIGNALS_RAW));
+    const struct {
+        int box, edit;
+        WORD reg;
+    } fields[] = {{IDC_SIGNALS_CURRENT_CMD_BOX, IDC_SIGNALS_CURRENT_CMD, 19747},
+                  {IDC_SIGNALS_POSITION_MEAS_BOX, IDC_SIGNALS_POSITION_MEAS, 16998}};
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.reg);
+        SetRegister(kTavro, field.reg, 100);
+        ASSERT_TRUE(Wait([&] { return Text(dlg, field.edit) == "100"; })) << Text(dlg, field.edit);
+        ASSERT_TRUE(Wait([&] { return dlg->GetDlgItem(field.box)->IsWindowEnabled() != 0; }));
+        kvtest::Click(dlg->GetDlgItem(field.box));
+        ASSERT_FALSE(dlg->IsDlgButtonChecked(field.box));
+        EXPECT_EQ(Text(dlg, field.edit), "");
+        SetRegister(kTavro, field.reg, 250);
+        // Three of the field's poll periods: nothing is to come.
+        AfxPumpMessagesUntil([] { return false; }, 1500);
+        EXPECT_EQ(Text(dlg, field.edit), "");
+        kvtest::Click(dlg->GetDlgItem(field.box));
+        EXPECT_TRUE(Wait([&] { return Text(dlg, field.edit) == "250"; })) << Text(dlg, field.edit);
+    }
+}
+
 }  // namespace
 
 // While the current gain cannot be read the amps fields show nothing, never the

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "IoWindowsFixture.h"
 #include "platform/ui/ComboBox.h"
@@ -20,6 +22,7 @@ constexpr const char* kName = "ANALOGIO";
 constexpr WORD kOutputSource = 15401;
 constexpr WORD kAuxOutputSource = 15433;
 constexpr WORD kTestLevel = 15414;
+constexpr WORD kOutputGain = 15411;
 constexpr WORD kAuxTestLevel = 15446;
 constexpr WORD kTachGain = 21091;
 const WORD kEtf = MnemonicToCode("ETF");
@@ -185,6 +188,41 @@ TEST_F(SetupAnalogIoTest, TheAuxOutputTestPairIsTheAuxOutputsOwnTestLevel)
     EXPECT_EQ(Run("ANALOGIO.SENDTOAMP(-1)"), "SUCCESS");
     EXPECT_TRUE(Wait([&] { return Register(kKreln, kAuxTestLevel) == 3277; }));
     EXPECT_EQ(Register(kKreln, kTestLevel), 1000);
+}
+
+// The window has no Send button: a typed value reaches the drive when the field
+// is left with Tab or entered with Enter, and closing asks about nothing sent.
+TEST_F(SetupAnalogIoTest, ATypedValueReachesTheDriveOnTabOrEnter)
+{
+    SetRegister(kKreln, kOutputGain, 100);
+    auto* dlg = OpenReady();
+    ASSERT_NE(dlg, nullptr);
+    CQvxGuiEditCtrl& gain = dlg->WorkingEdit(CQvxSetupAnalogIoDlg::kOutputGain);
+    ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_AIO_OUT_GAIN_DRIVE).IsEmpty(); }));
+    const auto driveUnits = [&](double shown) {
+        double drive = 0;
+        EXPECT_TRUE(gain.ConvertValue(drive, shown, 0));
+        return static_cast<LONG>(std::lround(drive));
+    };
+    const struct {
+        const char* typed;
+        UINT key;
+    } entries[] = {{"50", VK_TAB}, {"60", VK_RETURN}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.typed);
+        const LONG expected = driveUnits(std::atof(entry.typed));
+        ASSERT_NE(Register(kKreln, kOutputGain), expected);
+        gain.SetFocus();
+        gain.SetSel(0, -1);
+        kvtest::TypeText(&gain, entry.typed);
+        kvtest::PressKey(&gain, entry.key);
+        EXPECT_TRUE(Wait([&] { return Register(kKreln, kOutputGain) == expected; })) << Register(kKreln, kOutputGain);
+        EXPECT_NE(1, dlg->GetPendingChangesState(0)) << "the drive holds what was typed";
+    }
+    Boxes();
+    kvtest::CloseWindow(dlg);
+    EXPECT_TRUE(Wait([&] { return m_frame.m_list.IsEmpty(); }));
+    EXPECT_EQ(Boxes(), std::vector<CString>{});
 }
 
 struct InputScaleCase {

@@ -108,6 +108,45 @@ TEST_F(WatchWindowTest, ARangeAddsOneWatchPerNumberAfterYes)
     EXPECT_EQ(dlg->GetWatches().GetCount(), 3);
 }
 
+// A range of one number adds one watch, which asks the register it names.
+TEST_F(WatchWindowTest, ARangeOfOneNumberAddsAWatchThatIsAsked)
+{
+    // Model data entries: the number is the index the watch reads MDL at.
+    SetIndexed(kTavro, MnemonicToCode("MDL"), MnemonicToCode("MDI"), 12, 40);
+    SetIndexed(kTavro, MnemonicToCode("MDL"), MnemonicToCode("MDI"), 13, 41);
+    CQvxWatchRegistersDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    const struct {
+        const char* typed;
+        const char* named;
+        const char* value;
+    } cases[] = {{"MDI [12] MDL", "MDI 12 MDL", "40"}, {"MDI [13-13] MDL", "MDI 13 MDL", "41"}};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(cases[row].typed);
+        Add(dlg, cases[row].typed);
+        ASSERT_EQ(dlg->GetWatches().GetCount(), row + 1);
+        EXPECT_EQ(std::string(dlg->GetWatches().GetAt(row)->m_queryExpression), cases[row].named);
+        EXPECT_EQ(std::string(dlg->GetList().GetItemText(row, 0)), std::string("Tavro:") + cases[row].named);
+        EXPECT_TRUE(Wait([&] { return Value(dlg, row).Find(cases[row].value) == 0; })) << Value(dlg, row);
+    }
+    EXPECT_FALSE(Shown(Boxes(), "Would you like to add the following watches?"));
+}
+
+// The Register column dragged wider or narrower: the Value column takes the rest.
+TEST_F(WatchWindowTest, TheValueColumnFillsWhatTheRegisterColumnLeaves)
+{
+    CQvxWatchRegistersDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CReportCtrl& list = dlg->GetList();
+    CRect client;
+    list.GetClientRect(&client);
+    for (int width : {client.Width() / 4, client.Width() / 2}) {
+        list.SetColumnWidth(0, width);
+        AfxPumpMessages();
+        EXPECT_EQ(list.GetColumnWidth(1), client.Width() - width) << width;
+    }
+}
+
 TEST_F(WatchWindowTest, RefusalsKeepTheDialogOpen)
 {
     CQvxWatchRegistersDlg* dlg = Open();

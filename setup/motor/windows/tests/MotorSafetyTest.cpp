@@ -157,6 +157,20 @@ TEST_F(MotorSafetyWindowTest, PredictionShowsNumbers)
     EXPECT_EQ(Text(dlg, IDC_MSAFE_ALLOWED_TIME1), "10.00");
 }
 
+// Opened and only read: the results are the prediction's, not its inputs' defaults.
+TEST_F(MotorSafetyWindowTest, ThePredictionRunsOnceTheMotorDataHasCome)
+{
+    CQvxGuiMotorSafetyDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_MSAFE_ALLOWED_TIME1) == "10.00"; }))
+        << Text(dlg, IDC_MSAFE_ALLOWED_TIME1).GetString();
+    EXPECT_NE(Text(dlg, IDC_MSAFE_ALLOWED_CURRENT1), "15");
+    EXPECT_NE(Text(dlg, IDC_MSAFE_ALLOWED_TIME2), "10");
+    CString shown = Text(dlg, IDC_MSAFE_ALLOWED_CURRENT1);
+    ASSERT_TRUE(dlg->RunPrediction());
+    EXPECT_EQ(Text(dlg, IDC_MSAFE_ALLOWED_CURRENT1), shown) << "the prediction on the drive's values";
+}
+
 class MotorSafetyOldFirmwareTest : public MotorSafetyWindowTest {
 protected:
     void SetUp() override

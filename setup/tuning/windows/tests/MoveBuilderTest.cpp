@@ -2,6 +2,8 @@
 // exchange with the drive's profile tables, run control and backups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "TuningDemoFixture.h"
@@ -382,6 +384,45 @@ TEST_F(MoveBuilderTest, ExecuteNeedsAnEnabledDriveAndAbortStopsIt)
     kvtest::Click(dlg->GetDlgItem(IDC_MOVE_EXECUTE));
     ASSERT_TRUE(Wait([&] { return Register(kTavro, PPE) == 0; }));
     SetRegister(kTavro, SSA, 0);
+}
+
+// The demo drive runs a profile sent to it: its motion follows the steps, and
+// the final Stop-Disable ends the run and disables the drive, so the button
+// reads Execute again.
+TEST_F(MoveBuilderTest, TheDemoDriveRunsASentProfileToItsEnd)
+{
+    CQvxGuiMoveBuilderDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    dlg->Working() = MakeProfile({{kControlVelocity, kTriggerTime, kActionNextStep, 1000, 30},
+                                  {kControlVelocity, kTriggerTime, kActionNextStep, -1000, 30},
+                                  {kControlVelocity, kTriggerTime, kActionStopDisable, 0, 20}});
+    dlg->Working().m_window = dlg;
+    dlg->RefreshLists();
+    const CQvxMoveBuilderStepArray sent = dlg->Working();
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_SEND));
+    ASSERT_TRUE(Wait([&] { return Idle(dlg) && SameSteps(dlg->DriveProfile(0), sent); }));
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_ENABLE));
+    ASSERT_TRUE(Wait([&] { return dlg->GetEnableBit() == 1; }));
+    const auto button = [&] {
+        CString text;
+        dlg->GetDlgItemText(IDC_MOVE_EXECUTE, text);
+        return text;
+    };
+    Boxes();
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_EXECUTE));
+    EXPECT_TRUE(Shown(Boxes(), "Execute Profile on Drive"));
+    ASSERT_TRUE(Wait([&] { return button() == "Abort Profile"; }));
+    LONG lowest = Register(kTavro, PSF), highest = lowest;
+    const LONG start = lowest;
+    EXPECT_TRUE(Wait([&] {
+        lowest = std::min(lowest, Register(kTavro, PSF));
+        highest = std::max(highest, Register(kTavro, PSF));
+        return button() == "Execute Profile";
+    })) << "the run ends";
+    EXPECT_EQ(Register(kTavro, PPE) & 1, 0);
+    EXPECT_TRUE(Wait([&] { return dlg->GetEnableBit() == 0; })) << "Stop-Disable disabled the drive";
+    EXPECT_GT(highest - start, 300) << "forward at +1000";
+    EXPECT_LT(std::abs(Register(kTavro, PSF) - start), highest - start) << "and back at -1000";
 }
 
 TEST_F(MoveBuilderTest, AHardwareSelectorChangeLoadsItsProfileAndSaysOnceWhatWasLost)
