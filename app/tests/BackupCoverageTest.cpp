@@ -2,6 +2,8 @@
 // to a demo drive is in the file "Backup Drive" writes for that drive, and a
 // filter sent, backed up, changed and restored is back on the drive.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -21,6 +23,7 @@
 #include "framework/QvxGuiEditCtrl.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/TabCtrl.h"
 #include "resources/ids/SetupFiltersIds.h"
 #include "testing/DemoPortFactory.h"
@@ -32,8 +35,11 @@ constexpr int kKrelnAddress = 1, kTavroAddress = 2;
 struct SetupWindow {
     const char* menu;  // or the router's command that opens it
     const char* className;
-    // Writes only the settings the user changed: sending what it shows writes nothing.
-    bool sendsOnlyChanges = false;
+    // Writes only what the user changed: each field is stepped, each check box
+    // clicked and each list moved on before the window sends.
+    bool changeFirst = false;
+    // The mode word the window sends in (current mode for the Tavro's commutation), or -1.
+    LONG mode = -1;
 };
 
 const SetupWindow kKrelnWindows[] = {
@@ -56,7 +62,7 @@ const SetupWindow kTavroWindows[] = {
     {"&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg", true},
     {"&Setup|&Filters...", "CQvxGuiSetupFilters"},
     {"&Setup|&Trajectory Generator...", "CQvxGuiTrajectoryGen"},
-    {"&Setup|Tavro Drive|Commutation...", "CQvxGuiTavroCommutationSheet", true},
+    {"&Setup|Tavro Drive|Commutation...", "CQvxGuiTavroCommutationSheet", true, 0},
     {"&Setup|Tavro Drive|Drive Mode...", "CQvxGuiAmpModeSettingsSheet"},
     {"&Setup|Tavro Drive|Setup Digital Inputs...", "CQvxGuiSetupTavroDigitalInputDlg"},
     {"&Setup|Tavro Drive|Setup Digital Outputs...", "CQvxGuiSetupTavroDigitalOutputDlg"},
@@ -184,36 +190,88 @@ protected:
         }
     }
 
-    // The visible, enabled fields bound to a drive register.
-    static void BoundFields(CWnd* window, std::vector<CQvxGuiEditCtrl*>& fields)
+    // The visible, enabled fields: those bound to a drive register, or every one.
+    static void Fields(CWnd* window, bool everyField, std::vector<CEdit*>& fields)
     {
         for (CWnd* child = window->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
             if (!child->IsWindowVisible())
                 continue;
-            if (auto* field = dynamic_cast<CQvxGuiEditCtrl*>(child); field && child->IsWindowEnabled())
+            auto* field = dynamic_cast<CEdit*>(child);
+            if (field && child->IsWindowEnabled() && (everyField || dynamic_cast<CQvxGuiEditCtrl*>(child)))
                 fields.push_back(field);
-            BoundFields(child, fields);
+            Fields(child, everyField, fields);
+        }
+    }
+    // The visible, enabled lists to choose from.
+    static void Choices(CWnd* window, std::vector<CComboBox*>& lists)
+    {
+        for (CWnd* child = window->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+            if (!child->IsWindowVisible())
+                continue;
+            if (auto* list = dynamic_cast<CComboBox*>(child); list && child->IsWindowEnabled())
+                lists.push_back(list);
+            Choices(child, lists);
+        }
+    }
+    // The visible, enabled check boxes.
+    static void CheckBoxes(CWnd* window, std::vector<CWnd*>& boxes)
+    {
+        for (CWnd* child = window->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+            if (!child->IsWindowVisible())
+                continue;
+            const UINT kind = child->GetStyle() & BS_TYPEMASK;
+            if (dynamic_cast<CButton*>(child) && child->IsWindowEnabled() && (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX))
+                boxes.push_back(child);
+            CheckBoxes(child, boxes);
         }
     }
 
+    // A number one step of its last shown digit above the text's, or the text.
+    static CString NextValue(const CString& text)
+    {
+        CString digits = text;
+        digits.Remove(',');
+        char* end = nullptr;
+        const double value = std::strtod(digits, &end);
+        if (digits.IsEmpty() || *end != '\0')
+            return text;
+        const int point = digits.Find('.');
+        const int decimals = point < 0 ? 0 : digits.GetLength() - point - 1;
+        CString next;
+        next.Format("%.*f", decimals, value + std::pow(10.0, -decimals));
+        return next;
+    }
+
     // What a user sends from the page or tab shown: each field entered again
-    // as it stands, every bound setting (as a script's SENDTOAMP does), then
+    // as it stands (or changed by a step, for a window that writes only what
+    // changed), every bound setting (as a script's SENDTOAMP does), then
     // each Send button.
-    void SendShown(CGuiUpdateItem* item, WriteRecorder& recorder)
+    void SendShown(CGuiUpdateItem* item, WriteRecorder& recorder, bool change)
     {
         ASSERT_TRUE(Settled(item, recorder));
-        std::vector<CQvxGuiEditCtrl*> fields;
-        BoundFields(item->GetWnd(), fields);
-        for (CQvxGuiEditCtrl* field : fields) {
+        std::vector<CEdit*> fields;
+        Fields(item->GetWnd(), change, fields);
+        for (CEdit* field : fields) {
             CString text;
             field->GetWindowText(text);
             field->SetFocus();
             kvtest::PressKey(field, 'A', true);
-            kvtest::TypeText(field, text);
+            kvtest::TypeText(field, change ? NextValue(text) : text);
             kvtest::PressKey(field, VK_RETURN);
         }
+        std::vector<CWnd*> boxes;
+        std::vector<CComboBox*> lists;
+        if (change) {
+            CheckBoxes(item->GetWnd(), boxes);
+            Choices(item->GetWnd(), lists);
+        }
+        for (CComboBox* list : lists)
+            if (list->GetCount() > 1)
+                kvtest::PickItem(list, (list->GetCurSel() + 1) % list->GetCount());
+        for (CWnd* box : boxes)
+            kvtest::Click(box);
         CString reply;
-        item->ExecuteCommand("SENDTOAMP -1", reply);
+        item->ExecuteCommand("SENDTOAMP(-1)", reply);
         std::vector<CWnd*> buttons;
         SendButtons(item->GetWnd(), buttons);
         for (CWnd* button : buttons)
@@ -222,17 +280,17 @@ protected:
     }
 
     // Sends what the window sends from each of its pages or tabs.
-    void SendEverything(CGuiUpdateItem* item, WriteRecorder& recorder)
+    void SendEverything(CGuiUpdateItem* item, WriteRecorder& recorder, bool change)
     {
         auto* sheet = dynamic_cast<CGuiUpdatePropSheet*>(item);
         CTabCtrl* tabs = sheet ? sheet->GetTabControl() : dynamic_cast<CTabCtrl*>(item->GetWnd()->GetDlgItem(IDC_FILTERS_TAB));
-        SendShown(item, recorder);
+        SendShown(item, recorder, change);
         for (int page = 1; tabs && page < tabs->GetItemCount(); ++page) {
             CRect tab;
             tabs->GetItemRect(page, &tab);
             kvtest::ClickAt(tabs, tab.CenterPoint());
             ASSERT_TRUE(Wait([&] { return tabs->GetCurSel() == page; })) << "tab " << page;
-            SendShown(item, recorder);
+            SendShown(item, recorder, change);
         }
     }
 
@@ -296,18 +354,22 @@ TEST_F(BackupCoverageTest, EverySettingASetupWindowSendsIsInTheDrivesBackup)
         std::map<std::string, std::string> sentBy;
         for (const SetupWindow& window : family.windows) {
             SCOPED_TRACE(window.className);
+            CDemoRegisterModel& model = m_ports.m_simulator->Model();
+            LONG mode = 0;
+            model.GetRegister(family.drive, demo_codes::MOD, mode);
+            if (window.mode >= 0)
+                model.SetRegister(family.drive, demo_codes::MOD, window.mode, 0);
             CGuiUpdateItem* item = Open(family.drive, window);
             ASSERT_NE(item, nullptr);
             recorder.Collect();
             recorder.TakeRecent();
-            SendEverything(item, recorder);
+            SendEverything(item, recorder, window.changeFirst);
             const std::set<std::string> sent = recorder.TakeRecent();
-            if (!window.sendsOnlyChanges) {
-                EXPECT_FALSE(sent.empty()) << "the window sent nothing";
-            }
+            EXPECT_FALSE(sent.empty()) << "the window sent nothing";
             for (const std::string& setting : sent)
                 sentBy.emplace(setting, window.className);
             CloseWindows();
+            model.SetRegister(family.drive, demo_codes::MOD, mode, 0);
         }
         Frame()->GetCommManager().RemoveClient(&recorder);
 
