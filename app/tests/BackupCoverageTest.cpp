@@ -321,11 +321,13 @@ protected:
             << Frame()->GetBackupTool().GetErrorLog().GetString();
     }
 
-    LONG DriveRegister(int drive, const char* mnemonic, int index = -1)
+    // A filter register as the simulated drive holds it: a coefficient by its
+    // address (item), or the type word.
+    LONG FilterRegister(int drive, const char* mnemonic, int item = -1)
     {
         CDemoRegisterModel& model = m_ports.m_simulator->Model();
-        if (index >= 0)
-            model.SetRegister(drive, demo_codes::WFI, index, 0);
+        if (item >= 0)
+            model.SetRegister(drive, demo_codes::WFI, item, 0);
         LONG value = 0;
         model.GetRegister(drive, MnemonicToCode(mnemonic), value);
         return value;
@@ -425,10 +427,10 @@ TEST_F(BackupCoverageTest, ANotchSentAndBackedUpComesBackWithTheRestore)
         const auto onDrive = [&] {
             std::vector<LONG> block;
             for (int i = 0; i < 6; ++i)
-                block.push_back(DriveRegister(drive, "WFC", i));
+                block.push_back(FilterRegister(drive, "WFC", i));
             return block;
         };
-        const auto notchType = [&] { return DriveRegister(drive, "WFT") & 0xFF; };
+        const auto notchType = [&] { return FilterRegister(drive, "WFT") & 0xFF; };
         ASSERT_EQ(onDrive(), notch);
         if (typed) {
             ASSERT_EQ(notchType(), 6);
