@@ -431,10 +431,9 @@ TEST_F(BackupCoverageTest, ANotchSentAndBackedUpComesBackWithTheRestore)
             return block;
         };
         const auto notchType = [&] { return FilterRegister(drive, "WFT") & 0xFF; };
-        ASSERT_EQ(onDrive(), notch);
-        if (typed) {
-            ASSERT_EQ(notchType(), 6);
-        }
+        // The simulated drive takes the frames a moment after they are written.
+        ASSERT_TRUE(Wait([&] { return onDrive() == notch && (!typed || notchType() == 6); }))
+            << ::testing::PrintToString(onDrive());
 
         const std::string path = m_home.File(std::string(name) + "-notch.bk");
         RunBackupCommand("&Backup|&Backup Drive...", name, path);
