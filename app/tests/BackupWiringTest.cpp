@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "AppTestFixture.h"
 #include "app/AppPaths.h"
 #include "app/tools/QvxEditorFrame.h"
 #include "app/tools/QvxEditorFrameList.h"
+#include "backup/tests/BackupSettings.h"
 #include "backup/tests/DemoLibraryCommands.h"
 #include "backup/windows/BackupAmplifierDlg.h"
 #include "backup/windows/SetupAmpReportDlg.h"
@@ -25,22 +27,6 @@ std::string ReadAll(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// "MNEMONIC value" lines of a backup, by mnemonic.
-std::map<std::string, std::string> Commands(const std::string& text)
-{
-    std::map<std::string, std::string> commands;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const size_t space = line.find(' ');
-        if (line.empty() || line[0] == ';' || space == std::string::npos)
-            continue;
-        commands[line.substr(0, space)] = line.substr(space + 1);
-    }
-    return commands;
 }
 
 class BackupWiringTest : public AppFixture {
@@ -117,14 +103,25 @@ TEST_F(BackupWiringTest, ABackupFromTheMenuHoldsTheDemoLibrarysSettingsAndARepor
     EXPECT_NE(std::string::npos, backup.find("; TAVRO SERIES"));
     const DemoLibraryContent tavro =
         ReadDemoLibrary(ReadAll((AfxGetAppPaths().programFolder + "Demo Library/QX5010-DEMO RevA.bk").GetString()), true);
-    std::map<std::string, std::string> library;
-    for (const auto& [mnemonic, value] : tavro.commands)
-        library[mnemonic] = std::to_string(value);
-    const auto saved = Commands(backup);
+    std::map<std::string, long> saved;
+    for (const BackupSetting& setting : BackupSettings(backup))
+        saved[setting.Key()] = setting.value;
     ASSERT_FALSE(saved.empty());
-    // The library sets every register a backup keeps.
-    for (const auto& [mnemonic, value] : saved)
-        EXPECT_EQ(library.count(mnemonic) ? library.at(mnemonic) : "<missing>", value) << mnemonic;
+    // The backup keeps what the library sets, but for the drive's own model data and
+    // calibration and the simulated drive's state (measured values, commands, status).
+    std::set<std::string> notKept;
+    const auto compare = [&](const BackupSetting& setting) {
+        if (saved.count(setting.Key()))
+            EXPECT_EQ(saved.at(setting.Key()), setting.value) << setting.Key();
+        else
+            notKept.insert(setting.mnemonic);
+    };
+    for (const auto& [mnemonic, value] : tavro.commands)
+        compare({{}, mnemonic, value});
+    for (const DemoIndexedEntry& entry : tavro.indexed)
+        compare({{{entry.indexRegister, entry.index}}, entry.valueRegister, entry.value});
+    EXPECT_EQ(notKept, (std::set<std::string>{"AMF", "APC", "IRO", "ISO", "ITO", "MDL", "PSC", "PSF", "SDI", "SIA",
+                                              "SIC", "SIO", "SPE", "SVC", "SVS"}));
     EXPECT_EQ(1, kvtest::MenuItemState(Frame(), "&Backup|&Backup Drive...")) << "idle again";
 
     const std::string reportPath = m_home.File("report.txt");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "backup/tests/BackupSettings.h"
 #include "backup/tests/DemoLibraryCommands.h"
 #include "backup/tests/DemoLinkFixture.h"
 #include "comm/demo/DemoDriveLoader.h"
@@ -32,6 +33,23 @@ protected:
         return ReadFileText(path);
     }
 
+    // A setting as the simulated drive holds it, its entry selected by its index registers.
+    LONG Setting(int drive, const BackupSetting& setting)
+    {
+        SelectEntry(drive, setting);
+        return m_link.Register(drive, setting.mnemonic.c_str());
+    }
+    void SetSetting(int drive, const BackupSetting& setting, LONG value)
+    {
+        SelectEntry(drive, setting);
+        m_link.Model().SetRegister(drive, MnemonicToCode(setting.mnemonic.c_str()), value, 0);
+    }
+    void SelectEntry(int drive, const BackupSetting& setting)
+    {
+        for (const auto& [index, entry] : setting.indexes)
+            m_link.Model().SetRegister(drive, MnemonicToCode(index.c_str()), entry, 0);
+    }
+
     DemoLink m_link;
     FakeHost m_host;
     CAmpBackupTool m_engine{&m_host};
@@ -50,19 +68,19 @@ TEST_F(DemoBackupTest, BackupOfEachDriveHoldsItsRegistersAndRestoresThem)
         EXPECT_NE(text.find(drive == 1 ? "; DRIVE FIRMWARE 4.16" : "; DRIVE FIRMWARE 5.10"), std::string::npos);
         const std::string body = text.substr(text.find('\n') + 1);  // the header's date is the locale's
         EXPECT_EQ(std::count_if(body.begin(), body.end(), [](char c) { return c >= 'a' && c <= 'z'; }), 0) << body;
-        const auto commands = BackupCommands(text);
-        ASSERT_EQ(commands.size(), 158u);
-        for (const auto& [mnemonic, value] : commands)
-            EXPECT_EQ(value, m_link.Register(drive, mnemonic.c_str())) << mnemonic;
+        const std::vector<BackupSetting> settings = BackupSettings(text);
+        ASSERT_EQ(settings.size(), drive == 1 ? 239u : 276u);
+        for (const BackupSetting& setting : settings)
+            EXPECT_EQ(setting.value, Setting(drive, setting)) << setting.Key();
 
         // Changed on the drive, then restored from the file.
-        for (const auto& [mnemonic, value] : commands)
-            m_link.Model().SetRegister(drive, MnemonicToCode(mnemonic.c_str()), value + 3, 0);
+        for (const BackupSetting& setting : settings)
+            SetSetting(drive, setting, setting.value + 3);
         ASSERT_EQ(m_engine.RestoreFromFile(drive, "Axis", path.c_str(), 1, ""), 1);
         ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
         EXPECT_EQ(m_engine.GetErrorLog().Find("ERROR in"), -1) << m_engine.GetErrorLog().GetString();
-        for (const auto& [mnemonic, value] : commands)
-            EXPECT_EQ(m_link.Register(drive, mnemonic.c_str()), value) << mnemonic;
+        for (const BackupSetting& setting : settings)
+            EXPECT_EQ(Setting(drive, setting), setting.value) << setting.Key();
     }
     EXPECT_TRUE(m_host.m_boxes.empty());
 }

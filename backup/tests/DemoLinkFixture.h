@@ -60,23 +60,3 @@ inline std::string SourceResources()
 {
     return std::string(KV_SOURCE_DIR) + "/resources";
 }
-
-// The drive commands of a backup: mnemonic and value of each line that is not a comment.
-inline std::vector<std::pair<std::string, long>> BackupCommands(const std::string& text)
-{
-    std::vector<std::pair<std::string, long>> commands;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == ';')
-            continue;
-        std::istringstream words(line);
-        std::string mnemonic;
-        long value = 0;
-        words >> mnemonic >> value;
-        commands.emplace_back(mnemonic, value);
-    }
-    return commands;
-}
