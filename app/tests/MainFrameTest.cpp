@@ -1,6 +1,9 @@
 // The main frame as a user meets it: the lamp and the background read from
 // images, the timer guard while a box is up, help, the password prompt, a
 // refused close, and the command router.
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "AppTestFixture.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/PaintObserver.h"
+#include "platform/ui/ResourceText.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -223,6 +227,7 @@ TEST_F(MainFrameTest, F1InAWindowOpensThatWindowsPage)
                 terminal = item->GetWnd();
         return terminal != nullptr;
     }));
+    EXPECT_TRUE(AfxWindowShowsIcon(terminal)) << "a drive window shows the program's icon";
     kvtest::PressKey(terminal->GetDlgItem(2214), VK_F1);
     CHelpWnd& help = Frame()->GetHelpWindow();
     EXPECT_EQ(1660, help.GetShownTopic());
@@ -356,6 +361,22 @@ TEST_F(MainFrameTest, ClosingTheLinkOrTheProgramWithADriveEnabledAsksFirst)
     EXPECT_FALSE(Frame()->IsCommOpen());
 }
 
+namespace {
+// The day this test program (built with the program's code) was made, "Dec 5 2026", shifted by
+// `days`: the build dates itself as it starts, so its link may end past midnight.
+CString BuildDay(int days)
+{
+    const std::time_t made =
+        std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(std::filesystem::last_write_time("/proc/self/exe"))) +
+        days * 86400;
+    std::tm day{};
+    gmtime_r(&made, &day);
+    char text[32];
+    std::strftime(text, sizeof(text), "%b ", &day);
+    return CString(text) + std::to_string(day.tm_mday).c_str() + " " + std::to_string(day.tm_year + 1900).c_str();
+}
+}  // namespace
+
 TEST_F(MainFrameTest, TheAboutBoxAndResetWarnings)
 {
     std::vector<CString> texts;
@@ -371,7 +392,8 @@ TEST_F(MainFrameTest, TheAboutBoxAndResetWarnings)
     ASSERT_EQ(4u, texts.size());
     EXPECT_EQ("Korvane Drive Setup Software", texts[0]);
     EXPECT_EQ("2.2.64", texts[1]);
-    EXPECT_EQ("Oct 19 2022", texts[2]);
+    EXPECT_TRUE(texts[2] == BuildDay(0) || texts[2] == BuildDay(-1))
+        << texts[2].GetString() << ": the day this program was built, " << BuildDay(0).GetString();
     EXPECT_FALSE(texts[3].IsEmpty());
 
     const CString ini = m_app->GetUserSettingsIniPath();
