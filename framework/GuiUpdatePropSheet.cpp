@@ -8,7 +8,6 @@
 #include "GuiUpdatePpg.h"
 #include "foundation/ParamParse.h"
 #include "foundation/WindowPlacement.h"
-#include "framework/WindowCascade.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Profile.h"
@@ -179,10 +178,7 @@ BOOL CGuiUpdatePropSheet::OnInitDialog()
         placement.RestoreFromProfile(m_keepSize, this, "", TRUE);
         restored = placement.WasApplied();
     }
-    if (m_pList && m_pList->IsLoadingLayout())
-        m_cascadePending = kNoCascade;
-    else
-        m_cascadePending = restored ? kCascadeFromSameClass : kCascadeFromLastOpened;
+    m_cascadePending = CascadeOnShow(restored);
     if (scrolling)
         UpdateScrollBars();
     m_pendingTab = static_cast<int>(AfxGetProfileInt(kTabSaveSection, TabSaveKey(), 0));

@@ -102,7 +102,8 @@ TEST_F(DriveWindowFrameTest, WindowsWithoutASavedPlaceOpenCascadedInsideTheScree
     kvtest::OverrideScreen(800, 600);
     const CRect screen(0, 0, 800, 600);
     std::vector<CRect> places;
-    for (int i = 0; i < 4; ++i) {
+    // Past the fourth the cascade starts again at the corner, where the first may stand.
+    for (int i = 0; i < 8; ++i) {
         CSampleDriveDlg* window = Open();
         ASSERT_NE(window, nullptr);
         CRect rect;
