@@ -160,12 +160,14 @@ TEST_F(BackupWiringTest, ABackupKeepsTheNameTypedAndRestoresFromIt)
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
     const std::string name = "Sicherung Kreln \xC3\xA4.txt";
     const std::string backupPath = m_home.File(name);
-    kvtest::OnNextModal([&](CWnd* dialog) {
+    // The user picks the drive and types the file's name in the dialog, as in both dialogs below.
+    auto typeTheName = [&](CWnd* dialog) {
         PickDrive(dialog, CBackupAmplifierDlg::kDriveCombo, "Kreln");
         dialog->SetDlgItemText(CBackupAmplifierDlg::kPathEdit, "");
         kvtest::TypeText(dialog->GetDlgItem(CBackupAmplifierDlg::kPathEdit), backupPath.c_str());
         kvtest::Click(dialog->GetDlgItem(IDOK));
-    });
+    };
+    kvtest::OnNextModal(typeTheName);
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|&Backup Drive..."));
     ASSERT_TRUE(EngineIdle());
     EXPECT_TRUE(std::filesystem::exists(backupPath));
@@ -176,12 +178,7 @@ TEST_F(BackupWiringTest, ABackupKeepsTheNameTypedAndRestoresFromIt)
     EXPECT_NE(std::string::npos, ReadAll(backupPath).find("; KORVANE BACKUP FILE"));
 
     Messages();
-    kvtest::OnNextModal([&](CWnd* dialog) {
-        PickDrive(dialog, CBackupAmplifierDlg::kDriveCombo, "Kreln");
-        dialog->SetDlgItemText(CBackupAmplifierDlg::kPathEdit, "");
-        kvtest::TypeText(dialog->GetDlgItem(CBackupAmplifierDlg::kPathEdit), backupPath.c_str());
-        kvtest::Click(dialog->GetDlgItem(IDOK));
-    });
+    kvtest::OnNextModal(typeTheName);
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|&Restore Backup..."));
     ASSERT_TRUE(EngineIdle());
     EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR")) << Frame()->GetBackupTool().GetErrorLog().GetString();
