@@ -235,6 +235,43 @@ TEST_F(MainFrameTest, F1InAWindowOpensThatWindowsPage)
     EXPECT_NE(-1, help.GetBrowser().GetDocumentText().Find("hex+:"));
 }
 
+// F1 in each drive window the menus open shows that window's own page, also with the window itself
+// focused, as after a click on its tabs or its frame. (This fixture's Control Panel is a sample window.)
+TEST_F(MainFrameTest, F1InEveryDriveWindowOpensItsOwnPage)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    const struct {
+        UINT command;
+        int topic;
+    } windows[] = {
+        {32875, 1728}, {32789, 1667}, {32791, 1715}, {32838, 1673}, {32817, 1672}, {32877, 1757},
+        {32790, 1674}, {32795, 1668}, {32786, 1670}, {32796, 1669}, {32816, 1671}, {32812, 1675}, {32908, 1718},
+        {32906, 1766}, {32924, 1740}, {32931, 1741}, {32932, 1745}, {32933, 1744}, {32935, 1743}, {32946, 1737},
+        {32977, 1770}, {32984, 1742}, {32799, 1660}, {33019, 1748}, {33024, 1755},
+    };
+    CGuiUpdateList& open = *Frame()->GetUpdateList();
+    CHelpWnd& help = Frame()->GetHelpWindow();
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << "command " << w.command);
+        Frame()->SendMessage(WM_COMMAND, w.command);
+        CWnd* window = nullptr;
+        ASSERT_TRUE(Wait([&] {
+            for (POSITION pos = open.GetHeadPosition(); pos && !window;) {
+                CWnd* wnd = open.GetNext(pos)->GetWnd();
+                if (wnd && wnd->GetSafeHwnd() && wnd->IsWindowVisible() && !(wnd->GetStyle() & WS_CHILD))
+                    window = wnd;
+            }
+            return window != nullptr;
+        }));
+        CWnd* focus = CWnd::GetFocus();
+        kvtest::PressKey(focus ? focus : window, VK_F1);
+        EXPECT_EQ(w.topic, help.GetShownTopic());
+        help.ShowWindow(SW_HIDE);
+        Frame()->SendMessage(WM_COMMAND, ID_CLOSE_ALL_SETUP);
+        ASSERT_TRUE(Wait([&] { return open.IsEmpty(); }));
+    }
+}
+
 TEST_F(MainFrameTest, HelpSearchListsThePagesHoldingTheWordsTyped)
 {
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Help|Search"));
