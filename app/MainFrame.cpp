@@ -251,6 +251,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     ArmAlertTimer();
     UpdateTitle();
     AfxSetWindowIcon(this, kIconId);
+    AfxSetProgramIcon(kIconId);  // drive windows, the tutorial and boxes show it too
     RemoveDebugMenu();
     RecalcLayout();
     if (!m_tutorial.LoadTutorIndex())
@@ -843,7 +844,12 @@ void CMainFrame::OnMultiDropTest()
     dialog.DoModal();
 }
 
-void CMainFrame::OnLayoutSave() { m_openWindows.SaveLayout("", 0, 0); }
+void CMainFrame::OnLayoutSave()
+{
+    // The old file stays when the new one cannot be written whole: the user must hear of it.
+    if (m_openWindows.SaveLayout("", 0, 0) == 0)
+        Message("ERROR: Could not save layout file \"" + m_openWindows.GetLayoutPath() + "\".");
+}
 
 bool CMainFrame::AskToAbandonUnsentChanges(const char* cancelling)
 {

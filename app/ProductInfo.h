@@ -5,6 +5,6 @@
 constexpr const char* kProductName = "Korvane";
 constexpr const char* kProductTitle = "Korvane Drive Setup Software";
 constexpr const char* kProductVersion = "2.2.64";
-constexpr const char* kProductBuildDate = "Oct 19 2022";
+extern const char kProductBuildDate[];  // the day the program was built, "Dec 5 2026"
 constexpr const char* kProductNotice = "Copyright Quorvex Motion Systems";
 constexpr const char* kProfileKey = "Quorvex Korvane";

@@ -664,18 +664,18 @@ void CAmpBackupTool::ReportError(const CString& text, int fatal)
     detail.Replace("\r\n", " ");
     detail.Replace('\r', ' ');
     detail.Replace('\n', ' ');
-    detail.TrimRight();
+    detail.Trim();  // most texts bring their own leading blank, some none: the log shows one
     CString message;
     CFileQueueItem* head = m_templates.Head();
     if (m_mode != kRestore && head && head->m_line > 0) {
         // The file that holds the line, an included one too, with its own line number.
-        message.Format("ERROR in line %u of template file \"%s\":%s.", head->m_line,
+        message.Format("ERROR in line %u of template file \"%s\": %s.", head->m_line,
                        head->m_name.GetString(), detail.GetString());
     } else if (m_mode == kRestore && m_restoreLine > 0) {
         if (IsEditorFile(m_outputPath))
-            message.Format("ERROR in line %u of editor:%s.", m_restoreLine, detail.GetString());
+            message.Format("ERROR in line %u of editor: %s.", m_restoreLine, detail.GetString());
         else
-            message.Format("ERROR in line %u of backup file \"%s\":%s.", m_restoreLine,
+            message.Format("ERROR in line %u of backup file \"%s\": %s.", m_restoreLine,
                            GetFileNameFromPath(m_outputPath, TRUE).GetString(), detail.GetString());
     } else {
         message.Format("ERROR: %s.", detail.GetString());

@@ -17,6 +17,7 @@ constexpr DWORD kPopupExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | 0x100;  // an
 constexpr DWORD kListStyle = WS_VISIBLE | WS_BORDER | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_REPORT;
 constexpr DWORD kListExStyle = 0x220;
 const char kTitle[] = "Dialog Template Sample -  PRESS <ESC> TO CLOSE THIS DIALOG";
+const char kShownTitle[] = "Choices - press Esc to close";
 const char kFace[] = "ARIAL";
 constexpr WORD kPointSize = 11;
 
@@ -77,6 +78,8 @@ BOOL CDPopupSelectListDlg::CreatePopup(CWnd* owner, int x, int y)
     }
     if (!CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(m_template.data()), owner, m_template.size()))
         return FALSE;
+    // The template's title is a sample's leftover; the desktop's window lists show this one.
+    SetWindowText(kShownTitle);
     // The template's dialog units round the place and read it back in the template font's units:
     // put the popup on the exact pixel asked for.
     CPoint at(x, y);

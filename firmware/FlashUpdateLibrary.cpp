@@ -1,5 +1,6 @@
 #include "FlashUpdateLibrary.h"
 
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -12,6 +13,16 @@
 namespace {
 
 constexpr DWORD kPollMs = 10;
+
+// The library's reader refuses at opening both a file it cannot read and one that is no image.
+bool CanBeRead(const CString& path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
 
 // Leads from a programming handle to its binding, for the callbacks.
 CMutex& BindingsLock()
@@ -261,7 +272,7 @@ int CFlashUpdateLibrary::Program(const CString& imagePath, int verify, const Pum
     m_owner.ReportStatus(verify ? "Verifying Firmware Load" : "Loading Firmware");
     if (m_coff.FileOpen(imagePath, &m_imageFile) != 0 || !m_imageFile) {
         m_imageFile = nullptr;
-        return Fail("Could not open firmware file.");
+        return Fail(CanBeRead(imagePath) ? "Not a valid firmware file." : "Could not open firmware file.");
     }
     const bool programmed = ProgramSections(m_imageFile, verify, pump);
     m_coff.FileClose(m_imageFile);
@@ -276,15 +287,18 @@ int CFlashUpdateLibrary::CheckImage(const CString& imagePath)
     COFFR_FILE_HANDLE file = nullptr;
     CString error;
     if (m_coff.FileOpen(imagePath, &file) != 0 || !file) {
-        error.Format("Could not open firmware file \"%s\".", imagePath.GetString());
-        return Fail(error);
+        if (!CanBeRead(imagePath)) {
+            error.Format("Could not open firmware file \"%s\".", imagePath.GetString());
+            return Fail(error);
+        }
+    } else {
+        COFFR_FILE_HDR header{};
+        unsigned long largest = 0;
+        const bool readable = m_coff.GetFileHdr(file, &header) == 0 && m_coff.FindMaxLoadSectionSize(file, &largest) == 0;
+        m_coff.FileClose(file);
+        if (readable)
+            return 1;
     }
-    COFFR_FILE_HDR header{};
-    unsigned long largest = 0;
-    const bool readable = m_coff.GetFileHdr(file, &header) == 0 && m_coff.FindMaxLoadSectionSize(file, &largest) == 0;
-    m_coff.FileClose(file);
-    if (readable)
-        return 1;
     error.Format("Firmware file \"%s\" is not a valid firmware file.", imagePath.GetString());
     return Fail(error);
 }

@@ -108,7 +108,7 @@ bool CMapPartNumToFirmwareProgramPartData::ReadPartsList(const CString& path)
     DeleteAll();
     m_processors.DeleteAll();
     if (!FileExists(path)) {
-        m_error.Format("ERROR: Could not fine ini file \"%s\".", path.GetString());
+        m_error.Format("ERROR: Could not find ini file \"%s\".", path.GetString());
         return false;
     }
     const std::vector<CString> sections = SectionNames(path);

@@ -3,6 +3,7 @@
 #include "GuiFrameServices.h"
 #include "GuiTutorialOpener.h"
 #include "GuiUpdateList.h"
+#include "GuiUpdatePpg.h"
 #include "QvxGuiEditCtrl.h"
 #include "QvxUpdateChildDlg.h"
 #include <algorithm>
@@ -28,6 +29,8 @@ constexpr int kSmCxHScroll = 21;
 const char kDefaultAbandonPrompt[] = "Changes have not been sent to the drive.  Abandon changes?";
 constexpr double kEnableCheckSeconds = 2.0;
 constexpr int kCascadeOffset = 50;
+constexpr int kUncoverStep = 25;  // half a cascade step: off the corner, still near where it was meant
+constexpr int kUncoverSteps = 8;
 
 // The most recently opened drive window other than `self` that stands on its own.
 CWnd* LastOpenedWindow(const CGuiUpdateList& list, const CWnd* self)
@@ -99,32 +102,49 @@ std::vector<CRect> OtherFrames(const CGuiUpdateList& list, const CWnd* self)
     return frames;
 }
 
-const CRect* CoveringFrame(const CRect& frame, const std::vector<CRect>& others)
+// Another window's frame that hides this one: it lies wholly inside it, or both open at the
+// same corner, where one seems to be the other.
+const CRect* HidingFrame(const CRect& frame, const std::vector<CRect>& others)
 {
     for (const CRect& other : others)
-        if (other.left <= frame.left && other.top <= frame.top && other.right >= frame.right &&
-            other.bottom >= frame.bottom)
+        if ((other.left <= frame.left && other.top <= frame.top && other.right >= frame.right &&
+             other.bottom >= frame.bottom) ||
+            other.TopLeft() == frame.TopLeft())
             return &other;
     return nullptr;
 }
 
-// A frame that lies wholly inside another window's tries the places beside that window in turn.
+// A hidden frame tries the places beside the window that hides it, then steps down and right.
 CRect Uncovered(const CRect& frame, const CRect& work, const std::vector<CRect>& others)
 {
-    const CRect* cover = CoveringFrame(frame, others);
+    const CRect* cover = HidingFrame(frame, others);
     if (!cover)
         return frame;
-    const CPoint beside[] = {{cover->right, frame.top},
-                             {frame.left, cover->bottom},
-                             {cover->left - frame.Width(), frame.top},
-                             {frame.left, cover->top - frame.Height()},
-                             {cover->right - kCascadeOffset, cover->bottom - kCascadeOffset}};
-    for (const CPoint& at : beside) {
+    std::vector<CPoint> places = {{cover->right, frame.top},
+                                  {frame.left, cover->bottom},
+                                  {cover->left - frame.Width(), frame.top},
+                                  {frame.left, cover->top - frame.Height()},
+                                  {cover->right - kCascadeOffset, cover->bottom - kCascadeOffset}};
+    for (int step = 1; step <= kUncoverSteps; ++step)
+        places.emplace_back(frame.left + step * kUncoverStep, frame.top + step * kUncoverStep);
+    for (int step = 1; step <= kUncoverSteps; ++step)
+        places.emplace_back(frame.left - step * kUncoverStep, frame.top - step * kUncoverStep);
+    for (const CPoint& at : places) {
         const CRect moved = FrameAt(frame, at, work);
-        if (!CoveringFrame(moved, others))
+        if (!HidingFrame(moved, others))
             return moved;
     }
     return frame;
+}
+
+// Moves the window so that its frame stands at `frame`'s place.
+void MoveFrameTo(CWnd* window, const CRect& frame)
+{
+    CRect client;
+    window->GetWindowRect(&client);
+    const CRect current = FrameOf(window);
+    window->SetWindowPos(nullptr, frame.left + client.left - current.left, frame.top + client.top - current.top, 0,
+                         0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 // A window with no saved place opens down and right of the last opened one; every new window
@@ -133,16 +153,22 @@ void PlaceNewWindow(CWnd* window, CWnd* previous, const CGuiUpdateList* list)
 {
     const CRect work = WorkArea();
     CRect frame = FrameOf(window);
-    CRect client;
-    window->GetWindowRect(&client);
     if (previous)
         frame.MoveToXY(FrameOf(previous).left + kCascadeOffset, FrameOf(previous).top + kCascadeOffset);
     if (frame.left < work.left || frame.top < work.top || frame.right > work.right || frame.bottom > work.bottom)
         frame = FrameAt(frame, CascadeStart(window, work), work);
     if (list)
         frame = Uncovered(frame, work, OtherFrames(*list, window));
-    window->SetWindowPos(nullptr, frame.left + client.left - FrameOf(window).left,
-                         frame.top + client.top - FrameOf(window).top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    MoveFrameTo(window, frame);
+}
+
+// A window a layout put back keeps its place, moved only as far as it takes to show it whole.
+void KeepInWorkArea(CWnd* window)
+{
+    const CRect frame = FrameOf(window);
+    const CRect inside = FrameAt(frame, frame.TopLeft(), WorkArea());
+    if (inside != frame)
+        MoveFrameTo(window, inside);
 }
 }  // namespace
 
@@ -254,15 +280,22 @@ BOOL CGuiUpdateDlg::OnInitDialog()
         restored = placement.WasApplied();
     }
     // Compared once shown: a window's place is only final then.
-    if (m_pList && m_pList->IsLoadingLayout())
-        m_cascadePending = kNoCascade;
-    else
-        m_cascadePending = restored ? kCascadeFromSameClass : kCascadeFromLastOpened;
+    m_cascadePending = CascadeOnShow(restored);
     if (scrolling) {
         UpdateScrollBars();
         ApplyScrollPosition();
     }
     return TRUE;
+}
+
+int CGuiUpdateDlg::CascadeOnShow(bool restored) const
+{
+    // A layout's own windows take their record's place; one a page opens again as the layout
+    // comes back has no record, and is placed as any new window.
+    const bool placedByLayout = m_pList && m_pList->IsLoadingLayout() && !dynamic_cast<CGuiUpdatePpg*>(m_pOpener);
+    if (placedByLayout)
+        return kNoCascade;
+    return restored ? kCascadeFromSameClass : kCascadeFromLastOpened;
 }
 
 void CGuiUpdateDlg::CascadeFrom(CWnd* other)
@@ -799,6 +832,7 @@ void CGuiUpdateDlg::SerializeLayout(CArchive& ar, int version)
     if (!CreateGuiWindow(1))
         throw CArchiveException(CArchiveException::genericException);
     placement.Apply(KeepsSizeOnRestore(), this);
+    KeepInWorkArea(this);  // a record from a larger screen, rescaled by its corner, may reach past the edge
     RestoreLayoutScrollPositions();
 }
 

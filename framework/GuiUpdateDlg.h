@@ -172,6 +172,8 @@ protected:
     int m_keepObject = 0;
     int m_keepSize = 1;
     int m_cascadePending = 0;
+    // How the window is placed once shown (a WindowCascade), given whether it took a saved place.
+    int CascadeOnShow(bool restored) const;
     int m_scrollable = 0;
     CDlgScroller m_scroller;
     CMap<int, int, CQvxUpdateChildDlg*, CQvxUpdateChildDlg*> m_childDialogs;

@@ -208,7 +208,7 @@ bool CGuiUpdateItem::FormatConverted(int id, double raw, const char* format, CSt
     return true;
 }
 
-int CGuiUpdateItem::MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer)
+int CGuiUpdateItem::MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer, const char* caption)
 {
     if (!m_pList)
         return -1;
@@ -217,7 +217,7 @@ int CGuiUpdateItem::MessageBox(const char* text, UINT type, int helpId, int scri
         return m_pList->MessageBox(text, type, helpId, scriptedAnswer);
     // Owned by the asking window: centred on it and kept in front of it.
     CHelpContextScope help(static_cast<SHORT>(helpId));
-    return AfxWndMessageBox(asking, text, nullptr, type);
+    return AfxWndMessageBox(asking, text, caption, type);
 }
 
 void CGuiUpdateItem::PostDelayedMessage(const char* targetClass, const char* text, double delaySeconds)

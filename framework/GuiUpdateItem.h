@@ -84,7 +84,7 @@ public:
     // unconverted number would read as a value in the unit shown beside it.
     bool FormatConverted(int id, double raw, const char* format, CString& text);
     // -1 without showing anything while the item is not registered.
-    int MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer);
+    int MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer, const char* caption = nullptr);
     void PostDelayedMessage(const char* targetClass, const char* text, double delaySeconds);
 
     CGuiUpdateList* GetUpdateList() const { return m_pList; }

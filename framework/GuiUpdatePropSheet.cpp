@@ -8,9 +8,9 @@
 #include "GuiUpdatePpg.h"
 #include "foundation/ParamParse.h"
 #include "foundation/WindowPlacement.h"
-#include "framework/WindowCascade.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/DialogTemplate.h"
@@ -179,10 +179,7 @@ BOOL CGuiUpdatePropSheet::OnInitDialog()
         placement.RestoreFromProfile(m_keepSize, this, "", TRUE);
         restored = placement.WasApplied();
     }
-    if (m_pList && m_pList->IsLoadingLayout())
-        m_cascadePending = kNoCascade;
-    else
-        m_cascadePending = restored ? kCascadeFromSameClass : kCascadeFromLastOpened;
+    m_cascadePending = CascadeOnShow(restored);
     if (scrolling)
         UpdateScrollBars();
     m_pendingTab = static_cast<int>(AfxGetProfileInt(kTabSaveSection, TabSaveKey(), 0));
@@ -595,6 +592,10 @@ BOOL CGuiUpdatePropSheet::PreTranslateMessage(MSG* msg)
         DetachFromUpdateList(kDetachDestroy | kDetachUnregister);
         return TRUE;
     }
+    // Outside its pages (on the tabs, a panel, the sheet itself) help is the shown page's: the sheet has none.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1)
+        if (CGuiUpdatePpg* page = GetPage(GetActiveIndex()); page && AfxRequestHelp(page->m_nIDHelp))
+            return TRUE;
     if (msg->message == WM_KEYDOWN && SendMessage(PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(msg)))
         return TRUE;
     return CGuiUpdateDlg::PreTranslateMessage(msg);

@@ -632,6 +632,8 @@ int CMacroDefs::OpenConditional(int directive, const CString& rest)
             return FailLevel();
     } else {
         const CString name = FirstIdentifier(rest);
+        // A bare #ifdef or #ifndef names nothing: testing the empty name would take or skip the
+        // block in silence where the author lost a name, so the line is refused.
         if (name.IsEmpty()) {
             m_error = errInvalidIdentifier;
             return FailLevel();
@@ -821,7 +823,7 @@ int CMacroDefs::ProcessLine(const CString& line, CString& result)
     case dirUndef: {
         const CString name = FirstIdentifier(rest);
         if (name.IsEmpty())
-            return Fail(errInvalidIdentifier);
+            return Fail(errInvalidIdentifier);  // a bare #undef removes nothing: as a bare #ifdef, refused
         RemoveDef(name);
         return resultNone;
     }

@@ -399,7 +399,7 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
         UINT command;
         UINT dialog;   // the window's template (each page of a sheet has its own)
         int helpId;    // what the window asks help for: its template id, or a negated topic
-    } windows[] = {
+    } windows[] = {  // command 0: opened from another window or by a command, not from a menu
         {32771, 293, 293},     // File > Open: Select Communications Interface
         {32773, 331, 331},     // Setup Wizard: the tutorial
         {32775, 315, 315},     // Oscilloscope
@@ -444,6 +444,14 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
         {33069, 414, 414},     // Update Drive Firmware
         {16000, 357, 357},     // Window > Windows...
         {57664, 127, 127},     // About Korvane
+        {32891, 314, 314},     // Debug > General Debug Window: the watch window
+        {32900, 305, 305},     // Debug > Global Param Test Window
+        {33037, 401, 401},     // Debug > Test QVX Database
+        {33067, 413, 413},     // Debug > Load Firmware: Program Drive Firmware
+        {0, 355, 355},         // Setup Dedicated I/O, by its window command
+        {0, 313, 313},         // the error log of a backup, restore or report run
+        {0, 399, 399},         // Modify Drive Setting, from a settings list
+        {0, 410, 410},         // Cloud Manager Settings, from Manage Cloud Database
     };
     std::vector<CMenuResource> menus(4);
     const UINT menuIds[] = {367, 366, 368, 375};
@@ -453,15 +461,16 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
     std::map<int, UINT> pageOwners;  // topic -> the command whose window it explains
     for (const auto& w : windows) {
         SCOPED_TRACE(testing::Message() << "command " << w.command << ", template " << w.dialog);
-        EXPECT_TRUE(std::any_of(menus.begin(), menus.end(), [&](CMenuResource& menu) {
-            return AfxFindMenuItem(menu.GetMenu(), w.command, nullptr, nullptr) != 0;
-        })) << "no menu opens it";
+        EXPECT_TRUE(w.command == 0 || std::any_of(menus.begin(), menus.end(), [&](CMenuResource& menu) {
+                        return AfxFindMenuItem(menu.GetMenu(), w.command, nullptr, nullptr) != 0;
+                    })) << "no menu opens it";
         const DialogTemplate* dialog = AfxFindDialogTemplate(w.dialog);
         ASSERT_NE(dialog, nullptr);
         const int topic = MapHelpTopic(static_cast<WORD>(w.helpId));
         EXPECT_NE(topic, kDefaultHelpTopic) << "falls back to the general page";
-        const auto [owner, own] = pageOwners.emplace(topic, w.command);
-        EXPECT_TRUE(own || owner->second == w.command) << "shares its page with command " << owner->second;
+        const UINT opener = w.command != 0 ? w.command : 100000 + w.dialog;  // a window without a menu item is its own
+        const auto [owner, own] = pageOwners.emplace(topic, opener);
+        EXPECT_TRUE(own || owner->second == opener) << "shares its page with command " << owner->second;
         const CString page = help.PageOfTopic(topic);
         ASSERT_FALSE(page.IsEmpty()) << topic;
         const std::string text = PageText(ReadHelpPage(page));

@@ -2,6 +2,7 @@
 // the engine's state, a backup and a report run from the menus to their files
 // through the drive dialogs, the demo drives carry the demo library's settings,
 // and a script's restore goes through the frame.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "foundation/SystemHelpers.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/UserInput.h"
 
 namespace {
 std::string ReadAll(const std::string& path)
@@ -146,6 +148,60 @@ TEST_F(BackupWiringTest, ABackupFromTheMenuHoldsTheDemoLibrarysSettingsAndARepor
     EXPECT_TRUE(editor->IsWindowVisible());
     auto firstLine = [](const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); };
     EXPECT_EQ(firstLine(ReadAll(reportPath)), firstLine(editor->GetView().GetTextBytes().GetString()));
+}
+
+// A backup saved under a name with an accented letter is written under the name the user
+// typed, listed under it and restored from it.
+TEST_F(BackupWiringTest, ABackupKeepsTheNameTypedAndRestoresFromIt)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    const std::string name = "Sicherung Kreln \xC3\xA4.txt";
+    const std::string backupPath = m_home.File(name);
+    // The user picks the drive and types the file's name in the dialog, as in both dialogs below.
+    auto typeTheName = [&](CWnd* dialog) {
+        PickDrive(dialog, CBackupAmplifierDlg::kDriveCombo, "Kreln");
+        dialog->SetDlgItemText(CBackupAmplifierDlg::kPathEdit, "");
+        kvtest::TypeText(dialog->GetDlgItem(CBackupAmplifierDlg::kPathEdit), backupPath.c_str());
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+    };
+    kvtest::OnNextModal(typeTheName);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|&Backup Drive..."));
+    ASSERT_TRUE(EngineIdle());
+    EXPECT_TRUE(std::filesystem::exists(backupPath));
+    bool listed = false;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(backupPath).parent_path()))
+        listed = listed || entry.path().filename().string() == name;
+    EXPECT_TRUE(listed) << "listed under the name typed";
+    EXPECT_NE(std::string::npos, ReadAll(backupPath).find("; KORVANE BACKUP FILE"));
+
+    Messages();
+    kvtest::OnNextModal(typeTheName);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|&Restore Backup..."));
+    ASSERT_TRUE(EngineIdle());
+    EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR")) << Frame()->GetBackupTool().GetErrorLog().GetString();
+    const std::vector<CString> said = Messages();
+    EXPECT_TRUE(std::find(said.begin(), said.end(), CString("Backup successfully restored.")) != said.end());
+}
+
+// F1 in the Backup Drive and Restore Drive dialogs opens each one's own page.
+TEST_F(BackupWiringTest, F1InBackupAndRestoreOpensTheirOwnPages)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    const struct {
+        const char* item;
+        int topic;
+    } commands[] = {{"&Backup|&Backup Drive...", 1761}, {"&Backup|&Restore Backup...", 1762}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.item);
+        int shown = -1;
+        kvtest::OnNextModal([&](CWnd* dialog) {
+            kvtest::PressKey(dialog->GetDlgItem(CBackupAmplifierDlg::kPathEdit), VK_F1);
+            shown = Frame()->GetHelpWindow().GetShownTopic();
+            kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+        });
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), command.item));
+        EXPECT_EQ(command.topic, shown);
+    }
 }
 
 TEST_F(BackupWiringTest, AScriptsRestoreRunsThroughTheFrameAndABusyEngineRefusesIt)

@@ -4,7 +4,11 @@
 #include <chrono>
 
 #include "AppTestFixture.h"
+#include "framework/GuiUpdatePpg.h"
+#include "platform/ui/FileDialog.h"
+#include "framework/GuiUpdatePropSheet.h"
 #include "framework/QvxGuiEditCtrl.h"
+#include "resources/ids/TavroCommutationConfigIds.h"
 #include "framework/tests/SampleDriveDlg.h"
 #include "resources/ids/MotorSafetyIds.h"
 #include "scope/windows/QvxScopeDlg.h"
@@ -360,5 +364,101 @@ TEST_F(DemoSessionTest, NewDriveWindowsStayAboveTheMainWindowAndOpenInSight)
     open.GetTail()->GetWnd()->GetWindowRect(&reopened);
     EXPECT_TRUE(reopened.right <= work.right && reopened.bottom <= work.bottom)
         << reopened.left << "," << reopened.top << " " << reopened.Width() << "x" << reopened.Height();
+    kvtest::OverrideScreen(0, 0);
+}
+
+// The issue a user met with the main window low on the screen: Auto-Phasing, opened from Tavro
+// Commutation, ran past the screen's bottom edge, and Drive Mode opened exactly over Tavro
+// Commutation. Every new window opens whole in the work area and never exactly over another,
+// also when a layout from a larger screen brings them back.
+TEST_F(DemoSessionTest, WindowsOpenedWithTheMainWindowLowStayInSightAndApart)
+{
+    ASSERT_TRUE(Start());
+    CRect work(0, 0, 1600, 960);
+    kvtest::OverrideScreen(work.Width(), work.Height());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    CGuiUpdateList& open = *Frame()->GetUpdateList();
+    // The top-level windows of the open drive windows (a sheet's pages are items of their own).
+    auto shown = [&] {
+        std::vector<CWnd*> windows;
+        for (POSITION pos = open.GetHeadPosition(); pos;) {
+            CWnd* window = open.GetNext(pos)->GetWnd();
+            if (window && window->GetSafeHwnd() && window->IsWindowVisible() && !(window->GetStyle() & WS_CHILD))
+                windows.push_back(window);
+        }
+        return windows;
+    };
+    auto inSight = [&](CWnd* window) {
+        CRect rect;
+        window->GetWindowRect(&rect);
+        CString name;
+        window->GetWindowText(name);
+        EXPECT_TRUE(rect.left >= work.left && rect.top >= work.top && rect.right <= work.right &&
+                    rect.bottom <= work.bottom)
+            << name.GetString() << " at " << rect.left << "," << rect.top << " " << rect.Width() << "x" << rect.Height();
+    };
+    // Waits for one more window than `before` and checks where it opened.
+    auto checkNew = [&](const std::vector<CWnd*>& before) -> CWnd* {
+        CWnd* added = nullptr;
+        Wait([&] {
+            for (CWnd* window : shown())
+                if (std::find(before.begin(), before.end(), window) == before.end())
+                    added = window;
+            return added != nullptr;
+        });
+        if (!added)
+            return nullptr;
+        inSight(added);
+        CRect mine;
+        added->GetWindowRect(&mine);
+        for (CWnd* other : before) {
+            CRect theirs;
+            other->GetWindowRect(&theirs);
+            EXPECT_NE(theirs.TopLeft(), mine.TopLeft()) << "exactly over another window at " << mine.left << ","
+                                                        << mine.top;
+        }
+        return added;
+    };
+    // Too tall to step down from each other, the two sheets each start the cascade again: the
+    // one opened again must not land exactly over the other.
+    Frame()->SetWindowPos(nullptr, 240, 150, 1000, 700, SWP_NOZORDER);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Setup|Tavro Drive|Commutation..."));
+    CWnd* first = checkNew({});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Setup|Tavro Drive|Drive Mode..."));
+    CWnd* mode = checkNew({first});
+    ASSERT_NE(mode, nullptr);
+    first->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(Wait([&] { return shown().size() == 1; }));
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Setup|Tavro Drive|Commutation..."));
+    auto* sheet = dynamic_cast<CGuiUpdatePropSheet*>(checkNew({mode}));
+    ASSERT_NE(sheet, nullptr);
+    CWnd* button = sheet->GetPage(0)->GetDlgItem(IDC_CCFG_AUTOPHASE_BUTTON);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(Wait([&] { return button->IsWindowEnabled(); }));
+    Frame()->SetWindowPos(nullptr, 1000, 703, 600, 257, SWP_NOZORDER);
+    kvtest::Click(button);
+    ASSERT_NE(checkNew({sheet, mode}), nullptr);
+
+    // The layout, saved with the commutation window in the bottom-right corner, comes back on a
+    // narrower screen: its corner scales with the screen, its size does not.
+    CRect corner;
+    sheet->GetWindowRect(&corner);
+    sheet->SetWindowPos(nullptr, work.right - corner.Width() - 4, work.bottom - corner.Height() - 4, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER);
+    const std::string layout = m_home.File("low.kvl");
+    kvtest::QueueFileDialogAnswer(layout.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Save to File..."));
+    Frame()->SendMessage(WM_COMMAND, ID_CLOSE_ALL_SETUP);
+    ASSERT_TRUE(Wait([&] { return shown().empty(); }));
+    work = CRect(0, 0, 1280, 1024);
+    kvtest::OverrideScreen(work.Width(), work.Height());
+    kvtest::QueueFileDialogAnswer(layout.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Restore From File..."));
+    ASSERT_TRUE(Wait([&] { return shown().size() == 3; }));
+    for (CWnd* window : shown())
+        inSight(window);
+    Frame()->SendMessage(WM_COMMAND, ID_CLOSE_ALL_SETUP);
+    ASSERT_TRUE(Wait([&] { return shown().empty(); }));
     kvtest::OverrideScreen(0, 0);
 }

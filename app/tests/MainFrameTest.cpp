@@ -1,6 +1,9 @@
 // The main frame as a user meets it: the lamp and the background read from
 // images, the timer guard while a box is up, help, the password prompt, a
 // refused close, and the command router.
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "AppTestFixture.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/PaintObserver.h"
+#include "platform/ui/ResourceText.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -223,11 +227,49 @@ TEST_F(MainFrameTest, F1InAWindowOpensThatWindowsPage)
                 terminal = item->GetWnd();
         return terminal != nullptr;
     }));
+    EXPECT_TRUE(AfxWindowShowsIcon(terminal)) << "a drive window shows the program's icon";
     kvtest::PressKey(terminal->GetDlgItem(2214), VK_F1);
     CHelpWnd& help = Frame()->GetHelpWindow();
     EXPECT_EQ(1660, help.GetShownTopic());
     EXPECT_TRUE(help.IsWindowVisible());
     EXPECT_NE(-1, help.GetBrowser().GetDocumentText().Find("hex+:"));
+}
+
+// F1 in each drive window the menus open shows that window's own page, also with the window itself
+// focused, as after a click on its tabs or its frame. (This fixture's Control Panel is a sample window.)
+TEST_F(MainFrameTest, F1InEveryDriveWindowOpensItsOwnPage)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    const struct {
+        UINT command;
+        int topic;
+    } windows[] = {
+        {32875, 1728}, {32789, 1667}, {32791, 1715}, {32838, 1673}, {32817, 1672}, {32877, 1757},
+        {32790, 1674}, {32795, 1668}, {32786, 1670}, {32796, 1669}, {32816, 1671}, {32812, 1675}, {32908, 1718},
+        {32906, 1766}, {32924, 1740}, {32931, 1741}, {32932, 1745}, {32933, 1744}, {32935, 1743}, {32946, 1737},
+        {32977, 1770}, {32984, 1742}, {32799, 1660}, {33019, 1748}, {33024, 1755},
+    };
+    CGuiUpdateList& open = *Frame()->GetUpdateList();
+    CHelpWnd& help = Frame()->GetHelpWindow();
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << "command " << w.command);
+        Frame()->SendMessage(WM_COMMAND, w.command);
+        CWnd* window = nullptr;
+        ASSERT_TRUE(Wait([&] {
+            for (POSITION pos = open.GetHeadPosition(); pos && !window;) {
+                CWnd* wnd = open.GetNext(pos)->GetWnd();
+                if (wnd && wnd->GetSafeHwnd() && wnd->IsWindowVisible() && !(wnd->GetStyle() & WS_CHILD))
+                    window = wnd;
+            }
+            return window != nullptr;
+        }));
+        CWnd* focus = CWnd::GetFocus();
+        kvtest::PressKey(focus ? focus : window, VK_F1);
+        EXPECT_EQ(w.topic, help.GetShownTopic());
+        help.ShowWindow(SW_HIDE);
+        Frame()->SendMessage(WM_COMMAND, ID_CLOSE_ALL_SETUP);
+        ASSERT_TRUE(Wait([&] { return open.IsEmpty(); }));
+    }
 }
 
 TEST_F(MainFrameTest, HelpSearchListsThePagesHoldingTheWordsTyped)
@@ -356,6 +398,22 @@ TEST_F(MainFrameTest, ClosingTheLinkOrTheProgramWithADriveEnabledAsksFirst)
     EXPECT_FALSE(Frame()->IsCommOpen());
 }
 
+namespace {
+// The day this test program (built with the program's code) was made, "Dec 5 2026", shifted by
+// `days`: the build dates itself as it starts, so its link may end past midnight.
+CString BuildDay(int days)
+{
+    const std::time_t made =
+        std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(std::filesystem::last_write_time("/proc/self/exe"))) +
+        days * 86400;
+    std::tm day{};
+    gmtime_r(&made, &day);
+    char text[32];
+    std::strftime(text, sizeof(text), "%b ", &day);
+    return CString(text) + std::to_string(day.tm_mday).c_str() + " " + std::to_string(day.tm_year + 1900).c_str();
+}
+}  // namespace
+
 TEST_F(MainFrameTest, TheAboutBoxAndResetWarnings)
 {
     std::vector<CString> texts;
@@ -371,7 +429,8 @@ TEST_F(MainFrameTest, TheAboutBoxAndResetWarnings)
     ASSERT_EQ(4u, texts.size());
     EXPECT_EQ("Korvane Drive Setup Software", texts[0]);
     EXPECT_EQ("2.2.64", texts[1]);
-    EXPECT_EQ("Oct 19 2022", texts[2]);
+    EXPECT_TRUE(texts[2] == BuildDay(0) || texts[2] == BuildDay(-1))
+        << texts[2].GetString() << ": the day this program was built, " << BuildDay(0).GetString();
     EXPECT_FALSE(texts[3].IsEmpty());
 
     const CString ini = m_app->GetUserSettingsIniPath();

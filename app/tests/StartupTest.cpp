@@ -180,4 +180,12 @@ TEST(StartupOptionsTest, VersionAndHelpPrintAndExitWithoutADisplay)
     EXPECT_EQ(0, helpCode);
     EXPECT_EQ(0u, help.find("Usage: korvane")) << help;
     EXPECT_NE(std::string::npos, help.find("--version")) << help;
+    // An option it does not know is refused on the terminal, before any window system starts.
+    for (const char* option : {"--bogus", "-v", "layout.kvl"}) {
+        SCOPED_TRACE(option);
+        const auto [refused, refusedCode] = RunWithoutDisplay(option);
+        EXPECT_EQ(2, refusedCode);
+        EXPECT_NE(std::string::npos, refused.find(option[0] == '-' ? "unknown option" : "unexpected argument")) << refused;
+        EXPECT_NE(std::string::npos, refused.find("Usage: korvane")) << refused;
+    }
 }

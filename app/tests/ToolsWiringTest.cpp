@@ -2,6 +2,7 @@
 // the distribution monitor and the parameter test window, the multi-drop test,
 // saving and restoring a layout from the Layout menu and the layout test.
 #include <filesystem>
+#include <fstream>
 
 #include "AppTestFixture.h"
 #include "app/AppPaths.h"
@@ -153,6 +154,43 @@ TEST_F(ToolsWiringTest, ALayoutSavedFromTheMenuBringsItsWindowsBack)
     EXPECT_EQ(0, CSampleDriveDlg::s_alive) << "past the last file the search ends and loads nothing";
     Frame()->SendMessage(WM_TIMER, kTimerLayoutTest);
     EXPECT_TRUE(Wait([] { return CSampleDriveDlg::s_alive == 1; })) << "and the next tick starts over";
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
+    EXPECT_TRUE(Wait([] { return CSampleDriveDlg::s_alive == 0; }));
+}
+
+// A user's everyday names: a layout saved as "Läufe" into the folder "Bänke und Läufe" is
+// written under that name, listed under it and restored from it; a save that cannot write
+// its file says so, where the user believed the layout saved while the old file stayed.
+TEST_F(ToolsWiringTest, ALayoutKeepsTheNameTypedAndAFailedSaveSaysSo)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    OpenSampleWindow();
+    const std::string folder = m_home.File("B\xC3\xA4nke und L\xC3\xA4ufe");
+    std::filesystem::create_directory(folder);
+    const std::string layout = folder + "/L\xC3\xA4ufe.kvl";
+    Messages();
+    kvtest::QueueFileDialogAnswer(layout.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Save to File..."));
+    EXPECT_EQ(Messages(), std::vector<CString>{});
+    std::vector<std::string> listed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        listed.push_back(entry.path().filename().string());
+    EXPECT_EQ(listed, std::vector<std::string>{"L\xC3\xA4ufe.kvl"});
+
+    Command(ID_CLOSE_ALL_SETUP);
+    ASSERT_TRUE(Wait([] { return CSampleDriveDlg::s_alive == 0; }));
+    kvtest::QueueFileDialogAnswer(layout.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Restore From File..."));
+    EXPECT_TRUE(Wait([] { return CSampleDriveDlg::s_alive == 1; }));
+
+    // A file where the folder should be: no one, not even root, can write beneath it.
+    const std::string blocked = m_home.File("not a folder");
+    std::ofstream(blocked) << "x";
+    kvtest::QueueFileDialogAnswer((blocked + "/mine.kvl").c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Save to File..."));
+    const std::vector<CString> said = Messages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], CString("ERROR: Could not save layout file \"") + blocked.c_str() + "/mine.kvl\".");
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
     EXPECT_TRUE(Wait([] { return CSampleDriveDlg::s_alive == 0; }));
 }

@@ -75,8 +75,8 @@ TEST_F(TemplateLanguageTest, LinesProduceTheirOutput)
         {"signed by default", "!LOG:{ABC}\n", "-1\n"},
         {"unsigned", "!UNSIGNED\n!LOG:{ABC}\n!SIGNED\n!LOG:{ABC}\n", "65535\n-1\n"},
         {"signed with a comment", "!UNSIGNED ; read raw\n!SIGNED ; back\n!LOG:{ABC}\n", "-1\n"},
-        {"signed with text is unknown", "!SIGNEDX\n", ";*** ERROR in line 1 of template file \"t.dat\":Unknown command or syntax error.\n"},
-        {"unknown directive", "!FOO\n", ";*** ERROR in line 1 of template file \"t.dat\":Unknown command or syntax error.\n"},
+        {"signed with text is unknown", "!SIGNEDX\n", ";*** ERROR in line 1 of template file \"t.dat\": Unknown command or syntax error.\n"},
+        {"unknown directive", "!FOO\n", ";*** ERROR in line 1 of template file \"t.dat\": Unknown command or syntax error.\n"},
         {"error of an earlier backup", "!LOG:x *** ERROR y\n",
          ";*** ERROR in line 1 of template file \"t.dat\": Encountered error from previous backup.\n"},
         {"missing brace", "!LOG:{1+2\n", ";*** ERROR in line 1 of template file \"t.dat\": Syntax error - Missing '}'.\n"},
@@ -176,9 +176,9 @@ TEST_F(TemplateLanguageTest, IncludedTemplateErrorsNameThatFile)
     m_home.Write("inc.dat", "!LOG:in include\n!BAD\n");
     const std::string out = Report("!LOG:main\n#include \"inc.dat\"\n!LOG:after\n#include \"gone.dat\"\n!BAD\n");
     EXPECT_EQ(out,
-              "main\nin include\n;*** ERROR in line 2 of template file \"inc.dat\":Unknown command or syntax error.\n"
-              "after\n;*** ERROR in line 4 of template file \"t.dat\":Could not open template file \"gone.dat\".\n"
-              ";*** ERROR in line 5 of template file \"t.dat\":Unknown command or syntax error.\n");
+              "main\nin include\n;*** ERROR in line 2 of template file \"inc.dat\": Unknown command or syntax error.\n"
+              "after\n;*** ERROR in line 4 of template file \"t.dat\": Could not open template file \"gone.dat\".\n"
+              ";*** ERROR in line 5 of template file \"t.dat\": Unknown command or syntax error.\n");
 }
 
 TEST_F(TemplateLanguageTest, DirectivesWithoutTheirComputationsFail)
@@ -189,14 +189,14 @@ TEST_F(TemplateLanguageTest, DirectivesWithoutTheirComputationsFail)
         "!SOLVEFILTER: 1, 2\n");
     EXPECT_EQ(out, "#Invalid filter coefficients #0 0\n0\n");
     const std::string log = m_engine.GetErrorLog().GetString();
-    EXPECT_NE(log.find("line 1 of template file \"t.dat\":Could not calculate filter arguments."), std::string::npos)
+    EXPECT_NE(log.find("line 1 of template file \"t.dat\": Could not calculate filter arguments."), std::string::npos)
         << log;
-    EXPECT_NE(log.find("line 3 of template file \"t.dat\":Could not calculate current loop bandwidth."),
+    EXPECT_NE(log.find("line 3 of template file \"t.dat\": Could not calculate current loop bandwidth."),
               std::string::npos);
-    // The parser's own text follows the colon, as every other error text does.
-    const size_t parse = log.find("line 5 of template file \"t.dat\":");
+    // The parser's own text follows the colon after one blank, as every other error text does.
+    const size_t parse = log.find("line 5 of template file \"t.dat\": ");
     ASSERT_NE(parse, std::string::npos) << log;
-    EXPECT_NE(log[parse + std::string("line 5 of template file \"t.dat\":").size()], ' ') << log;
+    EXPECT_NE(log[parse + std::string("line 5 of template file \"t.dat\": ").size()], ' ') << log;
     EXPECT_EQ(Report("!LOG:FILTERTYPE/FILTERTYPENUM\n!SOLVEFILTER: 1,2,3,4,5,6,2000,1\n!LOG:FILTERTYPE/FILTERTYPENUM\n"),
               "FILTERTYPE/FILTERTYPENUM\nInvalid filter coefficients/0\n");
 }
@@ -379,7 +379,7 @@ TEST_F(TemplateLanguageTest, AMalformedAddressPrefixIsAnInvalidCommandAndNothing
     for (const char* command : {"@x:ACC 43", "@:ACC 1", "@1x:ACC 2", "@256:ACC 4", "@ACC 5", "@ 1:ACC 6"}) {
         SCOPED_TRACE(command);
         const std::string out = Report(std::string(command) + "\n");
-        EXPECT_EQ(out, std::string(";*** ERROR in line 1 of template file \"t.dat\":Invalid drive command: \"") + command +
+        EXPECT_EQ(out, std::string(";*** ERROR in line 1 of template file \"t.dat\": Invalid drive command: \"") + command +
                            "\".\n");
         EXPECT_EQ(m_drive.Get("ACC"), 7);
     }

@@ -48,6 +48,7 @@ BOOL CBackupAmplifierDlg::OnInitDialog()
     GetDlgItem(kTemplatesEdit)->ShowWindow(SW_HIDE);
     GetDlgItem(kBrowseTemplates)->ShowWindow(SW_HIDE);
     SetWindowText(m_restore ? "Restore Drive" : "Backup Drive");
+    m_nIDHelp = static_cast<UINT>(m_helpId);  // F1 asks for the command's topic, as the help button does
     ModifyStyleEx(0, kContextHelpStyle);
     if (m_drives.empty())
         m_drives = ConnectedDrives();

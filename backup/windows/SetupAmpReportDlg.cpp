@@ -25,6 +25,8 @@ BOOL CSetupAmpReportDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ModifyStyleEx(0, kContextHelpStyle);
+    if (m_helpId != 0)
+        m_nIDHelp = static_cast<UINT>(m_helpId);  // F1 asks for the command's topic, as the help button does
     if (m_drives.empty())
         m_drives = ConnectedDrives();
     const int remembered = static_cast<int>(GetPrivateProfileInt("AMP REPORT", "ReportAmp", 1, m_settingsPath));

@@ -17,6 +17,7 @@ BOOL CSetupAmpToEditorTransferDlg::OnInitDialog()
     SetWindowText(titles[mode]);
     GetDlgItem(kClearCheck)->ShowWindow(mode == kUpload ? SW_HIDE : SW_SHOW);
     m_helpId = mode == kReport ? 63777 : 63778;
+    m_nIDHelp = m_helpId;  // F1 opens the transfer's own topic, not the template's
     CheckDlgButton(kClearCheck, m_clearEditor ? BST_CHECKED : BST_UNCHECKED);
     if (m_drives.empty())
         m_drives = ConnectedDrives();

@@ -29,6 +29,8 @@ END_MESSAGE_MAP()
 namespace {
 constexpr const char* kNetPrefix = "QvxNet@";
 constexpr int kNetPrefixLength = 7;
+constexpr const char* kNoModuleText = "(none found)";
+constexpr const char* kNoModuleHint = "No network module answered. Check its power and cable, then choose Network again.";
 }  // namespace
 
 CSelectCommInterfaceDlg::CSelectCommInterfaceDlg(CCommInterfaceHost* host, CWnd* parent)
@@ -168,6 +170,12 @@ void CSelectCommInterfaceDlg::FillNetworkList()
         list->SetItemText(item, 1, CString(kNetPrefix) + from);
         list->SetItemData(item, reinterpret_cast<DWORD_PTR>(record));
     }
+    // An empty list would look like a search still running: say that nothing answered.
+    if (list->GetItemCount() == 0) {
+        const int item = list->InsertItem(0, kNoModuleText);
+        list->SetItemText(item, 1, kNoModuleHint);
+        list->SetItemData(item, 0);
+    }
 }
 
 void CSelectCommInterfaceDlg::TakeDetails(int item)
@@ -176,6 +184,8 @@ void CSelectCommInterfaceDlg::TakeDetails(int item)
     if (!list || item < 0 || item >= list->GetItemCount())
         return;
     if (m_linkType == 1) {
+        if (list->GetItemData(item) == 0)
+            return;  // the line saying that no module answered
         const CString description = list->GetItemText(item, 1);
         m_chosenAddress = description.GetLength() > kNetPrefixLength ? description.Mid(kNetPrefixLength) : CString();
         if (const auto* record = reinterpret_cast<const QVXREMOTEPOLLDATA*>(list->GetItemData(item)))
@@ -190,8 +200,11 @@ void CSelectCommInterfaceDlg::TakeDetails(int item)
 void CSelectCommInterfaceDlg::UpdateOkButton()
 {
     CListCtrl* list = List();
+    const int selected = list && list->GetSelectedCount() == 1 ? list->GetNextItem(-1, LVNI_SELECTED) : -1;
+    // The line saying that no module answered is no interface to open.
+    const bool usable = selected >= 0 && (m_linkType != 1 || list->GetItemData(selected) != 0);
     if (CWnd* ok = GetDlgItem(IDOK))
-        ok->EnableWindow(list && list->GetSelectedCount() == 1);
+        ok->EnableWindow(usable);
 }
 
 void CSelectCommInterfaceDlg::OnItemChanged(NMHDR* header, LRESULT* result)

@@ -201,7 +201,7 @@ TEST_F(PopupSelectTest, TheTemplateInMemoryIsTheOriginalsLayout)
     EXPECT_EQ(t[154], 0);
     CString caption;
     edit.GetPopup()->GetWindowText(caption);
-    EXPECT_EQ(caption, "Dialog Template Sample -  PRESS <ESC> TO CLOSE THIS DIALOG");
+    EXPECT_EQ(caption, "Choices - press Esc to close") << "the template's sample title is not shown";
 }
 
 TEST_F(PopupSelectTest, UpAndDownInTheEditBoxMoveThePopupsSelection)

@@ -76,7 +76,7 @@ TEST_F(PartsListTest, ReadFaultsSayWhatIsWrong)
     };
     const std::string path = home.File("flash_updates.ini");
     const Case cases[] = {
-        {"no file", "", "ERROR: Could not fine ini file \"%s\"."},
+        {"no file", "", "ERROR: Could not find ini file \"%s\"."},
         {"no sections", "just text\r\n", "ERROR: Invalid ini file \"%s\"."},
         {"bad mark", List("[41100]\r\nPROCESSOR_TYPE=F28M36\r\nCPU2=*x.hex\r\n"), "ERROR: + or - expected in [41100] CPU2."},
     };

@@ -97,7 +97,8 @@ BOOL CLoadFirmwareDlg::OnInitDialog()
     baud->ShowWindow(SW_HIDE);
 
     m_iniPath = FindPartsListPath(this);
-    if (!m_parts.ReadPartsList(m_iniPath))
+    // No list known and none chosen: the user cancelled the chooser, which needs no error.
+    if (!m_iniPath.IsEmpty() && !m_parts.ReadPartsList(m_iniPath))
         AfxMessageBox(m_parts.m_error + "\r\nCould not load firmware information.", MB_OK | MB_ICONEXCLAMATION);
     for (const CString& number : m_parts.GetSortedPartNumbers())
         m_partEdit.GetChoices().AddTail(number);

@@ -102,7 +102,8 @@ TEST_F(DriveWindowFrameTest, WindowsWithoutASavedPlaceOpenCascadedInsideTheScree
     kvtest::OverrideScreen(800, 600);
     const CRect screen(0, 0, 800, 600);
     std::vector<CRect> places;
-    for (int i = 0; i < 4; ++i) {
+    // Past the fourth the cascade starts again at the corner, where the first may stand.
+    for (int i = 0; i < 8; ++i) {
         CSampleDriveDlg* window = Open();
         ASSERT_NE(window, nullptr);
         CRect rect;
@@ -113,6 +114,29 @@ TEST_F(DriveWindowFrameTest, WindowsWithoutASavedPlaceOpenCascadedInsideTheScree
             EXPECT_NE(rect.TopLeft(), earlier.TopLeft()) << "window " << i << " covers an earlier one";
         places.push_back(rect);
     }
+    kvtest::OverrideScreen(0, 0);
+}
+
+// A cascade that starts again at the corner must not put the new window exactly over a smaller
+// one already standing there: neither would seem to be the other.
+TEST_F(DriveWindowFrameTest, ACascadeStartingAgainDoesNotOpenExactlyOverAnotherWindow)
+{
+    kvtest::OverrideScreen(800, 600);
+    CSampleDriveDlg* small = Open();
+    ASSERT_NE(small, nullptr);
+    small->SetWindowPos(nullptr, 0, 0, 120, 80, SWP_NOZORDER);
+    CSampleDriveDlg* last = Open();
+    ASSERT_NE(last, nullptr);
+    CRect rect;
+    last->GetWindowRect(&rect);
+    last->SetWindowPos(nullptr, 800 - rect.Width() - 10, 600 - rect.Height() - 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CSampleDriveDlg* next = Open();  // down and right of the last would leave the screen
+    ASSERT_NE(next, nullptr);
+    CRect corner, mine;
+    small->GetWindowRect(&corner);
+    next->GetWindowRect(&mine);
+    EXPECT_NE(corner.TopLeft(), mine.TopLeft()) << "exactly over the small window at " << mine.left << "," << mine.top;
+    EXPECT_TRUE(mine.left >= 0 && mine.top >= 0 && mine.right <= 800 && mine.bottom <= 600);
     kvtest::OverrideScreen(0, 0);
 }
 

@@ -30,7 +30,7 @@ bool AnswerFromScript(CString& path, INT_PTR& result)
     g_answers.pop_front();
     result = answer.IsEmpty() ? IDCANCEL : IDOK;
     if (!answer.IsEmpty())
-        path = answer;
+        path = FromQ(ToQ(answer));  // the name comes back as the dialog hands back a typed one
     return true;
 }
 }  // namespace kvui
@@ -69,7 +69,10 @@ CString CFileDialog::TranslateFilter(const char* filter)
         spaced.Replace(';', ' ');
         if (!result.IsEmpty())
             result += ";;";
-        result += name.Find('(') >= 0 ? name + " [" + spaced + "]" : name + " (" + spaced + ")";
+        if (name.Find("(" + spaced + ")") >= 0)
+            result += name;  // the name shows its patterns already
+        else
+            result += name.Find('(') >= 0 ? name + " [" + spaced + "]" : name + " (" + spaced + ")";
         if (next < 0)
             break;
         start = next + 1;

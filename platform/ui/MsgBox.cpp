@@ -80,6 +80,7 @@ int ShowBox(CWnd* owner, const char* text, const char* caption, UINT type, UINT 
             shown->where = CRect(frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1);
             shown->owner = CWndImpl::WndOf(parent);
             shown->minMaxButtons = box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+            shown->caption = kvui::FromQ(box.windowTitle());
             for (const auto& b : buttons)
                 if (b.result == answer)
                     box.done(b.button);

@@ -11,6 +11,7 @@ struct ShownBox {
     CRect where;           // screen pixels, frame included
     CWnd* owner = nullptr;  // the window the box belongs to (null: none)
     bool minMaxButtons = false;
+    CString caption;
 };
 // The next box shown is answered with `answer` (IDYES ...) as soon as it is up,
 // and described in `shown`.

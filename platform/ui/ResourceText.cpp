@@ -1,5 +1,6 @@
 #include "ResourceText.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <algorithm>
 #include <dirent.h>
@@ -124,18 +125,41 @@ CString AfxGetBitmapResourcePath(UINT id)
 
 BOOL AfxLoadBitmapResource(CBitmap& bitmap, UINT id) { return bitmap.LoadImage(AfxGetBitmapResourcePath(id)); }
 
+namespace {
+QIcon IconResource(UINT id)
+{
+    CString path;
+    path.Format("%s/icons/%u.png", AfxGetResourceFolder().GetString(), id);
+    QIcon icon(kvui::ToQ(path));
+    return icon.availableSizes().isEmpty() ? QIcon() : icon;
+}
+}  // namespace
+
 BOOL AfxSetWindowIcon(CWnd* window, UINT id)
 {
     CWndImpl* impl = window ? window->GetImpl() : nullptr;
     if (!impl || !impl->widget)
         return FALSE;
-    CString path;
-    path.Format("%s/icons/%u.png", AfxGetResourceFolder().GetString(), id);
-    QIcon icon(kvui::ToQ(path));
-    if (icon.isNull() || icon.availableSizes().isEmpty())
+    const QIcon icon = IconResource(id);
+    if (icon.isNull())
         return FALSE;
     impl->widget->setWindowIcon(icon);
     return TRUE;
+}
+
+BOOL AfxSetProgramIcon(UINT id)
+{
+    const QIcon icon = IconResource(id);
+    if (icon.isNull() || !qApp)
+        return FALSE;
+    QApplication::setWindowIcon(icon);
+    return TRUE;
+}
+
+BOOL AfxWindowShowsIcon(CWnd* window)
+{
+    CWndImpl* impl = window ? window->GetImpl() : nullptr;
+    return impl && impl->widget && !impl->widget->window()->windowIcon().isNull();
 }
 
 bool AfxFindTextResource(const char* extension, const char* what, UINT id, const ResourceParser& parse,

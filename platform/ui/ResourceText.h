@@ -40,3 +40,7 @@ BOOL AfxLoadBitmapResource(CBitmap& bitmap, UINT id);
 CString AfxGetBitmapResourcePath(UINT id);
 // Sets the window's icon from icons/<id>.png; FALSE when there is none.
 BOOL AfxSetWindowIcon(CWnd* window, UINT id);
+// Sets the program's icon from icons/<id>.png: every window without an icon of its own shows it.
+BOOL AfxSetProgramIcon(UINT id);
+// Whether the window shows an icon, its own or the program's.
+BOOL AfxWindowShowsIcon(CWnd* window);

@@ -48,13 +48,9 @@ QString ToQ(const char* text)
     return decoded;
 }
 
-CString FromQ(const QString& text)
-{
-    for (QChar ch : text)
-        if (ch.unicode() > 0xFF)
-            return CString(text.toUtf8().constData());
-    return CString(text.toLatin1().constData());
-}
+// Always UTF-8: names typed by the user or read from the file system are UTF-8 on this
+// system, and a path must come back in the bytes the file system holds.
+CString FromQ(const QString& text) { return CString(text.toUtf8().constData()); }
 
 // ---------------------------------------------------------------------------
 KvDialogWidget::KvDialogWidget(QWidget* parent) : QDialog(parent) {}

@@ -161,7 +161,7 @@ TEST_F(SettingsListEngineTest, BadTemplateLinesGiveTheEnginesErrorAndTheGoodRows
     auto* engine = dynamic_cast<CAmpBackupListEngine*>(list.GetEngine());
     ASSERT_NE(engine, nullptr);
     const CString log = engine->GetErrorLog();
-    EXPECT_GE(log.Find("ERROR in line 2 of template file \"SettingsList.dat\":Unknown command or syntax error."), 0)
+    EXPECT_GE(log.Find("ERROR in line 2 of template file \"SettingsList.dat\": Unknown command or syntax error."), 0)
         << log.GetString();
     EXPECT_GE(log.Find("Could not open template file \"missing.dat\""), 0) << log.GetString();
     EXPECT_EQ(log.Find("color"), -1) << "a refused definition line is not an error of the run";

@@ -187,7 +187,9 @@ TEST_F(SelectCommInterfaceDlgTest, NetworkListOpensAUdpLinkToTheChosenModule)
     EXPECT_EQ(app.Connected().size(), 2u);
 }
 
-TEST_F(SelectCommInterfaceDlgTest, NoModuleAnsweringLeavesTheListEmptyAndOkDisabled)
+// No module answering: the list says so, in place of staying empty as if still searching, and its
+// line cannot be opened.
+TEST_F(SelectCommInterfaceDlgTest, NoModuleAnsweringSaysSoAndLeavesOkDisabled)
 {
     SimulatedNetworkModule mute("127.0.0.3", "Mute");
     ASSERT_TRUE(mute.Start(0));
@@ -196,9 +198,13 @@ TEST_F(SelectCommInterfaceDlgTest, NoModuleAnsweringLeavesTheListEmptyAndOkDisab
     CSelectCommInterfaceDlg* dlg = Open();
     EXPECT_EQ(List(dlg)->GetItemCount(), 2);
     kvtest::Click(dlg->GetDlgItem(CSelectCommInterfaceDlg::kNetworkRadioId));
-    EXPECT_EQ(List(dlg)->GetItemCount(), 0);
+    ASSERT_EQ(List(dlg)->GetItemCount(), 1);
+    EXPECT_EQ(List(dlg)->GetItemText(0, 0), "(none found)");
+    EXPECT_EQ(List(dlg)->GetItemText(0, 1).Find("No network module answered."), 0);
     EXPECT_EQ(List(dlg)->GetColumnCount(), 2);
     EXPECT_FALSE(OkEnabled(dlg));
+    List(dlg)->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_FALSE(OkEnabled(dlg)) << "the line is no module to open";
     kvtest::Click(dlg->GetDlgItem(CSelectCommInterfaceDlg::kSerialRadioId));
     EXPECT_EQ(List(dlg)->GetItemCount(), 2);
     EXPECT_EQ(List(dlg)->GetColumnCount(), 1);

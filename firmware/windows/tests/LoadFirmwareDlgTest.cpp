@@ -151,7 +151,7 @@ TEST_F(LoadFirmwareTest, PartsListReadErrorsAreShownOnOpening)
         const char* box;
     };
     const Case cases[] = {
-        {"missing", "", "ERROR: Could not fine ini file"},
+        {"missing", "", "ERROR: Could not find ini file"},
         {"no sections", "just text\n", "ERROR: Invalid ini file"},
         {"bad CPU value", List("[QX-9]\nPROCESSOR_TYPE=F28M36\nCPU2=*x\n"), "ERROR: + or - expected in [QX-9] CPU2."},
     };
@@ -188,6 +188,15 @@ TEST_F(LoadFirmwareTest, AMissingPartsListIsAskedForAndKeptInTheProfile)
     dialog.DoModal();
     EXPECT_EQ(AfxGetProfileString("FWPROGRAMMING", "inipath", ""), dir.File("flash_updates.ini").c_str());
     EXPECT_TRUE(Boxes().empty());
+
+    // Cancel in the chooser with no list known: the window opens empty and no error names "".
+    AfxWriteProfileString(CLoadFirmwareDlg::kProfileSection, CLoadFirmwareDlg::kProfileEntry, "");
+    kvtest::QueueFileDialogAnswer("");
+    TestFactoryDlg cancelled;
+    Prepare(cancelled, "QX-300");
+    kvtest::OnNextModal([&](CWnd* d) { kvtest::CloseWindow(d); });
+    cancelled.DoModal();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
 TEST_F(LoadFirmwareTest, ControlsAreEnabledByPartProcessorFilesAndPort)
@@ -368,6 +377,7 @@ TEST_F(LoadFirmwareTest, AnImageTheFlashLibraryCannotReadStopsTheRunBeforeTheEra
     const auto boxes = Boxes();
     EXPECT_TRUE(AnyBoxHas(boxes, "Firmware load FAILED.  ")) << testing::PrintToString(boxes);
     EXPECT_TRUE(AnyBoxHas(boxes, FirmwareFile(1))) << testing::PrintToString(boxes);
+    EXPECT_TRUE(AnyBoxHas(boxes, "is not a valid firmware file")) << testing::PrintToString(boxes);
     EXPECT_FALSE(AnyBoxHas(boxes, "correct drive type")) << testing::PrintToString(boxes);
 }
 

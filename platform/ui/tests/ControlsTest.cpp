@@ -444,7 +444,11 @@ TEST(ControlsTest, PopupMenuToolbarAndStatusBar)
 
 TEST(ControlsTest, FileDialogFiltersAndScriptedAnswers)
 {
-    EXPECT_EQ(CFileDialog::TranslateFilter("PNG Image File (*.png)|*.png||"), "PNG Image File (*.png) (*.png)");
+    // A name that shows its patterns already is not followed by them a second time.
+    EXPECT_EQ(CFileDialog::TranslateFilter("PNG Image File (*.png)|*.png||"), "PNG Image File (*.png)");
+    EXPECT_EQ(CFileDialog::TranslateFilter("Logs (*.txt *.log)|*.txt;*.log||"), "Logs (*.txt *.log)");
+    EXPECT_EQ(CFileDialog::TranslateFilter("Logs (*.txt;*.log)|*.txt;*.log||"), "Logs (*.txt;*.log) (*.txt *.log)");
+    EXPECT_EQ(CFileDialog::TranslateFilter("Backup (old)|*.bk||"), "Backup (old) (*.bk)");
     EXPECT_EQ(CFileDialog::TranslateFilter("Tables|*.tbl;*.csv|All files|*.*||"), "Tables (*.tbl *.csv);;All files (*.*)");
     EXPECT_EQ(CFileDialog::TranslateFilter(""), "");
     kvtest::QueueFileDialogAnswer("/tmp/out/axis.png");
@@ -456,6 +460,28 @@ TEST(ControlsTest, FileDialogFiltersAndScriptedAnswers)
     EXPECT_EQ(save.GetFileTitle(), "axis");
     kvtest::QueueFileDialogAnswer("");
     EXPECT_EQ(save.DoModal(), IDCANCEL);
+}
+
+// A name typed with accented letters reads back in the UTF-8 the file system holds,
+// from an edit and from a file dialog alike, whatever range its letters lie in.
+TEST(ControlsTest, TypedNamesReadBackAsUtf8)
+{
+    CHostWnd host;
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 250, 30), &host, 50));
+    for (const char* name : {"L\xC3\xA4ufe", "Stra\xC3\x9F" "e \xC3\xA9t\xC3\xA9", "\xE2\x82\xAC und \xC3\xB6"}) {
+        SCOPED_TRACE(name);
+        edit.SetWindowText("");
+        kvtest::TypeText(&edit, name);
+        CString text;
+        edit.GetWindowText(text);
+        EXPECT_EQ(text, name);
+        const CString path = CString("/tmp/") + name + ".kvl";
+        kvtest::QueueFileDialogAnswer(path);
+        CFileDialog save(FALSE, "kvl", nullptr, 0, "Layouts|*.kvl||");
+        ASSERT_EQ(save.DoModal(), IDOK);
+        EXPECT_EQ(save.GetPathName(), path);
+    }
 }
 
 TEST(ControlsTest, ClipboardKeepsItsOwnCopyOfAnImage)

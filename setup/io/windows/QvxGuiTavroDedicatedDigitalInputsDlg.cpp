@@ -12,6 +12,8 @@
 IMPLEMENT_DYNCREATE(CQvxGuiTavroDedicatedDigitalInputsDlg, CGuiUpdateDlg)
 
 BEGIN_MESSAGE_MAP(CQvxGuiTavroDedicatedDigitalInputsDlg, CGuiUpdateDlg)
+    ON_NOTIFY(LVN_ITEMCHANGED, IDC_DEDICATED_INPUTS_LIST, &CQvxGuiTavroDedicatedDigitalInputsDlg::OnRowChanged)
+    ON_NOTIFY(NM_CLICK, IDC_DEDICATED_INPUTS_LIST, &CQvxGuiTavroDedicatedDigitalInputsDlg::OnRowChanged)
     ON_WM_SIZE()
     ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
@@ -155,4 +157,10 @@ void CQvxGuiTavroDedicatedDigitalInputsDlg::RandomExercise(int)
 {
     if (Rand() % 2 == 0)
         SendCommand(static_cast<BYTE>(GetDrive()), kDedicatedInputStateParameter, Rand() & 0xFFFF);
+}
+
+void CQvxGuiTavroDedicatedDigitalInputsDlg::OnRowChanged(NMHDR*, LRESULT* result)
+{
+    KeepRowsUnselected(m_list);
+    *result = 0;
 }

@@ -29,6 +29,7 @@ public:
 
     void OnSize(UINT type, int cx, int cy);
     void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnRowChanged(NMHDR* header, LRESULT* result);  // an item change or a click
 
     CReportCtrl& List() { return m_list; }
     // "Resolver Fault" when the drive reads a resolver, else "Encoder Fault".

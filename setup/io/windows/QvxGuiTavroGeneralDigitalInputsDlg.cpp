@@ -17,6 +17,8 @@
 IMPLEMENT_DYNCREATE(CQvxGuiTavroGeneralDigitalInputsDlg, CGuiUpdateDlg)
 
 BEGIN_MESSAGE_MAP(CQvxGuiTavroGeneralDigitalInputsDlg, CGuiUpdateDlg)
+    ON_NOTIFY(LVN_ITEMCHANGED, IDC_GENERAL_INPUTS_LIST, &CQvxGuiTavroGeneralDigitalInputsDlg::OnRowChanged)
+    ON_NOTIFY(NM_CLICK, IDC_GENERAL_INPUTS_LIST, &CQvxGuiTavroGeneralDigitalInputsDlg::OnRowChanged)
     ON_NOTIFY(TCN_SELCHANGE, IDC_GENERAL_INPUTS_TAB, &CQvxGuiTavroGeneralDigitalInputsDlg::OnTabChanged)
     ON_WM_SIZE()
     ON_WM_GETMINMAXINFO()
@@ -297,4 +299,10 @@ void CQvxGuiTavroGeneralDigitalInputsDlg::RandomExercise(int)
         SelectTab(1 - m_tab);
     SendCommand(static_cast<BYTE>(GetDrive()), kGeneralInputStateParameter,
                 static_cast<LONG>((static_cast<DWORD>(Rand()) << 16) ^ static_cast<DWORD>(Rand())));
+}
+
+void CQvxGuiTavroGeneralDigitalInputsDlg::OnRowChanged(NMHDR*, LRESULT* result)
+{
+    KeepRowsUnselected(m_list);
+    *result = 0;
 }

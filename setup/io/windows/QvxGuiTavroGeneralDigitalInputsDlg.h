@@ -33,6 +33,7 @@ public:
     void OnTabChanged(NMHDR* header, LRESULT* result);
     void OnSize(UINT type, int cx, int cy);
     void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnRowChanged(NMHDR* header, LRESULT* result);  // an item change or a click
     void OnDestroy();
 
     CReportCtrl& List() { return m_list; }

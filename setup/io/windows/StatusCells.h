@@ -15,3 +15,15 @@ inline void ShowStatusCell(CReportCtrl& list, int row, int column, bool valid, D
     if (list.GetItemBkColor(column, row) != colour)
         list.SetItemBkColor(column, row, colour);
 }
+
+// The rows show states, not choices: a row the user clicks or steps to gives up its selection and
+// focus at once, so no row stands out as if it meant something. Called on every item change and on
+// a click, which the toolkit ends by marking the row it pressed.
+inline void KeepRowsUnselected(CListCtrl& list)
+{
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        list.SetItemState(row, 0, LVIS_SELECTED);
+    const int focused = list.GetNextItem(-1, LVNI_FOCUSED);
+    if (focused >= 0)
+        list.SetItemState(focused, 0, LVIS_FOCUSED);
+}

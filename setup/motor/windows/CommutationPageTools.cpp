@@ -1,6 +1,10 @@
 #include "setup/motor/windows/CommutationPageTools.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "distribution/parameters/GlobalParameterTable.h"
+#include "framework/GuiUpdateDlg.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
 
@@ -27,6 +31,26 @@ CString CCommutationPageTools::RangeText(const char* name, double low, double hi
     CString text;
     text.Format(kRangeMessage, name, low, high);
     return text + kAdjusted;
+}
+
+CQvxGuiEditCtrl& CCommutationPageTools::BindEdit(CGuiUpdateDlg& page, CQvxGuiEditCtrl& edit, int id, const char* name,
+                                                 unsigned flags)
+{
+    edit.SubclassDlgItem(id, &page);
+    page.GetControlList().AddControl(&edit, -1);
+    edit.m_flags = flags;
+    edit.SetControlName(name);
+    SetColours(edit);
+    return edit;
+}
+
+void CCommutationPageTools::ClampEntry(CGuiUpdateItem& page, const CQvxGuiEditCtrl& edit, double& value, double low,
+                                       double high)
+{
+    if (value >= low && value <= high)
+        return;
+    page.MessageBox(RangeText(edit.GetControlName(), low, high), MB_OK, 0, IDOK);
+    value = std::isfinite(value) ? std::clamp(value, low, high) : low;
 }
 
 std::optional<int> CCommutationPageTools::QueryValue(const CDmQueryVar& query)

@@ -12,6 +12,7 @@
 #include "distribution/DmQueryVar.h"
 #include "framework/QvxGuiEditCtrl.h"
 
+class CGuiUpdateDlg;
 class CGuiUpdateItem;
 
 class CCommutationPageTools {
@@ -19,6 +20,13 @@ public:
     // White, lavender while changed, grey while offline; blue text.
     static void SetColours(CQvxGuiEditCtrl& edit);
     static CString RangeText(const char* name, double low, double high);
+    // A page's edit bound to its control: subclassed, in the page's control list, with its
+    // flags, the name range messages give it, and the pages' colours.
+    static CQvxGuiEditCtrl& BindEdit(CGuiUpdateDlg& page, CQvxGuiEditCtrl& edit, int id, const char* name,
+                                     unsigned flags);
+    // An entry outside [low, high] is brought to the nearer limit (to `low` when it is no number)
+    // and the page says so, naming the edit.
+    static void ClampEntry(CGuiUpdateItem& page, const CQvxGuiEditCtrl& edit, double& value, double low, double high);
     static std::optional<int> QueryValue(const CDmQueryVar& query);
     // The page's queries once it has a drive: its edits, bound before the page
     // had its drive, follow the drive's conversions and the drive's parameters

@@ -73,6 +73,7 @@ void CQvxAnaMotorCalibrateDlg::BindControls()
         m_controls.AddControl(&drive, -1);
         drive.SetPollRegisterAt(kValueCode, kIndexCode, row.index, kStateMs, 0);
         drive.SetDisplayFormat("%0.0f", 0);
+        drive.m_flags &= ~kCtrlGroupDigits;  // read as the working column beside it reads: 16384, not 16,384
     }
 }
 

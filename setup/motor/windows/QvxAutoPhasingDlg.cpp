@@ -418,7 +418,7 @@ void CQvxAutoPhasingDlg::OnDrawItem(int id, LPDRAWITEMSTRUCT item)
 void CQvxAutoPhasingDlg::OnStatusClicked()
 {
     if (m_run.HasErrorToExplain())
-        CGuiUpdateItem::MessageBox(m_run.ErrorText(), MB_OK, 0, IDOK);
+        CGuiUpdateItem::MessageBox(m_run.ErrorText(), MB_OK, 0, IDOK, "Auto-Phase Error");
 }
 
 void CQvxAutoPhasingDlg::OnTimer(UINT_PTR id)

@@ -113,12 +113,7 @@ CQvxGuiTavroCommutationConfigPpg::~CQvxGuiTavroCommutationConfigPpg()
 // ---------------------------------------------------------------------------
 void CQvxGuiTavroCommutationConfigPpg::BindEdit(EditIndex index, int id, const char* name, unsigned flags)
 {
-    CQvxGuiEditCtrl& edit = m_edits[index];
-    edit.SubclassDlgItem(id, this);
-    m_controls.AddControl(&edit, -1);
-    edit.m_flags = flags;
-    edit.SetControlName(name);
-    CCommutationPageTools::SetColours(edit);
+    CCommutationPageTools::BindEdit(*this, m_edits[index], id, name, flags);
 }
 
 void CQvxGuiTavroCommutationConfigPpg::BindAngle(EditIndex work, int workId, EditIndex drive, int driveId, WORD code,
@@ -724,10 +719,7 @@ int CQvxGuiTavroCommutationConfigPpg::CustomConvert(int id, double& value, CWnd*
             return 0;
         if (low > high)
             std::swap(low, high);
-        if (!(value >= low && value <= high)) {
-            CGuiUpdateItem::MessageBox(RangeText(edit->GetControlName(), low, high), MB_OK, 0, IDOK);
-            value = std::isfinite(value) ? std::clamp(value, low, high) : low;
-        }
+        CCommutationPageTools::ClampEntry(*this, *edit, value, low, high);
         value = CutTo3Decimals(value);
         return 1;
     }
@@ -738,10 +730,7 @@ int CQvxGuiTavroCommutationConfigPpg::CustomConvert(int id, double& value, CWnd*
             return 0;
         const double low = 0.005;
         const double high = 32767 * *step + 0.005;
-        if (!(value >= low && value <= high)) {
-            CGuiUpdateItem::MessageBox(RangeText(edit->GetControlName(), low, high), MB_OK, 0, IDOK);
-            value = std::isfinite(value) ? std::clamp(value, low, high) : low;
-        }
+        CCommutationPageTools::ClampEntry(*this, *edit, value, low, high);
         const std::optional<int> cir = CCommutationFormulas::RampCir(value - 0.005, 0, *enteredStep / 40.0 * 1e6);
         if (!cir)
             return 0;

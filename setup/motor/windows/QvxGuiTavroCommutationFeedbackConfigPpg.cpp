@@ -37,7 +37,6 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr auto QueryValue = &CCommutationPageTools::QueryValue;
-constexpr auto RangeText = &CCommutationPageTools::RangeText;
 constexpr WORD kPollMs = 600;
 constexpr BYTE kOnceFlags = 0x60;
 constexpr WORD kMcCode = 419;
@@ -90,13 +89,8 @@ CQvxGuiTavroCommutationFeedbackConfigPpg::~CQvxGuiTavroCommutationFeedbackConfig
 CQvxGuiEditCtrl& CQvxGuiTavroCommutationFeedbackConfigPpg::BindEdit(EditIndex index, int id, const char* name,
                                                                     unsigned flags, const char* format)
 {
-    CQvxGuiEditCtrl& edit = m_edits[index];
-    edit.SubclassDlgItem(id, this);
-    m_controls.AddControl(&edit, -1);
-    edit.m_flags = flags;
-    edit.SetControlName(name);
+    CQvxGuiEditCtrl& edit = CCommutationPageTools::BindEdit(*this, m_edits[index], id, name, flags);
     edit.SetDisplayFormat(format, 0);
-    CCommutationPageTools::SetColours(edit);
     return edit;
 }
 
@@ -703,10 +697,7 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomConvert(int id, double& valu
     if (id == kLinesEntry) {
         const bool linear = m_sheetOwner->GetLinearOrRotary() == 1;
         const double high = linear ? 21474836.47 : 2147483647.0;
-        if (!(value >= 0.01 && value <= high)) {
-            CGuiUpdateItem::MessageBox(RangeText(edit->GetControlName(), 0.01, high), MB_OK, 0, IDOK);
-            value = std::isfinite(value) ? std::clamp(value, 0.01, high) : 0.01;
-        }
+        CCommutationPageTools::ClampEntry(*this, *edit, value, 0.01, high);
         RefillDivisorChoices(static_cast<long long>(linear ? std::trunc(value) * 100 : std::trunc(value)));
         return 1;
     }

@@ -20,6 +20,20 @@ namespace {
 
 using namespace demo_codes;
 
+// Clicks a row as the user would and tells whether any row stays selected or focused.
+bool ClickedRowStaysMarked(CListCtrl& list, int row)
+{
+    CRect cell;
+    if (!list.GetSubItemRect(row, 0, LVIR_BOUNDS, cell))
+        return true;
+    kvtest::ClickAt(&list, cell.CenterPoint());
+    AfxPumpMessages();
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (list.GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED) != 0)
+            return true;
+    return list.GetSelectedCount() != 0;
+}
+
 constexpr const char* kStatusName = "TAVRO_GENERAL_DIGITAL_INPUTS";
 constexpr const char* kSetupName = "TAVRO_SETUP_GENERAL_DIGITAL_INPUTS";
 
@@ -97,6 +111,14 @@ TEST_F(GeneralInputsTest, EachTabListsWhatItShouldWithBlueCellsForSetBits)
     EXPECT_TRUE(CellIs(list, 1, kStatusOnColour));
     EXPECT_TRUE(CellIs(list, 0, kStatusOffColour));
     Screenshot(dlg, "io_general_inputs_functions");
+}
+
+TEST_F(GeneralInputsTest, AClickedRowDoesNotStaySelected)
+{
+    auto* dlg = OpenStatus();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(ClickedRowStaysMarked(dlg->List(), 1));
+    EXPECT_FALSE(ClickedRowStaysMarked(dlg->List(), 0));
 }
 
 TEST_F(GeneralInputsTest, ALongFunctionWithItsLevelShowsWhole)
@@ -202,6 +224,14 @@ TEST_F(DedicatedInputsTest, SetBitsTurnTheirCellsBlueAndAResolverNamesItsFault)
     list.GetSubItemRect(5, 1, LVIR_LABEL, cell);
     EXPECT_TRUE(Near(image.GetPixel(cell.CenterPoint().x, cell.CenterPoint().y), kStatusOffColour));
     Screenshot(dlg, "io_dedicated_inputs");
+}
+
+TEST_F(DedicatedInputsTest, AClickedRowDoesNotStaySelected)
+{
+    auto* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(ClickedRowStaysMarked(dlg->List(), 3));
+    EXPECT_FALSE(ClickedRowStaysMarked(dlg->List(), 10));
 }
 
 TEST(FeedbackFaultTextTest, ResolverOnlyWhenBothBitsAreSet)

@@ -33,6 +33,17 @@ protected:
     }
 };
 
+// The two columns write a number alike: 16384 in both, not 16,384 beside it.
+TEST_F(AnaMotorCalibrateTest, BothColumnsWriteANumberAlike)
+{
+    SetIndexed(kTavro, CQvxAnaMotorCalibrateDlg::kValueCode, CQvxAnaMotorCalibrateDlg::kIndexCode, 1, 16384);
+    CQvxAnaMotorCalibrateDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(Wait([&] {
+        return Text(dlg, IDC_CAL_SINE_SCALE) == "16384" && Text(dlg, IDC_CAL_SINE_SCALE_DRIVE) == "16384";
+    })) << Text(dlg, IDC_CAL_SINE_SCALE).GetString() << " / " << Text(dlg, IDC_CAL_SINE_SCALE_DRIVE).GetString();
+}
+
 TEST_F(AnaMotorCalibrateTest, AnOffsetRunShowsTheDrivesNewValues)
 {
     CQvxAnaMotorCalibrateDlg* dlg = Open();

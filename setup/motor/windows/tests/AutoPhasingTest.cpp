@@ -6,6 +6,8 @@
 #include "ProcedureDemoFixture.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "setup/motor/windows/QvxAutoPhasingDlg.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/MsgBoxTesting.h"
 #include "testing/WindowPixels.h"
 #include "testing/WindowShot.h"
 
@@ -106,6 +108,15 @@ TEST_F(AutoPhasingTest, DisablingTheDriveMidRunIsExplainedOnAClick)
     EXPECT_TRUE(Shown(boxes, "Drive disabled during auto-phasing.  Please check inhibit or fault condition."));
     EXPECT_FALSE(Shown(boxes, "Motor not moving."));
     EXPECT_EQ(owner.told, (std::vector<bool>{true, false}));
+
+    // The box the user sees is captioned for what it explains, not with the program's name.
+    AfxSetScriptedMode(FALSE);
+    kvtest::ShownBox shown;
+    kvtest::AnswerNextShownBox(IDOK, &shown);
+    kvtest::Click(dlg->GetDlgItem(IDC_AP_STATUS));
+    AfxSetScriptedMode(TRUE);
+    EXPECT_EQ(shown.caption, "Auto-Phase Error");
+    EXPECT_EQ(shown.owner, dlg);
 }
 
 TEST_F(AutoPhasingTest, AStartTheDriveNeverTakesUpTimesOut)
