@@ -4,10 +4,8 @@
 #pragma once
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "backup/tests/BackupTestSupport.h"
 #include "comm/link/CommManager.h"
