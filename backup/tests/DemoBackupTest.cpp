@@ -33,23 +33,6 @@ protected:
         return ReadFileText(path);
     }
 
-    // A setting as the simulated drive holds it, its entry selected by its index registers.
-    LONG Setting(int drive, const BackupSetting& setting)
-    {
-        SelectEntry(drive, setting);
-        return m_link.Register(drive, setting.mnemonic.c_str());
-    }
-    void SetSetting(int drive, const BackupSetting& setting, LONG value)
-    {
-        SelectEntry(drive, setting);
-        m_link.Model().SetRegister(drive, MnemonicToCode(setting.mnemonic.c_str()), value, 0);
-    }
-    void SelectEntry(int drive, const BackupSetting& setting)
-    {
-        for (const auto& [index, entry] : setting.indexes)
-            m_link.Model().SetRegister(drive, MnemonicToCode(index.c_str()), entry, 0);
-    }
-
     DemoLink m_link;
     FakeHost m_host;
     CAmpBackupTool m_engine{&m_host};
@@ -71,16 +54,16 @@ TEST_F(DemoBackupTest, BackupOfEachDriveHoldsItsRegistersAndRestoresThem)
         const std::vector<BackupSetting> settings = BackupSettings(text);
         ASSERT_EQ(settings.size(), drive == 1 ? 239u : 276u);
         for (const BackupSetting& setting : settings)
-            EXPECT_EQ(setting.value, Setting(drive, setting)) << setting.Key();
+            EXPECT_EQ(setting.value, m_link.Setting(drive, setting)) << setting.Key();
 
         // Changed on the drive, then restored from the file.
         for (const BackupSetting& setting : settings)
-            SetSetting(drive, setting, setting.value + 3);
+            m_link.SetSetting(drive, setting, setting.value + 3);
         ASSERT_EQ(m_engine.RestoreFromFile(drive, "Axis", path.c_str(), 1, ""), 1);
         ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
         EXPECT_EQ(m_engine.GetErrorLog().Find("ERROR in"), -1) << m_engine.GetErrorLog().GetString();
         for (const BackupSetting& setting : settings)
-            EXPECT_EQ(Setting(drive, setting), setting.value) << setting.Key();
+            EXPECT_EQ(m_link.Setting(drive, setting), setting.value) << setting.Key();
     }
     EXPECT_TRUE(m_host.m_boxes.empty());
 }

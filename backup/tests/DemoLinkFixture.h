@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "backup/tests/BackupSettings.h"
 #include "backup/tests/BackupTestSupport.h"
 #include "comm/link/CommManager.h"
 #include "distribution/CommManagerLink.h"
@@ -44,6 +45,17 @@ public:
         Model().GetRegister(address, MnemonicToCode(mnemonic), value);
         return value;
     }
+    // A backup's setting as the simulated drive holds it, its entry selected by its index registers.
+    LONG Setting(int drive, const BackupSetting& setting)
+    {
+        SelectEntry(drive, setting);
+        return Register(drive, setting.mnemonic.c_str());
+    }
+    void SetSetting(int drive, const BackupSetting& setting, LONG value)
+    {
+        SelectEntry(drive, setting);
+        Model().SetRegister(drive, MnemonicToCode(setting.mnemonic.c_str()), value, 0);
+    }
 
     TempDir m_home;
     TestAppServices m_app;
@@ -52,6 +64,13 @@ public:
     CCommManagerLink m_link{m_comm};
     CDistManager m_dist{&m_link};
     bool m_open = false;
+
+private:
+    void SelectEntry(int drive, const BackupSetting& setting)
+    {
+        for (const auto& [index, entry] : setting.indexes)
+            Model().SetRegister(drive, MnemonicToCode(index.c_str()), entry, 0);
+    }
 };
 
 inline std::string SourceResources()

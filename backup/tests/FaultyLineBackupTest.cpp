@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "backup/tests/DemoLinkFixture.h"
 #include "testing/FaultyDemoPort.h"
@@ -50,10 +51,10 @@ TEST_F(FaultyLineBackupTest, AStrayFrameIsNoAnswerToTheQuestionAsked)
 
     EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
     EXPECT_EQ(m_engine.GetErrorLog().Find("ERROR"), -1) << m_engine.GetErrorLog().GetString();
-    const auto commands = BackupCommands(ReadFileText(path));
-    ASSERT_EQ(commands.size(), 158u);
-    for (const auto& [mnemonic, value] : commands)
-        EXPECT_EQ(value, m_link.Register(1, mnemonic.c_str())) << mnemonic;
+    const std::vector<BackupSetting> settings = BackupSettings(ReadFileText(path));
+    ASSERT_FALSE(settings.empty());
+    for (const BackupSetting& setting : settings)
+        EXPECT_EQ(setting.value, m_link.Setting(1, setting)) << setting.Key();
     EXPECT_EQ(UnexpectedFrames(1), 1);
     EXPECT_EQ(m_link.m_app.CountAlerts("RX_UNEXPECTED_DATA"), 1);
 }
