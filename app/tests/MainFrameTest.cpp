@@ -263,8 +263,13 @@ TEST_F(MainFrameTest, F1InEveryDriveWindowOpensItsOwnPage)
             }
             return window != nullptr;
         }));
-        CWnd* focus = CWnd::GetFocus();
-        kvtest::PressKey(focus ? focus : window, VK_F1);
+        // The user presses F1 once the new window has the focus.
+        CWnd* focus = nullptr;
+        ASSERT_TRUE(Wait([&] {
+            focus = CWnd::GetFocus();
+            return focus && (focus == window || window->IsChild(focus));
+        }));
+        kvtest::PressKey(focus, VK_F1);
         EXPECT_EQ(w.topic, help.GetShownTopic());
         help.ShowWindow(SW_HIDE);
         Frame()->SendMessage(WM_COMMAND, ID_CLOSE_ALL_SETUP);
