@@ -1,6 +1,7 @@
 #include "testing/SimulatedSerialDrive.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +76,8 @@ std::chrono::nanoseconds SimulatedSerialDrive::ByteTime() const
 
 void SimulatedSerialDrive::Run()
 {
+    // Named so that benches can tell the far end of the line from the program.
+    pthread_setname_np(pthread_self(), "sim-serial");
     while (!m_stop) {
         pollfd fd = {m_pty.master(), POLLIN, 0};
         if (poll(&fd, 1, 2) <= 0 || !(fd.revents & POLLIN))
