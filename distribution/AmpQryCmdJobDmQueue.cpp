@@ -104,15 +104,6 @@ void CAmpQryCmdJobDmQueue::ForgetReceiver(DWORD queryId, const CDistMngrResponse
         m_receiverQueries.erase(queries);
 }
 
-void CAmpQryCmdJobDmQueue::UnindexQuery(DWORD queryId)
-{
-    const auto found = m_queryIndex.find(queryId);
-    if (found == m_queryIndex.end())
-        return;
-    ForgetReceiver(queryId, found->second.receiver);
-    m_queryIndex.erase(found);
-}
-
 void CAmpQryCmdJobDmQueue::ForgetReceiverOfQuery(DWORD queryId)
 {
     const auto found = m_queryIndex.find(queryId);
@@ -120,6 +111,12 @@ void CAmpQryCmdJobDmQueue::ForgetReceiverOfQuery(DWORD queryId)
         return;
     ForgetReceiver(queryId, found->second.receiver);
     found->second.receiver = nullptr;
+}
+
+void CAmpQryCmdJobDmQueue::UnindexQuery(DWORD queryId)
+{
+    ForgetReceiverOfQuery(queryId);
+    m_queryIndex.erase(queryId);
 }
 
 std::vector<DWORD> CAmpQryCmdJobDmQueue::QueriesOfReceiver(const CDistMngrResponseReceiver* receiver) const
