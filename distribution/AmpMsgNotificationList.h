@@ -1,6 +1,11 @@
 // CAmpMsgNotificationList: the notification subscriptions of the distribution
-// manager. Each operation takes the list's own lock.
+// manager. Each operation takes the list's own lock. The items are indexed by
+// what they read and the query ids by their receivers, so serving an answer
+// or dropping a receiver costs the same however many others subscribe.
 #pragma once
+
+#include <unordered_map>
+#include <unordered_set>
 
 #include "distribution/AmpMsgNotificationItem.h"
 #include "comm/protocol/AmpResponseToDistMngr.h"
@@ -26,8 +31,11 @@ public:
 private:
     CAmpMsgNotificationItem* FindItem(const CCompoundAmpMsg& message) const;
     void RemoveItemIfEmpty(CAmpMsgNotificationItem* item);
+    void ForgetQueryOfReceiver(DWORD queryId, const CDistMngrResponseReceiver* receiver);
 
     mutable CMutex m_lock;
     CList<CAmpMsgNotificationItem*, CAmpMsgNotificationItem*> m_items;
     CMap<DWORD, DWORD, CAmpMsgNotificationItem*, CAmpMsgNotificationItem*> m_queryIndex;
+    std::unordered_multimap<size_t, CAmpMsgNotificationItem*> m_itemIndex;  // by ReadKeyOf
+    std::unordered_map<const CDistMngrResponseReceiver*, std::unordered_set<DWORD>> m_receiverQueries;
 };

@@ -17,7 +17,7 @@ bool CAmpQryCmdJobDm::IsIdenticalRead(const CCompoundAmpMsg& query) const
            m_subCommands.IsEqual(query.m_subCommands);
 }
 
-size_t CAmpQryCmdJobDm::ReadKey(const CCompoundAmpMsg& message)
+size_t ReadKeyOf(const CCompoundAmpMsg& message)
 {
     size_t key = (static_cast<size_t>(message.m_address) << 16) | message.m_code;
     auto mix = [&key](size_t value) { key ^= value + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2); };

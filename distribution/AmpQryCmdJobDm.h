@@ -23,8 +23,6 @@ public:
 
     // Same drive, both reads, same code and the same sub-commands.
     bool IsIdenticalRead(const CCompoundAmpMsg& query) const;
-    // Equal for messages IsIdenticalRead takes for the same read.
-    static size_t ReadKey(const CCompoundAmpMsg& message);
     void AddReceiver(const CAmpQryCmdGuiRcvrInfo& receiver);
     CAmpQryCmdGuiRcvrInfo* FindReceiver(DWORD queryId);
     bool RemoveReceiver(DWORD queryId);
@@ -86,6 +84,10 @@ private:
     long long ElapsedWholeMs();
     int MsUntilOffsetPassed(long long offsetMs);
 };
+
+// A hash of the drive, the code and the sub-commands: equal for the messages
+// IsIdenticalRead takes for the same read.
+size_t ReadKeyOf(const CCompoundAmpMsg& message);
 
 // Jitter added to a period: one draw r of the C library generator,
 // max(0, r * floor(period / 10) / 32767 - period / 20), truncated.

@@ -40,7 +40,7 @@ void CAmpQryCmdJobDmQueue::IndexRead(CAmpQryCmdJobDm* job)
 {
     if (job->IsWrite())
         return;
-    job->m_readKey = CAmpQryCmdJobDm::ReadKey(*job);
+    job->m_readKey = ReadKeyOf(*job);
     job->m_indexedAsRead = true;
     m_readIndex.emplace(job->m_readKey, job);
 }
@@ -70,7 +70,7 @@ CAmpQryCmdJobDm* CAmpQryCmdJobDmQueue::FindIdenticalRead(const CCompoundAmpMsg& 
     if (query.m_width != 0)
         return nullptr;
     CAmpQryCmdJobDm* first = nullptr;
-    const auto [from, to] = m_readIndex.equal_range(CAmpQryCmdJobDm::ReadKey(query));
+    const auto [from, to] = m_readIndex.equal_range(ReadKeyOf(query));
     for (auto it = from; it != to; ++it) {
         CAmpQryCmdJobDm* job = it->second;
         if (job->IsIdenticalRead(query) && (!first || job->m_order < first->m_order))

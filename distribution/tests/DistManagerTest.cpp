@@ -589,6 +589,7 @@ TEST_F(DistManagerTest, DestroyedReceiverTakesItsQueriesWithIt)
     direct.m_address = 3;
     direct.m_code = DEF;
     direct.m_time = 100;
+    direct.m_flags |= kQryNotify;
     direct.m_receiver = forgetful.get();
     ASSERT_GT(m_manager.SubmitQuery(direct), 0);
     forgetful->SendCommand(2, DEF, 77);  // asked for, not yet sent
