@@ -18,16 +18,6 @@ CAmpMsgNotificationItem* CAmpMsgNotificationList::FindItem(const CCompoundAmpMsg
     return nullptr;
 }
 
-void CAmpMsgNotificationList::ForgetQueryOfReceiver(DWORD queryId, const CDistMngrResponseReceiver* receiver)
-{
-    const auto queries = m_receiverQueries.find(receiver);
-    if (queries == m_receiverQueries.end())
-        return;
-    queries->second.erase(queryId);
-    if (queries->second.empty())
-        m_receiverQueries.erase(queries);
-}
-
 void CAmpMsgNotificationList::Subscribe(const CCompoundAmpMsg& query, CDistMngrResponseReceiver* receiver, DWORD queryId)
 {
     CSingleLock lock(&m_lock, TRUE);
@@ -41,11 +31,11 @@ void CAmpMsgNotificationList::Subscribe(const CCompoundAmpMsg& query, CDistMngrR
     m_queryIndex.SetAt(queryId, item);
     if (item->FindByQuery(queryId))
         return;
-    m_receiverQueries[receiver].insert(queryId);
+    m_receiverQueries.Add(receiver, queryId);
     if (CAmpMsgNotificationRcvrInfo* entry = item->FindByReceiver(receiver)) {
         m_queryIndex.RemoveKey(entry->m_queryId);
         m_queryIndex.SetAt(queryId, item);
-        ForgetQueryOfReceiver(entry->m_queryId, receiver);
+        m_receiverQueries.Remove(receiver, entry->m_queryId);
         entry->m_queryId = queryId;
         return;
     }
@@ -79,7 +69,7 @@ bool CAmpMsgNotificationList::Unsubscribe(DWORD queryId)
         return false;
     m_queryIndex.RemoveKey(queryId);
     if (const CAmpMsgNotificationRcvrInfo* entry = item->FindByQuery(queryId))
-        ForgetQueryOfReceiver(queryId, entry->m_receiver);
+        m_receiverQueries.Remove(entry->m_receiver, queryId);
     const bool removed = item->RemoveQuery(queryId);
     RemoveItemIfEmpty(item);
     return removed;
@@ -88,11 +78,7 @@ bool CAmpMsgNotificationList::Unsubscribe(DWORD queryId)
 void CAmpMsgNotificationList::UnsubscribeReceiver(const CDistMngrResponseReceiver* receiver)
 {
     CSingleLock lock(&m_lock, TRUE);
-    const auto queries = m_receiverQueries.find(receiver);
-    if (queries == m_receiverQueries.end())
-        return;
-    const std::vector<DWORD> queryIds(queries->second.begin(), queries->second.end());
-    for (const DWORD queryId : queryIds)
+    for (const DWORD queryId : m_receiverQueries.QueriesOf(receiver))
         Unsubscribe(queryId);
 }
 
@@ -127,7 +113,7 @@ void CAmpMsgNotificationList::RemoveAll()
         delete m_items.RemoveHead();
     m_queryIndex.RemoveAll();
     m_itemIndex.clear();
-    m_receiverQueries.clear();
+    m_receiverQueries.Clear();
 }
 
 int CAmpMsgNotificationList::GetCount() const

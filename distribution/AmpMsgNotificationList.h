@@ -5,9 +5,9 @@
 #pragma once
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "distribution/AmpMsgNotificationItem.h"
+#include "distribution/ReceiverQueryIndex.h"
 #include "comm/protocol/AmpResponseToDistMngr.h"
 #include "platform/core/Map.h"
 #include "platform/core/Mutex.h"
@@ -31,11 +31,10 @@ public:
 private:
     CAmpMsgNotificationItem* FindItem(const CCompoundAmpMsg& message) const;
     void RemoveItemIfEmpty(CAmpMsgNotificationItem* item);
-    void ForgetQueryOfReceiver(DWORD queryId, const CDistMngrResponseReceiver* receiver);
 
     mutable CMutex m_lock;
     CList<CAmpMsgNotificationItem*, CAmpMsgNotificationItem*> m_items;
     CMap<DWORD, DWORD, CAmpMsgNotificationItem*, CAmpMsgNotificationItem*> m_queryIndex;
     std::unordered_multimap<size_t, CAmpMsgNotificationItem*> m_itemIndex;  // by ReadKeyOf
-    std::unordered_map<const CDistMngrResponseReceiver*, std::unordered_set<DWORD>> m_receiverQueries;
+    CReceiverQueryIndex m_receiverQueries;
 };

@@ -85,23 +85,10 @@ void CAmpQryCmdJobDmQueue::IndexQuery(DWORD queryId, CAmpQryCmdJobDm* job, const
 {
     auto [entry, added] = m_queryIndex.try_emplace(queryId, QueryEntry{job, receiver});
     if (!added) {
-        ForgetReceiver(queryId, entry->second.receiver);
+        m_receiverQueries.Remove(entry->second.receiver, queryId);
         entry->second = QueryEntry{job, receiver};
     }
-    if (receiver)
-        m_receiverQueries[receiver].insert(queryId);
-}
-
-void CAmpQryCmdJobDmQueue::ForgetReceiver(DWORD queryId, const CDistMngrResponseReceiver* receiver)
-{
-    if (!receiver)
-        return;
-    const auto queries = m_receiverQueries.find(receiver);
-    if (queries == m_receiverQueries.end())
-        return;
-    queries->second.erase(queryId);
-    if (queries->second.empty())
-        m_receiverQueries.erase(queries);
+    m_receiverQueries.Add(receiver, queryId);
 }
 
 void CAmpQryCmdJobDmQueue::ForgetReceiverOfQuery(DWORD queryId)
@@ -109,7 +96,7 @@ void CAmpQryCmdJobDmQueue::ForgetReceiverOfQuery(DWORD queryId)
     const auto found = m_queryIndex.find(queryId);
     if (found == m_queryIndex.end())
         return;
-    ForgetReceiver(queryId, found->second.receiver);
+    m_receiverQueries.Remove(found->second.receiver, queryId);
     found->second.receiver = nullptr;
 }
 
@@ -121,10 +108,7 @@ void CAmpQryCmdJobDmQueue::UnindexQuery(DWORD queryId)
 
 std::vector<DWORD> CAmpQryCmdJobDmQueue::QueriesOfReceiver(const CDistMngrResponseReceiver* receiver) const
 {
-    const auto found = m_receiverQueries.find(receiver);
-    if (found == m_receiverQueries.end())
-        return {};
-    return std::vector<DWORD>(found->second.begin(), found->second.end());
+    return m_receiverQueries.QueriesOf(receiver);
 }
 
 // ---- the jobs ----
@@ -161,7 +145,7 @@ void CAmpQryCmdJobDmQueue::RemoveAll()
         delete m_jobs.RemoveHead();
     m_jobIndex.clear();
     m_queryIndex.clear();
-    m_receiverQueries.clear();
+    m_receiverQueries.Clear();
     m_readIndex.clear();
     m_turns.clear();
     m_toDeliver.clear();

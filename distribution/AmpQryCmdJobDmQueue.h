@@ -8,11 +8,11 @@
 
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "distribution/AmpQryCmdJobDm.h"
 #include "distribution/JobTickHeap.h"
+#include "distribution/ReceiverQueryIndex.h"
 #include "platform/core/Mutex.h"
 
 class CDistMngrResponseReceiver;
@@ -87,7 +87,6 @@ private:
     void DropTurn(CAmpQryCmdJobDm* job);
     void IndexRead(CAmpQryCmdJobDm* job);
     void UnindexRead(CAmpQryCmdJobDm* job);
-    void ForgetReceiver(DWORD queryId, const CDistMngrResponseReceiver* receiver);
     void Unmark(CAmpQryCmdJobDm* job);
 
     CList<CAmpQryCmdJobDm*, CAmpQryCmdJobDm*> m_jobs;
@@ -102,6 +101,6 @@ private:
     std::vector<CAmpQryCmdJobDm*> m_toDeliver;
     std::unordered_map<DWORD, CAmpQryCmdJobDm*> m_jobIndex;
     std::unordered_map<DWORD, QueryEntry> m_queryIndex;
-    std::unordered_map<const CDistMngrResponseReceiver*, std::unordered_set<DWORD>> m_receiverQueries;
+    CReceiverQueryIndex m_receiverQueries;
     std::unordered_multimap<size_t, CAmpQryCmdJobDm*> m_readIndex;
 };
