@@ -1,10 +1,13 @@
 // The distribution manager's costs: answers delivered per second, one cycle's
 // cost as the number of jobs and receivers grows, as the number of jobs due
-// in it grows, and with jobs due as windows make them; and filing a query.
+// in it grows, and with jobs due as windows make them; filing a query; and
+// opening and closing many reads. Every figure is CPU time of the bench's
+// thread, which runs the manager's cycles itself.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -16,6 +19,13 @@
 #include "platform/core/Clock.h"
 
 namespace {
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 class CountingReceiver : public CDistMngrResponseReceiver {
 public:
@@ -160,7 +170,10 @@ BENCHMARK(BM_CycleAgainstTotal)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Itera
 // settle (repeating reads drift into shared turns) for three seconds of clock.
 // A cycle per simulated millisecond, every read answered at once: most cycles
 // find nothing due, a few a batch. Reports the cost of the average cycle with
-// the jobs due in it, the largest batch and the share of cycles with work.
+// the jobs due in it, the largest batch and the share of cycles with work, and
+// the CPU per due job: over every cycle (cpu_s_per_due_job) and over the
+// cycles with work alone (busy_cpu_s_per_due_job; the thread rests through
+// the others).
 void BM_CycleRealisticSpread(benchmark::State& state)
 {
     static constexpr WORD kPeriods[] = {50, 100, 200, 200, 500, 1000, 1000, 2000};
@@ -173,9 +186,11 @@ void BM_CycleRealisticSpread(benchmark::State& state)
     auto cycle = [&] {
         kvtest::AdvanceClock(1);
         manager->ExecCycle();
+        // The fake keeps what it is given; dropping it keeps its cost out of the figures.
         std::lock_guard<std::mutex> lock(link->m_mutex);
         const size_t submitted = link->m_submitted.size();
         link->m_submitted.clear();
+        link->m_overtime.clear();
         return submitted;
     };
     const int opened = std::max(1, total / 1000);  // reads opened per millisecond
@@ -194,13 +209,20 @@ void BM_CycleRealisticSpread(benchmark::State& state)
     size_t submitted = 0;
     size_t largest = 0;
     long busy = 0;
+    double busyCpu = 0;
     for (auto _ : state) {
+        const double before = ThreadCpuSeconds();
         const size_t due = cycle();
+        if (due > 0)
+            busyCpu += ThreadCpuSeconds() - before;
         submitted += due;
         largest = std::max(largest, due);
         busy += due > 0 ? 1 : 0;
     }
     const double cycles = static_cast<double>(state.iterations());
+    state.counters["cpu_s_per_due_job"] =
+        benchmark::Counter(static_cast<double>(submitted), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["busy_cpu_s_per_due_job"] = submitted ? busyCpu / static_cast<double>(submitted) : 0.0;
     state.counters["due/cycle"] = static_cast<double>(submitted) / cycles;
     state.counters["due_jobs/s"] = benchmark::Counter(static_cast<double>(submitted), benchmark::Counter::kIsRate);
     state.counters["largest_batch"] = static_cast<double>(largest);
@@ -210,6 +232,74 @@ void BM_CycleRealisticSpread(benchmark::State& state)
     manager.reset();
     kvtest::ThawClock();
 }
-BENCHMARK(BM_CycleRealisticSpread)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CycleRealisticSpread)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// Opening N reads, each its own receiver as a window's bound controls are:
+// registers on two drives at the periods windows use, every fourth one a
+// register an earlier read already asks for (merged into its job). Then
+// closing them, each receiver going as its control does. One benchmark times
+// the opening, the other the closing (the rest of the round untimed); both
+// report CPU per read.
+struct OpenReads {
+    explicit OpenReads(int count) : reads(count)
+    {
+        link.m_autoAnswer = true;
+        receivers.reserve(static_cast<size_t>(count));
+    }
+    void Open()
+    {
+        static constexpr WORD kPeriods[] = {50, 100, 200, 200, 500, 1000, 1000, 2000};
+        for (int i = 0; i < reads; ++i) {
+            auto receiver = std::make_unique<CountingReceiver>();
+            receiver->SetDistManager(&manager);
+            const int reg = i % 4 == 3 ? i / 2 : i;
+            receiver->SendQuery(static_cast<BYTE>(1 + reg % 2), static_cast<WORD>(1000 + reg),
+                                kPeriods[i % std::size(kPeriods)]);
+            receivers.push_back(std::move(receiver));
+        }
+    }
+    void Close() { receivers.clear(); }
+
+    int reads;
+    FakeCommLink link;
+    CDistManager manager{&link};
+    std::vector<std::unique_ptr<CountingReceiver>> receivers;
+};
+
+void BM_OpenReads(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto reads = std::make_unique<OpenReads>(count);
+        state.ResumeTiming();
+        reads->Open();
+        state.PauseTiming();
+        state.counters["jobs"] = reads->manager.GetJobCount();
+        reads.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_s_per_read"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OpenReads)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_CloseReads(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto reads = std::make_unique<OpenReads>(count);
+        reads->Open();
+        state.ResumeTiming();
+        reads->Close();
+        state.PauseTiming();
+        reads.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_s_per_read"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CloseReads)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

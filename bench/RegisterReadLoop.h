@@ -21,6 +21,9 @@ struct RegisterReadCounts {
     double perSecond = 0;
     int failed = 0;
     double wakeupsPerRead = 0;  // of every thread of the process, the bench's own included
+    // Wake-ups of the program's own threads: the bench's thread and the
+    // simulated far end left out.
+    double programWakeupsPerRead = 0;
 };
 
 class LinkAnswerTaker : public CDThread {
@@ -84,6 +87,7 @@ RegisterReadCounts TimeRegisterReads(benchmark::State& state, CCommManager& mana
         submit();
 
     RegisterReadCounts counts;
+    const auto programWakeups = ProgramThreadWakeups();
     const long switches = ProcessSwitches();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -97,6 +101,8 @@ RegisterReadCounts TimeRegisterReads(benchmark::State& state, CCommManager& mana
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     counts.wakeupsPerRead = static_cast<double>(ProcessSwitches() - switches) / static_cast<double>(state.iterations());
+    counts.programWakeupsPerRead =
+        static_cast<double>(ProgramWakeupsSince(programWakeups)) / static_cast<double>(state.iterations());
     manager.SetResponseTaker(nullptr);
     taker.StopThread(1);
     manager.CloseCommunications();

@@ -1,7 +1,12 @@
 // Register reads per second against a simulated drive line paced at 115200
 // baud, through the link and through the whole engine, one drive and a
 // multi-drop line of two, beside what the wire allows and what the wire with
-// each transaction's required waits allows.
+// each transaction's required waits allows (the cap). Times wall clock.
+// all_switches_per_read counts every context switch of the process (the
+// simulated line and the bench's own waiting thread included, preemptions
+// too); program_wakeups_per_read only the program's threads' wake-ups (their
+// voluntary switches: the serial listener, the serial link port, the
+// communication manager and the distribution manager or its stand-in).
 #include <benchmark/benchmark.h>
 
 #include "SerialReads.h"
@@ -28,7 +33,8 @@ void SerialReads(benchmark::State& state)
     state.counters["ceiling_per_s"] = ceiling;
     state.counters["pct_of_ceiling"] = 100.0 * reads.perSecond / ceiling;
     state.counters["failed"] = reads.failed;
-    state.counters["wakeups_per_read"] = reads.wakeupsPerRead;
+    state.counters["all_switches_per_read"] = reads.wakeupsPerRead;
+    state.counters["program_wakeups_per_read"] = reads.programWakeupsPerRead;
 }
 
 // The link alone: the reads submitted straight to the communication manager.

@@ -132,6 +132,7 @@ inline bool TimeSerialEngineReads(benchmark::State& state, int drives, RegisterR
     for (int i = 0; i < kQueued; ++i)
         window.SendQuery(static_cast<BYTE>(1 + i % drives), static_cast<WORD>(kRegister + i / drives), 1);
 
+    const auto programWakeups = ProgramThreadWakeups();
     const long switches = ProcessSwitches();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -149,6 +150,8 @@ inline bool TimeSerialEngineReads(benchmark::State& state, int drives, RegisterR
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     reads.wakeupsPerRead = static_cast<double>(ProcessSwitches() - switches) / static_cast<double>(state.iterations());
+    reads.programWakeupsPerRead =
+        static_cast<double>(ProgramWakeupsSince(programWakeups)) / static_cast<double>(state.iterations());
     window.SetResponseSignal(nullptr);
     window.CancelAllQueries();
     distribution.Stop();

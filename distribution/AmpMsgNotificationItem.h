@@ -17,6 +17,7 @@ public:
     bool RemoveQuery(DWORD queryId);
 
     CList<CAmpMsgNotificationRcvrInfo> m_entries;
+    POSITION m_listPosition = nullptr;  // its place in the list, kept by the list
     LONG m_lastValue = 0;
     int m_hasValue = 0;
 };

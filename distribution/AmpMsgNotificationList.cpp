@@ -1,15 +1,19 @@
 #include "distribution/AmpMsgNotificationList.h"
 
+#include <vector>
+
+#include "distribution/AmpQryCmdJobDm.h"
 #include "distribution/AmpResponseToGui.h"
 #include "distribution/DistMngrResponseReceiver.h"
 #include "platform/core/SingleLock.h"
 
+// Subscribing finds an item before it makes one, so at most one matches.
 CAmpMsgNotificationItem* CAmpMsgNotificationList::FindItem(const CCompoundAmpMsg& message) const
 {
-    for (POSITION pos = m_items.GetHeadPosition(); pos;) {
-        CAmpMsgNotificationItem* item = m_items.GetNext(pos);
-        if (item->Matches(message))
-            return item;
+    const auto [from, to] = m_itemIndex.equal_range(ReadKeyOf(message));
+    for (auto it = from; it != to; ++it) {
+        if (it->second->Matches(message))
+            return it->second;
     }
     return nullptr;
 }
@@ -21,14 +25,17 @@ void CAmpMsgNotificationList::Subscribe(const CCompoundAmpMsg& query, CDistMngrR
     if (!item) {
         CCompoundAmpMsg command(query);
         item = new CAmpMsgNotificationItem(command);
-        m_items.AddTail(item);
+        item->m_listPosition = m_items.AddTail(item);
+        m_itemIndex.emplace(ReadKeyOf(*item), item);
     }
     m_queryIndex.SetAt(queryId, item);
     if (item->FindByQuery(queryId))
         return;
+    m_receiverQueries.Add(receiver, queryId);
     if (CAmpMsgNotificationRcvrInfo* entry = item->FindByReceiver(receiver)) {
         m_queryIndex.RemoveKey(entry->m_queryId);
         m_queryIndex.SetAt(queryId, item);
+        m_receiverQueries.Remove(receiver, entry->m_queryId);
         entry->m_queryId = queryId;
         return;
     }
@@ -38,19 +45,19 @@ void CAmpMsgNotificationList::Subscribe(const CCompoundAmpMsg& query, CDistMngrR
     item->m_entries.AddTail(entry);
 }
 
+// Every query id indexed to an item is one of its entries: an empty item has none left.
 void CAmpMsgNotificationList::RemoveItemIfEmpty(CAmpMsgNotificationItem* item)
 {
     if (!item->m_entries.IsEmpty())
         return;
-    for (POSITION pos = m_queryIndex.GetStartPosition(); pos;) {
-        DWORD queryId;
-        CAmpMsgNotificationItem* indexed;
-        m_queryIndex.GetNextAssoc(pos, queryId, indexed);
-        if (indexed == item)
-            m_queryIndex.RemoveKey(queryId);
+    const auto [from, to] = m_itemIndex.equal_range(ReadKeyOf(*item));
+    for (auto it = from; it != to; ++it) {
+        if (it->second == item) {
+            m_itemIndex.erase(it);
+            break;
+        }
     }
-    if (const POSITION pos = m_items.Find(item))
-        m_items.RemoveAt(pos);
+    m_items.RemoveAt(item->m_listPosition);
     delete item;
 }
 
@@ -61,6 +68,8 @@ bool CAmpMsgNotificationList::Unsubscribe(DWORD queryId)
     if (!m_queryIndex.Lookup(queryId, item))
         return false;
     m_queryIndex.RemoveKey(queryId);
+    if (const CAmpMsgNotificationRcvrInfo* entry = item->FindByQuery(queryId))
+        m_receiverQueries.Remove(entry->m_receiver, queryId);
     const bool removed = item->RemoveQuery(queryId);
     RemoveItemIfEmpty(item);
     return removed;
@@ -69,17 +78,8 @@ bool CAmpMsgNotificationList::Unsubscribe(DWORD queryId)
 void CAmpMsgNotificationList::UnsubscribeReceiver(const CDistMngrResponseReceiver* receiver)
 {
     CSingleLock lock(&m_lock, TRUE);
-    CList<DWORD> queryIds;
-    for (POSITION pos = m_items.GetHeadPosition(); pos;) {
-        CAmpMsgNotificationItem* item = m_items.GetNext(pos);
-        for (POSITION e = item->m_entries.GetHeadPosition(); e;) {
-            const CAmpMsgNotificationRcvrInfo& entry = item->m_entries.GetNext(e);
-            if (entry.m_receiver == receiver)
-                queryIds.AddTail(entry.m_queryId);
-        }
-    }
-    for (POSITION pos = queryIds.GetHeadPosition(); pos;)
-        Unsubscribe(queryIds.GetNext(pos));
+    for (const DWORD queryId : m_receiverQueries.QueriesOf(receiver))
+        Unsubscribe(queryId);
 }
 
 void CAmpMsgNotificationList::Serve(const CAmpResponseToDistMngr& answer)
@@ -112,6 +112,8 @@ void CAmpMsgNotificationList::RemoveAll()
     while (!m_items.IsEmpty())
         delete m_items.RemoveHead();
     m_queryIndex.RemoveAll();
+    m_itemIndex.clear();
+    m_receiverQueries.Clear();
 }
 
 int CAmpMsgNotificationList::GetCount() const

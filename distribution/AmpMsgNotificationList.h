@@ -1,8 +1,13 @@
 // CAmpMsgNotificationList: the notification subscriptions of the distribution
-// manager. Each operation takes the list's own lock.
+// manager. Each operation takes the list's own lock. The items are indexed by
+// what they read and the query ids by their receivers, so serving an answer
+// or dropping a receiver costs the same however many others subscribe.
 #pragma once
 
+#include <unordered_map>
+
 #include "distribution/AmpMsgNotificationItem.h"
+#include "distribution/ReceiverQueryIndex.h"
 #include "comm/protocol/AmpResponseToDistMngr.h"
 #include "platform/core/Map.h"
 #include "platform/core/Mutex.h"
@@ -30,4 +35,6 @@ private:
     mutable CMutex m_lock;
     CList<CAmpMsgNotificationItem*, CAmpMsgNotificationItem*> m_items;
     CMap<DWORD, DWORD, CAmpMsgNotificationItem*, CAmpMsgNotificationItem*> m_queryIndex;
+    std::unordered_multimap<size_t, CAmpMsgNotificationItem*> m_itemIndex;  // by ReadKeyOf
+    CReceiverQueryIndex m_receiverQueries;
 };

@@ -17,6 +17,18 @@ bool CAmpQryCmdJobDm::IsIdenticalRead(const CCompoundAmpMsg& query) const
            m_subCommands.IsEqual(query.m_subCommands);
 }
 
+size_t ReadKeyOf(const CCompoundAmpMsg& message)
+{
+    size_t key = (static_cast<size_t>(message.m_address) << 16) | message.m_code;
+    auto mix = [&key](size_t value) { key ^= value + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2); };
+    for (POSITION pos = message.m_subCommands.GetHeadPosition(); pos;) {
+        const CAmpCommand& sub = message.m_subCommands.GetNext(pos);
+        mix(sub.m_code);
+        mix(sub.HasValue() ? static_cast<size_t>(static_cast<DWORD>(sub.m_value)) + 1 : 0);
+    }
+    return key;
+}
+
 void CAmpQryCmdJobDm::AddReceiver(const CAmpQryCmdGuiRcvrInfo& receiver)
 {
     if (CAmpQryCmdGuiRcvrInfo* existing = FindReceiver(receiver.m_queryId))

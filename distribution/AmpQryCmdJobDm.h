@@ -2,6 +2,8 @@
 // every receiver query merged into it.
 #pragma once
 
+#include <cstddef>
+
 #include "distribution/AmpQryCmdGuiRcvrInfo.h"
 #include "comm/protocol/AmpResponseToDistMngrList.h"
 #include "comm/protocol/CompoundAmpMsg.h"
@@ -48,9 +50,16 @@ public:
     bool IsWrite() const { return m_width != 0; }
 
     DWORD m_jobId;
-    ULONGLONG m_order = 0;            // place in submission order, set by the queue
-    DWORD m_scheduleGeneration = 0;  // bumped at each scheduling, so older entries go stale
-    DWORD m_holdGeneration = 0;      // the same for the entries of held answers
+    // Kept by the queue: the place in submission order and in its list, a
+    // small number no other queued job has (its heaps' index), whether it
+    // waits for delivery, and the key it is indexed under as a read others
+    // may merge into.
+    ULONGLONG m_order = 0;
+    POSITION m_listPosition = nullptr;
+    int m_slot = -1;
+    bool m_markedForDelivery = false;
+    bool m_indexedAsRead = false;
+    size_t m_readKey = 0;
     ULONGLONG m_turnTick = 0;        // the clock value of its filed turn (0: none); kept by the queue
     BYTE m_state = kJobReady;
     WORD m_period = 0;
@@ -75,6 +84,10 @@ private:
     long long ElapsedWholeMs();
     int MsUntilOffsetPassed(long long offsetMs);
 };
+
+// A hash of the drive, the code and the sub-commands: equal for the messages
+// IsIdenticalRead takes for the same read.
+size_t ReadKeyOf(const CCompoundAmpMsg& message);
 
 // Jitter added to a period: one draw r of the C library generator,
 // max(0, r * floor(period / 10) / 32767 - period / 20), truncated.

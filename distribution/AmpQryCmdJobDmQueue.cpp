@@ -1,87 +1,178 @@
 #include "distribution/AmpQryCmdJobDmQueue.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "platform/core/Clock.h"
+
+namespace {
+bool InSubmissionOrder(const CAmpQryCmdJobDm* a, const CAmpQryCmdJobDm* b) { return a->m_order < b->m_order; }
+}  // namespace
 
 void CAmpQryCmdJobDmQueue::Append(CAmpQryCmdJobDm* job)
 {
     job->m_order = ++m_nextOrder;
-    m_jobIndex.SetAt(job->m_jobId, m_jobs.AddTail(job));
+    if (m_freeSlots.empty()) {
+        job->m_slot = m_slotCount++;
+    } else {
+        job->m_slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    }
+    job->m_listPosition = m_jobs.AddTail(job);
+    m_jobIndex[job->m_jobId] = job;
+    IndexRead(job);
 }
 
 CAmpQryCmdJobDm* CAmpQryCmdJobDmQueue::FindJob(DWORD jobId) const
 {
-    POSITION pos = nullptr;
-    return m_jobIndex.Lookup(jobId, pos) ? m_jobs.GetAt(pos) : nullptr;
+    const auto found = m_jobIndex.find(jobId);
+    return found == m_jobIndex.end() ? nullptr : found->second;
 }
 
 CAmpQryCmdJobDm* CAmpQryCmdJobDmQueue::FindJobOfQuery(DWORD queryId) const
 {
-    POSITION pos = nullptr;
-    return m_queryIndex.Lookup(queryId, pos) ? m_jobs.GetAt(pos) : nullptr;
+    const auto found = m_queryIndex.find(queryId);
+    return found == m_queryIndex.end() ? nullptr : found->second.job;
 }
 
-void CAmpQryCmdJobDmQueue::IndexQuery(DWORD queryId, DWORD jobId)
+// ---- reads others merge into ----
+
+void CAmpQryCmdJobDmQueue::IndexRead(CAmpQryCmdJobDm* job)
 {
-    POSITION pos = nullptr;
-    if (m_jobIndex.Lookup(jobId, pos))
-        m_queryIndex.SetAt(queryId, pos);
+    if (job->IsWrite())
+        return;
+    job->m_readKey = ReadKeyOf(*job);
+    job->m_indexedAsRead = true;
+    m_readIndex.emplace(job->m_readKey, job);
 }
 
-void CAmpQryCmdJobDmQueue::UnindexQuery(DWORD queryId) { m_queryIndex.RemoveKey(queryId); }
+void CAmpQryCmdJobDmQueue::UnindexRead(CAmpQryCmdJobDm* job)
+{
+    if (!job->m_indexedAsRead)
+        return;
+    job->m_indexedAsRead = false;
+    const auto [first, last] = m_readIndex.equal_range(job->m_readKey);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == job) {
+            m_readIndex.erase(it);
+            return;
+        }
+    }
+}
+
+void CAmpQryCmdJobDmQueue::ReindexRead(CAmpQryCmdJobDm* job)
+{
+    UnindexRead(job);
+    IndexRead(job);
+}
+
+CAmpQryCmdJobDm* CAmpQryCmdJobDmQueue::FindIdenticalRead(const CCompoundAmpMsg& query) const
+{
+    if (query.m_width != 0)
+        return nullptr;
+    CAmpQryCmdJobDm* first = nullptr;
+    const auto [from, to] = m_readIndex.equal_range(ReadKeyOf(query));
+    for (auto it = from; it != to; ++it) {
+        CAmpQryCmdJobDm* job = it->second;
+        if (job->IsIdenticalRead(query) && (!first || job->m_order < first->m_order))
+            first = job;
+    }
+    return first;
+}
+
+// ---- queries and their receivers ----
+
+void CAmpQryCmdJobDmQueue::IndexQuery(DWORD queryId, CAmpQryCmdJobDm* job, const CDistMngrResponseReceiver* receiver)
+{
+    auto [entry, added] = m_queryIndex.try_emplace(queryId, QueryEntry{job, receiver});
+    if (!added) {
+        m_receiverQueries.Remove(entry->second.receiver, queryId);
+        entry->second = QueryEntry{job, receiver};
+    }
+    m_receiverQueries.Add(receiver, queryId);
+}
+
+void CAmpQryCmdJobDmQueue::ForgetReceiverOfQuery(DWORD queryId)
+{
+    const auto found = m_queryIndex.find(queryId);
+    if (found == m_queryIndex.end())
+        return;
+    m_receiverQueries.Remove(found->second.receiver, queryId);
+    found->second.receiver = nullptr;
+}
+
+void CAmpQryCmdJobDmQueue::UnindexQuery(DWORD queryId)
+{
+    ForgetReceiverOfQuery(queryId);
+    m_queryIndex.erase(queryId);
+}
+
+std::vector<DWORD> CAmpQryCmdJobDmQueue::QueriesOfReceiver(const CDistMngrResponseReceiver* receiver) const
+{
+    return m_receiverQueries.QueriesOf(receiver);
+}
+
+// ---- the jobs ----
 
 void CAmpQryCmdJobDmQueue::Remove(DWORD jobId)
 {
-    POSITION pos = nullptr;
-    if (!m_jobIndex.Lookup(jobId, pos))
+    CAmpQryCmdJobDm* job = FindJob(jobId);
+    if (!job)
         return;
-    CAmpQryCmdJobDm* job = m_jobs.GetAt(pos);
     for (POSITION r = job->m_receivers.GetHeadPosition(); r;) {
         const DWORD queryId = job->m_receivers.GetNext(r).m_queryId;
-        POSITION queryPos = nullptr;
-        if (m_queryIndex.Lookup(queryId, queryPos) && queryPos == pos)
-            m_queryIndex.RemoveKey(queryId);
+        if (FindJobOfQuery(queryId) == job)
+            UnindexQuery(queryId);
     }
-    m_jobIndex.RemoveKey(jobId);
-    m_jobs.RemoveAt(pos);
+    m_jobIndex.erase(jobId);
+    m_jobs.RemoveAt(job->m_listPosition);
+    UnindexRead(job);
     DropTurn(job);
-    m_toDeliver.erase({job->m_order, jobId});
-    delete job;  // its due entry goes stale
+    m_due.Erase(job);
+    m_early.Erase(job);
+    m_held.Erase(job);
+    Unmark(job);
+    m_freeSlots.push_back(job->m_slot);
+    delete job;
 }
 
 void CAmpQryCmdJobDmQueue::RemoveAll()
 {
+    m_due.Clear();
+    m_early.Clear();
+    m_held.Clear();
+    m_turnOrders.Clear();
     while (!m_jobs.IsEmpty())
         delete m_jobs.RemoveHead();
-    m_jobIndex.RemoveAll();
-    m_queryIndex.RemoveAll();
-    m_due.clear();
-    m_early.clear();
+    m_jobIndex.clear();
+    m_queryIndex.clear();
+    m_receiverQueries.Clear();
+    m_readIndex.clear();
     m_turns.clear();
-    m_turnOrders.clear();
     m_toDeliver.clear();
-    m_held.clear();
+    m_freeSlots.clear();
+    m_slotCount = 0;
 }
+
+// ---- due times ----
 
 void CAmpQryCmdJobDmQueue::Schedule(CAmpQryCmdJobDm* job)
 {
-    ++job->m_scheduleGeneration;
     DropTurn(job);
-    if (job->m_state != kJobReady || (job->m_flags & kQryBlockTransfer))
+    if (job->m_state != kJobReady || (job->m_flags & kQryBlockTransfer)) {
+        m_due.Erase(job);
+        m_early.Erase(job);
         return;
+    }
     const ULONGLONG now = GetTickCount64();
     const bool repeating = !(job->m_flags & kQryOneShot);
     const ULONGLONG tick = repeating ? ChooseTurn(job, now) : 0;
-    m_due.push_back({tick, job->m_order, job->m_jobId, job->m_scheduleGeneration});
-    std::push_heap(m_due.begin(), m_due.end(), std::greater<>());
+    m_due.Set(job, tick);
     if (repeating) {
         FileTurn(job, tick);
-        m_early.push_back({now + job->MsUntilMayGoEarly(), job->m_order, job->m_jobId, job->m_scheduleGeneration});
-        std::push_heap(m_early.begin(), m_early.end(), std::greater<>());
+        m_early.Set(job, now + job->MsUntilMayGoEarly());
+    } else {
+        m_early.Erase(job);
     }
-    DropStaleEntries();
 }
 
 ULONGLONG CAmpQryCmdJobDmQueue::ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now)
@@ -91,7 +182,7 @@ ULONGLONG CAmpQryCmdJobDmQueue::ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now)
     const ULONGLONG earliest = now + job->MsUntilMayGoEarly();
     const ULONGLONG latest = now + job->MsUntilLatestTurn();
     const auto shared = m_turns.lower_bound(earliest);
-    const bool leads = m_turnOrders.empty() || *m_turnOrders.begin() > job->m_order;
+    const bool leads = m_turnOrders.IsEmpty() || m_turnOrders.Top()->m_order > job->m_order;
     ULONGLONG tick = leads ? now + job->MsUntilTurnWithoutJitter() : latest;
     if (shared != m_turns.end() && shared->first <= latest)
         tick = shared->first;
@@ -102,7 +193,7 @@ ULONGLONG CAmpQryCmdJobDmQueue::ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now)
 void CAmpQryCmdJobDmQueue::FileTurn(CAmpQryCmdJobDm* job, ULONGLONG tick)
 {
     ++m_turns[tick];
-    m_turnOrders.insert(job->m_order);
+    m_turnOrders.Set(job, job->m_order);
     job->m_turnTick = tick;
 }
 
@@ -113,41 +204,8 @@ void CAmpQryCmdJobDmQueue::DropTurn(CAmpQryCmdJobDm* job)
     const auto found = m_turns.find(job->m_turnTick);
     if (found != m_turns.end() && --found->second <= 0)
         m_turns.erase(found);
-    if (const auto order = m_turnOrders.find(job->m_order); order != m_turnOrders.end())
-        m_turnOrders.erase(order);
+    m_turnOrders.Erase(job);
     job->m_turnTick = 0;
-}
-
-bool CAmpQryCmdJobDmQueue::IsCurrent(const DueEntry& entry, CAmpQryCmdJobDm*& job) const
-{
-    job = FindJob(entry.jobId);
-    return job && job->m_order == entry.order && job->m_scheduleGeneration == entry.generation;
-}
-
-bool CAmpQryCmdJobDmQueue::IsCurrentHold(const DueEntry& entry) const
-{
-    const CAmpQryCmdJobDm* job = FindJob(entry.jobId);
-    return job && job->m_order == entry.order && job->m_holdGeneration == entry.generation;
-}
-
-// Entries of removed or rescheduled jobs wait in the heaps until their time;
-// when they outnumber the jobs a heap is rebuilt without them.
-void CAmpQryCmdJobDmQueue::DropStaleEntries()
-{
-    const size_t limit = 2 * static_cast<size_t>(m_jobs.GetCount()) + 64;
-    for (std::vector<DueEntry>* heap : {&m_due, &m_early}) {
-        if (heap->size() <= limit)
-            continue;
-        std::erase_if(*heap, [this](const DueEntry& entry) {
-            CAmpQryCmdJobDm* job = nullptr;
-            return !IsCurrent(entry, job);
-        });
-        std::make_heap(heap->begin(), heap->end(), std::greater<>());
-    }
-    if (m_held.size() > limit) {
-        std::erase_if(m_held, [this](const DueEntry& entry) { return !IsCurrentHold(entry); });
-        std::make_heap(m_held.begin(), m_held.end(), std::greater<>());
-    }
 }
 
 void CAmpQryCmdJobDmQueue::TakeDueJobs(std::vector<CAmpQryCmdJobDm*>& due)
@@ -155,91 +213,82 @@ void CAmpQryCmdJobDmQueue::TakeDueJobs(std::vector<CAmpQryCmdJobDm*>& due)
     due.clear();
     const ULONGLONG now = GetTickCount64();
     std::vector<CAmpQryCmdJobDm*> notYet;
-    while (!m_due.empty() && m_due.front().tick <= now) {
-        const DueEntry entry = m_due.front();
-        std::pop_heap(m_due.begin(), m_due.end(), std::greater<>());
-        m_due.pop_back();
-        CAmpQryCmdJobDm* job = nullptr;
-        if (!IsCurrent(entry, job))
-            continue;
+    while (!m_due.IsEmpty() && m_due.TopTick() <= now) {
+        CAmpQryCmdJobDm* job = m_due.Pop();
         // The job's own rule decides; the tick only says when to ask.
         if (job->IsDue()) {
             DropTurn(job);
+            m_early.Erase(job);  // it goes now: it cannot go early as well
             due.push_back(job);
-        }
-        else
+        } else {
             notYet.push_back(job);
+        }
     }
     for (CAmpQryCmdJobDm* job : notYet)
         Schedule(job);
     if (!due.empty())
         TakeEarlyJobs(now, due);
-    std::sort(due.begin(), due.end(),
-              [](const CAmpQryCmdJobDm* a, const CAmpQryCmdJobDm* b) { return a->m_order < b->m_order; });
+    std::sort(due.begin(), due.end(), InSubmissionOrder);
 }
 
+// The jobs taken as due are out of the early heap already, so none is taken twice.
 void CAmpQryCmdJobDmQueue::TakeEarlyJobs(ULONGLONG now, std::vector<CAmpQryCmdJobDm*>& due)
 {
-    while (!m_early.empty() && m_early.front().tick <= now) {
-        const DueEntry entry = m_early.front();
-        std::pop_heap(m_early.begin(), m_early.end(), std::greater<>());
-        m_early.pop_back();
-        CAmpQryCmdJobDm* job = nullptr;
-        if (!IsCurrent(entry, job) || !job->MayGoEarly())
+    while (!m_early.IsEmpty() && m_early.TopTick() <= now) {
+        CAmpQryCmdJobDm* job = m_early.Pop();
+        if (!job->MayGoEarly())
             continue;
-        if (std::find(due.begin(), due.end(), job) != due.end())
-            continue;
-        // Its own due entry goes stale: it must not wake the thread for nothing.
-        ++job->m_scheduleGeneration;
+        // Its own due time must not wake the thread for nothing.
+        m_due.Erase(job);
         DropTurn(job);
         due.push_back(job);
     }
 }
 
-bool CAmpQryCmdJobDmQueue::GetNextDueTick(ULONGLONG& tick)
+bool CAmpQryCmdJobDmQueue::GetNextDueTick(ULONGLONG& tick) const
 {
-    // Entries of jobs that went early or were filed anew say nothing of the next turn.
-    while (!m_due.empty()) {
-        CAmpQryCmdJobDm* job = nullptr;
-        if (IsCurrent(m_due.front(), job))
-            break;
-        std::pop_heap(m_due.begin(), m_due.end(), std::greater<>());
-        m_due.pop_back();
-    }
-    if (m_due.empty())
+    if (m_due.IsEmpty())
         return false;
-    tick = m_due.front().tick;
+    tick = m_due.TopTick();
     return true;
 }
 
-void CAmpQryCmdJobDmQueue::MarkForDelivery(const CAmpQryCmdJobDm* job) { m_toDeliver.insert({job->m_order, job->m_jobId}); }
+// ---- delivery ----
 
-void CAmpQryCmdJobDmQueue::HoldForDelivery(CAmpQryCmdJobDm* job, ULONGLONG tick)
+void CAmpQryCmdJobDmQueue::MarkForDelivery(CAmpQryCmdJobDm* job)
 {
-    ++job->m_holdGeneration;
-    m_held.push_back({tick, job->m_order, job->m_jobId, job->m_holdGeneration});
-    std::push_heap(m_held.begin(), m_held.end(), std::greater<>());
-    DropStaleEntries();
+    if (job->m_markedForDelivery)
+        return;
+    job->m_markedForDelivery = true;
+    m_toDeliver.push_back(job);
 }
 
-void CAmpQryCmdJobDmQueue::TakeMarkedForDelivery(std::vector<std::pair<ULONGLONG, DWORD>>& marked)
+void CAmpQryCmdJobDmQueue::Unmark(CAmpQryCmdJobDm* job)
+{
+    if (!job->m_markedForDelivery)
+        return;
+    job->m_markedForDelivery = false;
+    m_toDeliver.erase(std::find(m_toDeliver.begin(), m_toDeliver.end(), job));
+}
+
+void CAmpQryCmdJobDmQueue::HoldForDelivery(CAmpQryCmdJobDm* job, ULONGLONG tick) { m_held.Set(job, tick); }
+
+void CAmpQryCmdJobDmQueue::TakeMarkedForDelivery(std::vector<CAmpQryCmdJobDm*>& marked)
 {
     const ULONGLONG now = GetTickCount64();
-    while (!m_held.empty() && m_held.front().tick <= now) {
-        const DueEntry entry = m_held.front();
-        std::pop_heap(m_held.begin(), m_held.end(), std::greater<>());
-        m_held.pop_back();
-        if (IsCurrentHold(entry))
-            m_toDeliver.insert({entry.order, entry.jobId});
-    }
-    marked.assign(m_toDeliver.begin(), m_toDeliver.end());
+    while (!m_held.IsEmpty() && m_held.TopTick() <= now)
+        MarkForDelivery(m_held.Pop());
+    marked.swap(m_toDeliver);
     m_toDeliver.clear();
+    for (CAmpQryCmdJobDm* job : marked)
+        job->m_markedForDelivery = false;
+    std::sort(marked.begin(), marked.end(), InSubmissionOrder);
 }
 
 bool CAmpQryCmdJobDmQueue::GetNextHeldTick(ULONGLONG& tick) const
 {
-    if (m_held.empty())
+    if (m_held.IsEmpty())
         return false;
-    tick = m_held.front().tick;
+    tick = m_held.TopTick();
     return true;
 }

@@ -1,17 +1,21 @@
 // CAmpQryCmdJobDmQueue: the distribution manager's jobs in submission order,
-// indexed by job id and by the query ids merged into them. Callers hold m_lock.
-// Beside the list it keeps the jobs ordered by due time and the set of jobs
-// with answers to deliver, so a cycle costs what is due, not what is queued.
+// indexed by job id, by the query ids merged into them, by the receivers of
+// those queries and, for reads, by what they read. Callers hold m_lock.
+// Beside the list it keeps the jobs ordered by due time and the jobs with
+// answers to deliver, so a cycle costs what is due, not what is queued, and
+// opening or closing a read costs the same however many others run.
 #pragma once
 
 #include <map>
-#include <set>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "distribution/AmpQryCmdJobDm.h"
-#include "platform/core/Map.h"
+#include "distribution/JobTickHeap.h"
+#include "distribution/ReceiverQueryIndex.h"
 #include "platform/core/Mutex.h"
+
+class CDistMngrResponseReceiver;
 
 class CAmpQryCmdJobDmQueue {
 public:
@@ -23,8 +27,17 @@ public:
     void Append(CAmpQryCmdJobDm* job);  // takes ownership
     CAmpQryCmdJobDm* FindJob(DWORD jobId) const;
     CAmpQryCmdJobDm* FindJobOfQuery(DWORD queryId) const;
-    void IndexQuery(DWORD queryId, DWORD jobId);
+    // The first job in submission order that IsIdenticalRead takes for the query.
+    CAmpQryCmdJobDm* FindIdenticalRead(const CCompoundAmpMsg& query) const;
+    // Call after a job's command changed: it is found by what it reads now.
+    void ReindexRead(CAmpQryCmdJobDm* job);
+    // The query's entry in the job, of the receiver given, is indexed under both.
+    void IndexQuery(DWORD queryId, CAmpQryCmdJobDm* job, const CDistMngrResponseReceiver* receiver);
     void UnindexQuery(DWORD queryId);
+    // The query stays in its job but no longer counts as the receiver's.
+    void ForgetReceiverOfQuery(DWORD queryId);
+    // The ids of the receiver's queries in the jobs, in no particular order.
+    std::vector<DWORD> QueriesOfReceiver(const CDistMngrResponseReceiver* receiver) const;
     // Deletes the job and forgets its query ids.
     void Remove(DWORD jobId);
     void RemoveAll();
@@ -45,15 +58,18 @@ public:
     // and jobs that went together once keep going together.
     void TakeDueJobs(std::vector<CAmpQryCmdJobDm*>& due);
     // Clock value at which the next job may fall due; false when none is filed.
-    bool GetNextDueTick(ULONGLONG& tick);
+    bool GetNextDueTick(ULONGLONG& tick) const;
 
     // Jobs with something to deliver, in submission order.
-    void MarkForDelivery(const CAmpQryCmdJobDm* job);
+    void MarkForDelivery(CAmpQryCmdJobDm* job);
     // A job whose answer waits for a receiver's period: marked for delivery
     // once the clock reaches the tick, and not looked at before.
     void HoldForDelivery(CAmpQryCmdJobDm* job, ULONGLONG tick);
-    // The marked jobs and the held ones whose tick has come.
-    void TakeMarkedForDelivery(std::vector<std::pair<ULONGLONG, DWORD>>& marked);
+    // An earlier hold has nothing left to do.
+    void ReleaseHold(CAmpQryCmdJobDm* job) { m_held.Erase(job); }
+    // The marked jobs and the held ones whose tick has come, in submission
+    // order. They stay valid while the lock is held and no job is removed.
+    void TakeMarkedForDelivery(std::vector<CAmpQryCmdJobDm*>& marked);
     bool HasMarkedForDelivery() const { return !m_toDeliver.empty(); }
     // Clock value at which the next held answer may be delivered; false when none waits.
     bool GetNextHeldTick(ULONGLONG& tick) const;
@@ -61,33 +77,30 @@ public:
     mutable CMutex m_lock;
 
 private:
-    struct DueEntry {
-        ULONGLONG tick;
-        ULONGLONG order;
-        DWORD jobId;
-        DWORD generation;
-        // Earliest tick first; among equal ticks, submission order.
-        bool operator>(const DueEntry& other) const
-        {
-            return tick != other.tick ? tick > other.tick : order > other.order;
-        }
+    struct QueryEntry {
+        CAmpQryCmdJobDm* job;
+        const CDistMngrResponseReceiver* receiver;
     };
-    bool IsCurrent(const DueEntry& entry, CAmpQryCmdJobDm*& job) const;
-    bool IsCurrentHold(const DueEntry& entry) const;
-    void DropStaleEntries();
     void TakeEarlyJobs(ULONGLONG now, std::vector<CAmpQryCmdJobDm*>& due);
     ULONGLONG ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now);
     void FileTurn(CAmpQryCmdJobDm* job, ULONGLONG tick);
     void DropTurn(CAmpQryCmdJobDm* job);
+    void IndexRead(CAmpQryCmdJobDm* job);
+    void UnindexRead(CAmpQryCmdJobDm* job);
+    void Unmark(CAmpQryCmdJobDm* job);
 
     CList<CAmpQryCmdJobDm*, CAmpQryCmdJobDm*> m_jobs;
     ULONGLONG m_nextOrder = 0;
-    std::vector<DueEntry> m_due;  // a min-heap on (tick, order)
-    std::vector<DueEntry> m_early;  // the same, on the tick a job may go early
+    std::vector<int> m_freeSlots;
+    int m_slotCount = 0;
+    CJobTickHeap m_due;
+    CJobTickHeap m_early;  // on the tick a job may go early
+    CJobTickHeap m_held;
     std::map<ULONGLONG, int> m_turns;  // filed turns of repeating jobs: clock value, number of jobs
-    std::multiset<ULONGLONG> m_turnOrders;  // the submission order of each job with a filed turn
-    std::set<std::pair<ULONGLONG, DWORD>> m_toDeliver;
-    std::vector<DueEntry> m_held;  // a min-heap on (tick, order)
-    CMap<DWORD, DWORD, POSITION, POSITION> m_jobIndex;
-    CMap<DWORD, DWORD, POSITION, POSITION> m_queryIndex;
+    CJobTickHeap m_turnOrders;  // the jobs with a filed turn, oldest first
+    std::vector<CAmpQryCmdJobDm*> m_toDeliver;
+    std::unordered_map<DWORD, CAmpQryCmdJobDm*> m_jobIndex;
+    std::unordered_map<DWORD, QueryEntry> m_queryIndex;
+    CReceiverQueryIndex m_receiverQueries;
+    std::unordered_multimap<size_t, CAmpQryCmdJobDm*> m_readIndex;
 };

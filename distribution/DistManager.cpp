@@ -168,7 +168,7 @@ int CDistManager::SubmitBlockQuery(const CAmpQryCmdFromGui& query)
     const int slot = FindFreeSlot(query.m_address);
     if (slot < 0)
         return -1;
-    CAmpQryCmdJobDm* identical = FindIdenticalJob(query);
+    CAmpQryCmdJobDm* identical = m_queue.FindIdenticalRead(query);
 
     CCompoundAmpMsg setup;
     setup.m_address = query.m_address;
@@ -186,21 +186,11 @@ int CDistManager::SubmitBlockQuery(const CAmpQryCmdFromGui& query)
     return static_cast<int>(queryId);
 }
 
-CAmpQryCmdJobDm* CDistManager::FindIdenticalJob(const CCompoundAmpMsg& query) const
-{
-    for (POSITION pos = m_queue.GetHeadPosition(); pos;) {
-        CAmpQryCmdJobDm* job = m_queue.GetNext(pos);
-        if (job->IsIdenticalRead(query))
-            return job;
-    }
-    return nullptr;
-}
-
 DWORD CDistManager::AddQuery(const CCompoundAmpMsg& command, const CAmpQryCmdFromGuiInfo& info, DWORD jobId, DWORD queryId)
 {
     CAmpQryCmdJobDm* job = nullptr;
     if (command.m_width == 0)  // a write is never merged
-        job = jobId ? m_queue.FindJob(jobId) : FindIdenticalJob(command);
+        job = jobId ? m_queue.FindJob(jobId) : m_queue.FindIdenticalRead(command);
     if (!job) {
         job = new CAmpQryCmdJobDm(command, jobId ? jobId : NextId());
         job->DrawDueOffset();
@@ -209,7 +199,7 @@ DWORD CDistManager::AddQuery(const CCompoundAmpMsg& command, const CAmpQryCmdFro
     CAmpQryCmdGuiRcvrInfo receiver(info, queryId ? queryId : NextId());
     receiver.m_deliveryTimer.Restart();
     job->AddReceiver(receiver);
-    m_queue.IndexQuery(receiver.m_queryId, job->m_jobId);
+    m_queue.IndexQuery(receiver.m_queryId, job, receiver.m_receiver);
     Recompute(job);
     return receiver.m_queryId;
 }
@@ -259,29 +249,32 @@ bool IsPollSlotSetUp(const CAmpCommand& job)
 }
 }  // namespace
 
+// Only the receiver's own queries are visited, in the order of their jobs, so
+// emptied jobs are cancelled in the order the jobs were submitted.
 void CDistManager::RemoveReceiver(const CDistMngrResponseReceiver* receiver)
 {
     CList<DWORD> emptiedJobs;
     {
         CSingleLock lock(&m_queue.m_lock, TRUE);
-        CList<DWORD> queryIds;
-        for (POSITION pos = m_queue.GetHeadPosition(); pos;) {
-            CAmpQryCmdJobDm* job = m_queue.GetNext(pos);
+        std::vector<std::pair<ULONGLONG, DWORD>> queries;  // (job's order, query id)
+        for (const DWORD queryId : m_queue.QueriesOfReceiver(receiver))
+            queries.emplace_back(m_queue.FindJobOfQuery(queryId)->m_order, queryId);
+        std::sort(queries.begin(), queries.end());
+        std::vector<DWORD> removed;
+        for (const auto& [order, queryId] : queries) {
+            CAmpQryCmdJobDm* job = m_queue.FindJobOfQuery(queryId);
             // A write the user already asked for still reaches the drive when
             // its window goes; only its answer has nobody left to hear it.
-            const bool keepsWrite = job->IsWrite() && !IsPollSlotSetUp(*job);
-            for (POSITION r = job->m_receivers.GetHeadPosition(); r;) {
-                CAmpQryCmdGuiRcvrInfo& info = job->m_receivers.GetNext(r);
-                if (info.m_receiver != receiver)
-                    continue;
-                if (keepsWrite)
-                    info.m_receiver = nullptr;
-                else
-                    queryIds.AddTail(info.m_queryId);
+            if (job->IsWrite() && !IsPollSlotSetUp(*job)) {
+                if (CAmpQryCmdGuiRcvrInfo* info = job->FindReceiver(queryId))
+                    info->m_receiver = nullptr;
+                m_queue.ForgetReceiverOfQuery(queryId);
+            } else {
+                removed.push_back(queryId);
             }
         }
-        for (POSITION pos = queryIds.GetHeadPosition(); pos;)
-            if (const DWORD jobId = RemoveQueryFromJob(queryIds.GetNext(pos), nullptr))
+        for (const DWORD queryId : removed)
+            if (const DWORD jobId = RemoveQueryFromJob(queryId, nullptr))
                 emptiedJobs.AddTail(jobId);
     }
     m_notifications.UnsubscribeReceiver(receiver);
@@ -455,18 +448,16 @@ void CDistManager::Deliver()
     CList<DWORD> oneShots;
     EndedJobs endedJobs;
     EndedJobs droppedJobs;  // removed without cancelling at the link
-    std::vector<std::pair<ULONGLONG, DWORD>> marked;
+    std::vector<CAmpQryCmdJobDm*> marked;
     m_queue.TakeMarkedForDelivery(marked);
-    for (const auto& [order, jobId] : marked) {
-        CAmpQryCmdJobDm* job = m_queue.FindJob(jobId);
-        if (!job || job->m_order != order || !job->m_hasResponse || endedJobs.Contains(jobId) ||
-            droppedJobs.Contains(jobId))
+    for (CAmpQryCmdJobDm* job : marked) {
+        if (!job->m_hasResponse || endedJobs.Contains(job->m_jobId) || droppedJobs.Contains(job->m_jobId))
             continue;
         const long holdMs = DeliverJob(job, oneShots);
         if (holdMs >= 0)
             m_queue.HoldForDelivery(job, GetTickCount64() + static_cast<ULONGLONG>(holdMs));
         else
-            ++job->m_holdGeneration;  // nothing held: an earlier hold has nothing left to do
+            m_queue.ReleaseHold(job);
         const WORD error = job->m_lastResponse.m_error;
         if (job->IsWrite()) {
             if (!HandlePollSlotAnswer(job, endedJobs, droppedJobs))
@@ -574,6 +565,7 @@ void CDistManager::RebuildAsPollJob(CAmpQryCmdJobDm* job, WORD polledCode)
     job->m_code = polledCode;
     job->SetRead();
     job->m_subCommands.RemoveAll();
+    m_queue.ReindexRead(job);
     job->m_receivers.RemoveAll();
     job->m_flags = 0;
     job->m_hasResponse = 0;
@@ -603,7 +595,7 @@ void CDistManager::HandOverLinkedJobs(CAmpQryCmdJobDm* job, EndedJobs& endedJobs
             CAmpQryCmdGuiRcvrInfo moved(static_cast<const CAmpQryCmdFromGuiInfo&>(old), old.m_queryId);
             moved.m_deliveryTimer.Restart();
             job->AddReceiver(moved);
-            m_queue.IndexQuery(old.m_queryId, job->m_jobId);
+            m_queue.IndexQuery(old.m_queryId, job, old.m_receiver);
         }
         if (linked->m_receivers.IsEmpty())
             endedJobs.Append(linked->m_jobId);

@@ -66,7 +66,6 @@ private:
 
     int SubmitBlockQuery(const CAmpQryCmdFromGui& query);
     DWORD AddQuery(const CCompoundAmpMsg& command, const CAmpQryCmdFromGuiInfo& info, DWORD jobId = 0, DWORD queryId = 0);
-    CAmpQryCmdJobDm* FindIdenticalJob(const CCompoundAmpMsg& query) const;
     // Removes a query from its job; returns the job's id when that left it empty.
     DWORD RemoveQueryFromJob(DWORD queryId, bool* found);
     void RegisterSlot(int key, DWORD jobId);

@@ -1,6 +1,6 @@
 #include "distribution/DistMngrResponseReceiver.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "distribution/DistManager.h"
@@ -151,11 +151,12 @@ void CDistMngrResponseReceiver::DropQueuedResponses(const std::vector<int>& quer
 {
     if (queryIds.empty())
         return;
+    const std::unordered_set<int> cancelled(queryIds.begin(), queryIds.end());
     CSingleLock lock(&m_responseLock, TRUE);
     for (POSITION pos = m_responses.GetHeadPosition(); pos;) {
         const POSITION at = pos;
         const int queryId = static_cast<int>(m_responses.GetNext(pos).m_queryId);
-        if (std::find(queryIds.begin(), queryIds.end(), queryId) != queryIds.end())
+        if (cancelled.count(queryId) != 0)
             m_responses.RemoveAt(at);
     }
 }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -119,6 +120,8 @@ bool SimulatedNetworkModule::SendToPeer(const std::vector<BYTE>& bytes)
 
 void SimulatedNetworkModule::Run()
 {
+    // Named so that benches can tell the far end of the link from the program.
+    pthread_setname_np(pthread_self(), "sim-network");
     while (m_running) {
         pollfd fds[2] = {{m_linkFd, POLLIN, 0}, {m_pollFd, POLLIN, 0}};
         const int n = ::poll(fds, m_pollFd >= 0 ? 2 : 1, 1);

@@ -1,6 +1,7 @@
 #include "testing/SimulatedSerialDrive.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +76,8 @@ std::chrono::nanoseconds SimulatedSerialDrive::ByteTime() const
 
 void SimulatedSerialDrive::Run()
 {
+    // Named so that benches can tell the far end of the line from the program.
+    pthread_setname_np(pthread_self(), "sim-serial");
     while (!m_stop) {
         pollfd fd = {m_pty.master(), POLLIN, 0};
         if (poll(&fd, 1, 2) <= 0 || !(fd.revents & POLLIN))
@@ -174,26 +177,27 @@ void SimulatedSerialDrive::Answer(const std::vector<uint8_t>& request)
     }
     reply.push_back(static_cast<uint8_t>(~reply[0] ^ (d.corruptCheck ? 0x5A : 0)));
 
-    SendPaced(reply, m_lineFreeAt + std::chrono::milliseconds(d.lateMs.load()));
+    SendPaced(reply, m_lineFreeAt + std::chrono::milliseconds(d.lateMs.load()), std::chrono::milliseconds(d.stallMs.load()));
 }
 
 // The reply starts on the wire once the request is in (and any lateness has
 // passed), whenever this thread gets to run: a late wake-up sends the bytes
 // whose time has come at once, as a UART's buffer would hold them, so the
 // simulated line never runs slower than its baud rate.
-void SimulatedSerialDrive::SendPaced(const std::vector<uint8_t>& bytes, std::chrono::steady_clock::time_point start)
+void SimulatedSerialDrive::SendPaced(const std::vector<uint8_t>& bytes, std::chrono::steady_clock::time_point start,
+                                     std::chrono::milliseconds stall)
 {
     const auto byteTime = ByteTime();
-    if (byteTime.count() == 0) {
+    if (byteTime.count() == 0 && stall.count() == 0) {
         std::this_thread::sleep_until(start);
         m_pty.Send(bytes);
         return;
     }
     auto due = start;
-    for (uint8_t byte : bytes) {
-        due += byteTime;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        due += byteTime + (i == 1 ? stall : std::chrono::milliseconds(0));
         std::this_thread::sleep_until(due);
-        m_pty.Send({byte});
+        m_pty.Send({bytes[i]});
     }
     m_lineFreeAt = due;
 }

@@ -2,7 +2,7 @@
 // answers the drives' serial request/reply protocol from a small register
 // model, for one drive or several on a multi-drop line. Switches make a drive
 // go silent, answer for the wrong address, corrupt its check byte, answer
-// late, or report an error; bytes can be paced at a baud rate.
+// late, stall in the middle of a reply, or report an error; bytes can be paced at a baud rate.
 #pragma once
 
 #include <atomic>
@@ -26,6 +26,7 @@ public:
         std::atomic<int> answerAs{-1};     // answer with this address instead of its own
         std::atomic<bool> corruptCheck{false};
         std::atomic<int> lateMs{0};
+        std::atomic<int> stallMs{0};       // a pause after the first byte of each reply
         std::atomic<int> errorCode{0};     // answer every request with this drive error
         std::atomic<int> requests{0};
         std::mutex registersLock;
@@ -62,7 +63,8 @@ private:
     void Absorb(const uint8_t* bytes, int count);
     void ParseRequests();
     void Answer(const std::vector<uint8_t>& request);
-    void SendPaced(const std::vector<uint8_t>& bytes, std::chrono::steady_clock::time_point start);
+    void SendPaced(const std::vector<uint8_t>& bytes, std::chrono::steady_clock::time_point start,
+                   std::chrono::milliseconds stall);
     std::chrono::nanoseconds ByteTime() const;
 
     PtyPair m_pty;

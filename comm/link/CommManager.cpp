@@ -511,7 +511,10 @@ int CCommManager::Step()
     UpdateModeBits();
     WriteUnsentJobs();
     SendRawBlocks();
-    if (m_txRing.GetCount() >= m_txRing.GetSize() - 1 || m_flushClock.GetElapsedSeconds() >= 0.001) {
+    // Only a flush that writes paces the next: an empty one restarting the
+    // clock would hold back a job framed just after it for a whole period.
+    const int unsent = m_txRing.GetCount();
+    if (unsent > 0 && (unsent >= m_txRing.GetSize() - 1 || m_flushClock.GetElapsedSeconds() >= 0.001)) {
         FlushTransmit();
         m_flushClock.Restart();
     }

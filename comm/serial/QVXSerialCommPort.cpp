@@ -400,6 +400,7 @@ int CQVXSerialCommPort::ReadReply(int timeoutMs, int& replyAddress, LONG& value,
     clock.Restart();
     BYTE reply[kMaxReply];
     int held = 0;
+    int heldAtPacedWait = 0;
     width = 1;
     for (;;) {
         const int count = m_device.ReadBytes(reply + held, kMaxReply - held, FALSE);
@@ -448,10 +449,25 @@ int CQVXSerialCommPort::ReadReply(int timeoutMs, int& replyAddress, LONG& value,
             Trace("<Timeout error>");
             return AMP_ERR_COMM_TIMEOUT;
         }
-        // Look again as soon as bytes come, or just past the time-out.
+        // Once the reply has begun, the rest of it comes at the line's pace:
+        // one wait for all of it, not a wake-up for each byte. Else (and when
+        // that wait brought nothing) look again as soon as bytes come, or
+        // just past the time-out.
+        if (held > heldAtPacedWait) {
+            heldAtPacedWait = held;
+            WaitForRestOfReply(reply[0], held, timeoutMs - elapsedMs);
+            continue;
+        }
         const double leftMs = std::floor(timeoutMs - elapsedMs) + 1.0;
         m_device.WaitForInput(static_cast<DWORD>(std::max(1.0, leftMs)));
     }
+}
+
+void CQVXSerialCommPort::WaitForRestOfReply(BYTE header, int held, double leftMs)
+{
+    const int missing = (header >> 5) + 3 - held;
+    const double waitMs = std::min(missing * m_device.ByteSeconds() * 1000.0, std::max(0.0, leftMs));
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(waitMs));
 }
 
 // ---- the module's side ---------------------------------------------------

@@ -66,6 +66,9 @@ private:
     // Transactions with the drives.
     Outcome Transaction(int address, WORD code, LONG value, int width, int timeoutMs, bool oneTry);
     int ReadReply(int timeoutMs, int& replyAddress, LONG& value, int& width);
+    // Sleeps for the time the missing bytes of a begun reply (its first byte
+    // given) take on the line, at most the time left.
+    void WaitForRestOfReply(BYTE header, int held, double leftMs);
     void DropLateReply();
     bool IsClosing();
     bool IsSilent();

@@ -29,6 +29,10 @@ LONG CSerialDevicePort::OpenAndConfigure()
 {
     if (CSerial::Open(m_portName, kQueueSize, kQueueSize, true) != ERROR_SUCCESS)
         return m_lastError;
+    // The listener only clears line errors: woken for every received byte it
+    // would cost a wake-up a byte and do nothing with them.
+    if (SetEventMask(kLineEventMask) != ERROR_SUCCESS)
+        return m_lastError;
     if (CreateStopEvent() != ERROR_SUCCESS || StartListener() != ERROR_SUCCESS)
         return m_lastError;
     if (Configure(m_baudRate, m_dataBits, m_parity, m_stopBits) != ERROR_SUCCESS)
@@ -56,6 +60,15 @@ int CSerialDevicePort::WriteBytes(const BYTE* bytes, int count)
         return 0;
     TraceBytes(true, bytes, count);
     return Write(bytes, static_cast<DWORD>(count)) == ERROR_SUCCESS ? 1 : 0;
+}
+
+double CSerialDevicePort::ByteSeconds() const
+{
+    if (m_baudRate == 0)
+        return 0.0;
+    const int stopBits = m_stopBits == ONESTOPBIT ? 1 : 2;
+    const int bits = 1 + m_dataBits + (m_parity != NOPARITY ? 1 : 0) + stopBits;
+    return static_cast<double>(bits) / static_cast<double>(m_baudRate);
 }
 
 int CSerialDevicePort::ReadBytes(BYTE* buffer, int size, BOOL trace)

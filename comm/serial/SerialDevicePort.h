@@ -9,6 +9,8 @@
 class CSerialDevicePort : public CSerialEx {
 public:
     static constexpr DWORD kQueueSize = 2048;
+    // What the listener waits for: breaks and line errors, not received bytes.
+    static constexpr DWORD kLineEventMask = EV_BREAK | EV_ERR;
     static constexpr int kTextReadSize = 254;
 
     CSerialDevicePort() = default;
@@ -26,6 +28,9 @@ public:
     int WriteString(const CString& text);
     // 1 with the bytes read as the text; 0 with an empty text on failure.
     int ReadString(CString& text);
+
+    // The time one byte takes on the line at the port's settings (1.5 stop bits counted as 2).
+    double ByteSeconds() const;
 
     // "Serial >>>>:" or "Serial <<<<:" and the bytes in hexadecimal, to the link trace.
     static void TraceBytes(bool sent, const BYTE* bytes, int count);

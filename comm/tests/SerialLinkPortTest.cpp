@@ -156,6 +156,25 @@ TEST_F(SerialLinkPort, ALateDriveIsTimedOutAtTheDeadlineOnly)
     EXPECT_EQ(0, port->GetLostDriveCount());
 }
 
+// The port waits for a begun reply by the line's pace; a drive that stalls
+// in the middle of one is still heard out, whole, without a retry.
+TEST_F(SerialLinkPort, AReplyThatStallsAfterItsFirstByteIsReadWhole)
+{
+    auto& drive = sim.AddDrive(3, 650);
+    sim.SetBaudRate(115200);
+    sim.Start();
+    Connect(3, kFamilyTavro);
+    OpenPort();
+
+    for (int stallMs : {0, 3, 40}) {
+        drive.stallMs = stallMs;
+        Send(LinkFrame(3, kVer, 0, 0));
+        EXPECT_EQ(LinkFrame(3, kVer, 650, 2), Receive(6)) << "stalled " << stallMs << " ms";
+    }
+    EXPECT_EQ(3, drive.requests.load());
+    EXPECT_EQ(0, StatCount(kStatSerialRetry));
+}
+
 TEST_F(SerialLinkPort, ASilentDriveIsLostThenProbedBack)
 {
     auto& drive = sim.AddDrive(1, 450);

@@ -589,6 +589,7 @@ TEST_F(DistManagerTest, DestroyedReceiverTakesItsQueriesWithIt)
     direct.m_address = 3;
     direct.m_code = DEF;
     direct.m_time = 100;
+    direct.m_flags |= kQryNotify;
     direct.m_receiver = forgetful.get();
     ASSERT_GT(m_manager.SubmitQuery(direct), 0);
     forgetful->SendCommand(2, DEF, 77);  // asked for, not yet sent
@@ -605,6 +606,44 @@ TEST_F(DistManagerTest, DestroyedReceiverTakesItsQueriesWithIt)
         return job.m_address == 2 && job.m_code == DEF && job.m_width != 0 && job.GetValue() == 77;
     })) << "the write went out after its window was gone";
     EXPECT_EQ(m_manager.GetJobCount(), 1) << "and ended with its answer";
+}
+
+// A poll slot's set-up answer turns its job into the read of the polled
+// register and takes over the reads that were waiting for it: later reads of
+// that register merge into it, and each receiver still takes its own away.
+TEST_F(DistManagerTest, ReadsTakenOverByAPollSlotMergeAndLeaveWithTheirReceivers)
+{
+    auto window = std::make_unique<CDistMngrResponseReceiver>();
+    // Straight to the manager: only the manager knows it is the window's.
+    CAmpQryCmdFromGui read;
+    read.m_address = 1;
+    read.m_code = ABC;
+    read.m_time = 100;
+    read.m_receiver = window.get();
+    const int windowRead = m_manager.SubmitQuery(read);
+    CDistMngrResponseReceiver scope;
+    const int blockId = scope.SendBlockQuery(1, ABC, 10);
+    Run(1);
+    const DWORD plainJob = m_manager.FindJobOfQuery(static_cast<DWORD>(windowRead));
+    const DWORD pollJob = m_manager.FindJobOfQuery(static_cast<DWORD>(blockId));
+    ASSERT_NE(plainJob, pollJob);
+    m_link.AnswerAllSubmitted();
+    Run(1);
+    EXPECT_EQ(m_manager.FindJobOfQuery(static_cast<DWORD>(windowRead)), pollJob);
+    EXPECT_FALSE(m_manager.GetJobInfo(plainJob, nullptr, nullptr, nullptr, nullptr));
+
+    auto late = std::make_unique<CDistMngrResponseReceiver>();
+    const int lateRead = late->SendQuery(1, ABC, 200);
+    EXPECT_EQ(m_manager.FindJobOfQuery(static_cast<DWORD>(lateRead)), pollJob);
+    int receivers = 0;
+    ASSERT_TRUE(m_manager.GetJobInfo(pollJob, nullptr, nullptr, nullptr, &receivers));
+    EXPECT_EQ(receivers, 3);
+
+    window.reset();
+    late.reset();
+    ASSERT_TRUE(m_manager.GetJobInfo(pollJob, nullptr, nullptr, nullptr, &receivers));
+    EXPECT_EQ(receivers, 1) << "the scope's alone";
+    EXPECT_EQ(m_manager.GetJobCount(), 1);
 }
 
 TEST_F(DistManagerTest, LatenessOfRepeatingJobsIsSampled)
