@@ -408,17 +408,19 @@ TEST_F(MoveBuilderTest, TheDemoDriveRunsASentProfileToItsEnd)
         dlg->GetDlgItemText(IDC_MOVE_EXECUTE, text);
         return text;
     };
+    // The position is followed from before the click: on a busy machine the
+    // button may show the run only once its first step is over.
+    const LONG start = Register(kTavro, PSF);
+    LONG highest = start;
+    const auto follow = [&](const char* text) {
+        highest = std::max(highest, Register(kTavro, PSF));
+        return button() == text;
+    };
     Boxes();
     kvtest::Click(dlg->GetDlgItem(IDC_MOVE_EXECUTE));
     EXPECT_TRUE(Shown(Boxes(), "Execute Profile on Drive"));
-    ASSERT_TRUE(Wait([&] { return button() == "Abort Profile"; }));
-    LONG lowest = Register(kTavro, PSF), highest = lowest;
-    const LONG start = lowest;
-    EXPECT_TRUE(Wait([&] {
-        lowest = std::min(lowest, Register(kTavro, PSF));
-        highest = std::max(highest, Register(kTavro, PSF));
-        return button() == "Execute Profile";
-    })) << "the run ends";
+    ASSERT_TRUE(Wait([&] { return follow("Abort Profile"); }));
+    EXPECT_TRUE(Wait([&] { return follow("Execute Profile"); })) << "the run ends";
     EXPECT_EQ(Register(kTavro, PPE) & 1, 0);
     EXPECT_TRUE(Wait([&] { return dlg->GetEnableBit() == 0; })) << "Stop-Disable disabled the drive";
     EXPECT_GT(highest - start, 300) << "forward at +1000";
