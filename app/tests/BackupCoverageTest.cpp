@@ -390,7 +390,9 @@ TEST_F(BackupCoverageTest, EverySettingASetupWindowSendsIsInTheDrivesBackup)
 
 TEST_F(BackupCoverageTest, ANotchSentAndBackedUpComesBackWithTheRestore)
 {
-    for (const auto& [drive, name] : {std::pair{kKrelnAddress, "Kreln"}, std::pair{kTavroAddress, "Tavro"}}) {
+    for (const auto& family : {std::pair{kKrelnAddress, "Kreln"}, std::pair{kTavroAddress, "Tavro"}}) {
+        const int drive = family.first;  // a lambda below takes it, which a structured binding cannot give
+        const char* name = family.second;
         SCOPED_TRACE(name);
         CGuiUpdateItem* item = Open(drive, {"&Setup|&Filters...", "CQvxGuiSetupFilters"});
         ASSERT_NE(item, nullptr);
