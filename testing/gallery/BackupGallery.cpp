@@ -6,6 +6,9 @@
 #include "DemoProgram.h"
 #include "GalleryWindows.h"
 #include "app/tools/QvxEditorFrame.h"
+#include "framework/GuiUpdateList.h"
+#include "platform/core/Profile.h"
+#include "resources/ids/MotorSafetyIds.h"
 #include "app/tools/QvxEditorFrameList.h"
 #include "platform/ui/UserInput.h"
 
@@ -29,6 +32,37 @@ void ShowBackupDialog(GalleryShots& shots)
     DemoProgram program;
     ASSERT_TRUE(program.Started());
     ShotOfMenuDialog(shots, program.Frame(), "&Backup|&Backup Drive...", "demo drives");
+}
+
+void ShowRestoreDialog(GalleryShots& shots)
+{
+    DemoProgram program;
+    ASSERT_TRUE(program.Started());
+    ShotOfMenuDialog(shots, program.Frame(), "&Backup|&Restore Backup...", "demo drives");
+}
+
+// Backup Drive while Motor Safety on the Kreln holds a typed current limit not yet sent.
+void ShowBackupAbandonQuestion(GalleryShots& shots)
+{
+    DemoProgram program;
+    ASSERT_TRUE(program.Started());
+    constexpr int kKreln = 1;
+    AfxWriteProfileInt("GENERAL", "DFLTDRV", kKreln);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(program.Frame(), "&Setup|Motor &Safety..."));
+    CGuiUpdateItem* safety = nullptr;
+    ASSERT_TRUE(AfxPumpMessagesUntil(
+        [&] {
+            safety = program.Frame()->GetUpdateList()->FindItem("CQvxGuiMotorSafetyDlg", kKreln);
+            return safety && safety->AreStagesDone();
+        },
+        10000));
+    CWnd* limit = safety->GetWnd()->GetDlgItem(IDC_MSAFE_CURRENT_LIMIT);
+    limit->SetFocus();
+    kvtest::PressKey(limit, 'A', true);
+    kvtest::TypeText(limit, "4.5");
+    ASSERT_EQ(1, safety->GetPendingChangesState(0));
+    shots.TakeStandard("unsent motor safety entry",
+                       [&] { kvtest::ChooseMenuItem(program.Frame(), "&Backup|&Backup Drive..."); });
 }
 
 void ShowReportDialog(GalleryShots& shots)
