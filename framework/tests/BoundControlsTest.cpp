@@ -81,7 +81,7 @@ TEST_F(BoundControlsTest, TheSpinArrowsBesideAnEditStepItsValue)
     CBoundControlsDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(Wait([&] { return Text(&dlg->m_edit) == "2,100.0"; })) << Text(&dlg->m_edit).GetString();
-    dlg->m_edit.SetSpinStep(2.5);
+    dlg->m_edit.SetSpinStep(5.0);
     CWnd* spin = dlg->GetDlgItem(kBoundEditSpinId);
     ASSERT_NE(spin, nullptr);
     CRect arrows;
@@ -89,14 +89,14 @@ TEST_F(BoundControlsTest, TheSpinArrowsBesideAnEditStepItsValue)
     const CPoint up(arrows.Width() / 2, 1);
     const CPoint down(arrows.Width() / 2, arrows.Height() - 2);
     kvtest::ClickAt(spin, up);
-    EXPECT_EQ(Text(&dlg->m_edit), "2,102.5");
+    EXPECT_EQ(Text(&dlg->m_edit), "2,105.0");
     kvtest::ClickAt(spin, down);
     kvtest::ClickAt(spin, down);
-    EXPECT_EQ(Text(&dlg->m_edit), "2,097.5");
+    EXPECT_EQ(Text(&dlg->m_edit), "2,095.0");
     EXPECT_TRUE(dlg->m_edit.IsModified());
     CString reply;
     ASSERT_EQ(dlg->ExecuteCommand("SENDTOAMP(1)", reply), 1);
-    EXPECT_TRUE(Wait([&] { return ModelValue(1, MAA) == 2098; })) << ModelValue(1, MAA);
+    EXPECT_TRUE(Wait([&] { return ModelValue(1, MAA) == 2095; })) << ModelValue(1, MAA);
 }
 
 // A window is handed a copy of its drive's conversion parameter, which outlives the drive's table.

@@ -111,12 +111,15 @@ void ShowSplash(GalleryShots& shots)
     EXPECT_TRUE(AfxPumpMessagesUntil([] { return CSplashWnd::GetCurrent() == nullptr; }, 10000));
 }
 
-// The file dialogs as Layout > Save to File and Restore From File bring them up.
+// The file dialogs as Layout > Save to File and Restore From File bring them up (saving needs a window open).
 void ShowFileDialogs(GalleryShots& shots)
 {
     DemoProgram program;
     ASSERT_TRUE(program.Started());
+    ASSERT_NE(program.OpenDriveWindow("&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg", 1), nullptr);
     shots.TakeStandard("save", [&] { kvtest::ChooseMenuItem(program.Frame(), "&Layout|Save to File..."); });
+    CGuiUpdateList& windows = *program.Frame()->GetUpdateList();
+    ASSERT_EQ(1, windows.SaveLayout(windows.GetLayoutPath(), 0, 0)) << "a layout to pick";
     shots.TakeStandard("open", [&] { kvtest::ChooseMenuItem(program.Frame(), "&Layout|Restore From File..."); });
 }
 

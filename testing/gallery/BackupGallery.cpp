@@ -6,8 +6,6 @@
 #include "DemoProgram.h"
 #include "GalleryWindows.h"
 #include "app/tools/QvxEditorFrame.h"
-#include "framework/GuiUpdateList.h"
-#include "platform/core/Profile.h"
 #include "resources/ids/MotorSafetyIds.h"
 #include "app/tools/QvxEditorFrameList.h"
 #include "platform/ui/UserInput.h"
@@ -46,16 +44,8 @@ void ShowBackupAbandonQuestion(GalleryShots& shots)
 {
     DemoProgram program;
     ASSERT_TRUE(program.Started());
-    constexpr int kKreln = 1;
-    AfxWriteProfileInt("GENERAL", "DFLTDRV", kKreln);
-    ASSERT_TRUE(kvtest::ChooseMenuItem(program.Frame(), "&Setup|Motor &Safety..."));
-    CGuiUpdateItem* safety = nullptr;
-    ASSERT_TRUE(AfxPumpMessagesUntil(
-        [&] {
-            safety = program.Frame()->GetUpdateList()->FindItem("CQvxGuiMotorSafetyDlg", kKreln);
-            return safety && safety->AreStagesDone();
-        },
-        10000));
+    CGuiUpdateItem* safety = program.OpenDriveWindow("&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg", 1);
+    ASSERT_NE(safety, nullptr);
     CWnd* limit = safety->GetWnd()->GetDlgItem(IDC_MSAFE_CURRENT_LIMIT);
     limit->SetFocus();
     kvtest::PressKey(limit, 'A', true);
