@@ -19,6 +19,7 @@
 #include "platform/core/Rand.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MdiFrameWnd.h"
+#include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CGuiUpdateDlg, CObject)
@@ -471,6 +472,30 @@ CString CGuiUpdateDlg::ListControls()
     CString text;
     m_controls.ListValues(text);
     return text;
+}
+
+BOOL CGuiUpdateDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (CDialog::OnNotify(wParam, lParam, result))
+        return TRUE;
+    return PassSpinToBoundEdit(lParam, result) ? TRUE : FALSE;
+}
+
+bool CGuiUpdateDlg::PassSpinToBoundEdit(LPARAM lParam, LRESULT* result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header || header->code != UDN_DELTAPOS)
+        return false;
+    auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(static_cast<int>(header->idFrom)));
+    CWnd* buddy = spin ? spin->GetBuddy() : nullptr;
+    // The buddy may be the template's wrapper; the bound edit is whoever took the control over.
+    auto* edit = buddy ? dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(buddy->GetDlgCtrlID())) : nullptr;
+    if (!edit)
+        return false;
+    const auto* step = reinterpret_cast<const NMUPDOWN*>(lParam);
+    edit->OnSpinStep(step->iDelta);
+    *result = 1;  // the edit holds the value; the spin's own position stays
+    return true;
 }
 
 HBRUSH CGuiUpdateDlg::OnCtlColor(CDC* dc, CWnd* child, UINT kind)

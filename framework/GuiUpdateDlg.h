@@ -138,6 +138,7 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnCancel() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnClose();
     void OnDestroy();
     void OnToolbarButton() { OnChildDialogClosed(1); }
@@ -186,6 +187,8 @@ private:
     // Moves this window 50 pixels right and down when it sits exactly on `other`.
     void CascadeFrom(CWnd* other);
     void EnterField(int id);
+    // A spin button's step goes to the bound edit it is the buddy of.
+    bool PassSpinToBoundEdit(LPARAM lParam, LRESULT* result);
 
     // Set while an entry is taken in: the focus a message box takes is no second leave.
     bool m_enteringField = false;

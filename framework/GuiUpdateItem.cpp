@@ -181,6 +181,18 @@ void CGuiUpdateItem::ResetUpdateTimer()
     m_updateTimer.Restart();
 }
 
+std::optional<CGlobalParameterSnapshot> CGuiUpdateItem::GetGlobalParameter(int id)
+{
+    if (!m_pList || !m_pList->GetParameterTable())
+        return std::nullopt;
+    CGlobalParameterSnapshot snapshot;
+    snapshot.id = id;
+    snapshot.valid = m_pList->GetParameterTable()->GetParameterValue(GetDrive(), id, snapshot.value);
+    if (!snapshot.valid)
+        snapshot.value = 0.0;
+    return snapshot;
+}
+
 bool CGuiUpdateItem::GetGlobalParameterValue(int drive, int id, double& value)
 {
     if (!m_pList || !m_pList->GetParameterTable())

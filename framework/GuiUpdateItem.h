@@ -5,6 +5,8 @@
 // words (mode, status with its enable bit, fault) for its window.
 #pragma once
 
+#include <optional>
+
 #include "distribution/DistMngrResponseReceiver.h"
 #include "foundation/DPropertyList.h"
 #include "foundation/HPTimer.h"
@@ -18,6 +20,15 @@ enum GuiStatusFlag : BYTE {
     kStatusMode = 1,    // 13796 (MOD), every 1000 ms
     kStatusWord = 2,    // 20065 (SSA), every 200 ms
     kStatusFault = 4,   // 20070 (SSF), every 200 ms
+};
+
+// A conversion parameter of a drive as it stood when asked. A copy, not the
+// parameter itself: the drive's table belongs to its query thread and is
+// replaced when the drive reconnects, so a pointer into it could dangle.
+struct CGlobalParameterSnapshot {
+    int id = -1;
+    bool valid = false;  // the value is known
+    double value = 0.0;
 };
 
 constexpr WORD kModeWordCode = 13796;
@@ -77,6 +88,8 @@ public:
 
     int GetDefaultDrive();
     void ResetUpdateTimer();
+    // Empty while the item is not registered or the list has no parameter table.
+    std::optional<CGlobalParameterSnapshot> GetGlobalParameter(int id);
     bool GetGlobalParameterValue(int drive, int id, double& value);
     int GetGlobalParameterInt(int id, int& value);
     // A drive value shown in engineering units through conversion parameter id

@@ -112,6 +112,13 @@ CString CQvxGuiEditCtrl::FormatShown(double value) const
     return text;
 }
 
+void CQvxGuiEditCtrl::OnSpinStep(int delta)
+{
+    if (!GetSafeHwnd() || !IsWindowEnabled() || !m_hasWriteRegister || m_unavailable)
+        return;
+    SetValueText(FormatShown(GetEnteredValue() + delta * m_spinStep));
+}
+
 CString CQvxGuiEditCtrl::Grouped(const CString& text) const
 {
     if (!(m_flags & kCtrlGroupDigits))

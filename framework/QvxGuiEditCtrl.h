@@ -66,6 +66,11 @@ public:
     }
     void BindGlobalParameter(int id, int direction, int reciprocal);
     void BindValueParameter(int id, int direction, int reciprocal);
+    // A spin button's arrows step the shown value by this much (shown units).
+    void SetSpinStep(double step) { m_spinStep = step; }
+    double GetSpinStep() const { return m_spinStep; }
+    // An arrow of the spin button this edit is the buddy of: the value steps and counts as typed.
+    void OnSpinStep(int delta);
     void SetLimits(double minimum, double maximum) { m_minimum = minimum; m_maximum = maximum; }
     int ConvertValue(double& out, double value, int direction);
     void ShowValue(double value);
@@ -120,6 +125,7 @@ private:
     double m_maximum = 32767.0;
     double m_displayScale = 1.0;
     double m_valueScale = 1.0;
+    double m_spinStep = 1.0;
     ParameterBinding m_display;
     ParameterBinding m_value;
     int m_replyError = 0;

@@ -17,6 +17,7 @@ constexpr int kMaskBoxId = 9203;
 constexpr int kGroupBoxLowId = 9204;
 constexpr int kGroupBoxHighId = 9205;
 constexpr int kLampsId = 9206;
+constexpr int kBoundEditSpinId = 9207;  // the spin button whose buddy is the first edit
 // A register the demo drive does not have.
 constexpr WORD kMissingRegister = 30001;
 

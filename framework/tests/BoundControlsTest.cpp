@@ -74,6 +74,55 @@ TEST_F(BoundControlsTest, AValueReadBeforeItsConversionShowsOnceTheConversionArr
     EXPECT_TRUE(Wait([&] { return Text(&dlg->m_edit) == "100.0"; })) << Text(&dlg->m_edit).GetString();
 }
 
+// The arrows beside a bound edit step its value as typing would: shown, marked unsent, then sent.
+TEST_F(BoundControlsTest, TheSpinArrowsBesideAnEditStepItsValue)
+{
+    SetModelValue(1, MAA, 2100);
+    CBoundControlsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return Text(&dlg->m_edit) == "2,100.0"; })) << Text(&dlg->m_edit).GetString();
+    dlg->m_edit.SetSpinStep(5.0);
+    CWnd* spin = dlg->GetDlgItem(kBoundEditSpinId);
+    ASSERT_NE(spin, nullptr);
+    CRect arrows;
+    spin->GetClientRect(&arrows);
+    const CPoint up(arrows.Width() / 2, 1);
+    const CPoint down(arrows.Width() / 2, arrows.Height() - 2);
+    kvtest::ClickAt(spin, up);
+    EXPECT_EQ(Text(&dlg->m_edit), "2,105.0");
+    kvtest::ClickAt(spin, down);
+    kvtest::ClickAt(spin, down);
+    EXPECT_EQ(Text(&dlg->m_edit), "2,095.0");
+    EXPECT_TRUE(dlg->m_edit.IsModified());
+    CString reply;
+    ASSERT_EQ(dlg->ExecuteCommand("SENDTOAMP(1)", reply), 1);
+    EXPECT_TRUE(Wait([&] { return ModelValue(1, MAA) == 2095; })) << ModelValue(1, MAA);
+}
+
+// A window is handed a copy of its drive's conversion parameter, which outlives the drive's table.
+TEST_F(BoundControlsTest, AWindowReadsItsDrivesConversionParameterAsACopy)
+{
+    CBoundControlsDlg unregistered;
+    EXPECT_FALSE(unregistered.GetGlobalParameter(GPD_CS).has_value()) << "no list, no parameter";
+
+    m_params.AddDrive(1);
+    CBoundControlsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    std::optional<CGlobalParameterSnapshot> cs;
+    ASSERT_TRUE(Wait([&] {
+        cs = dlg->GetGlobalParameter(GPD_CS);
+        return cs && cs->valid;
+    }));
+    EXPECT_EQ(cs->id, GPD_CS);
+    EXPECT_EQ(cs->value, 21.0);
+
+    m_params.RemoveAllDrives();
+    EXPECT_EQ(cs->value, 21.0) << "the copy stays readable";
+    const std::optional<CGlobalParameterSnapshot> gone = dlg->GetGlobalParameter(GPD_CS);
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_FALSE(gone->valid);
+}
+
 TEST_F(BoundControlsTest, TheWidthOfAWriteFollowsTheMagnitude)
 {
     CBoundControlsDlg* dlg = Open();

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 
+#include "DialogPicture.h"
 #include "MsgBox.h"
 #include "WndImpl.h"
 
@@ -119,6 +120,7 @@ INT_PTR CFileDialog::DoModal()
         dialog.setDirectory(kvui::ToQ(m_ofn.lpstrInitialDir));
     if (!m_path.IsEmpty())
         dialog.selectFile(kvui::ToQ(m_path));
+    kvui::PictureIfAsked(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
     m_path = kvui::FromQ(dialog.selectedFiles().first());

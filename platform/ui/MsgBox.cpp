@@ -9,6 +9,7 @@
 #include <mutex>
 #include <utility>
 
+#include "DialogPicture.h"
 #include "MsgBoxTesting.h"
 #include "WndImpl.h"
 
@@ -97,6 +98,7 @@ int ShowBox(CWnd* owner, const char* text, const char* caption, UINT type, UINT 
                     box.done(b.button);
         });
     }
+    kvui::PictureIfAsked(box);
     const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& b : buttons)
         if (b.button == chosen)

@@ -7,8 +7,10 @@
 #include "app/HelpWnd.h"
 #include "app/HtmlTutorialDlg.h"
 #include "app/PasswordDlg.h"
+#include "app/ProductInfo.h"
 #include "app/ScriptPlayerDlg.h"
 #include "app/ScriptPlayerSettingsDlg.h"
+#include "app/SplashWnd.h"
 #include "platform/ui/UserInput.h"
 #include "testing/TempDir.h"
 
@@ -97,6 +99,28 @@ void ShowAbout(GalleryShots& shots)
     });
     ASSERT_TRUE(kvtest::ChooseMenuItem(program.Frame(), "&Help|&About Korvane..."));
     EXPECT_TRUE(shown);
+}
+
+void ShowSplash(GalleryShots& shots)
+{
+    DemoProgram program(false);
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(1, CSplashWnd::ShowSplash(kProductName, kProductVersion, kProductBuildDate, kProductNotice,
+                                        program.Frame()));
+    shots.Take(CSplashWnd::GetCurrent(), "start-up");
+    EXPECT_TRUE(AfxPumpMessagesUntil([] { return CSplashWnd::GetCurrent() == nullptr; }, 10000));
+}
+
+// The file dialogs as Layout > Save to File and Restore From File bring them up (saving needs a window open).
+void ShowFileDialogs(GalleryShots& shots)
+{
+    DemoProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_NE(program.OpenDriveWindow("&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg", 1), nullptr);
+    shots.TakeStandard("save", [&] { kvtest::ChooseMenuItem(program.Frame(), "&Layout|Save to File..."); });
+    CGuiUpdateList& windows = *program.Frame()->GetUpdateList();
+    ASSERT_EQ(1, windows.SaveLayout(windows.GetLayoutPath(), 0, 0)) << "a layout to pick";
+    shots.TakeStandard("open", [&] { kvtest::ChooseMenuItem(program.Frame(), "&Layout|Restore From File..."); });
 }
 
 void ShowPassword(GalleryShots& shots)

@@ -6,6 +6,7 @@
 #include "DemoProgram.h"
 #include "GalleryWindows.h"
 #include "app/tools/QvxEditorFrame.h"
+#include "resources/ids/MotorSafetyIds.h"
 #include "app/tools/QvxEditorFrameList.h"
 #include "platform/ui/UserInput.h"
 
@@ -29,6 +30,29 @@ void ShowBackupDialog(GalleryShots& shots)
     DemoProgram program;
     ASSERT_TRUE(program.Started());
     ShotOfMenuDialog(shots, program.Frame(), "&Backup|&Backup Drive...", "demo drives");
+}
+
+void ShowRestoreDialog(GalleryShots& shots)
+{
+    DemoProgram program;
+    ASSERT_TRUE(program.Started());
+    ShotOfMenuDialog(shots, program.Frame(), "&Backup|&Restore Backup...", "demo drives");
+}
+
+// Backup Drive while Motor Safety on the Kreln holds a typed current limit not yet sent.
+void ShowBackupAbandonQuestion(GalleryShots& shots)
+{
+    DemoProgram program;
+    ASSERT_TRUE(program.Started());
+    CGuiUpdateItem* safety = program.OpenDriveWindow("&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg", 1);
+    ASSERT_NE(safety, nullptr);
+    CWnd* limit = safety->GetWnd()->GetDlgItem(IDC_MSAFE_CURRENT_LIMIT);
+    limit->SetFocus();
+    kvtest::PressKey(limit, 'A', true);
+    kvtest::TypeText(limit, "4.5");
+    ASSERT_EQ(1, safety->GetPendingChangesState(0));
+    shots.TakeStandard("unsent motor safety entry",
+                       [&] { kvtest::ChooseMenuItem(program.Frame(), "&Backup|&Backup Drive..."); });
 }
 
 void ShowReportDialog(GalleryShots& shots)

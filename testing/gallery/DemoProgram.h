@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/NetworkReachability.h"
 #include "framework/GuiUpdateList.h"
+#include "platform/core/Profile.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/UserInput.h"
 #include "testing/TempDir.h"
@@ -39,6 +40,22 @@ public:
             if (auto* window = dynamic_cast<Window*>(Frame()->GetUpdateList()->GetNext(pos)))
                 return window;
         return nullptr;
+    }
+
+    // The drive window a menu item opens on a drive, once it has read the drive; null when none came.
+    CGuiUpdateItem* OpenDriveWindow(const char* menu, const char* className, int drive) const
+    {
+        AfxWriteProfileInt("GENERAL", "DFLTDRV", drive);
+        if (!kvtest::ChooseMenuItem(Frame(), menu))
+            return nullptr;
+        CGuiUpdateItem* item = nullptr;
+        AfxPumpMessagesUntil(
+            [&] {
+                item = Frame()->GetUpdateList()->FindItem(className, drive);
+                return item && item->AreStagesDone();
+            },
+            10000);
+        return item && item->AreStagesDone() ? item : nullptr;
     }
 
 private:

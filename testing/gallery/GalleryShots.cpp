@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ui/DialogPicture.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
 #include "testing/WindowShot.h"
@@ -50,15 +52,39 @@ bool GalleryShots::Take(CWnd* window, const std::string& state) { return Save(wi
 
 bool GalleryShots::TakeOpen(CWnd* window, const std::string& state) { return Save(window, state, false); }
 
+std::string GalleryShots::FileOf(const std::string& state) const { return m_entry + "-" + FileNamePart(state) + ".png"; }
+
 bool GalleryShots::Save(CWnd* window, const std::string& state, bool withDialog)
 {
     AfxPumpMessages();
-    const std::string file = m_entry + "-" + FileNamePart(state) + ".png";
+    const std::string file = FileOf(state);
     const std::filesystem::path path = std::filesystem::path(m_folder) / file;
     std::error_code error;
     std::filesystem::remove(path, error);
     const bool exported = window && (withDialog ? SaveWindowPng(window, path.string())
                                                 : SaveWindowImageFile(window, path.string().c_str()) != 0);
+    return Record(file, state, exported);
+}
+
+bool GalleryShots::TakeStandard(const std::string& state, const std::function<void()>& open)
+{
+    const std::string file = FileOf(state);
+    const std::filesystem::path path = std::filesystem::path(m_folder) / file;
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    const BOOL scripted = AfxIsScriptedMode();
+    AfxSetScriptedMode(FALSE);
+    kvtest::PictureNextStandardDialog(path.string().c_str());
+    open();
+    kvtest::PictureNextStandardDialog("");
+    AfxSetScriptedMode(scripted);
+    return Record(file, state, true);
+}
+
+bool GalleryShots::Record(const std::string& file, const std::string& state, bool exported)
+{
+    const std::filesystem::path path = std::filesystem::path(m_folder) / file;
+    std::error_code error;
     const bool there = std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) > 0;
     EXPECT_TRUE(exported && there) << m_entry << " (" << state << ") was not exported to " << path;
     if (!exported || !there)

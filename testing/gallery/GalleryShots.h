@@ -27,6 +27,9 @@ public:
     // The modal dialog that open() brings up, pictured as it stands and then cancelled; false
     // (and a test failure) when none came.
     bool TakeModal(const std::string& state, const std::function<void()>& open);
+    // The same for a standard dialog (a message box or a file dialog) that open() brings up,
+    // which the toolkit draws itself: pictured by the toolkit and closed as Cancel would.
+    bool TakeStandard(const std::string& state, const std::function<void()>& open);
     const std::vector<Shot>& Taken() const { return m_taken; }
 
     // Every shot taken by this program, for the index page.
@@ -36,6 +39,8 @@ public:
 
 private:
     bool Save(CWnd* window, const std::string& state, bool withDialog);
+    std::string FileOf(const std::string& state) const;
+    bool Record(const std::string& file, const std::string& state, bool there);
     std::string m_folder;
     std::string m_entry;
     std::string m_title;

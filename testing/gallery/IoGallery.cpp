@@ -6,6 +6,7 @@
 #include "comm/protocol/AmpCommand.h"
 #include "platform/ui/UserInput.h"
 #include "comm/demo/DemoRegisterCodes.h"
+#include "setup/io/windows/QvxCPanelOptionsDlg.h"
 #include "setup/io/windows/QvxGuiCPanelDlg.h"
 #include "setup/io/windows/QvxGuiStatusControlSignalDlg2.h"
 #include "setup/io/windows/QvxLastFaultsLampDlg.h"
@@ -126,6 +127,19 @@ void ShowControlSignals(GalleryShots& shots)
     dlg->SetClosing(1);
 }
 
+namespace {
+// The Options dialog the panel's button opens, over the modes the panel knows.
+void ShotOfOptions(GalleryShots& shots, CQvxGuiCPanelDlg* panel)
+{
+    kvtest::Click(panel->GetDlgItem(IDC_CPANEL_OPTIONS));
+    CQvxCPanelOptionsDlg* options = panel->GetOptionsDialog();
+    ASSERT_NE(options, nullptr);
+    shots.Take(options, "options");
+    kvtest::Click(options->GetDlgItem(IDCANCEL));
+    AfxPumpMessagesUntil([&] { return panel->GetOptionsDialog() == nullptr; }, 3000);
+}
+}  // namespace
+
 void ShowControlPanel(GalleryShots& shots)
 {
     for (int bar2 = 0; bar2 <= 1; ++bar2) {
@@ -149,6 +163,7 @@ void ShowControlPanel(GalleryShots& shots)
             10000));
         if (!bar2) {
             shots.Take(dlg, "velocity mode, disabled");
+            ShotOfOptions(shots, dlg);
             // Half way up the bar, enabled, with the hardware inhibit lit.
             model.SetRegister(2, 20065, 0x100, 1);
             model.SetRegister(2, 20087, 0x200, 1);
