@@ -823,7 +823,9 @@ TEST_F(DemoDriveWindowsTest, AnotherMotorShowsTheBandwidthTheGainsGiveIt)
     AfxQueueScriptedAnswer(IDOK);
     kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
     Messages();
-    EXPECT_EQ(atof(Text(window, IDC_MP_BANDWIDTH_DRIVE)), shown);
+    // Closed once the drive's column shows what was sent, as a user would see it.
+    EXPECT_TRUE(Wait([&] { return atof(Text(window, IDC_MP_BANDWIDTH_DRIVE)) == shown; }))
+        << Text(window, IDC_MP_BANDWIDTH_DRIVE).GetString();
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
     ASSERT_TRUE(Wait([&] { return Frame()->GetUpdateList()->IsEmpty(); }));
     Messages();
