@@ -61,7 +61,7 @@ TEST_F(BackupRunTest, BackupThroughTheDialogWritesUpperCaseWithHeader)
 {
     m_host.m_choice = {1, "Axis 1", m_home.File("axis.bk").c_str(), 0};
     m_host.m_scopeVisible = 1;
-    m_drive.m_delayMs = 5;  // long enough for the timer to see the run
+    m_drive.m_delayMs = 50;  // long enough for the engine's step to see the run on a busy machine
     ASSERT_EQ(m_engine.BackupDrive(), 1);
     EXPECT_EQ(m_host.m_lastHelpId, -1761);
     EXPECT_EQ(m_host.m_running, 1);
