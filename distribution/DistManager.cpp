@@ -450,10 +450,11 @@ void CDistManager::Deliver()
     EndedJobs droppedJobs;  // removed without cancelling at the link
     std::vector<CAmpQryCmdJobDm*> marked;
     m_queue.TakeMarkedForDelivery(marked);
+    std::vector<CDistMngrResponseReceiver*> streamReceivers;  // signalled once, after the batch
     for (CAmpQryCmdJobDm* job : marked) {
         if (!job->m_hasResponse || endedJobs.Contains(job->m_jobId) || droppedJobs.Contains(job->m_jobId))
             continue;
-        const long holdMs = DeliverJob(job, oneShots);
+        const long holdMs = DeliverJob(job, oneShots, streamReceivers);
         if (holdMs >= 0)
             m_queue.HoldForDelivery(job, GetTickCount64() + static_cast<ULONGLONG>(holdMs));
         else
@@ -473,6 +474,9 @@ void CDistManager::Deliver()
             m_queue.Schedule(job);
         }
     }
+    // Receivers leave only under the queue's lock, held here: each one is still there.
+    for (CDistMngrResponseReceiver* receiver : streamReceivers)
+        receiver->ReleaseResponseSignal();
     for (POSITION pos = endedJobs.order.GetHeadPosition(); pos;)
         EndJob(endedJobs.order.GetNext(pos), true);
     for (POSITION pos = droppedJobs.order.GetHeadPosition(); pos;)
@@ -480,7 +484,8 @@ void CDistManager::Deliver()
     RemoveOneShots(oneShots);
 }
 
-long CDistManager::DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots)
+long CDistManager::DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots,
+                              std::vector<CDistMngrResponseReceiver*>& streamReceivers)
 {
     long holdMs = -1;
     CList<CAmpResponseToDistMngr> blockAnswers;
@@ -496,6 +501,10 @@ long CDistManager::DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots)
         CAmpQryCmdGuiRcvrInfo& info = job->m_receivers.GetNext(r);
         if (info.m_flags & kQryBlockTransfer) {
             info.m_pending = 0;
+            if (info.m_receiver && !blockAnswers.IsEmpty()) {
+                info.m_receiver->HoldResponseSignal();
+                streamReceivers.push_back(info.m_receiver);
+            }
             for (POSITION b = blockAnswers.GetHeadPosition(); b;) {
                 CAmpResponseToGui response(blockAnswers.GetNext(b));
                 response.m_queryId = info.m_queryId;

@@ -6,6 +6,8 @@
 // notification subscriptions and lends the link out for synchronous work.
 #pragma once
 
+#include <vector>
+
 #include "distribution/AmpMsgNotificationList.h"
 #include "distribution/AmpQryCmdFromGui.h"
 #include "distribution/AmpQryCmdJobDmQueue.h"
@@ -80,7 +82,9 @@ private:
     void Deliver();
     // Returns the ms until a receiver held back by its period may have the
     // answer, or -1 when none is held.
-    long DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots);
+    // A stream's receivers get their answers with the signal held; each one held is added to streamReceivers.
+    long DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots,
+                    std::vector<CDistMngrResponseReceiver*>& streamReceivers);
     // Returns true when the answer was a poll-slot command (the job is then handled).
     bool HandlePollSlotAnswer(CAmpQryCmdJobDm* job, EndedJobs& endedJobs, EndedJobs& droppedJobs);
     void RebuildAsPollJob(CAmpQryCmdJobDm* job, WORD polledCode);

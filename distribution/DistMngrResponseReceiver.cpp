@@ -1,6 +1,7 @@
 #include "distribution/DistMngrResponseReceiver.h"
 
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "distribution/DistManager.h"
@@ -24,6 +25,23 @@ void CDistMngrResponseReceiver::OnResponse(const CAmpResponseToGui& response)
 {
     CSingleLock lock(&m_responseLock, TRUE);
     m_responses.AddTail(response);
+    if (m_signalHolds > 0)
+        m_signalOwed = true;
+    else if (m_responseSignal)
+        m_responseSignal();
+}
+
+void CDistMngrResponseReceiver::HoldResponseSignal()
+{
+    CSingleLock lock(&m_responseLock, TRUE);
+    ++m_signalHolds;
+}
+
+void CDistMngrResponseReceiver::ReleaseResponseSignal()
+{
+    CSingleLock lock(&m_responseLock, TRUE);
+    if (m_signalHolds == 0 || --m_signalHolds > 0 || !std::exchange(m_signalOwed, false))
+        return;
     if (m_responseSignal)
         m_responseSignal();
 }

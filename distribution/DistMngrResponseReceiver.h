@@ -44,6 +44,10 @@ public:
     // queued, so a thread that takes the answers can sleep until one comes.
     // Must not block; empty to stop.
     void SetResponseSignal(std::function<void()> signal);
+    // Between the two, answers are queued without the signal; the last release
+    // gives it once if any came, so a taker wakes once for a batch, not per answer.
+    void HoldResponseSignal();
+    void ReleaseResponseSignal();
     int GetPendingCount() const;
     int GetResponseCount() const;
 
@@ -55,6 +59,8 @@ protected:
     mutable CMutex m_responseLock;
     CList<CAmpResponseToGui> m_responses;
     std::function<void()> m_responseSignal;  // under m_responseLock
+    int m_signalHolds = 0;                   // under m_responseLock
+    bool m_signalOwed = false;               // under m_responseLock
     mutable CMutex m_pendingLock;
     CMap<int, int, CAmpQryCmdFromGui, const CAmpQryCmdFromGui&> m_pending;
 

@@ -550,6 +550,41 @@ TEST_F(DistManagerTest, BlockTransfersUsePollSlotsAndStreamTheirData)
     EXPECT_EQ(m_link.Submitted().back().m_code, OSA);
 }
 
+// The scope's sampling thread sleeps until its signal: a cycle's answers of
+// all its streams wake it once, with every answer already queued.
+TEST_F(DistManagerTest, StreamAnswersOfOneCycleSignalTheirReceiverOnce)
+{
+    CDistMngrResponseReceiver scope;
+    std::vector<int> queuedAtSignal;
+    scope.SetResponseSignal([&] { queuedAtSignal.push_back(scope.GetResponseCount()); });
+    ASSERT_GT(scope.SendBlockQuery(1, ABC, 10), 0);
+    ASSERT_GT(scope.SendBlockQuery(1, DEF, 10), 0);
+    Run(1);
+    const auto submitted = m_link.Submitted();
+    ASSERT_EQ(submitted.size(), 2u);
+    m_link.AnswerAllSubmitted();
+    Run(1);
+    Drain(scope);
+    queuedAtSignal.clear();
+
+    for (const CAmpQryCmdFromDistMngr& setUp : submitted)
+        for (LONG v : {1, 2, 3})
+            m_link.Queue(BlockData(setUp.m_jobId, v));
+    Run(1);
+    EXPECT_EQ(queuedAtSignal, std::vector<int>{6});
+    EXPECT_EQ(Drain(scope).size(), 6u);
+
+    Run(5);
+    EXPECT_EQ(queuedAtSignal.size(), 1u);  // no answers, no signal
+    // A plain read's answer still signals at once.
+    scope.SendQuery(1, XYZ, 100);
+    Run(1);
+    m_link.AnswerAllSubmitted();
+    Run(1);
+    EXPECT_EQ(queuedAtSignal.size(), 2u);
+    scope.SetResponseSignal(nullptr);
+}
+
 TEST_F(DistManagerTest, RefusedPollSlotSetUpFreesTheSlot)
 {
     CDistMngrResponseReceiver scope;
