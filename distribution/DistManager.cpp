@@ -106,9 +106,12 @@ int CDistManager::Step()
 
 // Rests until the next job falls due or a held answer may go, unless answers
 // wait to be delivered or the link cannot say when answers come (then any
-// queued job keeps it looking).
+// queued job keeps it looking). A job due again by the time its answer was
+// delivered goes at once: resting first would add a wake-up to every read.
 int CDistManager::GetRestMs()
 {
+    if (m_dueOnDelivery.exchange(false))
+        return kRunNow;
     CSingleLock lock(&m_queue.m_lock, TRUE);
     if (m_queue.HasMarkedForDelivery() || !m_deferredAnswers.IsEmpty())
         return GetPeriod();
@@ -471,6 +474,8 @@ void CDistManager::Deliver()
         if (job->m_state == kJobAnswered) {
             job->m_state = kJobReady;
             m_queue.Schedule(job);
+            if (job->IsDue())
+                m_dueOnDelivery = true;
         }
     }
     for (POSITION pos = endedJobs.order.GetHeadPosition(); pos;)

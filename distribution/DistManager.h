@@ -6,6 +6,8 @@
 // notification subscriptions and lends the link out for synchronous work.
 #pragma once
 
+#include <atomic>
+
 #include "distribution/AmpMsgNotificationList.h"
 #include "distribution/AmpQryCmdFromGui.h"
 #include "distribution/AmpQryCmdJobDmQueue.h"
@@ -101,6 +103,8 @@ private:
     CAmpMsgNotificationList m_notifications;
     CList<CAmpResponseToDistMngr> m_deferredAnswers;  // touched by the cycle only
     bool m_linkWakes = false;  // the link wakes the thread when it leaves an answer
+    // A job was due again when its answer was delivered: the next cycle runs at once.
+    std::atomic<bool> m_dueOnDelivery{false};
     CMutex m_monitorLock;
     CMonitorDistCenterQueryDataMapQ* m_monitorQueue = nullptr;
 };
