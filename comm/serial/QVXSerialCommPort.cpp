@@ -217,6 +217,7 @@ int CQVXSerialCommPort::Purge(int /*what*/)
         m_txRing.Clear();
         m_rxRing.Clear();
     }
+    NoteAnswerUnderway(false);  // the dropped reads are answered by no one
     CSingleLock lock(&m_transactionLock, TRUE);
     if (m_device.Purge(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR) != ERROR_SUCCESS)
         return 0;
@@ -543,13 +544,27 @@ int CQVXSerialCommPort::GetRestMs()
     return std::max(timed, GetPeriod());
 }
 
-bool CQVXSerialCommPort::HoldsWholeFrame()
+int CQVXSerialCommPort::PeekFrameHeader()
 {
-    CSingleLock lock(&m_txLock, TRUE);
     RingBuffState start;
     m_txRing.SaveState(start);
     const int header = m_txRing.GetByte();
     m_txRing.RestoreState(start);
+    return header;
+}
+
+// A read frame is answered whatever becomes of it (a reply or an error frame).
+bool CQVXSerialCommPort::ReadFrameWaits()
+{
+    CSingleLock lock(&m_txLock, TRUE);
+    const int header = PeekFrameHeader();
+    return header >= 0 && (header >> 5) == 0;
+}
+
+bool CQVXSerialCommPort::HoldsWholeFrame()
+{
+    CSingleLock lock(&m_txLock, TRUE);
+    const int header = PeekFrameHeader();
     if (header < 0)
         return false;
     // A header with too wide a field is dropped by the next cycle.
@@ -814,7 +829,9 @@ void CQVXSerialCommPort::WriteTimeStampFrame()
 // A frame goes in whole or not at all: half a frame would garble the stream.
 bool CQVXSerialCommPort::PutFrame(const BYTE* frame, int length, const char* key, const char* text)
 {
-    NoteAnswerUnderway(false);
+    // A read waiting next keeps the flag up: its answer wakes the reader
+    // however long this thread takes to reach it.
+    NoteAnswerUnderway(ReadFrameWaits());
     {
         CSingleLock lock(&m_rxLock, TRUE);
         if (m_rxRing.GetSize() - m_rxRing.GetCount() - 1 >= length) {

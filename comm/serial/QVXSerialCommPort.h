@@ -81,6 +81,8 @@ private:
     // The module's side.
     bool TakeFrame(BYTE* frame);
     bool HoldsWholeFrame();
+    bool ReadFrameWaits();
+    int PeekFrameHeader();  // under the transmit lock; -1 when empty
     // Milliseconds until the next poll slot or probe is due; -1 when none.
     int MsUntilTimedWork();
     void HandleFrame(const BYTE* frame);
