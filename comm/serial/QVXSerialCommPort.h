@@ -73,7 +73,7 @@ private:
     std::chrono::steady_clock::time_point FirstLookAtReply(std::chrono::steady_clock::time_point sent, int address,
                                                            WORD code, int requestBytes);
     void LearnFromReply(int address, WORD code, int width);
-    static DWORD ReplyKey(int address, WORD code) { return static_cast<DWORD>(address) << 16 | code; }
+    static DWORD ReplyKey(int address, WORD code) { return (static_cast<DWORD>(address) << 16) | code; }
     void DropLateReply();
     bool IsClosing();
     bool IsSilent();
