@@ -474,7 +474,9 @@ void CDistManager::Deliver()
         if (job->m_state == kJobAnswered) {
             job->m_state = kJobReady;
             m_queue.Schedule(job);
-            if (job->IsDue())
+            // Not sooner than a period after it last went: a link that answers
+            // at once must not turn a job of no period into a busy loop.
+            if (job->IsDue() && job->m_submitTimer.GetElapsedSeconds() * 1000.0 >= GetPeriod())
                 m_dueOnDelivery = true;
         }
     }
