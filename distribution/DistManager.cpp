@@ -106,9 +106,12 @@ int CDistManager::Step()
 
 // Rests until the next job falls due or a held answer may go, unless answers
 // wait to be delivered or the link cannot say when answers come (then any
-// queued job keeps it looking).
+// queued job keeps it looking). A job due again by the time its answer was
+// delivered goes at once: resting first would add a wake-up to every read.
 int CDistManager::GetRestMs()
 {
+    if (m_dueOnDelivery.exchange(false))
+        return kRunNow;
     CSingleLock lock(&m_queue.m_lock, TRUE);
     if (m_queue.HasMarkedForDelivery() || !m_deferredAnswers.IsEmpty())
         return GetPeriod();
@@ -472,6 +475,10 @@ void CDistManager::Deliver()
         if (job->m_state == kJobAnswered) {
             job->m_state = kJobReady;
             m_queue.Schedule(job);
+            // Not sooner than a period after it last went: a link that answers
+            // at once must not turn a job of no period into a busy loop.
+            if (job->IsDue() && job->m_submitTimer.GetElapsedSeconds() * 1000.0 >= GetPeriod())
+                m_dueOnDelivery = true;
         }
     }
     // Receivers leave only under the queue's lock, held here: each one is still there.

@@ -6,6 +6,7 @@
 // notification subscriptions and lends the link out for synchronous work.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "distribution/AmpMsgNotificationList.h"
@@ -105,6 +106,8 @@ private:
     CAmpMsgNotificationList m_notifications;
     CList<CAmpResponseToDistMngr> m_deferredAnswers;  // touched by the cycle only
     bool m_linkWakes = false;  // the link wakes the thread when it leaves an answer
+    // A job was due again when its answer was delivered: the next cycle runs at once.
+    std::atomic<bool> m_dueOnDelivery{false};
     CMutex m_monitorLock;
     CMonitorDistCenterQueryDataMapQ* m_monitorQueue = nullptr;
 };

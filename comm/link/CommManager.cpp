@@ -135,7 +135,7 @@ void CCommManager::WakeTaker()
 void CCommManager::SubmitJob(const CAmpQryCmdFromDistMngr& job)
 {
     if (QueueJob(job))
-        Wake();
+        WakeForQueuedJob();
 }
 
 // One wake for the whole batch: woken by the first job, the cycle would
@@ -146,6 +146,17 @@ void CCommManager::SubmitJobs(const std::vector<CAmpQryCmdFromDistMngr>& jobs)
     for (const CAmpQryCmdFromDistMngr& job : jobs)
         queued = QueueJob(job) || queued;
     if (queued)
+        WakeForQueuedJob();
+}
+
+// While the port works on a request whose answer will wake the cycle, a job
+// framed now would only wait behind it: the answer's cycle frames it, so a
+// read costs the cycle one wake-up instead of two. The port lowers the flag
+// before it hands the answer over, so a job queued before this look is seen
+// by the cycle that answer starts.
+void CCommManager::WakeForQueuedJob()
+{
+    if (!m_portAnswerUnderway.load())
         Wake();
 }
 
@@ -453,8 +464,10 @@ int CCommManager::DispatchResponse(const CAmpResponseMsg& message)
 
 void CCommManager::OnStart()
 {
-    if (m_port)
+    if (m_port) {
         m_port->SetReader(this);
+        m_port->SetAnswerFlag(&m_portAnswerUnderway);
+    }
 }
 
 // With nothing to send and a port that says when bytes come, the cycle has
@@ -1066,6 +1079,7 @@ void CCommManager::ClosePort()
         m_port->Close();
     delete m_port;
     m_port = nullptr;
+    m_portAnswerUnderway = false;
 }
 
 void CCommManager::EmptyQueues()

@@ -150,6 +150,7 @@ private:
 
     // False when the job was answered with an error instead.
     bool QueueJob(const CAmpQryCmdFromDistMngr& job);
+    void WakeForQueuedJob();
     void AppendErrorResponse(const CAmpQryCmdFromDistMngr& job, WORD error);
     void PostResponse(const CAmpResponseToDistMngr& response);
     void WakeTaker();
@@ -204,6 +205,8 @@ private:
     bool m_takerWakeOwed = false;  // the cycle's thread only
     // The last read filled the buffer or the ring: more may wait in the port.
     bool m_portMayHoldMore = false;
+    // Raised by the port while an answer is on its way: its arrival runs the cycle.
+    std::atomic<bool> m_portAnswerUnderway{false};
     DWORD m_bytesIn = 0;
     DWORD m_bytesOut = 0;
     int m_requestedLinkType = -1;

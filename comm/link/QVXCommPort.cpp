@@ -11,6 +11,12 @@ void CQVXCommPort::WakeReader()
         reader->Wake();
 }
 
+void CQVXCommPort::NoteAnswerUnderway(bool underway)
+{
+    if (std::atomic<bool>* flag = m_answerUnderway.load())
+        flag->store(underway);
+}
+
 void CQVXCommPort::WaitForArrival(int ms)
 {
     if (ms <= 0)

@@ -46,6 +46,10 @@ public:
     // the reader keeps looking every cycle.
     void SetReader(CDThread* reader) { m_reader = reader; }
     virtual bool WakesReader() { return false; }
+    // A flag of the reader's that the port raises while an answer it will hand
+    // over (and so wake the reader with) is on its way; null for none. Work
+    // for the reader meanwhile can wait for that wake.
+    void SetAnswerFlag(std::atomic<bool>* underway) { m_answerUnderway = underway; }
     // For a caller that reads the port itself (opening the link, synchronous
     // mode): returns when bytes arrived (or, on a port that can tell, its
     // answers are all in) since the last such return, or when the time is up.
@@ -62,10 +66,13 @@ protected:
     void WakeReader();
     // Ends a wait for arrival without bytes: a port that tells its pending answers has none left.
     void EndArrivalWait() { m_arrival.SetEvent(); }
+    // Raised before the wait for an answer, lowered before the answer goes to the reader.
+    void NoteAnswerUnderway(bool underway);
 
     CString m_name;
     BYTE m_openState = 0;
     CMutex m_lock;  // guards the open state and the name
     std::atomic<CDThread*> m_reader{nullptr};
+    std::atomic<std::atomic<bool>*> m_answerUnderway{nullptr};
     CEvent m_arrival;  // auto-reset: an arrival before the wait is kept for it
 };

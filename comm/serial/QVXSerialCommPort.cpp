@@ -217,6 +217,7 @@ int CQVXSerialCommPort::Purge(int /*what*/)
         m_txRing.Clear();
         m_rxRing.Clear();
     }
+    NoteAnswerUnderway(false);  // the dropped reads are answered by no one
     CSingleLock lock(&m_transactionLock, TRUE);
     if (m_device.Purge(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR) != ERROR_SUCCESS)
         return 0;
@@ -336,7 +337,7 @@ CQVXSerialCommPort::Outcome CQVXSerialCommPort::Transaction(int address, WORD co
             outcome.width = 1;
             return outcome;
         }
-        SleepUntil(MsAfter(tryStart, 1));
+        SleepUntil(FirstLookAtReply(tryStart, address, code, length));
         int replyAddress = 0;
         LONG replyValue = 0;
         int replyWidth = 1;
@@ -347,6 +348,7 @@ CQVXSerialCommPort::Outcome CQVXSerialCommPort::Transaction(int address, WORD co
         outcome.value = error;
         outcome.width = replyWidth;
         if (error == AMP_ERR_NONE && replyAddress == address) {
+            LearnFromReply(address, code, replyWidth);
             outcome.ok = true;
             outcome.value = replyValue;
             return outcome;
@@ -385,6 +387,35 @@ CQVXSerialCommPort::Outcome CQVXSerialCommPort::Transaction(int address, WORD co
     return outcome;
 }
 
+// The request's 1 ms pause, or longer when a reply as wide as the drive's
+// last one to this code cannot be whole by then, given the line's pace and
+// how late the drive's replies have come: a look at part of a reply costs a
+// second wake-up for the rest.
+std::chrono::steady_clock::time_point CQVXSerialCommPort::FirstLookAtReply(std::chrono::steady_clock::time_point sent,
+                                                                          int address, WORD code, int requestBytes)
+{
+    const auto known = m_replyWidths.find(ReplyKey(address, code));
+    const int replyBytes = (known == m_replyWidths.end() ? 0 : known->second) + 3;
+    const std::chrono::duration<double> onLine(m_device.ByteSeconds() * (requestBytes + replyBytes));
+    const auto whole = sent + std::chrono::duration_cast<std::chrono::nanoseconds>(onLine) + m_replyLateness[address & 31];
+    return std::max(MsAfter(sent, 1), whole);
+}
+
+// A reply found whole at the first look lets the next look come a little
+// sooner; one that was not makes it come later. So the first look keeps
+// finding most replies whole, and waits no longer than it needs to.
+void CQVXSerialCommPort::LearnFromReply(int address, WORD code, int width)
+{
+    if (m_replyWidths.size() >= kRememberedReplyWidths)
+        m_replyWidths.clear();
+    m_replyWidths[ReplyKey(address, code)] = static_cast<BYTE>(width);
+    auto& lateness = m_replyLateness[address & 31];
+    if (m_replyLooks == 1)
+        lateness = std::max(lateness - kLatenessStep, std::chrono::nanoseconds(0));
+    else
+        lateness = std::min(lateness + kLatenessStep * 5, kMaxLateness);
+}
+
 void CQVXSerialCommPort::DropLateReply()
 {
     Sleep(kRetryPauseMs);
@@ -402,7 +433,9 @@ int CQVXSerialCommPort::ReadReply(int timeoutMs, int& replyAddress, LONG& value,
     int held = 0;
     int heldAtPacedWait = 0;
     width = 1;
+    m_replyLooks = 0;
     for (;;) {
+        ++m_replyLooks;
         const int count = m_device.ReadBytes(reply + held, kMaxReply - held, FALSE);
         if (count < 0) {
             Trace("<Read error>");
@@ -500,21 +533,38 @@ int CQVXSerialCommPort::Step()
 // them it rests until the manager writes or synchronous mode ends.
 int CQVXSerialCommPort::GetRestMs()
 {
+    // The quiet after a reply holds the next request back at least a
+    // period: the rest would only add a wake-up before the quiet's own.
     if (HoldsWholeFrame())
-        return GetPeriod();
+        return m_lineQuietUntil - std::chrono::steady_clock::now() >= std::chrono::milliseconds(GetPeriod()) ? kRunNow
+                                                                                                             : GetPeriod();
     const int timed = MsUntilTimedWork();
     if (timed < 0)
         return kRestUntilWoken;
     return std::max(timed, GetPeriod());
 }
 
-bool CQVXSerialCommPort::HoldsWholeFrame()
+int CQVXSerialCommPort::PeekFrameHeader()
 {
-    CSingleLock lock(&m_txLock, TRUE);
     RingBuffState start;
     m_txRing.SaveState(start);
     const int header = m_txRing.GetByte();
     m_txRing.RestoreState(start);
+    return header;
+}
+
+// A read frame is answered whatever becomes of it (a reply or an error frame).
+bool CQVXSerialCommPort::ReadFrameWaits()
+{
+    CSingleLock lock(&m_txLock, TRUE);
+    const int header = PeekFrameHeader();
+    return header >= 0 && (header >> 5) == 0;
+}
+
+bool CQVXSerialCommPort::HoldsWholeFrame()
+{
+    CSingleLock lock(&m_txLock, TRUE);
+    const int header = PeekFrameHeader();
     if (header < 0)
         return false;
     // A header with too wide a field is dropped by the next cycle.
@@ -602,6 +652,7 @@ void CQVXSerialCommPort::HandleFrame(const BYTE* frame)
 
 void CQVXSerialCommPort::HandleRead(int address, WORD code)
 {
+    NoteAnswerUnderway(true);  // every outcome below writes a frame
     const Outcome outcome = Transaction(address, code, 0, 0, kTransactionTimeoutMs, false);
     if (outcome.ok) {
         // The drive gets its 2 ms of quiet after a good reply before the line
@@ -778,6 +829,9 @@ void CQVXSerialCommPort::WriteTimeStampFrame()
 // A frame goes in whole or not at all: half a frame would garble the stream.
 bool CQVXSerialCommPort::PutFrame(const BYTE* frame, int length, const char* key, const char* text)
 {
+    // A read waiting next keeps the flag up: its answer wakes the reader
+    // however long this thread takes to reach it.
+    NoteAnswerUnderway(ReadFrameWaits());
     {
         CSingleLock lock(&m_rxLock, TRUE);
         if (m_rxRing.GetSize() - m_rxRing.GetCount() - 1 >= length) {

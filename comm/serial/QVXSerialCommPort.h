@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <unordered_map>
 
 #include "comm/link/QVXCommPort.h"
 #include "comm/serial/SerialDevicePort.h"
@@ -69,6 +70,10 @@ private:
     // Sleeps for the time the missing bytes of a begun reply (its first byte
     // given) take on the line, at most the time left.
     void WaitForRestOfReply(BYTE header, int held, double leftMs);
+    std::chrono::steady_clock::time_point FirstLookAtReply(std::chrono::steady_clock::time_point sent, int address,
+                                                           WORD code, int requestBytes);
+    void LearnFromReply(int address, WORD code, int width);
+    static DWORD ReplyKey(int address, WORD code) { return (static_cast<DWORD>(address) << 16) | code; }
     void DropLateReply();
     bool IsClosing();
     bool IsSilent();
@@ -76,6 +81,8 @@ private:
     // The module's side.
     bool TakeFrame(BYTE* frame);
     bool HoldsWholeFrame();
+    bool ReadFrameWaits();
+    int PeekFrameHeader();  // under the transmit lock; -1 when empty
     // Milliseconds until the next poll slot or probe is due; -1 when none.
     int MsUntilTimedWork();
     void HandleFrame(const BYTE* frame);
@@ -107,6 +114,15 @@ private:
     CMutex m_txLock;
     CMutex m_transactionLock;
     std::chrono::steady_clock::time_point m_lineQuietUntil{};  // no request before this
+    // The width of each register's last good reply, by drive and code (under
+    // the transaction lock); forgotten whole when too many are kept.
+    static constexpr size_t kRememberedReplyWidths = 4096;
+    std::unordered_map<DWORD, BYTE> m_replyWidths;
+    // By drive: how much later than the line allows its replies are whole.
+    static constexpr std::chrono::nanoseconds kLatenessStep{5000};
+    static constexpr std::chrono::nanoseconds kMaxLateness{200000};
+    std::chrono::nanoseconds m_replyLateness[32] = {};
+    int m_replyLooks = 0;  // the reads the last reply took
     CHPTimer m_timeStampClock;
     DWORD m_timeStamps = 0;
     DWORD m_echo = 0;

@@ -616,6 +616,13 @@ public:
         QueueFrame(frame);
         WakeReader();
     }
+    // As a port that has written a request and waits for its answer.
+    void AwaitAnswer() { NoteAnswerUnderway(true); }
+    void Answer(const CAmpMsg& frame)
+    {
+        NoteAnswerUnderway(false);
+        Arrive(frame);
+    }
 };
 
 class CountingManager : public TestableCommManager {
@@ -725,4 +732,47 @@ TEST(CommManagerRestTest, AJobQueuedToARestingManagerIsWrittenInTheNextCycle)
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_EQ(responses[0].m_jobId, 7u);
     EXPECT_EQ(responses[0].m_value, 99);
+}
+
+// A job submitted while the port waits for an answer would only queue behind
+// that request: it costs the resting cycle no wake-up, and the cycle the
+// answer starts frames it (long before the next look for time-outs).
+TEST(CommManagerRestTest, AJobSubmittedWhileAnAnswerIsUnderwayGoesWithThatAnswersCycle)
+{
+    TestAppServices app;
+    CountingManager manager;
+    auto* port = new WakingTestPort;
+    port->SetOpenState(1);
+    manager.AttachPort(port, TRUE);
+    std::vector<WORD> written;
+    std::mutex writtenLock;
+    port->SetResponder([&](const CAmpMsg& frame, TestCommPort&) {
+        std::lock_guard<std::mutex> lock(writtenLock);
+        if (frame.m_code >= 0x4142)
+            written.push_back(frame.m_code);
+    });
+    auto writtenCount = [&] {
+        std::lock_guard<std::mutex> lock(writtenLock);
+        return written.size();
+    };
+    ASSERT_NE(manager.StartThread(THREAD_PRIORITY_NORMAL, 1), 0);
+    kvtest::SetClockOffset(60000);  // no flush waits for the flush clock
+    manager.SubmitJob(MakeJob(1, 0, 0x4142));
+    ASSERT_TRUE(WaitFor([&] { return writtenCount() == 1 && manager.IsResting(); }));
+
+    port->AwaitAnswer();
+    const long wakes = manager.GetWakeCount();
+    manager.SubmitJob(MakeJob(2, 0, 0x4143));
+    EXPECT_EQ(manager.GetWakeCount(), wakes);
+    port->Answer(CAmpMsg(0, 0x4142, 5, 2));
+    EXPECT_TRUE(WaitFor([&] { return writtenCount() == 2; }, std::chrono::milliseconds(500)));
+
+    const long wakesAfter = manager.GetWakeCount();
+    manager.SubmitJob(MakeJob(3, 0, 0x4144));
+    EXPECT_EQ(manager.GetWakeCount(), wakesAfter + 1) << "with no answer underway a job wakes the cycle";
+    EXPECT_TRUE(WaitFor([&] { return writtenCount() == 3; }));
+    manager.StopThread(1);
+    kvtest::SetClockOffset(0);
+    std::lock_guard<std::mutex> lock(writtenLock);
+    EXPECT_EQ(written, (std::vector<WORD>{0x4142, 0x4143, 0x4144}));
 }

@@ -413,3 +413,27 @@ TEST_F(SerialLinkPort, AnUnpluggedLineRaisesAnAlertAndClosesCleanly)
 }
 
 }  // namespace
+
+// The answer flag tells the communication manager that an answer will wake it:
+// up from a read frame taken until its answer goes, and still up when a read
+// waits next; down once only a write nobody answers follows.
+TEST_F(SerialLinkPort, TheAnswerFlagIsUpOnlyWhileAnAnswerIsSureToCome)
+{
+    sim.AddDrive(2, 650).lateMs = 50;
+    sim.SetRegister(2, kPosition, 7, 2);
+    sim.Start();
+    Connect(2, kFamilyTavro);
+    std::atomic<bool> underway{false};
+    OpenPort();
+    port->SetAnswerFlag(&underway);
+    Send(LinkFrame(2, kPosition, 0, 0));
+    Send(LinkFrame(2, kPosition + 1, 0, 0));
+    Send(LinkFrame(2, kPosition + 2, 5, 2));
+    EXPECT_TRUE(WaitFor([&] { return underway.load(); }));
+    EXPECT_EQ(LinkFrame(2, kPosition, 7, 2), Receive(6));
+    EXPECT_TRUE(underway.load()) << "the second read's answer is still to come";
+    EXPECT_EQ(LinkFrame(2, kPosition + 1, 0, 4), Receive(8));
+    EXPECT_FALSE(underway.load()) << "only a write without echo follows";
+    EXPECT_TRUE(WaitFor([&] { return sim.RequestCount() == 3; }));
+    EXPECT_FALSE(underway.load());
+}

@@ -949,3 +949,50 @@ TEST(DistManagerRestTest, HeldAnswersCostNoWakeUpsUntilTheyAreDue)
     slow.CancelAllQueries();
     manager.Stop();
 }
+
+namespace {
+
+class RestReportingDistManager : public CDistManager {
+public:
+    using CDistManager::CDistManager;
+    using CDistManager::GetRestMs;
+};
+
+}  // namespace
+
+// A read whose period ran out while its answer was on its way goes again
+// straight after the delivery: a rest first would cost every read of a busy
+// line a wake-up. A read delivered before its period is up still rests.
+TEST(DistManagerRestTest, AReadDueWhenItsAnswerIsDeliveredGoesWithoutARest)
+{
+    WakingLink link;
+    RestReportingDistManager manager(&link);
+    CDistMngrResponseReceiver receiver;
+    receiver.SetDistManager(&manager);
+    // Started for its period and its link's wakes, then driven cycle by cycle on the test clock.
+    ASSERT_TRUE(manager.Start());
+    manager.Stop();
+    kvtest::FreezeClock(5000000);
+    receiver.SendQuery(1, ABC, 10);
+    kvtest::AdvanceClock(1);
+    manager.ExecCycle();
+    ASSERT_EQ(link.SubmittedCount(), 1u);
+
+    link.AnswerAll();
+    kvtest::AdvanceClock(3);
+    manager.ExecCycle();
+    EXPECT_GT(manager.GetRestMs(), CDThread::kRunNow) << "answered before its period was up";
+
+    kvtest::AdvanceClock(8);
+    manager.ExecCycle();
+    ASSERT_EQ(link.SubmittedCount(), 2u);
+    link.AnswerAll();
+    kvtest::AdvanceClock(12);
+    manager.ExecCycle();
+    EXPECT_EQ(manager.GetRestMs(), CDThread::kRunNow);
+    manager.ExecCycle();
+    EXPECT_EQ(link.SubmittedCount(), 3u);
+    EXPECT_NE(manager.GetRestMs(), CDThread::kRunNow);
+    receiver.CancelAllQueries();
+    kvtest::ThawClock();
+}
