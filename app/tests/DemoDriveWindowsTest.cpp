@@ -824,8 +824,9 @@ TEST_F(DemoDriveWindowsTest, AnotherMotorShowsTheBandwidthTheGainsGiveIt)
     kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
     Messages();
     // Closed once the drive's column shows what was sent, as a user would see it.
-    EXPECT_TRUE(Wait([&] { return atof(Text(window, IDC_MP_BANDWIDTH_DRIVE)) == shown; }))
-        << Text(window, IDC_MP_BANDWIDTH_DRIVE).GetString();
+    EXPECT_TRUE(Wait([&] {
+        return atof(Text(window, IDC_MP_BANDWIDTH_DRIVE)) == shown && Text(window, IDC_MP_RESISTANCE_DRIVE) == "2.40";
+    })) << Text(window, IDC_MP_BANDWIDTH_DRIVE).GetString() << " " << Text(window, IDC_MP_RESISTANCE_DRIVE).GetString();
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
     ASSERT_TRUE(Wait([&] { return Frame()->GetUpdateList()->IsEmpty(); }));
     Messages();
