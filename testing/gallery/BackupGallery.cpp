@@ -23,20 +23,23 @@ void ShotOfMenuDialog(GalleryShots& shots, CWnd* owner, const char* item, const 
     EXPECT_TRUE(kvtest::ChooseMenuItem(owner, item)) << item;
     EXPECT_TRUE(shown) << item;
 }
+// The dialog a Backup menu item opens on the demo drives.
+void ShotOfDemoMenuDialog(GalleryShots& shots, const char* menuItem)
+{
+    DemoProgram program;
+    ASSERT_TRUE(program.Started());
+    ShotOfMenuDialog(shots, program.Frame(), menuItem, "demo drives");
+}
 }  // namespace
 
 void ShowBackupDialog(GalleryShots& shots)
 {
-    DemoProgram program;
-    ASSERT_TRUE(program.Started());
-    ShotOfMenuDialog(shots, program.Frame(), "&Backup|&Backup Drive...", "demo drives");
+    ShotOfDemoMenuDialog(shots, "&Backup|&Backup Drive...");
 }
 
 void ShowRestoreDialog(GalleryShots& shots)
 {
-    DemoProgram program;
-    ASSERT_TRUE(program.Started());
-    ShotOfMenuDialog(shots, program.Frame(), "&Backup|&Restore Backup...", "demo drives");
+    ShotOfDemoMenuDialog(shots, "&Backup|&Restore Backup...");
 }
 
 // Backup Drive while Motor Safety on the Kreln holds a typed current limit not yet sent.
@@ -57,9 +60,7 @@ void ShowBackupAbandonQuestion(GalleryShots& shots)
 
 void ShowReportDialog(GalleryShots& shots)
 {
-    DemoProgram program;
-    ASSERT_TRUE(program.Started());
-    ShotOfMenuDialog(shots, program.Frame(), "&Backup|Reports|Drive Settings", "demo drives");
+    ShotOfDemoMenuDialog(shots, "&Backup|Reports|Drive Settings");
 }
 
 void ShowEditorTransferDialog(GalleryShots& shots)
