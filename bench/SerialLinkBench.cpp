@@ -6,7 +6,11 @@
 // simulated line and the bench's own waiting thread included, preemptions
 // too); program_wakeups_per_read only the program's threads' wake-ups (their
 // voluntary switches: the serial listener, the serial link port, the
-// communication manager and the distribution manager or its stand-in).
+// communication manager and the distribution manager or its stand-in). Four
+// is the least a read can cost: the port wakes once to send the request after
+// the quiet and once to take the whole reply, the manager once to pass the
+// reply on and the distribution manager once to deliver it; above four is a
+// reply that came later than the port looked for it, or a wake of no use.
 #include <benchmark/benchmark.h>
 
 #include "SerialReads.h"

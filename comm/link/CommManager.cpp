@@ -477,7 +477,11 @@ int CCommManager::GetRestMs()
 {
     if (!m_port || !m_port->WakesReader() || m_portMayHoldMore)
         return GetPeriod();
-    if (m_rawBlocks.GetCount() > 0 || m_txRing.GetCount() > 0 || HasUnsentJob())
+    if (m_rawBlocks.GetCount() > 0)
+        return GetPeriod();
+    // Framed or not, a job behind an answer the port is working on goes with
+    // the cycle that answer wakes: resting a period for it would add a wake-up.
+    if (!m_portAnswerUnderway.load() && (m_txRing.GetCount() > 0 || HasUnsentJob()))
         return GetPeriod();
     const BYTE modeBits = kModeBlockTransfers | kModeTimeStamps;
     if ((m_jobs.GetModeBits() & modeBits) != (m_mode & modeBits))

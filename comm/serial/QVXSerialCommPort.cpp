@@ -411,9 +411,9 @@ void CQVXSerialCommPort::LearnFromReply(int address, WORD code, int width)
     m_replyWidths[ReplyKey(address, code)] = static_cast<BYTE>(width);
     auto& lateness = m_replyLateness[address & 31];
     if (m_replyLooks == 1)
-        lateness = std::max(lateness - kLatenessStep, std::chrono::nanoseconds(0));
+        lateness = std::max(lateness - kLatenessFall, std::chrono::nanoseconds(0));
     else
-        lateness = std::min(lateness + kLatenessStep * 5, kMaxLateness);
+        lateness = std::min(lateness + kLatenessRise, kMaxLateness);
 }
 
 void CQVXSerialCommPort::DropLateReply()

@@ -119,7 +119,10 @@ private:
     static constexpr size_t kRememberedReplyWidths = 4096;
     std::unordered_map<DWORD, BYTE> m_replyWidths;
     // By drive: how much later than the line allows its replies are whole.
-    static constexpr std::chrono::nanoseconds kLatenessStep{5000};
+    // A reply found whole takes a little off; one that was not adds much
+    // more, so about one look in fifty finds a reply still coming.
+    static constexpr std::chrono::nanoseconds kLatenessFall{1000};
+    static constexpr std::chrono::nanoseconds kLatenessRise{50000};
     static constexpr std::chrono::nanoseconds kMaxLateness{200000};
     std::chrono::nanoseconds m_replyLateness[32] = {};
     int m_replyLooks = 0;  // the reads the last reply took

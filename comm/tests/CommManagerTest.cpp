@@ -629,10 +629,17 @@ class CountingManager : public TestableCommManager {
 public:
     ~CountingManager() override { StopThread(1); }
     std::atomic<int> steps{0};
+    // Set before the thread starts; run once when armed, after a cycle and
+    // before the cycle decides how long to rest.
+    std::function<void()> afterStep;
+    std::atomic<bool> afterStepArmed{false};
     int Step() override
     {
         ++steps;
-        return TestableCommManager::Step();
+        const int result = TestableCommManager::Step();
+        if (afterStepArmed.exchange(false))
+            afterStep();
+        return result;
     }
 };
 
@@ -775,4 +782,41 @@ TEST(CommManagerRestTest, AJobSubmittedWhileAnAnswerIsUnderwayGoesWithThatAnswer
     kvtest::SetClockOffset(0);
     std::lock_guard<std::mutex> lock(writtenLock);
     EXPECT_EQ(written, (std::vector<WORD>{0x4142, 0x4143, 0x4144}));
+}
+
+// The distribution manager submits the next job as soon as the cycle wakes it
+// with an answer, often before that cycle has decided how long to rest. While
+// the port works on an answer the job waits for that answer's cycle, so the
+// manager does not run a cycle of its own for it.
+TEST(CommManagerRestTest, AJobSubmittedAsTheCycleEndsWaitsForTheAnswerUnderway)
+{
+    TestAppServices app;
+    CountingManager manager;
+    auto* port = new WakingTestPort;
+    port->SetOpenState(1);
+    manager.AttachPort(port, TRUE);
+    std::atomic<int> written{0};
+    port->SetResponder([&](const CAmpMsg& frame, TestCommPort&) {
+        if (frame.m_code >= 0x4142)
+            ++written;
+    });
+    manager.afterStep = [&] { manager.SubmitJob(MakeJob(2, 0, 0x4143)); };
+    ASSERT_NE(manager.StartThread(THREAD_PRIORITY_NORMAL, 1), 0);
+    kvtest::SetClockOffset(60000);  // no flush waits for the flush clock
+    manager.SubmitJob(MakeJob(1, 0, 0x4142));
+    ASSERT_TRUE(WaitFor([&] { return written.load() == 1 && manager.IsResting(); }));
+
+    port->AwaitAnswer();
+    manager.afterStepArmed = true;
+    manager.Wake();
+    ASSERT_TRUE(WaitFor([&] { return !manager.afterStepArmed.load() && manager.IsResting(); }));
+    const int steps = manager.steps.load();
+    EXPECT_EQ(written.load(), 1) << "the job waits for the answer's cycle";
+
+    kvtest::SetClockOffset(60010);  // nor for the pace of flushes
+    port->Answer(CAmpMsg(0, 0x4142, 5, 2));
+    EXPECT_TRUE(WaitFor([&] { return written.load() == 2; }));
+    EXPECT_EQ(manager.steps.load(), steps + 1) << "the answer's cycle framed it";
+    manager.StopThread(1);
+    kvtest::SetClockOffset(0);
 }
