@@ -697,15 +697,24 @@ TEST_F(CommManagerTest, ACycleWakesTheTakerOfAnswersOnceForAllItFinished)
     manager.SetResponseTaker(nullptr);
 }
 
-// With nothing to send the manager's thread rests; a job queued then is framed
-// and flushed by the very next cycle, and its reply wakes the taker of answers.
-TEST(CommManagerRestTest, AJobQueuedToARestingManagerIsWrittenInTheNextCycle)
-{
+// A manager on its own thread over a port that wakes it, as the real ones do.
+class CommManagerRestTest : public ::testing::Test {
+protected:
+    CommManagerRestTest()
+    {
+        port->SetOpenState(1);
+        manager.AttachPort(port, TRUE);
+    }
+
     TestAppServices app;
     CountingManager manager;
-    auto* port = new WakingTestPort;
-    port->SetOpenState(1);
-    manager.AttachPort(port, TRUE);
+    WakingTestPort* port = new WakingTestPort;  // the manager owns it
+};
+
+// With nothing to send the manager's thread rests; a job queued then is framed
+// and flushed by the very next cycle, and its reply wakes the taker of answers.
+TEST_F(CommManagerRestTest, AJobQueuedToARestingManagerIsWrittenInTheNextCycle)
+{
     std::atomic<int> stepOfWrite{-1};
     port->SetResponder([&](const CAmpMsg& frame, TestCommPort&) {
         if (frame.m_code == 0x4142)
@@ -744,13 +753,8 @@ TEST(CommManagerRestTest, AJobQueuedToARestingManagerIsWrittenInTheNextCycle)
 // A job submitted while the port waits for an answer would only queue behind
 // that request: it costs the resting cycle no wake-up, and the cycle the
 // answer starts frames it (long before the next look for time-outs).
-TEST(CommManagerRestTest, AJobSubmittedWhileAnAnswerIsUnderwayGoesWithThatAnswersCycle)
+TEST_F(CommManagerRestTest, AJobSubmittedWhileAnAnswerIsUnderwayGoesWithThatAnswersCycle)
 {
-    TestAppServices app;
-    CountingManager manager;
-    auto* port = new WakingTestPort;
-    port->SetOpenState(1);
-    manager.AttachPort(port, TRUE);
     std::vector<WORD> written;
     std::mutex writtenLock;
     port->SetResponder([&](const CAmpMsg& frame, TestCommPort&) {
@@ -788,13 +792,8 @@ TEST(CommManagerRestTest, AJobSubmittedWhileAnAnswerIsUnderwayGoesWithThatAnswer
 // with an answer, often before that cycle has decided how long to rest. While
 // the port works on an answer the job waits for that answer's cycle, so the
 // manager does not run a cycle of its own for it.
-TEST(CommManagerRestTest, AJobSubmittedAsTheCycleEndsWaitsForTheAnswerUnderway)
+TEST_F(CommManagerRestTest, AJobSubmittedAsTheCycleEndsWaitsForTheAnswerUnderway)
 {
-    TestAppServices app;
-    CountingManager manager;
-    auto* port = new WakingTestPort;
-    port->SetOpenState(1);
-    manager.AttachPort(port, TRUE);
     std::atomic<int> written{0};
     port->SetResponder([&](const CAmpMsg& frame, TestCommPort&) {
         if (frame.m_code >= 0x4142)
