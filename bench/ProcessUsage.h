@@ -66,6 +66,19 @@ inline std::map<long, long> ProgramThreadWakeups()
     return wakeups;
 }
 
+// One thread's voluntary switches (its wake-ups) by its system id; 0 when unknown.
+inline long ThreadWakeups(long tid)
+{
+    long count = 0;
+    if (FILE* status = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/status").c_str(), "r")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, status))
+            std::sscanf(line, "voluntary_ctxt_switches: %ld", &count);
+        std::fclose(status);
+    }
+    return count;
+}
+
 // The program's thread wake-ups since `before` (threads started since count whole).
 inline long ProgramWakeupsSince(const std::map<long, long>& before)
 {

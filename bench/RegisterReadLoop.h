@@ -24,6 +24,11 @@ struct RegisterReadCounts {
     // Wake-ups of the program's own threads: the bench's thread and the
     // simulated far end left out.
     double programWakeupsPerRead = 0;
+    // Of those, the communication manager's and those of the thread that
+    // takes its answers (the distribution manager or its stand-in); the rest
+    // are the port's.
+    double managerWakeupsPerRead = 0;
+    double takerWakeupsPerRead = 0;
 };
 
 class LinkAnswerTaker : public CDThread {
@@ -87,6 +92,8 @@ RegisterReadCounts TimeRegisterReads(benchmark::State& state, CCommManager& mana
         submit();
 
     RegisterReadCounts counts;
+    const long managerWakeups = ThreadWakeups(manager.GetSystemThreadId());
+    const long takerWakeups = ThreadWakeups(taker.GetSystemThreadId());
     const auto programWakeups = ProgramThreadWakeups();
     const long switches = ProcessSwitches();
     const auto start = std::chrono::steady_clock::now();
@@ -103,6 +110,10 @@ RegisterReadCounts TimeRegisterReads(benchmark::State& state, CCommManager& mana
     counts.wakeupsPerRead = static_cast<double>(ProcessSwitches() - switches) / static_cast<double>(state.iterations());
     counts.programWakeupsPerRead =
         static_cast<double>(ProgramWakeupsSince(programWakeups)) / static_cast<double>(state.iterations());
+    counts.managerWakeupsPerRead = static_cast<double>(ThreadWakeups(manager.GetSystemThreadId()) - managerWakeups) /
+                                   static_cast<double>(state.iterations());
+    counts.takerWakeupsPerRead = static_cast<double>(ThreadWakeups(taker.GetSystemThreadId()) - takerWakeups) /
+                                 static_cast<double>(state.iterations());
     manager.SetResponseTaker(nullptr);
     taker.StopThread(1);
     manager.CloseCommunications();

@@ -11,6 +11,9 @@
 // the quiet and once to take the whole reply, the manager once to pass the
 // reply on and the distribution manager once to deliver it; above four is a
 // reply that came later than the port looked for it, or a wake of no use.
+// port_wakeups_per_read, manager_wakeups_per_read and
+// distribution_wakeups_per_read split them by thread (the port's take in the
+// serial listener's, which waits for line errors only).
 #include <benchmark/benchmark.h>
 
 #include "SerialReads.h"
@@ -39,6 +42,10 @@ void SerialReads(benchmark::State& state)
     state.counters["failed"] = reads.failed;
     state.counters["all_switches_per_read"] = reads.wakeupsPerRead;
     state.counters["program_wakeups_per_read"] = reads.programWakeupsPerRead;
+    state.counters["manager_wakeups_per_read"] = reads.managerWakeupsPerRead;
+    state.counters["distribution_wakeups_per_read"] = reads.takerWakeupsPerRead;
+    state.counters["port_wakeups_per_read"] =
+        reads.programWakeupsPerRead - reads.managerWakeupsPerRead - reads.takerWakeupsPerRead;
 }
 
 // The link alone: the reads submitted straight to the communication manager.

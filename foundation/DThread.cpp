@@ -22,6 +22,12 @@ int CDThread::GetState() const
     return m_state;
 }
 
+DWORD CDThread::GetSystemThreadId() const
+{
+    CSingleLock lock(&m_threadLock, TRUE);
+    return m_thread ? m_thread->m_nThreadID.load() : 0;
+}
+
 int CDThread::GetPeriod() const
 {
     CSingleLock lock(&m_threadLock, TRUE);

@@ -37,6 +37,8 @@ public:
     long GetStepCount() const { return m_steps.load(); }
     // Wakes asked of the thread so far; each may cost it a cycle.
     long GetWakeCount() const { return m_wakes.load(); }
+    // The system's id of the thread, once started; 0 before.
+    DWORD GetSystemThreadId() const;
 
     // GetRestMs's answer for "until woken".
     static constexpr int kRestUntilWoken = -1;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 
+#include <unistd.h>
+
 #include "foundation/DThread.h"
 #include "platform/core/Event.h"
 #include "platform/core/WinThread.h"
@@ -16,12 +18,14 @@ public:
     std::atomic<int> starts{0}, steps{0}, ends{0}, endReason{-1};
     std::atomic<int> stepResult{0};
     std::atomic<int> runsOnThisThread{0};  // at the last start: runs its system thread has served
+    std::atomic<long> systemId{0};          // at the last start: the id the system gives the thread
 
 protected:
     void OnStart() override
     {
         thread_local int served = 0;  // a new system thread starts again from none
         runsOnThisThread = ++served;
+        systemId = static_cast<long>(gettid());
         ++starts;
     }
     int Step() override
@@ -79,14 +83,17 @@ TEST(DThreadTest, RunsCyclesUntilStoppedAndCanRestart)
     EXPECT_EQ(t.ends.load(), 2);
 }
 
+// The system's id of the thread (what a profiler or /proc names it by) stays the same.
 TEST(DThreadTest, EachRunTakesTheThreadKeptFromTheFirst)
 {
     CountingThread t;
+    EXPECT_EQ(t.GetSystemThreadId(), 0u);
     t.stepResult = 1;  // each run ends by itself after one cycle
     for (int run = 1; run <= 3; ++run) {
         ASSERT_NE(t.StartThread(THREAD_PRIORITY_NORMAL, 0), 0);
         ASSERT_TRUE(WaitFor([&] { return t.ends.load() == run && t.GetState() == CDThread::kIdle; }));
         EXPECT_EQ(t.runsOnThisThread.load(), run);
+        EXPECT_EQ(static_cast<long>(t.GetSystemThreadId()), t.systemId.load());
     }
 }
 

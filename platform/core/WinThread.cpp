@@ -1,5 +1,7 @@
 #include "WinThread.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <system_error>
 
@@ -61,6 +63,7 @@ DWORD CWinThread::ResumeThread()
 
 void CWinThread::Body()
 {
+    m_nThreadID = static_cast<DWORD>(gettid());
     {
         std::unique_lock<std::mutex> guard(m_gateMutex);
         m_gateOpened.wait(guard, [this] { return m_gateOpen; });

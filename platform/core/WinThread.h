@@ -2,6 +2,7 @@
 // applied, so no privileges are needed.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,8 @@ public:
     bool IsCurrentThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
     BOOL m_bAutoDelete = TRUE;
+    // The system's id of the thread (its Linux thread id), 0 until it has begun.
+    std::atomic<DWORD> m_nThreadID{0};
 
 private:
     void Body();
