@@ -448,17 +448,22 @@ TEST_F(ControlPanelTest, LampsAndTheMarkerReadFromTheImage)
     SetRegister(kTavro, SSF, 0x40);
     ASSERT_TRUE(Wait([&] { return Near(pixel(state), RGB(190, 0, 0)); })) << "Fault";
 
-    // The marker: a red line at the set-point's place on a black bar.
+    // The marker: a red line at the set-point's place on a black bar. The drive holds whole
+    // units of its velocity scale, so the bar settles on the typed value as the drive's reading
+    // brings it back, not on the typed value itself.
     Enter(dlg, "1,000");
     const CPanelCommandBar& bar = dlg->Bar(0);
+    CPanelScaling scaling;
+    ASSERT_TRUE(dlg->BuildScaling(scaling));
+    const double held = scaling.EngineeringFromDrive(scaling.DriveFromEngineering(1000));
+    ASSERT_GT(std::fabs(held - 1000), 1.0) << "a set-point the drive cannot hold exactly";
     int x = -1;
-    // The bar follows the drive's reading, which a loaded machine may catch on its way to the
-    // set-point: the marker is read once it has settled there.
     ASSERT_TRUE(Wait([&] {
         x = CPanelBarMath::MarkerX(*bar.m_mode, dlg->GetBarValue(), 0, bar.m_width);
-        return std::fabs(dlg->GetBarValue() - 1000) < 0.5 && bar.m_drawnX == x;
+        return std::fabs(dlg->GetBarValue() - held) < 0.5 && bar.m_drawnX == x;
     })) << dlg->GetBarValue();
-    EXPECT_NEAR(x, bar.m_width * 3 / 4, 2);
+    const double min = bar.m_mode->Min(), max = bar.m_mode->Max();
+    EXPECT_NEAR(x, bar.m_width * (held - min) / (max - min), 2);
     CBitmap image;
     Render(*dlg, image);
     const int y = bar.m_rect.CenterPoint().y;
