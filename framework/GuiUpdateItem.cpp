@@ -187,7 +187,7 @@ std::optional<CGlobalParameterSnapshot> CGuiUpdateItem::GetGlobalParameter(int i
         return std::nullopt;
     CGlobalParameterSnapshot snapshot;
     snapshot.id = id;
-    snapshot.valid = m_pList->GetParameterTable()->GetParameterValue(GetDrive(), id, snapshot.value);
+    snapshot.valid = GetGlobalParameterValue(-1, id, snapshot.value);
     if (!snapshot.valid)
         snapshot.value = 0.0;
     return snapshot;

@@ -6,9 +6,9 @@
 #include "DemoProgram.h"
 #include "GalleryWindows.h"
 #include "app/tools/QvxEditorFrame.h"
-#include "resources/ids/MotorSafetyIds.h"
 #include "app/tools/QvxEditorFrameList.h"
 #include "platform/ui/UserInput.h"
+#include "resources/ids/MotorSafetyIds.h"
 
 namespace {
 // Takes the dialog the menu command opens, then cancels it.
