@@ -3,7 +3,9 @@
 // the whole engine (the distribution manager in front), and what the line
 // allows: the wire alone, and the wire plus the waits each read transaction
 // must keep. Shared by the serial and UDP link benches, so the UDP figure
-// compares with a serial rate of the same run.
+// compares with a serial rate of the same run. The simulated line keeps exact
+// times (its thread spins rather than sleeps), so a read takes what the wire
+// and the program take, not the stand-in's own wake-ups.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -74,6 +76,7 @@ struct SerialLine {
             app.Assign(address, "Drive");
         }
         sim.SetBaudRate(kBaud);
+        sim.SetExactTiming(true);
         sim.Start();
         manager.SetPortFactory(&factory);
     }

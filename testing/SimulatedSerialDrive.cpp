@@ -80,7 +80,7 @@ void SimulatedSerialDrive::Run()
     pthread_setname_np(pthread_self(), "sim-serial");
     while (!m_stop) {
         pollfd fd = {m_pty.master(), POLLIN, 0};
-        if (poll(&fd, 1, 2) <= 0 || !(fd.revents & POLLIN))
+        if (poll(&fd, 1, m_exact ? 0 : 2) <= 0 || !(fd.revents & POLLIN))
             continue;
         uint8_t chunk[256];
         const ssize_t n = read(m_pty.master(), chunk, sizeof chunk);
@@ -180,6 +180,16 @@ void SimulatedSerialDrive::Answer(const std::vector<uint8_t>& request)
     SendPaced(reply, m_lineFreeAt + std::chrono::milliseconds(d.lateMs.load()), std::chrono::milliseconds(d.stallMs.load()));
 }
 
+void SimulatedSerialDrive::WaitUntil(std::chrono::steady_clock::time_point due) const
+{
+    if (!m_exact) {
+        std::this_thread::sleep_until(due);
+        return;
+    }
+    while (std::chrono::steady_clock::now() < due) {
+    }
+}
+
 // The reply starts on the wire once the request is in (and any lateness has
 // passed), whenever this thread gets to run: a late wake-up sends the bytes
 // whose time has come at once, as a UART's buffer would hold them, so the
@@ -196,7 +206,7 @@ void SimulatedSerialDrive::SendPaced(const std::vector<uint8_t>& bytes, std::chr
     auto due = start;
     for (size_t i = 0; i < bytes.size(); ++i) {
         due += byteTime + (i == 1 ? stall : std::chrono::milliseconds(0));
-        std::this_thread::sleep_until(due);
+        WaitUntil(due);
         m_pty.Send({bytes[i]});
     }
     m_lineFreeAt = due;

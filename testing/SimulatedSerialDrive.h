@@ -48,6 +48,11 @@ public:
 
     // Pace the bytes on the line at this rate (0: as fast as the pty goes).
     void SetBaudRate(int baud) { m_baud = baud; }
+    // Keep the line's times exact: the line's thread spins instead of
+    // sleeping, so its own wake-ups (tens of microseconds each on a virtual
+    // machine) add nothing to a request's or a reply's time on the wire, as
+    // on a real line. For benches: it keeps a core busy.
+    void SetExactTiming(bool exact) { m_exact = exact; }
 
     void Start();
     void Stop();
@@ -66,10 +71,12 @@ private:
     void SendPaced(const std::vector<uint8_t>& bytes, std::chrono::steady_clock::time_point start,
                    std::chrono::milliseconds stall);
     std::chrono::nanoseconds ByteTime() const;
+    void WaitUntil(std::chrono::steady_clock::time_point due) const;
 
     PtyPair m_pty;
     std::map<int, std::unique_ptr<Drive>> m_drives;
     std::atomic<int> m_baud{0};
+    std::atomic<bool> m_exact{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     std::vector<uint8_t> m_pending;

@@ -120,9 +120,9 @@ private:
     std::unordered_map<DWORD, BYTE> m_replyWidths;
     // By drive: how much later than the line allows its replies are whole.
     // A reply found whole takes a little off; one that was not adds much
-    // more, so about one look in fifty finds a reply still coming.
-    static constexpr std::chrono::nanoseconds kLatenessFall{1000};
-    static constexpr std::chrono::nanoseconds kLatenessRise{50000};
+    // more, so about one look in a hundred finds a reply still coming.
+    static constexpr std::chrono::nanoseconds kLatenessFall{200};
+    static constexpr std::chrono::nanoseconds kLatenessRise{20000};
     static constexpr std::chrono::nanoseconds kMaxLateness{200000};
     std::chrono::nanoseconds m_replyLateness[32] = {};
     int m_replyLooks = 0;  // the reads the last reply took
