@@ -399,6 +399,13 @@ TEST_F(ControlPanelTest, AHeldJogRepeatsUntilReleased)
     ASSERT_TRUE(Wait([&] { return dlg->GetHeldJog() == IDC_CPANEL_FINE_UP; }));
     kvtest::CloseWindow(dlg);
     ASSERT_TRUE(Wait([&] { return m_frame.m_list.IsEmpty(); }));
+    // A step sent just before the close may still be on its way to the drive.
+    LONG lastSent = Register(kTavro, kCommand);
+    EXPECT_TRUE(Wait([&] {
+        for (LONG value : m_trace.Take(kTavro, kCommand))
+            lastSent = value;
+        return Register(kTavro, kCommand) == lastSent;
+    }));
     EXPECT_FALSE(Changes(kCommand));
 }
 
