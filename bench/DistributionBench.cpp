@@ -164,75 +164,132 @@ BENCHMARK(BM_CycleAgainstDue)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Iterations(100
 void BM_CycleAgainstTotal(benchmark::State& state) { RunDueCycles(state, 1, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_CycleAgainstTotal)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
-// One cycle's cost with the jobs due as drive windows make them: N reads at a
-// mix of the periods windows use (50 ms to 2 s), opened one after another over
-// the first second so their turns fall at phases of their own, then left to
-// settle (repeating reads drift into shared turns) for three seconds of clock.
-// A cycle per simulated millisecond, every read answered at once: most cycles
-// find nothing due, a few a batch. Reports the cost of the average cycle with
-// the jobs due in it, the largest batch and the share of cycles with work, and
-// the CPU per due job: over every cycle (cpu_s_per_due_job) and over the
-// cycles with work alone (busy_cpu_s_per_due_job; the thread rests through
-// the others).
+// N reads as drive windows make them: a mix of the periods windows use (50 ms
+// to 2 s), opened one after another over the first second so their turns fall
+// at phases of their own, then left to settle (repeating reads drift into
+// shared turns) for three seconds of clock. A cycle per simulated
+// millisecond, every read answered at once: most cycles find nothing due, a
+// few a batch. The rig keeps its own clock, so two rigs can take turns.
+class RealisticSpread {
+public:
+    explicit RealisticSpread(int total) : m_manager(std::make_unique<CDistManager>(&m_link))
+    {
+        static constexpr WORD kPeriods[] = {50, 100, 200, 200, 500, 1000, 1000, 2000};
+        m_link.m_autoAnswer = true;
+        kvtest::FreezeClock(m_now);
+        const int opened = std::max(1, total / 1000);  // reads opened per millisecond
+        for (int i = 0; i < total; ++i) {
+            auto receiver = std::make_unique<CountingReceiver>();
+            receiver->SetDistManager(m_manager.get());
+            receiver->SendQuery(static_cast<BYTE>(1 + i % 2), static_cast<WORD>(1000 + i),
+                                kPeriods[i % std::size(kPeriods)]);
+            m_receivers.push_back(std::move(receiver));
+            if (i % opened == opened - 1)
+                Cycle();
+        }
+        for (int t = 0; t < 3000; ++t)
+            Cycle();
+    }
+    ~RealisticSpread()
+    {
+        m_receivers.clear();
+        m_manager.reset();
+    }
+    // Takes the clock over where this rig left it.
+    void Resume() const { kvtest::FreezeClock(m_now); }
+    // One millisecond's cycle; the jobs it sent.
+    size_t Cycle()
+    {
+        kvtest::AdvanceClock(1);
+        ++m_now;
+        m_manager->ExecCycle();
+        // The fake keeps what it is given; dropping it keeps its cost out of the figures.
+        std::lock_guard<std::mutex> lock(m_link.m_mutex);
+        const size_t submitted = m_link.m_submitted.size();
+        m_link.m_submitted.clear();
+        m_link.m_overtime.clear();
+        return submitted;
+    }
+    int JobCount() const { return m_manager->GetJobCount(); }
+
+private:
+    ULONGLONG m_now = 1000000;
+    FakeCommLink m_link;
+    std::unique_ptr<CDistManager> m_manager;
+    std::vector<std::unique_ptr<CountingReceiver>> m_receivers;
+};
+
+// CPU of the cycles with work and the jobs they sent.
+struct DueJobCost {
+    double busyCpu = 0;
+    size_t due = 0;
+    size_t largest = 0;
+    long busyCycles = 0;
+    void Cycle(RealisticSpread& rig)
+    {
+        const double before = ThreadCpuSeconds();
+        const size_t sent = rig.Cycle();
+        if (sent > 0) {
+            busyCpu += ThreadCpuSeconds() - before;
+            ++busyCycles;
+        }
+        due += sent;
+        largest = std::max(largest, sent);
+    }
+    double PerDueJob() const { return due ? busyCpu / static_cast<double>(due) : 0.0; }
+};
+
+// One cycle's cost with N reads spread as windows make them. Reports the cost
+// of the average cycle with the jobs due in it, the largest batch and the
+// share of cycles with work, and the CPU per due job: over every cycle
+// (cpu_s_per_due_job) and over the cycles with work alone
+// (busy_cpu_s_per_due_job; the thread rests through the others).
 void BM_CycleRealisticSpread(benchmark::State& state)
 {
-    static constexpr WORD kPeriods[] = {50, 100, 200, 200, 500, 1000, 1000, 2000};
-    const int total = static_cast<int>(state.range(0));
-    kvtest::FreezeClock(1000000);
-    auto link = std::make_unique<FakeCommLink>();
-    link->m_autoAnswer = true;
-    auto manager = std::make_unique<CDistManager>(link.get());
-    std::vector<std::unique_ptr<CountingReceiver>> receivers;
-    auto cycle = [&] {
-        kvtest::AdvanceClock(1);
-        manager->ExecCycle();
-        // The fake keeps what it is given; dropping it keeps its cost out of the figures.
-        std::lock_guard<std::mutex> lock(link->m_mutex);
-        const size_t submitted = link->m_submitted.size();
-        link->m_submitted.clear();
-        link->m_overtime.clear();
-        return submitted;
-    };
-    const int opened = std::max(1, total / 1000);  // reads opened per millisecond
-    for (int i = 0; i < total; ++i) {
-        auto receiver = std::make_unique<CountingReceiver>();
-        receiver->SetDistManager(manager.get());
-        receiver->SendQuery(static_cast<BYTE>(1 + i % 2), static_cast<WORD>(1000 + i),
-                            kPeriods[i % std::size(kPeriods)]);
-        receivers.push_back(std::move(receiver));
-        if (i % opened == opened - 1)
-            cycle();
-    }
-    for (int t = 0; t < 3000; ++t)
-        cycle();
-
-    size_t submitted = 0;
-    size_t largest = 0;
-    long busy = 0;
-    double busyCpu = 0;
-    for (auto _ : state) {
-        const double before = ThreadCpuSeconds();
-        const size_t due = cycle();
-        if (due > 0)
-            busyCpu += ThreadCpuSeconds() - before;
-        submitted += due;
-        largest = std::max(largest, due);
-        busy += due > 0 ? 1 : 0;
-    }
+    RealisticSpread rig(static_cast<int>(state.range(0)));
+    DueJobCost cost;
+    for (auto _ : state)
+        cost.Cycle(rig);
     const double cycles = static_cast<double>(state.iterations());
     state.counters["cpu_s_per_due_job"] =
-        benchmark::Counter(static_cast<double>(submitted), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["busy_cpu_s_per_due_job"] = submitted ? busyCpu / static_cast<double>(submitted) : 0.0;
-    state.counters["due/cycle"] = static_cast<double>(submitted) / cycles;
-    state.counters["due_jobs/s"] = benchmark::Counter(static_cast<double>(submitted), benchmark::Counter::kIsRate);
-    state.counters["largest_batch"] = static_cast<double>(largest);
-    state.counters["%_cycles_busy"] = 100.0 * static_cast<double>(busy) / cycles;
-    state.counters["jobs"] = manager->GetJobCount();
-    receivers.clear();
-    manager.reset();
+        benchmark::Counter(static_cast<double>(cost.due), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["busy_cpu_s_per_due_job"] = cost.PerDueJob();
+    state.counters["due/cycle"] = static_cast<double>(cost.due) / cycles;
+    state.counters["due_jobs/s"] = benchmark::Counter(static_cast<double>(cost.due), benchmark::Counter::kIsRate);
+    state.counters["largest_batch"] = static_cast<double>(cost.largest);
+    state.counters["%_cycles_busy"] = 100.0 * static_cast<double>(cost.busyCycles) / cycles;
+    state.counters["jobs"] = rig.JobCount();
     kvtest::ThawClock();
 }
 BENCHMARK(BM_CycleRealisticSpread)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// The CPU per due job of 10 000 reads against that of 100, spread as windows
+// make them, the two taking turns a second of clock at a time so that both
+// meet the same machine: on a shared machine the speed of a core drifts over
+// seconds, more than the ratio asks to tell apart. Each turn first runs a
+// fifth of a second unmeasured, so neither pays for the other's use of the
+// caches.
+void BM_DueJobCost10000Against100(benchmark::State& state)
+{
+    RealisticSpread few(100);
+    RealisticSpread many(10000);
+    DueJobCost fewCost;
+    DueJobCost manyCost;
+    for (auto _ : state) {
+        for (auto [rig, cost] : {std::pair{&few, &fewCost}, std::pair{&many, &manyCost}}) {
+            rig->Resume();
+            for (int t = 0; t < 200; ++t)  // its own data back in the caches first
+                rig->Cycle();
+            for (int t = 0; t < 1000; ++t)
+                cost->Cycle(*rig);
+        }
+    }
+    state.counters["busy_cpu_s_per_due_job_100"] = fewCost.PerDueJob();
+    state.counters["busy_cpu_s_per_due_job_10000"] = manyCost.PerDueJob();
+    state.counters["ratio"] = fewCost.PerDueJob() > 0 ? manyCost.PerDueJob() / fewCost.PerDueJob() : 0.0;
+    kvtest::ThawClock();
+}
+BENCHMARK(BM_DueJobCost10000Against100)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Opening N reads, each its own receiver as a window's bound controls are:
 // registers on two drives at the periods windows use, every fourth one a
