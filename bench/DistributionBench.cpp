@@ -172,7 +172,7 @@ BENCHMARK(BM_CycleAgainstTotal)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Itera
 // few a batch. The rig keeps its own clock, so two rigs can take turns.
 class RealisticSpread {
 public:
-    explicit RealisticSpread(int total) : m_manager(std::make_unique<CDistManager>(&m_link))
+    explicit RealisticSpread(int total)
     {
         static constexpr WORD kPeriods[] = {50, 100, 200, 200, 500, 1000, 1000, 2000};
         m_link.m_autoAnswer = true;
@@ -180,7 +180,7 @@ public:
         const int opened = std::max(1, total / 1000);  // reads opened per millisecond
         for (int i = 0; i < total; ++i) {
             auto receiver = std::make_unique<CountingReceiver>();
-            receiver->SetDistManager(m_manager.get());
+            receiver->SetDistManager(&m_manager);
             receiver->SendQuery(static_cast<BYTE>(1 + i % 2), static_cast<WORD>(1000 + i),
                                 kPeriods[i % std::size(kPeriods)]);
             m_receivers.push_back(std::move(receiver));
@@ -190,11 +190,6 @@ public:
         for (int t = 0; t < 3000; ++t)
             Cycle();
     }
-    ~RealisticSpread()
-    {
-        m_receivers.clear();
-        m_manager.reset();
-    }
     // Takes the clock over where this rig left it.
     void Resume() const { kvtest::FreezeClock(m_now); }
     // One millisecond's cycle; the jobs it sent.
@@ -202,7 +197,7 @@ public:
     {
         kvtest::AdvanceClock(1);
         ++m_now;
-        m_manager->ExecCycle();
+        m_manager.ExecCycle();
         // The fake keeps what it is given; dropping it keeps its cost out of the figures.
         std::lock_guard<std::mutex> lock(m_link.m_mutex);
         const size_t submitted = m_link.m_submitted.size();
@@ -210,12 +205,13 @@ public:
         m_link.m_overtime.clear();
         return submitted;
     }
-    int JobCount() const { return m_manager->GetJobCount(); }
+    int JobCount() const { return m_manager.GetJobCount(); }
 
 private:
     ULONGLONG m_now = 1000000;
     FakeCommLink m_link;
-    std::unique_ptr<CDistManager> m_manager;
+    CDistManager m_manager{&m_link};
+    // Last, so the receivers leave the manager before it goes.
     std::vector<std::unique_ptr<CountingReceiver>> m_receivers;
 };
 
@@ -286,7 +282,7 @@ void BM_DueJobCost10000Against100(benchmark::State& state)
     }
     state.counters["busy_cpu_s_per_due_job_100"] = fewCost.PerDueJob();
     state.counters["busy_cpu_s_per_due_job_10000"] = manyCost.PerDueJob();
-    state.counters["ratio"] = fewCost.PerDueJob() > 0 ? manyCost.PerDueJob() / fewCost.PerDueJob() : 0.0;
+    state.counters["cpu_ratio"] = fewCost.PerDueJob() > 0 ? manyCost.PerDueJob() / fewCost.PerDueJob() : 0.0;
     kvtest::ThawClock();
 }
 BENCHMARK(BM_DueJobCost10000Against100)->Iterations(20)->Unit(benchmark::kMillisecond);

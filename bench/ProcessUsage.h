@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,27 @@ inline long ProcessSwitches()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// A thread's voluntary switches (one for each sleep or wait that ended: a
+// wake-up), read from its /proc task directory; -1 when it cannot be read.
+inline long VoluntarySwitches(const std::string& taskDir)
+{
+    FILE* status = std::fopen((taskDir + "/status").c_str(), "r");
+    if (!status)
+        return -1;
+    long count = -1;
+    char line[128];
+    while (std::fgets(line, sizeof line, status))
+        std::sscanf(line, "voluntary_ctxt_switches: %ld", &count);
+    std::fclose(status);
+    return count;
+}
+
+// One thread's wake-ups by its system id; 0 when unknown.
+inline long ThreadWakeups(long tid)
+{
+    return std::max(0L, VoluntarySwitches("/proc/self/task/" + std::to_string(tid)));
 }
 
 // Each thread's voluntary switches (one for each sleep or wait that ended: a
@@ -51,32 +73,12 @@ inline std::map<long, long> ProgramThreadWakeups()
         }
         if (std::strncmp(name, "sim-", 4) == 0)
             continue;
-        FILE* status = std::fopen((dir + "/status").c_str(), "r");
-        if (!status)
-            continue;
-        char line[128];
-        while (std::fgets(line, sizeof line, status)) {
-            long count = 0;
-            if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &count) == 1)
-                wakeups[tid] = count;
-        }
-        std::fclose(status);
+        const long count = VoluntarySwitches(dir);
+        if (count >= 0)
+            wakeups[tid] = count;
     }
     closedir(tasks);
     return wakeups;
-}
-
-// One thread's voluntary switches (its wake-ups) by its system id; 0 when unknown.
-inline long ThreadWakeups(long tid)
-{
-    long count = 0;
-    if (FILE* status = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/status").c_str(), "r")) {
-        char line[128];
-        while (std::fgets(line, sizeof line, status))
-            std::sscanf(line, "voluntary_ctxt_switches: %ld", &count);
-        std::fclose(status);
-    }
-    return count;
 }
 
 // The program's thread wake-ups since `before` (threads started since count whole).

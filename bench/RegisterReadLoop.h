@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "bench/ProcessUsage.h"
@@ -29,6 +30,41 @@ struct RegisterReadCounts {
     // are the port's.
     double managerWakeupsPerRead = 0;
     double takerWakeupsPerRead = 0;
+};
+
+// Started just before a run of reads and read just after it: the run's wall
+// time and the wake-ups it cost, per read.
+class ReadCostMeter {
+public:
+    ReadCostMeter(DWORD managerThread, DWORD takerThread)
+        : m_managerThread(managerThread),
+          m_takerThread(takerThread),
+          m_managerWakeups(ThreadWakeups(managerThread)),
+          m_takerWakeups(ThreadWakeups(takerThread)),
+          m_programWakeups(ProgramThreadWakeups()),
+          m_switches(ProcessSwitches()),
+          m_start(std::chrono::steady_clock::now())
+    {
+    }
+    void Finish(RegisterReadCounts& counts, benchmark::IterationCount reads) const
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        const auto perRead = [reads](long count) { return static_cast<double>(count) / static_cast<double>(reads); };
+        counts.perSecond = static_cast<double>(reads) / seconds;
+        counts.wakeupsPerRead = perRead(ProcessSwitches() - m_switches);
+        counts.programWakeupsPerRead = perRead(ProgramWakeupsSince(m_programWakeups));
+        counts.managerWakeupsPerRead = perRead(ThreadWakeups(m_managerThread) - m_managerWakeups);
+        counts.takerWakeupsPerRead = perRead(ThreadWakeups(m_takerThread) - m_takerWakeups);
+    }
+
+private:
+    DWORD m_managerThread;
+    DWORD m_takerThread;
+    long m_managerWakeups;
+    long m_takerWakeups;
+    std::map<long, long> m_programWakeups;
+    long m_switches;
+    std::chrono::steady_clock::time_point m_start;
 };
 
 class LinkAnswerTaker : public CDThread {
@@ -92,11 +128,7 @@ RegisterReadCounts TimeRegisterReads(benchmark::State& state, CCommManager& mana
         submit();
 
     RegisterReadCounts counts;
-    const long managerWakeups = ThreadWakeups(manager.GetSystemThreadId());
-    const long takerWakeups = ThreadWakeups(taker.GetSystemThreadId());
-    const auto programWakeups = ProgramThreadWakeups();
-    const long switches = ProcessSwitches();
-    const auto start = std::chrono::steady_clock::now();
+    const ReadCostMeter meter(manager.GetSystemThreadId(), taker.GetSystemThreadId());
     for (auto _ : state) {
         CAmpResponseToDistMngr response;
         if (!taker.Next(response, std::chrono::seconds(5))) {
@@ -106,17 +138,9 @@ RegisterReadCounts TimeRegisterReads(benchmark::State& state, CCommManager& mana
         counts.failed += response.m_error != 0 ? 1 : 0;
         submit();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    counts.wakeupsPerRead = static_cast<double>(ProcessSwitches() - switches) / static_cast<double>(state.iterations());
-    counts.programWakeupsPerRead =
-        static_cast<double>(ProgramWakeupsSince(programWakeups)) / static_cast<double>(state.iterations());
-    counts.managerWakeupsPerRead = static_cast<double>(ThreadWakeups(manager.GetSystemThreadId()) - managerWakeups) /
-                                   static_cast<double>(state.iterations());
-    counts.takerWakeupsPerRead = static_cast<double>(ThreadWakeups(taker.GetSystemThreadId()) - takerWakeups) /
-                                 static_cast<double>(state.iterations());
+    meter.Finish(counts, state.iterations());
     manager.SetResponseTaker(nullptr);
     taker.StopThread(1);
     manager.CloseCommunications();
-    counts.perSecond = state.iterations() / seconds;
     return counts;
 }

@@ -135,11 +135,7 @@ inline bool TimeSerialEngineReads(benchmark::State& state, int drives, RegisterR
     for (int i = 0; i < kQueued; ++i)
         window.SendQuery(static_cast<BYTE>(1 + i % drives), static_cast<WORD>(kRegister + i / drives), 1);
 
-    const long managerWakeups = ThreadWakeups(line.manager.GetSystemThreadId());
-    const long distributionWakeups = ThreadWakeups(distribution.GetSystemThreadId());
-    const auto programWakeups = ProgramThreadWakeups();
-    const long switches = ProcessSwitches();
-    const auto start = std::chrono::steady_clock::now();
+    const ReadCostMeter meter(line.manager.GetSystemThreadId(), distribution.GetSystemThreadId());
     for (auto _ : state) {
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -153,20 +149,11 @@ inline bool TimeSerialEngineReads(benchmark::State& state, int drives, RegisterR
         if (window.GetNextResponse(answer))
             reads.failed += answer.m_error != 0 ? 1 : 0;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    reads.wakeupsPerRead = static_cast<double>(ProcessSwitches() - switches) / static_cast<double>(state.iterations());
-    reads.programWakeupsPerRead =
-        static_cast<double>(ProgramWakeupsSince(programWakeups)) / static_cast<double>(state.iterations());
-    reads.managerWakeupsPerRead = static_cast<double>(ThreadWakeups(line.manager.GetSystemThreadId()) - managerWakeups) /
-                                  static_cast<double>(state.iterations());
-    reads.takerWakeupsPerRead =
-        static_cast<double>(ThreadWakeups(distribution.GetSystemThreadId()) - distributionWakeups) /
-        static_cast<double>(state.iterations());
+    meter.Finish(reads, state.iterations());
     window.SetResponseSignal(nullptr);
     window.CancelAllQueries();
     distribution.Stop();
     line.manager.CloseCommunications();
-    reads.perSecond = state.iterations() / seconds;
     return true;
 }
 
