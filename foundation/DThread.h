@@ -37,7 +37,7 @@ public:
     long GetStepCount() const { return m_steps.load(); }
     // Wakes asked of the thread so far; each may cost it a cycle.
     long GetWakeCount() const { return m_wakes.load(); }
-    // The system's id of the thread, once started; 0 before.
+    // The system's id of the thread, from StartThread's return; 0 before.
     DWORD GetSystemThreadId() const;
 
     // GetRestMs's answer for "until woken".

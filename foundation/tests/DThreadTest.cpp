@@ -91,6 +91,7 @@ TEST(DThreadTest, EachRunTakesTheThreadKeptFromTheFirst)
     t.stepResult = 1;  // each run ends by itself after one cycle
     for (int run = 1; run <= 3; ++run) {
         ASSERT_NE(t.StartThread(THREAD_PRIORITY_NORMAL, 0), 0);
+        EXPECT_NE(t.GetSystemThreadId(), 0u) << "known as soon as the thread is started";
         ASSERT_TRUE(WaitFor([&] { return t.ends.load() == run && t.GetState() == CDThread::kIdle; }));
         EXPECT_EQ(t.runsOnThisThread.load(), run);
         EXPECT_EQ(static_cast<long>(t.GetSystemThreadId()), t.systemId.load());

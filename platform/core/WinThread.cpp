@@ -44,6 +44,11 @@ BOOL CWinThread::CreateThread(DWORD flags)
     } catch (const std::system_error&) {
         return FALSE;
     }
+    {
+        // The id is known once this returns, as callers that name the thread expect.
+        std::unique_lock<std::mutex> guard(m_gateMutex);
+        m_gateOpened.wait(guard, [this] { return m_nThreadID.load() != 0; });
+    }
     if (!(flags & CREATE_SUSPENDED))
         ResumeThread();
     return TRUE;
@@ -63,9 +68,10 @@ DWORD CWinThread::ResumeThread()
 
 void CWinThread::Body()
 {
-    m_nThreadID = static_cast<DWORD>(gettid());
     {
         std::unique_lock<std::mutex> guard(m_gateMutex);
+        m_nThreadID = static_cast<DWORD>(gettid());
+        m_gateOpened.notify_all();
         m_gateOpened.wait(guard, [this] { return m_gateOpen; });
     }
     m_proc(m_param);

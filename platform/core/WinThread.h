@@ -35,7 +35,7 @@ public:
     bool IsCurrentThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
     BOOL m_bAutoDelete = TRUE;
-    // The system's id of the thread (its Linux thread id), 0 until it has begun.
+    // The system's id of the thread (its Linux thread id), set before CreateThread returns.
     std::atomic<DWORD> m_nThreadID{0};
 
 private:
