@@ -21,6 +21,7 @@
 #include "framework/GuiUpdateList.h"
 #include "framework/GuiUpdatePropSheet.h"
 #include "framework/QvxGuiEditCtrl.h"
+#include "platform/core/SingleLock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -323,13 +324,22 @@ protected:
 
     // A filter register as the simulated drive holds it: a coefficient by its
     // address (item), or the type word.
+    // Borrows the drive's index register for the look and puts it back, all
+    // under the model's lock: a sent index and its value still in flight meet
+    // the index they were sent with.
     LONG FilterRegister(int drive, const char* mnemonic, int item = -1)
     {
         CDemoRegisterModel& model = m_ports.m_simulator->Model();
-        if (item >= 0)
+        CSingleLock hold(&model.Lock(), TRUE);
+        LONG index = 0;
+        if (item >= 0) {
+            model.GetRegister(drive, demo_codes::WFI, index);
             model.SetRegister(drive, demo_codes::WFI, item, 0);
+        }
         LONG value = 0;
         model.GetRegister(drive, MnemonicToCode(mnemonic), value);
+        if (item >= 0)
+            model.SetRegister(drive, demo_codes::WFI, index, 0);
         return value;
     }
 
