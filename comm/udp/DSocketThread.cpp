@@ -195,17 +195,18 @@ void CDSocketThread::DoReceive()
     // One byte more than the link takes tells an oversized datagram from a full one.
     BYTE buffer[kMaxDatagram + 1];
     const int got = m_socket.Receive(buffer, sizeof buffer);
+    // The error is counted before the tally that tells a watcher it is done.
     if (got > kMaxDatagram) {
-        ++m_oversized;
         CountReceiveError();
+        ++m_oversized;
         return;
     }
     if (got > 0) {
         if (app)
             app->AddDebugMessage("Socket Read Packet");
         if (!m_receive.Append(buffer, got)) {
-            ++m_dropped;
             CountReceiveError();
+            ++m_dropped;
             return;
         }
         if (m_onReceive)
