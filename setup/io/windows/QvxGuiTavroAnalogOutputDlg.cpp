@@ -67,6 +67,8 @@ void CQvxGuiTavroAnalogOutputDlg::BindControls()
     for (int row = 0; row < kEditRows; ++row) {
         const EditRow& r = kRows[row];
         WorkingEdit(row).m_flags |= kCtrlTabOnEnter;
+        // The window has no Send button: Enter, Tab or a spin step writes the field at once.
+        WorkingEdit(row).m_sendOnEntry = 1;
         CAnalogEditFields::BindRow(*this, WorkingEdit(row), m_edits[row * 2 + 1],
                                    {r.work, r.drive, r.reg, r.conversion, r.format, r.name});
         m_spins[row].SubclassDlgItem(r.spin, this);

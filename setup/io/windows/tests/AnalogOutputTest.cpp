@@ -84,6 +84,36 @@ TEST_F(TavroAnalogOutputTest, EditsShowAndSendDriveUnitsOfTheOutputConversions)
         << Register(kTavro, kOutputGain) << " " << Register(kTavro, kOutputOffset);
 }
 
+// The window has no Send button: a gain typed and left with Enter or Tab reaches
+// the drive, the Drive column shows it, and nothing is left unsent.
+TEST_F(TavroAnalogOutputTest, ATypedGainReachesTheDriveOnEnterOrTab)
+{
+    constexpr WORD kAuxGain = 15443;
+    SetRegister(kTavro, kOutputGain, 100);  // 39.06 %
+    SetRegister(kTavro, kAuxGain, 100);
+    auto* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    const struct {
+        int work, drive;
+        WORD reg;
+        UINT key;
+    } rows[] = {{IDC_TAO_OUT_GAIN_WORK, IDC_TAO_OUT_GAIN_DRIVE, kOutputGain, VK_RETURN},
+                {IDC_TAO_AUX_GAIN_WORK, IDC_TAO_AUX_GAIN_DRIVE, kAuxGain, VK_TAB}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reg);
+        ASSERT_TRUE(Wait([&] { return Text(dlg, row.drive) == "39.06"; })) << Text(dlg, row.drive).GetString();
+        auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(dlg->GetDlgItem(row.work));
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        edit->SetSel(0, -1);
+        kvtest::TypeText(edit, "35.15");
+        kvtest::PressKey(edit, row.key);
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, row.reg) == 90; })) << Register(kTavro, row.reg);
+        EXPECT_TRUE(Wait([&] { return Text(dlg, row.drive) == "35.16"; })) << Text(dlg, row.drive).GetString();
+    }
+    EXPECT_EQ(m_frame.m_list.ListUnsentChanges(nullptr), 0) << "the drive holds what was typed";
+}
+
 TEST_F(TavroAnalogOutputTest, TheAuxTestValueIsTheAuxOutputsOwnTestLevel)
 {
     auto* dlg = Open();
