@@ -25,8 +25,17 @@ void CQvxGuiCheckboxCtrl::SetValueText(const char* text)
 {
     CString value(text);
     value.Trim();
-    if (GetSafeHwnd())
-        SetCheck(std::atoi(value));
+    if (!GetSafeHwnd())
+        return;
+    SetCheck(std::atoi(value));
+    // Set like a click: it stays until sent, and a group writes its bit.
+    if (CanBeSent())
+        SetModified(1);
+}
+
+bool CQvxGuiCheckboxCtrl::CanBeSent() const
+{
+    return m_group || m_hasWriteRegister || m_customSendId != -1;
 }
 
 void CQvxGuiCheckboxCtrl::StoreResponse(const CAmpResponseToGui& response)
@@ -110,6 +119,8 @@ void CQvxGuiCheckboxCtrl::RandomExercise(int flags)
     if (!(flags & 0x20) || std::rand() % 10 >= 3 || !GetSafeHwnd() || !IsWindowEnabled())
         return;
     SetCheck(!GetCheck());
+    if (m_group)
+        SetModified(1);
     if (flags & 0x4)
         SendValue();
 }
@@ -117,14 +128,21 @@ void CQvxGuiCheckboxCtrl::RandomExercise(int flags)
 void CQvxGuiCheckboxCtrl::OnClicked()
 {
     ApplyCustomConversion();
+    // A member is marked even when it sends at once: its group writes only the bits the user changed.
+    if (!m_sendOnClick || m_group)
+        SetModified(1);
     if (m_sendOnClick)
         PostMessage(kSendMessage);
-    else
-        SetModified(1);
 }
 
 LRESULT CQvxGuiCheckboxCtrl::OnSendMessage(WPARAM, LPARAM)
 {
-    SendValue();
+    if (!m_group) {
+        SendValue();
+        return 0;
+    }
+    // The group holds the write register; a send it refused leaves the box to follow the drive again.
+    if (!m_group->SendValue())
+        SetModified(0);
     return 0;
 }

@@ -41,6 +41,9 @@ public:
     LRESULT OnSendMessage(WPARAM, LPARAM);
 
 private:
+    // Whether a value set here can reach the drive (alone, through its group or the window).
+    bool CanBeSent() const;
+
     CQvxGuiCheckboxCtrlGroup* m_group = nullptr;
 
     DECLARE_MESSAGE_MAP()

@@ -47,19 +47,41 @@ void CQvxGuiCheckboxCtrlGroup::SetModified(int modified)
 
 void CQvxGuiCheckboxCtrlGroup::StoreResponse(const CAmpResponseToGui& response)
 {
+    m_state = 3;
+    if (response.m_error) {
+        // A failed read says nothing about the word: the members keep what they show.
+        RemoveSentCommand(static_cast<int>(response.m_queryId));
+        return;
+    }
     CAmpResponseToGui shifted = response;
     shifted.m_value = response.m_value + m_receiveOffset;
     for (POSITION pos = m_members.GetHeadPosition(); pos;)
         m_members.GetNext(pos)->StoreResponse(shifted);
     m_lastWord = shifted.m_value;
-    m_state = 3;
+    m_haveWord = 1;
+}
+
+void CQvxGuiCheckboxCtrlGroup::OnPollingChanged(int on)
+{
+    if (!on)
+        m_haveWord = 0;
 }
 
 int CQvxGuiCheckboxCtrlGroup::GetIntValue(int& value)
 {
-    DWORD word = m_keepUnrelatedBits ? static_cast<DWORD>(m_lastWord) : 0;
+    // Bits nobody has read are never written.
+    if (m_keepUnrelatedBits && !m_haveWord)
+        return 0;
+    const DWORD read = static_cast<DWORD>(m_lastWord);
+    DWORD word = m_keepUnrelatedBits ? read : 0;
     for (POSITION pos = m_members.GetHeadPosition(); pos;) {
         CQvxGuiCheckboxCtrl* box = m_members.GetNext(pos);
+        // A box the user left alone writes back what the drive holds, even
+        // when another writer changed it after the box last showed it.
+        if (m_haveWord && !box->IsModified()) {
+            word = (word & ~box->m_bitMask) | (read & box->m_bitMask);
+            continue;
+        }
         int state = 0;
         if (!box->GetIntValue(state))
             return 0;
@@ -95,8 +117,10 @@ void CQvxGuiCheckboxCtrlGroup::RandomExercise(int flags)
         return;
     const int index = PickMember(std::rand() % 32768, m_members.GetCount());
     CQvxGuiCheckboxCtrl* box = m_members.GetAt(m_members.FindIndex(index));
-    if (box->GetSafeHwnd() && box->IsWindowEnabled())
+    if (box->GetSafeHwnd() && box->IsWindowEnabled()) {
         box->SetCheck(!box->GetCheck());
+        box->SetModified(1);
+    }
     if (flags & 0x4)
         SendValue();
 }

@@ -1,5 +1,6 @@
 // CQvxGuiCheckboxCtrlGroup: check boxes that share one register word. It has
-// no window; its value is the word built from its members' bits.
+// no window; its value is the word last read with the bits of the members the
+// user changed set or cleared as they show.
 #pragma once
 
 #include "QvxGuiControl.h"
@@ -18,6 +19,8 @@ public:
     int GetIntValue(int& value) override;
     int GetDoubleValue(double& value) override;
     void RandomExercise(int flags) override;
+    // A word read before polling stopped (another drive, a restore) is not written back.
+    void OnPollingChanged(int on) override;
 
     void AddCheckbox(CQvxGuiCheckboxCtrl* box);
     void RemoveCheckbox(CQvxGuiCheckboxCtrl* box);
@@ -32,4 +35,5 @@ public:
 private:
     CList<CQvxGuiCheckboxCtrl*, CQvxGuiCheckboxCtrl*> m_members;
     LONG m_lastWord = 0;
+    int m_haveWord = 0;
 };

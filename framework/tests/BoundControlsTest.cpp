@@ -286,6 +286,34 @@ TEST_F(BoundControlsTest, CheckBoxMasksGroupsAndLamps)
     ASSERT_TRUE(Wait([&] { return lamps.GetPaintedCount() == painted + 1; }));
 }
 
+// A group writes the word as last read with only the bits the user changed:
+// none before a word was read, none from a failed read, and a box set by a
+// script counts as changed while an untouched one follows the drive.
+TEST_F(BoundControlsTest, AGroupWritesOnlyWhatTheUserChangedOverTheWordLastRead)
+{
+    CBoundControlsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CQvxGuiCheckboxCtrlGroup& group = dlg->m_group;
+    ASSERT_TRUE(Wait([&] { return group.GetState() == 3; }));
+    dlg->GetControlList().StopPollingAll();
+    int value = 0;
+    EXPECT_FALSE(group.GetIntValue(value)) << "a word read before polling stopped is not written back";
+
+    group.StoreResponse(Reply(0xF2));
+    group.StoreResponse(Reply(0, 2, 36));
+    EXPECT_EQ(dlg->m_groupHigh.GetCheck(), 1) << "a failed read changes no box";
+    ASSERT_TRUE(group.GetIntValue(value));
+    EXPECT_EQ(value, 0xF2);
+
+    dlg->m_groupLow.SetValueText("1");
+    EXPECT_TRUE(group.IsModified());
+    group.StoreResponse(Reply(0x30));  // another writer changed the word meanwhile
+    EXPECT_EQ(dlg->m_groupLow.GetCheck(), 1);
+    EXPECT_EQ(dlg->m_groupHigh.GetCheck(), 0);
+    ASSERT_TRUE(group.GetIntValue(value));
+    EXPECT_EQ(value, 0x31);
+}
+
 TEST_F(BoundControlsTest, LampGridAndRandomMemberStayInBounds)
 {
     CBoundControlsDlg* dlg = Open();
