@@ -9,16 +9,21 @@ BEGIN_MESSAGE_MAP(CQvxDedicatedIoSettingsDlg, CGuiUpdateDlg)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr WORD kGroupParameters[2] = {kDedicatedEnableParameter, kDedicatedPolarityParameter};
+struct GroupBinding {
+    WORD parameter;
+    const char* name;
+};
+constexpr GroupBinding kGroups[CQvxDedicatedIoSettingsDlg::kGroupCount] = {
+    {kDedicatedEnableParameter, "Enable"}, {kDedicatedPolarityParameter, "Active High"}};
 constexpr WORD kSettingPollMs = 100;
-constexpr CQvxDedicatedIoSettingsDlg::Setting kSettings[] = {
-    {IDC_DIO_MOTOR_TEMP_ENABLE_WORK, IDC_DIO_MOTOR_TEMP_ENABLE_DRIVE, 0, 64},
-    {IDC_DIO_ENCODER_ENABLE_WORK, IDC_DIO_ENCODER_ENABLE_DRIVE, 0, 2048},
-    {IDC_DIO_DRIVE_TEMP_ENABLE_WORK, IDC_DIO_DRIVE_TEMP_ENABLE_DRIVE, 0, 4096},
-    {IDC_DIO_MOTOR_TEMP_HIGH_WORK, IDC_DIO_MOTOR_TEMP_HIGH_DRIVE, 1, 64},
-    {IDC_DIO_DRIVE_TEMP_HIGH_WORK, IDC_DIO_DRIVE_TEMP_HIGH_DRIVE, 1, 4096},
-    {IDC_DIO_PULL_HIGH_WORK, IDC_DIO_PULL_HIGH_DRIVE, 1, 1},
-    {IDC_DIO_BRAKE_HIGH_WORK, IDC_DIO_BRAKE_HIGH_DRIVE, 1, 2},
+constexpr CQvxDedicatedIoSettingsDlg::Setting kSettings[CQvxDedicatedIoSettingsDlg::kSettingCount] = {
+    {IDC_DIO_MOTOR_TEMP_ENABLE_WORK, IDC_DIO_MOTOR_TEMP_ENABLE_DRIVE, 0, 64, "Motor Over Temp Enable"},
+    {IDC_DIO_ENCODER_ENABLE_WORK, IDC_DIO_ENCODER_ENABLE_DRIVE, 0, 2048, "Encoder Fault Enable"},
+    {IDC_DIO_DRIVE_TEMP_ENABLE_WORK, IDC_DIO_DRIVE_TEMP_ENABLE_DRIVE, 0, 4096, "Drive Over Temp Enable"},
+    {IDC_DIO_MOTOR_TEMP_HIGH_WORK, IDC_DIO_MOTOR_TEMP_HIGH_DRIVE, 1, 64, "Motor Over Temp Active High"},
+    {IDC_DIO_DRIVE_TEMP_HIGH_WORK, IDC_DIO_DRIVE_TEMP_HIGH_DRIVE, 1, 4096, "Drive Over Temp Active High"},
+    {IDC_DIO_PULL_HIGH_WORK, IDC_DIO_PULL_HIGH_DRIVE, 1, 1, "Pull Up/Down Active High"},
+    {IDC_DIO_BRAKE_HIGH_WORK, IDC_DIO_BRAKE_HIGH_DRIVE, 1, 2, "Brake Control Active High"},
 };
 }  // namespace
 
@@ -27,97 +32,40 @@ CQvxDedicatedIoSettingsDlg::CQvxDedicatedIoSettingsDlg() : CGuiUpdateDlg(IDD) {}
 BOOL CQvxDedicatedIoSettingsDlg::OnInitDialog()
 {
     CGuiUpdateDlg::OnInitDialog();
-    // The encoder fault input is always active high.
-    CheckDlgButton(IDC_DIO_ENCODER_HIGH_WORK, BST_CHECKED);
-    CheckDlgButton(IDC_DIO_ENCODER_HIGH_DRIVE, BST_CHECKED);
+    BindControls();
     return TRUE;
 }
 
-const CQvxDedicatedIoSettingsDlg::Setting* CQvxDedicatedIoSettingsDlg::FindSetting(UINT workId)
+// The groups write whole words: each takes the drive's word as last read and
+// changes only the bits of the boxes the user clicked (the framework's group).
+void CQvxDedicatedIoSettingsDlg::BindControls()
 {
-    for (const Setting& setting : kSettings)
-        if (setting.workId == workId)
-            return &setting;
-    return nullptr;
-}
-
-int CQvxDedicatedIoSettingsDlg::SubscribeStatusQueries()
-{
-    const int done = CGuiUpdateDlg::SubscribeStatusQueries();
-    if (done)
-        for (WORD parameter : kGroupParameters)
-            SendQuery(static_cast<BYTE>(GetDrive()), parameter, kSettingPollMs);
-    return done;
-}
-
-void CQvxDedicatedIoSettingsDlg::OnStatusResponse(const CAmpResponseToGui& response)
-{
-    for (int group = 0; group < 2; ++group) {
-        if (response.m_code != kGroupParameters[group] || response.m_write)
-            continue;
-        if (!response.m_error) {
-            const bool first = !m_driveValid[group];
-            m_driveWords[group] = static_cast<DWORD>(response.GetValue());
-            m_driveValid[group] = true;
-            ShowDriveWord(group, m_driveWords[group], first);
-        }
-        return;
+    for (int g = 0; g < kGroupCount; ++g) {
+        CQvxGuiCheckboxCtrlGroup& group = m_groups[g];
+        group.m_keepUnrelatedBits = 1;
+        group.SetPollRegister(kGroups[g].parameter, kSettingPollMs, 0);
+        group.SetWriteRegister(kGroups[g].parameter);
+        group.SetControlName(kGroups[g].name);
+        m_controls.AddControl(&group, g + 1);
     }
-    CGuiUpdateDlg::OnStatusResponse(response);
-}
-
-void CQvxDedicatedIoSettingsDlg::ShowDriveWord(int group, DWORD word, bool first)
-{
-    for (const Setting& setting : kSettings) {
-        if (setting.group != group)
-            continue;
-        const UINT state = (word & setting.mask) ? BST_CHECKED : BST_UNCHECKED;
-        if (IsDlgButtonChecked(setting.driveId) != state)
-            CheckDlgButton(setting.driveId, state);
-        // The working boxes start from the drive and then keep what the user made of them.
-        if (first)
-            CheckDlgButton(setting.workId, state);
+    for (int i = 0; i < kSettingCount; ++i) {
+        const Setting& setting = kSettings[i];
+        CQvxGuiCheckboxCtrl& work = m_work[i];
+        work.SubclassDlgItem(setting.workId, this);
+        work.m_bitMask = setting.mask;
+        // A working box writes its setting as soon as it is clicked.
+        work.m_sendOnClick = 1;
+        work.SetControlName(setting.name);
+        m_groups[setting.group].AddCheckbox(&work);
+        m_controls.AddControl(&work, setting.group + 1);
+        CQvxGuiCheckboxCtrl& drive = m_drive[i];
+        drive.SubclassDlgItem(setting.driveId, this);
+        drive.m_bitMask = setting.mask;
+        drive.SetPollRegister(kGroups[setting.group].parameter, kSettingPollMs, 0);
+        drive.SetControlName(CString(setting.name) + " (Drive)");
+        m_controls.AddControl(&drive, setting.group + 1);
     }
-}
-
-DWORD CQvxDedicatedIoSettingsDlg::WorkingWord(int group) const
-{
-    DWORD word = m_driveWords[group];
-    for (const Setting& setting : kSettings) {
-        if (setting.group != group)
-            continue;
-        if (IsDlgButtonChecked(setting.workId) == BST_CHECKED)
-            word |= setting.mask;
-        else
-            word &= ~setting.mask;
-    }
-    return word;
-}
-
-BOOL CQvxDedicatedIoSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    const UINT id = LOWORD(wParam);
-    const Setting* setting = HIWORD(wParam) == BN_CLICKED ? FindSetting(id) : nullptr;
-    const BOOL handled = CGuiUpdateDlg::OnCommand(wParam, lParam);
-    // A working box writes its setting as soon as it is clicked.
-    if (setting && m_driveValid[setting->group])
-        SendGroup(setting->group + 1);
-    return handled;
-}
-
-int CQvxDedicatedIoSettingsDlg::SendGroup(int group)
-{
-    for (int g = 0; g < 2; ++g) {
-        if ((group == 0 || group == g + 1) && m_driveValid[g])
-            SendCommand(static_cast<BYTE>(GetDrive()), kGroupParameters[g], static_cast<LONG>(WorkingWord(g)));
-    }
-    return 1;
-}
-
-int CQvxDedicatedIoSettingsDlg::GetPendingChangesState(int)
-{
-    for (const Setting& setting : kSettings)
-        if (IsDlgButtonChecked(setting.workId) != IsDlgButtonChecked(setting.driveId))
-            return 1;
-    return 2;
+    // The encoder fault input is always active high.
+    CheckDlgButton(IDC_DIO_ENCODER_HIGH_WORK, BST_CHECKED);
+    CheckDlgButton(IDC_DIO_ENCODER_HIGH_DRIVE, BST_CHECKED);
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "framework/GuiUpdateDlg.h"
+#include "framework/QvxGuiCheckboxCtrl.h"
+#include "framework/QvxGuiCheckboxCtrlGroup.h"
 #include "resources/ids/DedicatedIoSettingsIds.h"
 
 constexpr WORD kDedicatedEnableParameter = 4229;
@@ -13,33 +15,28 @@ class CQvxDedicatedIoSettingsDlg : public CGuiUpdateDlg {
 
 public:
     enum { IDD = IDD_DEDICATED_IO_SETTINGS };
+    static constexpr int kSettingCount = 7;
+    static constexpr int kGroupCount = 2;
 
     struct Setting {
         UINT workId;
         UINT driveId;
         int group;  // 0: the enable parameter, 1: the polarity parameter
         DWORD mask;
+        const char* name;
     };
 
     CQvxDedicatedIoSettingsDlg();
 
     CString GetItemName() const override { return "Dedicated I/O Settings"; }
     BOOL OnInitDialog() override;
-    int SubscribeStatusQueries() override;
-    void OnStatusResponse(const CAmpResponseToGui& response) override;
-    int SendGroup(int group) override;
-    int GetPendingChangesState(int ignored) override;
-
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // The group's parameter with the working boxes applied to the drive's value.
-    DWORD WorkingWord(int group) const;
 
 protected:
-    void ShowDriveWord(int group, DWORD word, bool first);
-    static const Setting* FindSetting(UINT workId);
+    void BindControls();
 
-    DWORD m_driveWords[2] = {0, 0};
-    bool m_driveValid[2] = {false, false};
+    CQvxGuiCheckboxCtrl m_work[kSettingCount];
+    CQvxGuiCheckboxCtrl m_drive[kSettingCount];
+    CQvxGuiCheckboxCtrlGroup m_groups[kGroupCount];
 
     DECLARE_MESSAGE_MAP()
 };
