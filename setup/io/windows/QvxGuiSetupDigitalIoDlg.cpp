@@ -225,6 +225,9 @@ int CQvxGuiSetupDigitalIoDlg::CustomSend(int id, double, CWnd*)
 
 int CQvxGuiSetupDigitalIoDlg::SendGroup(int group)
 {
+    // -1 is every group, as in the other drive windows; 0 is the window's own Send button.
+    if (group == -1)
+        group = 0;
     if (group == 0 || group == 1) {
         CustomSend(kCustomSendActiveLow, 0, nullptr);
         m_touched[0] = 0;

@@ -107,6 +107,21 @@ TEST_F(SetupDigitalIoTest, SendToDriveWritesTheWorkingColumnsThatChanged)
     EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_SDIO_INHIBIT_LOW_WORK), BST_UNCHECKED);
 }
 
+// Group -1 is every setting, as in the other drive windows: a script's send
+// writes the box the user changed.
+TEST_F(SetupDigitalIoTest, SendToAmpMinusOneWritesTheChangedBoxes)
+{
+    auto* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return dlg->IsDlgButtonChecked(IDC_SDIO_INHIBIT_LOW_DRIVE) == BST_CHECKED; }));
+    kvtest::Click(dlg->GetDlgItem(IDC_SDIO_INHIBIT_LOW_WORK));
+    EXPECT_EQ(dlg->GetPendingChangesState(0), 1);
+    EXPECT_EQ(Run("DIGITALIO.SENDTOAMP(-1)"), "SUCCESS");
+    EXPECT_TRUE(Wait([&] { return Register(kKreln, kActiveHighParameter) == (0x0080 | 4); }))
+        << Register(kKreln, kActiveHighParameter);
+    EXPECT_TRUE(Wait([&] { return dlg->GetPendingChangesState(0) == 2; }));
+}
+
 class SetupDigitalIoOldModelTest : public SetupDigitalIoTest {
 protected:
     void SetUp() override
