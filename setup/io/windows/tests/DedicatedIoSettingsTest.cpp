@@ -80,6 +80,7 @@ TEST_F(DedicatedIoSettingsTest, ABitClearedElsewhereStaysClearedAfterAClick)
     EXPECT_EQ(Register(kTavro, kDedicatedEnableParameter), 0x0801);
     EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_DIO_MOTOR_TEMP_ENABLE_WORK), BST_UNCHECKED);
     EXPECT_EQ(dlg->GetPendingChangesState(0), 2);
+    Screenshot(dlg, "io_dedicated_io_cleared_elsewhere");
 }
 
 // Every working box is a named control: a script sets boxes, the window shows
