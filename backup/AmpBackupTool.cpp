@@ -7,6 +7,7 @@
 #include "backup/AmpBackupEditor.h"
 #include "backup/AmpBackupToolComputations.h"
 #include "backup/AmpBackupToolHost.h"
+#include "backup/BackupFileFormat.h"
 #include "comm/protocol/AmpErrors.h"
 #include "distribution/AmpCommandText.h"
 #include "distribution/parameters/GlobalParameterTable.h"
@@ -447,12 +448,8 @@ bool CAmpBackupTool::OpenTemplateRun()
                                  : "Error log for backup template file \"%s\":\r\n\r\n",
                           GetFileNameFromPath(m_templatePath, TRUE).GetString());
         if (!report) {
-            CString title = "; Korvane Backup File";
-            title.MakeUpper();
-            CString header;
-            header.Format("%s - %s", title.GetString(), LocalTimeText("%c").GetString());
-            if (!m_output.WriteLine(header))
-                ReportError("File write", 0);
+            WriteOutputLine(kWriteOutput, CBackupFileFormat::HeaderLine(LocalTimeText("%c")));
+            WriteOutputLine(kWriteOutput, CBackupFileFormat::kFormatLine);
         }
     }
     return true;
@@ -470,11 +467,21 @@ bool CAmpBackupTool::OpenRestoreRun()
         return false;
     }
     SkipUtf8ByteOrderMark(m_restoreFile);
-    if (IsEditorFile(m_outputPath))
+    if (IsEditorFile(m_outputPath)) {
+        // The editor's text is the user's own, not a stored backup: it goes as typed.
         m_errorLog = "Error log for uploading editor to drive:\r\n\r\n";
-    else
-        m_errorLog.Format("Error log for restoring file \"%s\":\r\n\r\n",
-                          GetFileNameFromPath(m_outputPath, TRUE).GetString());
+        return true;
+    }
+    const CString name = GetFileNameFromPath(m_outputPath, TRUE);
+    m_errorLog.Format("Error log for restoring file \"%s\":\r\n\r\n", name.GetString());
+    // The whole file is judged before its first command goes: a cut copy would set part of the drive.
+    CBackupFileFormat::Fault fault;
+    if (!CBackupFileFormat::Check(m_restoreFile, name, fault)) {
+        m_restoreLine = fault.line;
+        ReportError(fault.text, 1);
+        m_restoreLine = 0;
+        return false;
+    }
     return true;
 }
 
@@ -492,6 +499,8 @@ int CAmpBackupTool::StepTemplate()
     for (;;) {
         CFileQueueItem* head = m_templates.Head();
         if (!head) {
+            if (m_mode == kBackup)
+                WriteOutputLine(kWriteOutput, CBackupFileFormat::kEndLine);
             CSingleLock lock(&m_statusLock, TRUE);
             m_progressDone = m_progressTotal;
             return 1;

@@ -103,7 +103,7 @@ void BM_RestoreOf1000Lines(benchmark::State& state)
     std::string text;
     for (int i = 0; i < 1000; ++i)
         text += std::string(registers[i % 10]) + " " + std::to_string(i % 97) + "\n";
-    link.m_home.Write("long.bk", text);
+    link.m_home.Write("long.bk", OldBackupFile(text));
     FakeHost host;
     CAmpBackupTool engine(&host);
     engine.SetPauses(0);

@@ -31,13 +31,20 @@ protected:
     }
     void TearDown() override { CDistManager::Install(nullptr); }
 
-    // The lines of a written backup after its dated header.
+    // The lines of a written backup between its dated header and format line and its end line.
     std::string Body(const std::string& path)
     {
         const std::string text = ReadFileText(path);
-        const size_t end = text.find("\r\n");
         EXPECT_EQ(text.rfind("; KORVANE BACKUP FILE - ", 0), 0u) << text;
-        return end == std::string::npos ? text : text.substr(end + 2);
+        const std::string format = "\r\n; FORMAT 2 - ENDS WITH \"; END OF KORVANE BACKUP FILE\"\r\n";
+        const std::string end = "; END OF KORVANE BACKUP FILE\r\n";
+        const size_t start = text.find(format);
+        EXPECT_NE(start, std::string::npos) << text;
+        EXPECT_TRUE(text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+            << text;
+        if (start == std::string::npos || text.size() < start + format.size() + end.size())
+            return text;
+        return text.substr(start + format.size(), text.size() - start - format.size() - end.size());
     }
     bool TempFilesLeft()
     {
@@ -240,14 +247,14 @@ TEST_F(BackupRunTest, RestoreStartsClean)
     // The restored drive has other firmware than the one backed up last.
     m_drive.Set("VER", 300);
     m_drive.Set("MDL", 0xFFFF, 2);
-    m_home.Write("r.bk", "!IF (FW=3.00)\nACC 5\n!ENDIF\n!IF (FW=2.10)\nACC 6\n!ENDIF\n#define V {MDL}\nTLP V\n"
-                         "*** ERROR here\n;*** ERROR IN LINE 2\n");
+    m_home.Write("r.bk", OldBackupFile("!IF (FW=3.00)\nACC 5\n!ENDIF\n!IF (FW=2.10)\nACC 6\n!ENDIF\n#define V {MDL}\n"
+                                       "TLP V\n*** ERROR here\n;*** ERROR IN LINE 2\n"));
     ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("r.bk").c_str(), 1, ""), 1);
     ASSERT_TRUE(RunToEnd(m_engine));
     EXPECT_EQ(m_drive.Get("ACC"), 5);
     EXPECT_EQ(m_drive.Get("TLP"), -1);  // signed again, no decimals
     EXPECT_EQ(m_engine.GetErrorLog(), "Error log for restoring file \"r.bk\":\r\n\r\n"
-                                      "ERROR in line 9 of backup file \"r.bk\": Encountered error from previous backup.\r\n");
+                                      "ERROR in line 10 of backup file \"r.bk\": Encountered error from previous backup.\r\n");
 }
 
 // Editors put a UTF-8 byte-order mark in front of a text file: a restore and a
@@ -255,7 +262,7 @@ TEST_F(BackupRunTest, RestoreStartsClean)
 TEST_F(BackupRunTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver)
 {
     const std::string mark = "\xEF\xBB\xBF";
-    m_home.Write("marked.bk", mark + "ACC 500\nTLP 7\n");
+    m_home.Write("marked.bk", mark + OldBackupFile("ACC 500\nTLP 7\n"));
     ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("marked.bk").c_str(), 1, ""), 1);
     ASSERT_TRUE(RunToEnd(m_engine));
     EXPECT_EQ(m_drive.Get("ACC"), 500);
@@ -273,15 +280,16 @@ TEST_F(BackupRunTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver)
 // is refused with its number, and the lines around it still go.
 TEST_F(BackupRunTest, RestoreRefusesLinesItCannotReadWhole)
 {
-    m_home.Write("cut.bk", std::string("ACC 5\0" "00\n", 9) + "TLP 7\nACC 6" + std::string(1000, '0') + "\n@@ 1\n");
+    m_home.Write("cut.bk", OldBackupFile(std::string("ACC 5\0" "00\n", 9) + "TLP 7\nACC 6" + std::string(1000, '0') +
+                                         "\n@@ 1\n"));
     ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("cut.bk").c_str(), 1, ""), 1);
     ASSERT_TRUE(RunToEnd(m_engine));
     EXPECT_EQ(m_drive.Get("ACC"), -250);
     EXPECT_EQ(m_drive.Get("TLP"), 7);
     EXPECT_EQ(m_engine.GetErrorLog(), "Error log for restoring file \"cut.bk\":\r\n\r\n"
-                                      "ERROR in line 1 of backup file \"cut.bk\": Line holds a NUL byte.\r\n"
-                                      "ERROR in line 3 of backup file \"cut.bk\": Line longer than 999 characters.\r\n"
-                                      "ERROR in line 4 of backup file \"cut.bk\": Invalid drive command: \"@@ 1\".\r\n");
+                                      "ERROR in line 2 of backup file \"cut.bk\": Line holds a NUL byte.\r\n"
+                                      "ERROR in line 4 of backup file \"cut.bk\": Line longer than 999 characters.\r\n"
+                                      "ERROR in line 5 of backup file \"cut.bk\": Invalid drive command: \"@@ 1\".\r\n");
 }
 
 TEST_F(BackupRunTest, EditorTransfers)
@@ -302,7 +310,8 @@ TEST_F(BackupRunTest, EditorTransfers)
     m_host.m_choice.flag = 0;
     ASSERT_EQ(m_engine.ReportToEditor(&editor), 1);
     ASSERT_TRUE(RunToEnd(m_engine));
-    EXPECT_NE(editor.m_text.find("ACC -250\r\nReport for 100\r\n"), std::string::npos) << editor.m_text;
+    EXPECT_NE(editor.m_text.find("ACC -250\r\n; END OF KORVANE BACKUP FILE\r\nReport for 100\r\n"), std::string::npos)
+        << editor.m_text;
 
     // Upload: the editor's text goes to the drive.
     editor.m_text = "TLP 42\r\nACC 43\r\n";

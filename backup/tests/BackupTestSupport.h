@@ -273,6 +273,13 @@ inline bool RunToEnd(CAmpBackupTool& engine, std::chrono::milliseconds limit = s
     return ended;
 }
 
+// A backup file as written before backups closed with an end line: its header
+// line, then the lines given.
+inline std::string OldBackupFile(const std::string& lines)
+{
+    return "; KORVANE BACKUP FILE - Fri Dec 11 03:30:00 2026\n" + lines;
+}
+
 inline std::string ReadFileText(const std::string& path)
 {
     std::string text;

@@ -134,14 +134,14 @@ TEST_F(DemoBackupTest, DemoLoaderRestoresTheLibraryBackupIntoBothDrives)
 TEST_F(DemoBackupTest, RestoreNamesTheLinesTheDriveRefused)
 {
     const LONG limit = m_link.Register(1, "IL");
-    m_link.m_home.Write("edited.bk", "; edited\nGPP 99999999\nZZZ 5\nIL 99999\nTLP 250\n");
+    m_link.m_home.Write("edited.bk", OldBackupFile("; edited\nGPP 99999999\nZZZ 5\nIL 99999\nTLP 250\n"));
     ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis", m_link.m_home.File("edited.bk").c_str(), 0, ""), 1);
     ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
     EXPECT_EQ(m_engine.GetErrorLog(),
               "Error log for restoring file \"edited.bk\":\r\n\r\n"
-              "ERROR in line 2 of backup file \"edited.bk\": Invalid argument \"GPP 99999999\".\r\n"
-              "ERROR in line 3 of backup file \"edited.bk\": Invalid command \"ZZZ 5\".\r\n"
-              "ERROR in line 4 of backup file \"edited.bk\": Invalid argument \"IL 99999\".\r\n");
+              "ERROR in line 3 of backup file \"edited.bk\": Invalid argument \"GPP 99999999\".\r\n"
+              "ERROR in line 4 of backup file \"edited.bk\": Invalid command \"ZZZ 5\".\r\n"
+              "ERROR in line 5 of backup file \"edited.bk\": Invalid argument \"IL 99999\".\r\n");
     EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Restore completed with errors.  View error log?"});
     EXPECT_EQ(m_link.Register(1, "IL"), limit);
     EXPECT_EQ(m_link.Register(1, "TLP"), 250) << "the lines the drive takes are restored";
@@ -182,5 +182,88 @@ TEST_F(DemoBackupTest, TheLibrarySetsEveryModelDataEntryReadOfOneTwentyAmpDrive)
         EXPECT_LT(model(7) * voltsPerCount, 48.0) << "under-voltage below the 48 V bus";
         EXPECT_GT(model(5) * voltsPerCount, 48.0) << "over-voltage above it";
         EXPECT_DOUBLE_EQ(model(11) * model(12) * 1e6 / (4.0 * m_link.Register(drive, "PWM")), 10000.0);
+    }
+}
+
+// A copy of a backup cut short (a full disk, a pulled stick, a broken transfer)
+// or no backup at all is refused whole: the restore fails naming the line, and
+// the drive keeps every value it held. A whole backup from before the end line
+// still restores.
+TEST_F(DemoBackupTest, ACutOrEmptyBackupIsRefusedAndTheDriveKeepsItsValues)
+{
+    // The demo drives as File > Demo opens them: the library sets the Kreln's GIP to 16110.
+    const std::vector<DemoDriveRecord> drives = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
+    ASSERT_EQ(LoadDemoDrives(drives, &m_engine, SourceResources().c_str(), [&] { m_engine.UpdateStatus(); }), 1);
+    const std::string full = m_link.m_home.File("kreln.bk");
+    m_host.m_choice = {1, "Kreln", full.c_str(), 0};
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+    const std::string text = ReadFileText(full);
+    const std::vector<BackupSetting> settings = BackupSettings(text);
+    ASSERT_EQ(m_link.Register(1, "GIP"), 16110);
+    const size_t gip = text.find("\nGIP 16110\r\n");
+    ASSERT_NE(gip, std::string::npos) << text;
+    const auto firstLines = [&](int count) {
+        size_t end = 0;
+        for (int i = 0; i < count; ++i)
+            end = text.find('\n', end) + 1;
+        return text.substr(0, end);
+    };
+    const std::string header = firstLines(1);
+    const std::string format = "; FORMAT 2 - ENDS WITH \"; END OF KORVANE BACKUP FILE\"\r\n";
+    const std::string end = "; END OF KORVANE BACKUP FILE\r\n";
+    ASSERT_EQ(firstLines(2), header + format);
+    ASSERT_EQ(text.substr(text.size() - end.size()), end);
+    std::string older = text;
+    older.erase(older.size() - end.size());
+    older.erase(header.size(), format.size());
+
+    const std::string cutInLine = text.substr(0, gip + 8);  // "...\nGIP 161"
+    const unsigned cutLine = static_cast<unsigned>(std::count(cutInLine.begin(), cutInLine.end(), '\n')) + 1;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // "" for a restore that goes through
+    };
+    const Case cases[] = {
+        {"cut in a line", cutInLine,
+         "ERROR in line " + std::to_string(cutLine) +
+             " of backup file \"copy.bk\": The line has no line end: the file was cut short; nothing was sent to "
+             "the drive."},
+        {"cut at a line end", firstLines(148),
+         "ERROR in line 148 of backup file \"copy.bk\": The file ends before its end line \"; END OF KORVANE BACKUP "
+         "FILE\": it was cut short; nothing was sent to the drive."},
+        {"empty", "", "ERROR: Backup file \"copy.bk\" is empty; nothing was sent to the drive."},
+        {"no header line", text.substr(header.size()),
+         "ERROR in line 1 of backup file \"copy.bk\": No backup header line: the file is not a backup; nothing was "
+         "sent to the drive."},
+        {"no command", header + "; KRELN SERIES\r\n\r\n",
+         "ERROR: Backup file \"copy.bk\" holds no command: it is not a backup."},
+        {"a line after the end line", text + "GIP 161\r\n",
+         "ERROR in line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) +
+             " of backup file \"copy.bk\": The line follows the backup's end line; nothing was sent to the drive."},
+        {"whole, from before the end line", older, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const BackupSetting& setting : settings)
+            if (setting.mnemonic != "GIP")
+                m_link.SetSetting(1, setting, setting.value + 3);
+        m_link.m_home.Write("copy.bk", c.bytes);
+        m_host.m_boxes.clear();
+        m_host.m_choice = {1, "Kreln", m_link.m_home.File("copy.bk").c_str(), 0};
+        ASSERT_EQ(m_engine.RestoreDrive(), 1);
+        ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+        const CString log = CString("Error log for restoring file \"copy.bk\":\r\n\r\n") +
+                            (c.error.empty() ? "" : (c.error + "\r\n").c_str());
+        EXPECT_EQ(m_engine.GetErrorLog(), log);
+        EXPECT_EQ(m_host.m_boxes, std::vector<CString>{c.error.empty() ? CString("Backup successfully restored.")
+                                                                          : "Restore FAILED on " + log});
+        EXPECT_EQ(m_link.Register(1, "GIP"), 16110);
+        for (const BackupSetting& setting : settings) {
+            if (setting.mnemonic != "GIP") {
+                EXPECT_EQ(m_link.Setting(1, setting), setting.value + (c.error.empty() ? 0 : 3)) << setting.Key();
+            }
+        }
     }
 }

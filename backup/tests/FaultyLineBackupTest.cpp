@@ -64,7 +64,7 @@ TEST_F(FaultyLineBackupTest, AStrayFrameIsNoAnswerToTheQuestionAsked)
 // on a silent line, and the lines after it are not sent.
 TEST_F(FaultyLineBackupTest, ARestoreToADeafDriveFailsWhereTheAnswersStopped)
 {
-    std::string text = "; to a drive that stops hearing\n";
+    std::string text = OldBackupFile("; to a drive that stops hearing\n");
     for (int i = 0; i < 120; ++i)
         text += "TLP " + std::to_string(200 + i) + "\n";
     m_link.m_home.Write("deaf.bk", text);
@@ -77,7 +77,7 @@ TEST_F(FaultyLineBackupTest, ARestoreToADeafDriveFailsWhereTheAnswersStopped)
     m_port->StopNoise();
 
     const CString log = "Error log for restoring file \"deaf.bk\":\r\n\r\n"
-                        "ERROR in line 42 of backup file \"deaf.bk\": Timed-out waiting for response \"TLP 240\".\r\n";
+                        "ERROR in line 43 of backup file \"deaf.bk\": Timed-out waiting for response \"TLP 240\".\r\n";
     EXPECT_EQ(m_engine.GetErrorLog(), log);
     EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Restore FAILED on " + log});
     EXPECT_EQ(m_link.Register(1, "TLP"), 239) << "the last line the drive heard; it was " << limitBefore;
