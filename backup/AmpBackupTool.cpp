@@ -561,8 +561,17 @@ void CAmpBackupTool::WriteOutputLine(int code, const CString& text)
     }
     if (m_mode == kBackup)
         line.MakeUpper();
-    if (m_output.IsOpen() && !m_output.WriteLine(line))
-        ReportError("File write", 0);
+    // A file that cannot take a line will not be put in place: the run ends here.
+    if (m_output.IsOpen() && !m_output.WriteLine(line) && !m_fatal)
+        ReportOutputNotWritten();
+}
+
+void CAmpBackupTool::ReportOutputNotWritten()
+{
+    CString text;
+    text.Format("%s not written: cannot write \"%s\" (%s)", OperationWord().GetString(), m_outputPath.GetString(),
+                m_output.GetFailureText().GetString());
+    RecordError("ERROR: " + text + ".", 1);
 }
 
 void CAmpBackupTool::OnEnd(int /*reason*/)
@@ -689,7 +698,13 @@ void CAmpBackupTool::ReportError(const CString& text, int fatal)
     } else {
         message.Format("ERROR: %s.", detail.GetString());
     }
+    RecordError(message, fatal);
+}
+
+void CAmpBackupTool::RecordError(const CString& message, int fatal)
+{
     m_errors = 1;
+    ++m_errorCount;
     if (fatal)
         m_fatal = 1;
     if (m_extProcessor)

@@ -90,6 +90,8 @@ public:
     int SolveExternalFunctionArgs(const CString& name, const CString& argument, double& value);
     int SendDriveCommand(CAmpResponseToGui* out, const CString& text);
     void ReportError(const CString& text, int fatal);
+    // "Backup", "Download", "Restore", "Upload" or "Report": the run as the user started it.
+    CString OperationWord() const;
 
     // Flags callers set directly.
     int m_silent = 0;
@@ -126,6 +128,9 @@ private:
     int StepTemplate();
     int StepRestore();
     void WriteOutputLine(int code, const CString& text);
+    void ReportOutputNotWritten();
+    // Counts, logs and passes on one formatted error message.
+    void RecordError(const CString& message, int fatal);
     bool IsEditorFile(const CString& path);
     bool WaitForParameter(CGlobalParameterTable& table, int id, const CString& name, double& value);
     bool EnsureDriveIdentity();
@@ -189,6 +194,7 @@ private:
     CMacroDefs m_macros;
     CMap<CString, const char*, double, double> m_variables;
     CString m_unknownName;  // the first name a field's expression could not find a value for
+    unsigned m_errorCount = 0;  // errors reported so far: tells whether a step reported its own
     CMapStringToString m_userMacros;
     CMutex m_ioListLock;
     int m_ioListState = kIoIdle;

@@ -373,8 +373,12 @@ int CAmpBackupTool::ExpandFields(const CString& text, CString& out)
         double value = 0;
         CExSolver solver;
         m_unknownName.Empty();
+        const unsigned errorsBefore = m_errorCount;
         if (!solver.Solve(expression, value, this)) {
-            // After a failed read's own error: the line's last error names the expression, or the name it lacks.
+            // A read that failed has said why (a time-out, a refused register): a
+            // second message would blame the expression, which is sound.
+            if (m_errorCount != errorsBefore)
+                return 0;
             CString error = solver.GetError() == CExSolver::errNumeric ? " Numeric error" : " Syntax error in expression";
             if (!m_unknownName.IsEmpty())
                 error.Format(" Unknown name \"%s\" in expression", m_unknownName.GetString());

@@ -61,6 +61,16 @@ CString CAmpBackupTool::GetStatusText()
     return text;
 }
 
+CString CAmpBackupTool::OperationWord() const
+{
+    const bool editor = m_editor != nullptr;
+    if (m_mode == kBackup)
+        return editor ? "Download" : "Backup";
+    if (m_mode == kRestore)
+        return editor ? "Upload" : "Restore";
+    return "Report";
+}
+
 CString CAmpBackupTool::GetCompletionText()
 {
     const bool editor = m_editor != nullptr;
@@ -72,9 +82,7 @@ CString CAmpBackupTool::GetCompletionText()
         return "Report cancelled.";
     }
     if (m_errors) {
-        CString word = m_mode == kBackup ? (editor ? "Download" : "Backup")
-                       : m_mode == kRestore ? (editor ? "Upload" : "Restore")
-                                            : "Report";
+        const CString word = OperationWord();
         if (m_fatal)
             return word + " FAILED on " + m_errorLog;
         return word + " completed with errors.  View error log?";
@@ -201,8 +209,11 @@ void CAmpBackupTool::FinishOutputFile(bool keepTarget)
     if (toErrorsName && CFile::Exists(path))
         remove(path);
     if (!m_output.Commit(path)) {
-        m_errorLog += "Could not write \"" + path + "\".\r\n";
-        m_errors = 1;
+        // Nothing reached the file: the run failed, whatever its lines did.
+        CString text;
+        text.Format("ERROR: %s not written: cannot write \"%s\" (%s).", OperationWord().GetString(),
+                    path.GetString(), m_output.GetFailureText().GetString());
+        RecordError(text, 1);
     }
 }
 

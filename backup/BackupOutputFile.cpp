@@ -1,5 +1,7 @@
 #include "backup/BackupOutputFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,13 +23,21 @@ CString CBackupOutputFile::TempPathFor(const CString& target)
     return folder + "." + GetFileNameFromPath(target, TRUE) + ".kvpart";
 }
 
+void CBackupOutputFile::Fail(int osError)
+{
+    m_failed = true;
+    m_failureText = strerror(osError ? osError : EIO);
+}
+
 bool CBackupOutputFile::Open(const CString& target)
 {
     Discard();
     m_tempPath = TempPathFor(target);
     m_file = fopen(m_tempPath, "wb");
     m_failed = false;
+    m_failureText.Empty();
     if (!m_file) {
+        m_failureText = strerror(errno);
         m_tempPath.Empty();
         return false;
     }
@@ -40,7 +50,7 @@ bool CBackupOutputFile::WriteLine(const CString& text)
         return false;
     const size_t length = static_cast<size_t>(text.GetLength());
     if (fwrite(text.GetString(), 1, length, m_file) != length || fwrite("\r\n", 1, 2, m_file) != 2) {
-        m_failed = true;
+        Fail(errno);
         return false;
     }
     return true;
@@ -51,7 +61,7 @@ bool CBackupOutputFile::Close()
     if (!m_file)
         return !m_failed;
     if (fclose(m_file) != 0)
-        m_failed = true;
+        Fail(errno);
     m_file = nullptr;
     return !m_failed;
 }
@@ -60,12 +70,17 @@ bool CBackupOutputFile::Commit(const CString& path)
 {
     Close();
     if (m_tempPath.IsEmpty() || m_failed) {
+        const CString reason = m_failureText;
         Discard();
+        m_failed = true;
+        m_failureText = reason.IsEmpty() ? CString(strerror(EIO)) : reason;
         return false;
     }
     FILE* in = fopen(m_tempPath, "rb");
     if (!in) {
+        const int osError = errno;
         Discard();
+        Fail(osError);
         return false;
     }
     std::vector<char> bytes;
@@ -73,26 +88,28 @@ bool CBackupOutputFile::Commit(const CString& path)
     size_t count;
     while ((count = fread(buffer, 1, sizeof(buffer), in)) > 0)
         bytes.insert(bytes.end(), buffer, buffer + count);
-    const bool readOk = !ferror(in);
+    int osError = ferror(in) ? (errno ? errno : EIO) : 0;
     fclose(in);
-    bool ok = readOk;
-    if (ok) {
+    if (osError == 0) {
         // CFile puts the new text in place whole, keeping the old file's mode.
         CFile out;
-        if (!out.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-            ok = false;
+        CFileException error;
+        if (!out.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
+            osError = error.m_lOsError ? error.m_lOsError : EIO;
         } else {
             try {
                 out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
                 out.Close();
-            } catch (const CException&) {
+            } catch (const CFileException& failure) {
                 out.Abort();
-                ok = false;
+                osError = failure.m_lOsError ? failure.m_lOsError : EIO;
             }
         }
     }
     Discard();
-    return ok;
+    if (osError != 0)
+        Fail(osError);
+    return osError == 0;
 }
 
 void CBackupOutputFile::Discard()

@@ -25,12 +25,17 @@ public:
     bool Commit(const CString& path);
     void Discard();
     bool HasPending() const { return !m_tempPath.IsEmpty(); }
+    // Why the last open, write or commit failed, as the system says it.
+    CString GetFailureText() const { return m_failureText; }
 
     static CString TempPathFor(const CString& target);
 
 private:
     FILE* m_file = nullptr;
+    void Fail(int osError);
+
     bool m_failed = false;
+    CString m_failureText;
     CString m_tempPath;
 };
 

@@ -111,14 +111,13 @@ TEST_F(BackupRunTest, FailingLinesAreMarkedAndTheFileIsRenamed)
     ASSERT_EQ(m_engine.BackupToFile(1, m_home.File("axis.bk").c_str(), 0, ""), 1);
     ASSERT_TRUE(RunToEnd(m_engine));
     EXPECT_EQ(Body(m_home.File("axis - CONTAINS ERRORS.bk")),
-              "TLP 100\r\n;*** ERROR IN LINE 2 OF TEMPLATE FILE \"CDBU_21.DAT\": SYNTAX ERROR IN EXPRESSION.\r\nACC -250\r\n");
+              "TLP 100\r\n;*** ERROR IN LINE 2 OF TEMPLATE FILE \"CDBU_21.DAT\": INVALID COMMAND \"XYZ\".\r\nACC -250\r\n");
     EXPECT_EQ(ReadFileText(m_home.File("axis.bk")), "old backup\n");
     EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup completed with errors.  View error log?"});
     EXPECT_EQ(m_host.m_logTitle, "Backup Errors");
     EXPECT_EQ(m_host.m_logText,
               "Error log for backup template file \"CDBU_21.dat\":\r\n\r\n"
-              "ERROR in line 2 of template file \"CDBU_21.dat\": Invalid command \"XYZ\".\r\n"
-              "ERROR in line 2 of template file \"CDBU_21.dat\": Syntax error in expression.\r\n");
+              "ERROR in line 2 of template file \"CDBU_21.dat\": Invalid command \"XYZ\".\r\n");
 
     // Restoring that file skips the marked line and sets the rest.
     m_drive.Set("TLP", 1);
@@ -174,6 +173,55 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
         EXPECT_EQ(ReadFileText(target), "old backup\n");
         EXPECT_FALSE(std::filesystem::exists(m_home.File("axis - CONTAINS ERRORS.bk")));
         EXPECT_FALSE(TempFilesLeft());
+    }
+}
+
+// A full folder, found when the file is closed or in the middle of the run, or a
+// folder in the file's place: the backup fails saying it was not written, and
+// the file that was there stays.
+TEST_F(BackupRunTest, ABackupThatCannotBeWrittenSaysSo)
+{
+    std::string manyLines;
+    for (int i = 0; i < 400; ++i)
+        manyLines += "!LOG:TLP {TLP} ACC {ACC}\n";
+    const std::string file = m_home.File("axis.bk");
+    const std::string folder = m_home.File("folder.bk");
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::string target;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"full folder, a short backup", kTemplate, file, "No space left on device"},
+        {"full folder, a long backup", manyLines, file, "No space left on device"},
+        {"a folder in the file's place", kTemplate, folder, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_home.Write("Backup Templates/CDBU_21.dat", c.lines);
+        m_home.Write("axis.bk", "old backup\n");
+        if (c.target == file)
+            std::filesystem::create_symlink("/dev/full", CBackupOutputFile::TempPathFor(file.c_str()).GetString());
+        m_drive.Forget();
+        m_drive.SetIdentity();
+        m_drive.Set("TLP", 100);
+        m_drive.Set("ACC", -250);
+        m_host.m_boxes.clear();
+        m_host.m_choice = {1, "Axis 1", c.target.c_str(), 0};
+        ASSERT_EQ(m_engine.BackupDrive(), 1);
+        ASSERT_TRUE(RunToEnd(m_engine));
+        const std::string log = m_engine.GetErrorLog().GetString();
+        EXPECT_EQ(log, "Error log for backup template file \"CDBU_21.dat\":\r\n\r\nERROR: Backup not written: cannot write \"" +
+                           c.target + "\" (" + c.reason + ").\r\n");
+        EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Backup FAILED on ") + log.c_str()});
+        EXPECT_EQ(ReadFileText(file), "old backup\n");
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_FALSE(std::filesystem::exists(m_home.File("axis - CONTAINS ERRORS.bk")));
+        EXPECT_FALSE(TempFilesLeft());
+        // A whole run of the long template asks 800 reads.
+        EXPECT_LT(m_drive.SentCount(), 700u) << "a file that takes no more lines ends the run";
     }
 }
 

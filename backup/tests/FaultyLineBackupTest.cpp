@@ -83,3 +83,27 @@ TEST_F(FaultyLineBackupTest, ARestoreToADeafDriveFailsWhereTheAnswersStopped)
     EXPECT_EQ(m_link.Register(1, "TLP"), 239) << "the last line the drive heard; it was " << limitBefore;
     EXPECT_EQ(m_port->GetLostWrites(), 1) << "nothing is sent after the line that failed";
 }
+
+// The line goes silent in the middle of a backup: the log names the time-out of
+// the template line that asked, once, and blames nothing else; the backup fails
+// and the file that was there stays.
+TEST_F(FaultyLineBackupTest, ABackupOnASilentLineReportsTheTimeOutAlone)
+{
+    const std::string path = m_link.m_home.File("silent.bk");
+    m_link.m_home.Write("silent.bk", "old backup\n");
+    m_port->GoDeafAfterWrites(40);
+    m_host.m_choice = {1, "Axis", path.c_str()};
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+    m_port->StopNoise();
+
+    const std::string log = m_engine.GetErrorLog().GetString();
+    const std::string head = "Error log for backup template file \"CDBU_21.dat\":\r\n\r\nERROR in line ";
+    ASSERT_EQ(log.rfind(head, 0), 0u) << log;
+    const std::string error = log.substr(head.size());
+    EXPECT_NE(error.find(" of template file \"CDBU_21.dat\": Timed-out waiting for response \""), std::string::npos)
+        << log;
+    EXPECT_EQ(error.find("\r\n"), error.size() - 2) << "one error line: " << log;
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Backup FAILED on ") + log.c_str()});
+    EXPECT_EQ(ReadFileText(path), "old backup\n");
+}

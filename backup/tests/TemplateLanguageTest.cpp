@@ -81,7 +81,7 @@ TEST_F(TemplateLanguageTest, LinesProduceTheirOutput)
          ";*** ERROR in line 1 of template file \"t.dat\": Encountered error from previous backup.\n"},
         {"missing brace", "!LOG:{1+2\n", ";*** ERROR in line 1 of template file \"t.dat\": Syntax error - Missing '}'.\n"},
         {"numeric error", "!LOG:{1e999}\n", ";*** ERROR in line 1 of template file \"t.dat\": Numeric error.\n"},
-        {"unknown register", "!LOG:{XYZ}\n", ";*** ERROR in line 1 of template file \"t.dat\": Syntax error in expression.\n"},
+        {"unknown register", "!LOG:{XYZ}\n", ";*** ERROR in line 1 of template file \"t.dat\": Invalid command \"XYZ\".\n"},
         {"unknown name", "!LOG:{2 * FOO_BAR}\n",
          ";*** ERROR in line 1 of template file \"t.dat\": Unknown name \"FOO_BAR\" in expression.\n"},
         {"empty line after preprocessing", "#define E\nE\n!LOG:x\n", "\nx\n"},
@@ -125,15 +125,12 @@ TEST_F(TemplateLanguageTest, FieldsNeverWriteToTheDrive)
 {
     m_drive.Set("ACC", 7);
     const std::string out = Report("!LOG:{ACC2}\n!LOG:{ACC}\n!LOG:{XYZ}\n");
-    // A failed read tells its own error; the expression's error follows and marks the line.
+    // A failed read tells its own error, which marks the line; the expression is not blamed besides.
     EXPECT_EQ(out, ";*** ERROR in line 1 of template file \"t.dat\": Unknown name \"ACC2\" in expression.\n7\n"
-                   ";*** ERROR in line 3 of template file \"t.dat\": Syntax error in expression.\n");
-    const std::string log = m_engine.GetErrorLog().GetString();
-    const size_t read = log.find("ERROR in line 3 of template file \"t.dat\": Invalid command \"XYZ\".");
-    const size_t expression = log.find("ERROR in line 3 of template file \"t.dat\": Syntax error in expression.");
-    ASSERT_NE(read, std::string::npos) << log;
-    ASSERT_NE(expression, std::string::npos) << log;
-    EXPECT_GT(expression, read) << log;
+                   ";*** ERROR in line 3 of template file \"t.dat\": Invalid command \"XYZ\".\n");
+    EXPECT_EQ(m_engine.GetErrorLog(), "Error log for report template file \"t.dat\":\r\n\r\n"
+                                      "ERROR in line 1 of template file \"t.dat\": Unknown name \"ACC2\" in expression.\r\n"
+                                      "ERROR in line 3 of template file \"t.dat\": Invalid command \"XYZ\".\r\n");
     // The identity's "MDI 0" is the only write.
     EXPECT_EQ(m_drive.Writes(), std::vector<CString>{"MDI 0"});
     EXPECT_EQ(m_drive.Get("ACC"), 7);
