@@ -17,10 +17,13 @@
 #include "backup/tests/DemoLibraryCommands.h"
 #include "backup/windows/BackupAmplifierDlg.h"
 #include "backup/windows/SetupAmpReportDlg.h"
+#include "comm/demo/DemoRegisterModel.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/UserInput.h"
+#include "comm/protocol/AmpCommand.h"
+#include "testing/DemoPortFactory.h"
 
 namespace {
 std::string ReadAll(const std::string& path)
@@ -181,6 +184,50 @@ TEST_F(BackupWiringTest, ABackupKeepsTheNameTypedAndRestoresFromIt)
     EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR")) << Frame()->GetBackupTool().GetErrorLog().GetString();
     const std::vector<CString> said = Messages();
     EXPECT_TRUE(std::find(said.begin(), said.end(), CString("Backup successfully restored.")) != said.end());
+}
+
+// The demo Kreln's own backup, cut short in its "GIP 16110" line, restored from
+// the menu: the restore fails naming the cut line, and the drive keeps 16110.
+TEST_F(BackupWiringTest, ACutBackupRestoredFromTheMenuIsRefusedAndTheDriveKeepsItsValue)
+{
+    DemoPortFactory ports;
+    Frame()->SetPortFactory(&ports);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    Messages();
+    const auto gip = [&] {
+        LONG value = 0;
+        ports.m_simulator->Model().GetRegister(1, MnemonicToCode("GIP"), value);
+        return value;
+    };
+    ASSERT_EQ(16110, gip());
+    const std::string path = m_home.File("kreln.bk");
+    const auto choose = [&](const char* menu) {
+        kvtest::OnNextModal([&](CWnd* dialog) {
+            PickDrive(dialog, CBackupAmplifierDlg::kDriveCombo, "Kreln");
+            dialog->SetDlgItemText(CBackupAmplifierDlg::kPathEdit, path.c_str());
+            kvtest::Click(dialog->GetDlgItem(IDOK));
+        });
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), menu));
+        ASSERT_TRUE(EngineIdle());
+        ASSERT_TRUE(Wait([&] { return Frame()->GetBackupTool().GetOperationStatus() == 0; }));
+    };
+    choose("&Backup|&Backup Drive...");
+    const std::string whole = ReadAll(path);
+    const size_t cut = whole.find("\nGIP 16110\r\n");
+    ASSERT_NE(std::string::npos, cut) << whole;
+    const std::string cutText = whole.substr(0, cut + 8);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << cutText;
+    Messages();
+
+    choose("&Backup|&Restore Backup...");
+    const std::string line = std::to_string(std::count(cutText.begin(), cutText.end(), '\n') + 1);
+    const CString log = ("Error log for restoring file \"kreln.bk\":\r\n\r\nERROR in line " + line +
+                         " of backup file \"kreln.bk\": The line has no line end: the file was cut short; nothing "
+                         "was sent to the drive.\r\n")
+                            .c_str();
+    EXPECT_EQ(std::vector<CString>{"Restore FAILED on " + log}, Messages());
+    EXPECT_EQ(16110, gip());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
 }
 
 // F1 in the Backup Drive and Restore Drive dialogs opens each one's own page.
