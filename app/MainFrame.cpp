@@ -658,7 +658,7 @@ void CMainFrame::OnClose()
         return;
     }
     // The editors ask about unsaved files before anything stops, so a refusal leaves the program as it was.
-    if (!m_editors.CloseAll()) {
+    if (!m_editors.CloseAll() || !AskScriptPlayerToClose()) {
         Message("Exit cancelled.");
         return;
     }
@@ -673,6 +673,13 @@ void CMainFrame::OnClose()
     if (CScriptPlayerDlg* player = CScriptPlayerDlg::GetPlayer())
         player->DestroyWindow();
     DestroyWindow();
+}
+
+// Yes saves the script (a new one asks for its file name), No drops it, Cancel keeps the program.
+bool CMainFrame::AskScriptPlayerToClose()
+{
+    CScriptPlayerDlg* player = CScriptPlayerDlg::GetPlayer();
+    return !player || !player->GetSafeHwnd() || player->QuerySaveModified();
 }
 
 // ---- commands ----

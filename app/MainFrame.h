@@ -225,6 +225,8 @@ private:
     // With a drive enabled, closing the link would leave a turning motor without a
     // host: the user is asked first. false when they keep the link.
     bool AskToLeaveEnabledDrives();
+    // An unsaved script in the player is offered for saving; false when the user keeps the program.
+    bool AskScriptPlayerToClose();
     int DisplayFlags() const;
 
     // Command handlers.

@@ -439,3 +439,64 @@ TEST_F(ScriptPlayerTest, TestModePlaysEveryRowInTurn)
     player->SetTestMode(false);
     EXPECT_FALSE(player->IsTestMode());
 }
+
+// Closing the program with a new script that holds an added section: the player asks as the
+// program editors do, and only Yes with a file written, or No, lets the program end.
+TEST_F(ScriptPlayerTest, ClosingTheProgramAsksToSaveAnUnsavedScript)
+{
+    CScriptPlayerDlg* player = OpenPlayer();
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    kvtest::OnNextModal([](CWnd* dialog) {
+        dialog->SetDlgItemText(2683, "Home");
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+    });
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kAdd));
+    ASSERT_EQ(1, player->GetList().GetItemCount());
+    ASSERT_TRUE(player->IsModified());
+    Messages();
+
+    // Cancel, and Yes with the file dialog cancelled, keep the program and the section.
+    AfxQueueScriptedAnswer(IDCANCEL);
+    CloseFrame();
+    ASSERT_NE(nullptr, Frame());
+    EXPECT_EQ((std::vector<CString>{"Save Script?", "Exit cancelled."}), Messages());
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer("");
+    CloseFrame();
+    ASSERT_NE(nullptr, Frame());
+    EXPECT_EQ((std::vector<CString>{"Save Script?", "Exit cancelled."}), Messages());
+    ASSERT_EQ(player, CScriptPlayerDlg::GetPlayer());
+    EXPECT_EQ(1, player->GetList().GetItemCount());
+    EXPECT_FALSE(Frame()->IsShuttingDown());
+
+    // Yes with a file name saves the script, then the program ends.
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(m_home.File("kept.kvs").c_str());
+    CloseFrame();
+    EXPECT_EQ(nullptr, Frame());
+    EXPECT_EQ(nullptr, CScriptPlayerDlg::GetPlayer());
+    CScriptSectionList saved;
+    CString error;
+    ASSERT_EQ(1, saved.LoadFile(m_home.File("kept.kvs").c_str(), error)) << error.str();
+    ASSERT_EQ(1, saved.GetCount());
+    EXPECT_EQ("Home", saved.GetHead()->m_title);
+}
+
+// No drops the script and lets the program end.
+TEST_F(ScriptPlayerTest, NoToTheScriptsQuestionEndsTheProgramWithoutSaving)
+{
+    CScriptPlayerDlg* player = PlayerWith(kThree);
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    player->GetList().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    player->MoveSelectedRows(0);
+    ASSERT_TRUE(player->IsModified());
+    const std::string before = m_home.Read("test.kvs");
+    Messages();
+    AfxQueueScriptedAnswer(IDNO);
+    CloseFrame();
+    EXPECT_EQ(nullptr, Frame());
+    EXPECT_EQ(std::vector<CString>{"Save Script \"test.kvs\"?"}, Messages());
+    EXPECT_EQ(before, m_home.Read("test.kvs"));
+}
