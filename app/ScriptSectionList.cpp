@@ -72,15 +72,28 @@ int CScriptSectionList::LoadFile(const char* path, CString& error)
     try {
         CArchive ar(&file, CArchive::load, 4096);
         bag.Serialize(ar);
-    } catch (...) {
-        error = "Could not load script file.";
+    } catch (const CArchiveException& e) {
+        error.Format("Could not load script file \"%s\": %s", path, WhyNotLoaded(e).GetString());
+        return 0;
+    } catch (const CException& e) {
+        error.Format("Could not load script file \"%s\": %s", path, e.what());
         return 0;
     }
     if (!ReadProperties(bag)) {
-        error = "Could not load script file.";
+        CString count;
+        const char* why = bag.GetString("nSectionCount", count) ? "it names more sections than it holds."
+                                                                 : "it holds no section count, so it is no script file.";
+        error.Format("Could not load script file \"%s\": %s", path, why);
         return 0;
     }
     return 1;
+}
+
+CString CScriptSectionList::WhyNotLoaded(const CArchiveException& e)
+{
+    if (e.m_cause == CArchiveException::endOfFile)
+        return "it ends too early (the file is cut short).";
+    return "it is damaged or not a script file.";
 }
 
 int CScriptSectionList::SaveFile(const char* path, CString& error) const

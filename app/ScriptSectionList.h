@@ -5,6 +5,7 @@
 #include "ScriptSection.h"
 #include "platform/core/List.h"
 
+class CArchiveException;
 class CDPropertyList;
 
 class CScriptSectionList : public CList<CScriptSection*, CScriptSection*> {
@@ -30,5 +31,7 @@ public:
     int SaveFile(const char* path, CString& error) const;
 
 private:
+    static CString WhyNotLoaded(const CArchiveException& e);
+
     bool m_owns;
 };

@@ -157,12 +157,23 @@ TEST(ScriptFileTest, AFileThatIsNoScriptGivesAClearErrorAndNoSections)
     ASSERT_EQ(1, list.SaveFile(dir.File("good.kvs").c_str(), error));
     const std::string good = dir.Read("good.kvs");
     dir.Write("cut.kvs", good.substr(0, good.size() - 5));
-    for (const char* name : {"watch.kvs", "huge.kvs", "zeros.kvs", "text.kvs", "cut.kvs"}) {
+    // The message names the file and why it could not be loaded.
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"watch.kvs", "it holds no section count, so it is no script file."},
+        {"huge.kvs", "it names more sections than it holds."},
+        {"zeros.kvs", "it holds no section count, so it is no script file."},
+        {"text.kvs", "it is damaged or not a script file."},
+        {"cut.kvs", "it ends too early (the file is cut short)."},
+    };
+    for (const auto& c : cases) {
         CScriptSectionList loaded;
         error.Empty();
-        EXPECT_EQ(0, loaded.LoadFile(dir.File(name).c_str(), error)) << name;
-        EXPECT_EQ("Could not load script file.", error) << name;
-        EXPECT_EQ(0, loaded.GetCount()) << name;
+        EXPECT_EQ(0, loaded.LoadFile(dir.File(c.name).c_str(), error)) << c.name;
+        EXPECT_EQ("Could not load script file \"" + dir.File(c.name) + "\": " + c.why, error.str()) << c.name;
+        EXPECT_EQ(0, loaded.GetCount()) << c.name;
     }
     CScriptSectionList missing;
     EXPECT_EQ(0, missing.LoadFile(dir.File("none.kvs").c_str(), error));

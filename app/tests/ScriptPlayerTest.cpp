@@ -320,7 +320,9 @@ TEST_F(ScriptPlayerTest, FilesKeepTheRowOrderAndABadFileKeepsTheRows)
     Messages();
     m_home.Write("bad.kvs", std::string("\x00\x00", 2));
     EXPECT_EQ(0, player->OpenScript(m_home.File("bad.kvs").c_str()));
-    EXPECT_EQ(std::vector<CString>{"Could not load script file."}, Messages());
+    EXPECT_EQ(std::vector<CString>{CString("Could not load script file \"") + m_home.File("bad.kvs").c_str() +
+                                   "\": it holds no section count, so it is no script file."},
+              Messages());
     EXPECT_EQ(3, player->GetList().GetItemCount());
     EXPECT_EQ(m_home.File("moved.kvs"), player->GetScriptPath().str());
 
