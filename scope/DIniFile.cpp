@@ -38,15 +38,7 @@ int LeadingInt(const char* text)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-// The whole text (blanks before it allowed) as one number.
-bool ParseWhole(const char* text, long long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && errno == 0;
-}
-
+// The whole text (blanks before it allowed) as one finite number.
 bool ParseWhole(const char* text, double& value)
 {
     char* end = nullptr;
@@ -212,20 +204,41 @@ BOOL CDIniFile::GetColor(const char* key, DWORD& value) const
 
 BOOL CDIniFile::IsIntWithin(const char* key, long long low, long long high) const
 {
-    CString text;
-    if (!Lookup(key, text))
-        return TRUE;
-    long long value = 0;
-    return ParseWhole(text, value) && value >= low && value <= high;
+    return FindIntFault(key, low, high).IsEmpty();
 }
 
 BOOL CDIniFile::IsDoubleWithin(const char* key, double low, double high) const
 {
-    CString text;
+    return FindDoubleFault(key, low, high).IsEmpty();
+}
+
+CString CDIniFile::FindIntFault(const char* key, long long low, long long high) const
+{
+    CString text, fault;
     if (!Lookup(key, text))
-        return TRUE;
+        return fault;
+    // The whole text (blanks before it allowed) as one number.
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text.GetString() || *end != '\0')
+        fault.Format("%s=%s is not a whole number", key, text.GetString());
+    else if (errno == ERANGE || value < low || value > high)  // too long a number is out of range too
+        fault.Format("%s=%s is out of range (%lld to %lld)", key, text.GetString(), low, high);
+    return fault;
+}
+
+CString CDIniFile::FindDoubleFault(const char* key, double low, double high) const
+{
+    CString text, fault;
+    if (!Lookup(key, text))
+        return fault;
     double value = 0.0;
-    return ParseWhole(text, value) && value >= low && value <= high;
+    if (!ParseWhole(text, value))
+        fault.Format("%s=%s is not a finite number", key, text.GetString());
+    else if (value < low || value > high)
+        fault.Format("%s=%s is out of range (%g to %g)", key, text.GetString(), low, high);
+    return fault;
 }
 
 void CDIniFile::Clear()

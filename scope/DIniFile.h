@@ -35,6 +35,10 @@ public:
     // within [low, high]: a value a reader could not hold is refused, not converted.
     BOOL IsIntWithin(const char* key, long long low, long long high) const;
     BOOL IsDoubleWithin(const char* key, double low, double high) const;
+    // Empty when IsIntWithin / IsDoubleWithin holds; else names the key and its text and says
+    // whether it is no number at all or a number out of range.
+    CString FindIntFault(const char* key, long long low, long long high) const;
+    CString FindDoubleFault(const char* key, double low, double high) const;
 
     void Clear();
     // The keys in the order they were first set.

@@ -651,15 +651,11 @@ CString CScopeSampler::FindSettingsFault(const CDIniFile& settings)
 {
     CString fault;
     for (const IntRange& range : kIntRanges)
-        if (!settings.IsIntWithin(range.key, range.low, range.high)) {
-            fault.Format("%s is not a whole number from %lld to %lld", range.key, range.low, range.high);
+        if (!(fault = settings.FindIntFault(range.key, range.low, range.high)).IsEmpty())
             return fault;
-        }
     for (const DoubleRange& range : kDoubleRanges)
-        if (!settings.IsDoubleWithin(range.key, range.low, range.high)) {
-            fault.Format("%s is not a number from %g to %g", range.key, range.low, range.high);
+        if (!(fault = settings.FindDoubleFault(range.key, range.low, range.high)).IsEmpty())
             return fault;
-        }
     fault = CScopeTraceDataArray::FindFault(settings);
     if (fault.IsEmpty())
         fault = CScopeSourceDataList::FindFault(settings);

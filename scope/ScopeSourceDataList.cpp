@@ -104,26 +104,25 @@ CString FieldFault(const CDIniFile& settings, int number)
 {
     CString fault;
     for (const char* field : kIntFields)
-        if (!settings.IsIntWithin(SourceKey(number, field), INT_MIN, INT_MAX))
-            return SourceKey(number, field) + " is not a whole number an int holds";
+        if (!(fault = settings.FindIntFault(SourceKey(number, field), INT_MIN, INT_MAX)).IsEmpty())
+            return fault;
     for (const char* field : kByteFields)
-        if (!settings.IsIntWithin(SourceKey(number, field), -128, 255))
-            return SourceKey(number, field) + " is not a whole number from -128 to 255";
+        if (!(fault = settings.FindIntFault(SourceKey(number, field), -128, 255)).IsEmpty())
+            return fault;
     for (const char* field : kDoubleFields)
-        if (!settings.IsDoubleWithin(SourceKey(number, field), -1e300, 1e300))
-            return SourceKey(number, field) + " is not a finite number";
-    if (!settings.IsIntWithin(SourceKey(number, "MinUpdateMs"), 0, INT_MAX))
-        return SourceKey(number, "MinUpdateMs") + " is not a whole number from 0 an int holds";
-    return fault;
+        if (!(fault = settings.FindDoubleFault(SourceKey(number, field), -1e300, 1e300)).IsEmpty())
+            return fault;
+    return settings.FindIntFault(SourceKey(number, "MinUpdateMs"), 0, INT_MAX);
 }
 }  // namespace
 
 CString CScopeSourceDataList::FindFault(const CDIniFile& settings)
 {
-    CString fault;
-    if (!settings.IsIntWithin("Scope.SourceCount", 0, INT_MAX) ||
-        !settings.IsIntWithin("Scope.LastSourceID", INT_MIN, INT_MAX))
-        return "Scope.SourceCount or Scope.LastSourceID is not a whole number an int holds";
+    CString fault = settings.FindIntFault("Scope.SourceCount", 0, INT_MAX);
+    if (fault.IsEmpty())
+        fault = settings.FindIntFault("Scope.LastSourceID", INT_MIN, INT_MAX);
+    if (!fault.IsEmpty())
+        return fault;
     int count = 0;
     if (!settings.GetInt("Scope.SourceCount", count))
         return fault;

@@ -51,9 +51,11 @@ CString CScopeTraceDataArray::FindFault(const CDIniFile& settings)
     for (int i = 0; i < kTraceCount; ++i) {
         if (!settings.IsIntWithin(TraceKey(i, "Color"), INT_MIN, UINT_MAX))
             return TraceKey(i, "Color") + " is not a colour";
-        for (const char* field : {"WidthIndex", "Enabled", "XSourceID", "YSourceID"})
-            if (!settings.IsIntWithin(TraceKey(i, field), INT_MIN, INT_MAX))
-                return TraceKey(i, field) + " is not a whole number an int holds";
+        for (const char* field : {"WidthIndex", "Enabled", "XSourceID", "YSourceID"}) {
+            const CString fault = settings.FindIntFault(TraceKey(i, field), INT_MIN, INT_MAX);
+            if (!fault.IsEmpty())
+                return fault;
+        }
     }
     return CString();
 }

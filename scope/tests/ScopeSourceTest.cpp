@@ -169,6 +169,30 @@ TEST(ScopeSettingsCheck, ValuesTheScopeCannotHoldAreFoundByKey)
     }
 }
 
+// A number out of range is called so, with its value; only a text that is no number is called that.
+TEST(ScopeSettingsCheck, TheFaultSaysWhetherAValueIsOutOfRangeOrNoNumber)
+{
+    const struct {
+        const char* line;
+        const char* fault;
+    } cases[] = {
+        {"Scope.SourceCount=-5", "Scope.SourceCount=-5 is out of range (0 to 2147483647)"},
+        {"Scope.LastSourceID=99999999999999999999", "Scope.LastSourceID=99999999999999999999 is out of range"},
+        {"Scope.Trace3.Enabled=abc", "Scope.Trace3.Enabled=abc is not a whole number"},
+        {"Scope.Source1.UnitsCode=300", "Scope.Source1.UnitsCode=300 is out of range (-128 to 255)"},
+        {"Scope.Source1.MinUpdateMs=-2", "Scope.Source1.MinUpdateMs=-2 is out of range (0 to 2147483647)"},
+        {"Scope.PlotMode=7", "Scope.PlotMode=7 is out of range"},
+        {"Scope.SweepRange=-1", "Scope.SweepRange=-1 is out of range"},
+        {"Scope.ScaleMinY=nan", "Scope.ScaleMinY=nan is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        CDIniFile settings;
+        settings.LoadText(std::string("Scope.SourceCount=1\nScope.Source1.SourceID=1\n") + c.line + "\n");
+        const CString fault = CScopeSampler::FindSettingsFault(settings);
+        EXPECT_EQ(0, fault.Find(c.fault)) << c.line << ": " << fault;
+    }
+}
+
 TEST(ScopeSettingsCheck, ACountTheFileDoesNotHoldLoadsNothing)
 {
     CDIniFile settings;
