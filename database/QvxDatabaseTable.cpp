@@ -44,7 +44,7 @@ bool CQvxDatabaseTable::LoadFromFile(const char* filePath, CString* error)
     }
     if (!ok) {
         CString wrapped;
-        wrapped.Format("Error in line %d: %s:", reader.GetLine(), message.GetString());
+        wrapped.Format("Error in line %d: %s", reader.GetLine(), message.GetString());
         return Fail(error, wrapped);
     }
 

@@ -19,7 +19,7 @@ public:
     CQvxDatabaseTable& operator=(const CQvxDatabaseTable&) = delete;
 
     // An empty path means the stored path. A load that fails leaves the table
-    // as it was and gives "Error in line %d: %s:" in error.
+    // as it was and gives "Error in line %d: %s" in error.
     bool LoadFromFile(const char* filePath, CString* error);
     bool SaveToFile(const char* filePath, CString* error);
     // Gives every AutoIncID column distinct ids: empty and repeated ones get new ones.

@@ -169,7 +169,7 @@ TEST(TableFileTest, MalformedFilesGiveTheLineAndLeaveTheTableAsItWas)
             dir.Write("bad.txt", text);
             CString error;
             EXPECT_FALSE(table.LoadFromFile(dir.File("bad.txt").c_str(), &error));
-            EXPECT_EQ(error.str(), "Error in line " + std::to_string(c.line) + ": " + c.message + ":")
+            EXPECT_EQ(error.str(), "Error in line " + std::to_string(c.line) + ": " + c.message)
                 << c.message << (crlf ? " (CR LF)" : " (LF)");
             EXPECT_EQ(Dump(table), before);
             EXPECT_EQ(table.path, dir.File("good.txt").c_str());
@@ -189,7 +189,7 @@ TEST(TableFileTest, FilesWithoutADefinitionSectionFail)
         CQvxDatabaseTable table;
         CString error;
         EXPECT_FALSE(table.LoadFromFile(path.c_str(), &error));
-        EXPECT_EQ(error.Right(2), ".:") << text;
+        EXPECT_EQ(error.Right(2), "n.") << text << ": a message that ends, not one that leads on";
         EXPECT_EQ(error.Find(("File \"" + path + "\" missing table definition section.").c_str()) > 0, true)
             << error.GetString();
     }
