@@ -2,13 +2,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "foundation/FileHelpers.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
+
+namespace {
+constexpr const char* kPartMark = ".kvpart";
+constexpr std::time_t kStaleAfterSeconds = 2;
+}  // namespace
 
 CBackupOutputFile::~CBackupOutputFile()
 {
@@ -20,7 +31,7 @@ CString CBackupOutputFile::TempPathFor(const CString& target)
     CString folder = GetFolderFromPath(target);
     if (!folder.IsEmpty() && folder.Right(1) != "/")
         folder += "/";
-    return folder + "." + GetFileNameFromPath(target, TRUE) + ".kvpart";
+    return folder + "." + GetFileNameFromPath(target, TRUE) + kPartMark;
 }
 
 void CBackupOutputFile::Fail(int osError)
@@ -32,16 +43,62 @@ void CBackupOutputFile::Fail(int osError)
 bool CBackupOutputFile::Open(const CString& target)
 {
     Discard();
-    m_tempPath = TempPathFor(target);
-    m_file = fopen(m_tempPath, "wb");
-    m_failed = false;
     m_failureText.Empty();
-    if (!m_file) {
+    RemoveStalePartials(GetFolderFromPath(target));
+    const CString temp = TempPathFor(target);
+    const int fd = ::open(temp, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
         m_failureText = strerror(errno);
-        m_tempPath.Empty();
         return false;
     }
+    // Held until the file is put in place or dropped, so a sweep tells a live run's file from a
+    // dead one's; another run writing to the same target holds it already.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+        m_failureText = errno == EWOULDBLOCK ? CString("another backup is writing this file")
+                                             : CString(strerror(errno));
+        close(fd);
+        return false;
+    }
+    const int writeFd = dup(fd);
+    m_file = writeFd < 0 ? nullptr : fdopen(writeFd, "wb");
+    if (!m_file) {
+        m_failureText = strerror(errno ? errno : EIO);
+        if (writeFd >= 0)
+            close(writeFd);
+        unlink(temp);
+        close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    m_tempPath = temp;
+    m_failed = false;
     return true;
+}
+
+void CBackupOutputFile::RemoveStalePartials(const CString& folder)
+{
+    const CString base = folder.IsEmpty() ? CString(".") : folder;
+    DIR* dir = opendir(base);
+    if (!dir)
+        return;
+    const size_t markLength = std::strlen(kPartMark);
+    while (const dirent* entry = readdir(dir)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (entry->d_name[0] != '.' || length <= markLength + 1 ||
+            std::strcmp(entry->d_name + length - markLength, kPartMark) != 0)
+            continue;
+        const std::string stale = std::string(base.GetString()) + "/" + entry->d_name;
+        const int fd = ::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // A run at work holds its lock; a file too new to tell may not be locked yet.
+        struct stat st {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            std::time(nullptr) - st.st_mtime >= kStaleAfterSeconds)
+            unlink(stale.c_str());
+        close(fd);
+    }
+    closedir(dir);
 }
 
 bool CBackupOutputFile::WriteLine(const CString& text)
@@ -121,6 +178,10 @@ void CBackupOutputFile::Discard()
     if (!m_tempPath.IsEmpty()) {
         remove(m_tempPath);
         m_tempPath.Empty();
+    }
+    if (m_lockFd >= 0) {
+        close(m_lockFd);
+        m_lockFd = -1;
     }
     m_failed = false;
 }

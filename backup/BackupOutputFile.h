@@ -1,6 +1,7 @@
 // CBackupOutputFile: a backup or report being written. The lines go to a
 // temporary file beside the target; the result is put in place only when the
-// run decides to keep it, so a cancelled or failed run leaves the old file.
+// run decides to keep it, so a cancelled or failed run leaves the old file; the
+// temporaries of runs that died go with the next run into the same folder.
 #pragma once
 
 #include <cstdio>
@@ -29,11 +30,15 @@ public:
     CString GetFailureText() const { return m_failureText; }
 
     static CString TempPathFor(const CString& target);
+    // Removes the temporary files that runs which died left in the folder (none that a run
+    // at work holds locked, none younger than two seconds).
+    static void RemoveStalePartials(const CString& folder);
 
 private:
-    FILE* m_file = nullptr;
     void Fail(int osError);
 
+    FILE* m_file = nullptr;
+    int m_lockFd = -1;  // the temporary file, locked while this run may still put it in place
     bool m_failed = false;
     CString m_failureText;
     CString m_tempPath;

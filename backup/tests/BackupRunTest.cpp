@@ -2,7 +2,9 @@
 // cancelling, refused starts, restores and the editor transfers.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <sys/time.h>
 
 #include "backup/tests/BackupTestSupport.h"
 
@@ -87,6 +89,32 @@ TEST_F(BackupRunTest, BackupThroughTheDialogWritesUpperCaseWithHeader)
         EXPECT_GE(percent, 0.0);
         EXPECT_LE(percent, 100.0);
     }
+    EXPECT_FALSE(TempFilesLeft());
+}
+
+// A run's temporary outlives a program that died in the run; the next run into that folder
+// clears it, but never the file of a run still at work, which another run cannot take over.
+TEST_F(BackupRunTest, ARunClearsTheTemporariesOfDeadRunsButNotOfOneAtWork)
+{
+    const timeval past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    m_home.Write(".old.bk.kvpart", "left by a run that died");
+    ASSERT_EQ(0, utimes(m_home.File(".old.bk.kvpart").c_str(), past));
+    CBackupOutputFile atWork;
+    ASSERT_TRUE(atWork.Open(m_home.File("other.bk").c_str()));
+    ASSERT_TRUE(atWork.WriteLine("TLP 5"));
+    ASSERT_EQ(0, utimes(m_home.File(".other.bk.kvpart").c_str(), past)) << "old, but locked by its run";
+
+    m_host.m_choice = {1, "Axis 1", m_home.File("axis.bk").c_str(), 0};
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine));
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
+    EXPECT_FALSE(std::filesystem::exists(m_home.File(".old.bk.kvpart")));
+    EXPECT_TRUE(std::filesystem::exists(m_home.File(".other.bk.kvpart")));
+
+    CBackupOutputFile second;
+    EXPECT_FALSE(second.Open(m_home.File("other.bk").c_str()));
+    ASSERT_TRUE(atWork.Commit(m_home.File("other.bk").c_str()));
+    EXPECT_EQ(ReadFileText(m_home.File("other.bk")), "TLP 5\r\n");
     EXPECT_FALSE(TempFilesLeft());
 }
 

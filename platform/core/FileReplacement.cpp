@@ -59,6 +59,17 @@ bool IsRandomSuffix(const char* text)
     return true;
 }
 
+// A name Begin makes for some target: the target's name, the mark, the random suffix.
+bool IsTemporaryName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    const size_t mark = std::strlen(kTempMark);
+    if (length <= mark + kRandomLength)
+        return false;
+    const char* tail = name + length - mark - kRandomLength;
+    return std::strncmp(tail, kTempMark, mark) == 0 && IsRandomSuffix(tail + mark);
+}
+
 int SyncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -159,7 +170,7 @@ int CFileReplacement::Commit(bool sync)
     m_fd = -1;
     m_tempPath.Empty();
     err = sync ? SyncFolder(FolderOf(m_target.GetString())) : 0;
-    RemoveStaleTemporaries();
+    RemoveStaleTemporaries(FolderOf(m_target.GetString()).c_str());
     return err;
 }
 
@@ -197,25 +208,24 @@ void CFileReplacement::Discard()
     m_tempPath.Empty();
 }
 
-void CFileReplacement::RemoveStaleTemporaries() const
+void CFileReplacement::RemoveStaleTemporaries(const char* folder)
 {
-    const std::string folder = FolderOf(m_target.GetString());
-    const std::string prefix = TempPrefix(m_target).GetString();
-    DIR* dir = opendir(folder.c_str());
+    if (!folder || !*folder)
+        return;
+    DIR* dir = opendir(folder);
     if (!dir)
         return;
     while (const dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0 ||
-            !IsRandomSuffix(entry->d_name + prefix.size()))
+        if (!IsTemporaryName(entry->d_name))
             continue;
-        const std::string stale = folder + "/" + entry->d_name;
+        const std::string stale = std::string(folder) + "/" + entry->d_name;
         const int fd = ::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
-        // A writer still at work holds its lock: its file is left alone. So is a
-        // file too new to tell, which its writer may not have locked yet.
+        // A writer still at work, in this program or another, holds its lock: its file is
+        // left alone. So is a file too new to tell, which its writer may not have locked yet.
         struct stat st {};
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 &&
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
             std::time(nullptr) - st.st_mtime >= kStaleAfterSeconds)
             unlink(stale.c_str());
         close(fd);

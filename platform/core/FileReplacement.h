@@ -3,8 +3,8 @@
 // complete. The target keeps its mode and owner, a symbolic link is followed to
 // the file it names, file and folder are synced around the rename (but for a
 // generated output, which is made again at will), and the
-// temporary files of the same target left by a writer that died are removed by
-// the next save that succeeds. Every writer of whole files goes through here,
+// temporary files left in that folder by a writer that died are removed by the
+// next save into it that succeeds. Every writer of whole files goes through here,
 // so they all share one temporary-name scheme.
 #pragma once
 
@@ -43,9 +43,11 @@ public:
     static CString TempPrefix(const CString& target);
     // path with its symbolic links followed, also to a file that does not exist yet.
     static CString ResolveLinks(const CString& path);
+    // Removes the temporary files of any target in the folder whose writer died: those
+    // no writer holds locked and at least two seconds old.
+    static void RemoveStaleTemporaries(const char* folder);
 
 private:
-    void RemoveStaleTemporaries() const;
 
     int m_fd = -1;
     CString m_target;

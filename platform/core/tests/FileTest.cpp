@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -198,30 +199,43 @@ TEST(FileTest, ALongNameCanBeSaved)
               CFileReplacement::TempPrefix(CString((std::string(250, 'a') + "2").c_str())));
 }
 
+// A temporary left by a killed writer goes with the next save into its folder, whichever file
+// that save is of: the file it was for may never be saved again.
 TEST(FileTest, ASaveRemovesTheTemporariesOfAWriterThatDiedButNotOfOneAtWork)
 {
     TempDir dir;
     dir.Write("data.bin", "old");
     const std::string prefix = CFileReplacement::TempPrefix(dir.File("data.bin").c_str()).GetString();
-    dir.Write(prefix + "Dead01", "left by a killed writer");
     const timeval past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
-    ASSERT_EQ(utimes(dir.File(prefix + "Dead01").c_str(), past), 0);
+    for (const std::string& dead : {prefix + "Dead01", std::string("layout.kvl.kvtmpDead02")}) {
+        dir.Write(dead, "left by a killed writer");
+        ASSERT_EQ(utimes(dir.File(dead).c_str(), past), 0);
+    }
     dir.Write(prefix + "New002", "just made by a writer that has yet to lock it");
-    dir.Write("other.bin.kvtmpDead02", "another target's");
     dir.Write(prefix + "toolong", "not one of ours");
+    dir.Write("notes.kvtmp", "not one of ours");
+    ASSERT_EQ(utimes(dir.File(prefix + "toolong").c_str(), past), 0);
+    ASSERT_EQ(utimes(dir.File("notes.kvtmp").c_str(), past), 0);
 
-    CFile working(dir.File("data.bin").c_str(), CFile::modeCreate | CFile::modeWrite);
+    CFile working(dir.File("other.bin").c_str(), CFile::modeCreate | CFile::modeWrite);
     working.Write("later", 5);
+    const std::string workingTemp = CFileReplacement::TempPrefix(dir.File("other.bin").c_str()).GetString();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind(workingTemp, 0) == 0) {
+            ASSERT_EQ(utimes(entry.path().c_str(), past), 0) << "old, but still locked by its writer";
+        }
+    }
     Save(dir.File("data.bin"), "saved");
     EXPECT_EQ(dir.Read("data.bin"), "saved");
     EXPECT_FALSE(CFile::Exists(dir.File(prefix + "Dead01").c_str()));
-    EXPECT_TRUE(CFile::Exists(dir.File("other.bin.kvtmpDead02").c_str()));
+    EXPECT_FALSE(CFile::Exists(dir.File("layout.kvl.kvtmpDead02").c_str()));
     EXPECT_TRUE(CFile::Exists(dir.File(prefix + "toolong").c_str()));
+    EXPECT_TRUE(CFile::Exists(dir.File("notes.kvtmp").c_str()));
     EXPECT_TRUE(CFile::Exists(dir.File(prefix + "New002").c_str()));
-    // The writer still at work kept its temporary and still replaces the file.
+    // The writer still at work kept its temporary and still replaces its file.
     working.Close();
-    EXPECT_EQ(dir.Read("data.bin"), "later");
-    EXPECT_EQ(dir.CountEntries(), 4);
+    EXPECT_EQ(dir.Read("other.bin"), "later");
+    EXPECT_EQ(dir.CountEntries(), 5);
 }
 
 TEST(FileTest, ArchiveRoundTripsIntegersAndCountedStrings)
