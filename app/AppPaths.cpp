@@ -1,16 +1,48 @@
 #include "AppPaths.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 
+#include "backup/BackupOutputFile.h"
+#include "foundation/SystemHelpers.h"
 #include "platform/core/File.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/core/UserSettings.h"
 
 namespace {
-// Copies without overwriting; the copy is written aside and renamed, so a failed one leaves nothing.
+// What the file holds, or nothing when it cannot be read.
+bool ReadWhole(const CString& path, std::string& bytes)
+{
+    std::ifstream in(path.GetString(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// A copy cut short (a first start killed, or out of space, while it was written) holds the
+// start of the program's file and no more: nothing, or a piece that ends inside a line. A file
+// the user changed never looks like that, even one that kept only the start of the program's
+// file, for the program ends every line it writes.
+bool IsCutCopy(const CString& from, const CString& to)
+{
+    struct stat source {}, copy {};
+    if (stat(from, &source) != 0 || stat(to, &copy) != 0 || !S_ISREG(copy.st_mode) || copy.st_size >= source.st_size)
+        return false;
+    std::string whole, part;
+    if (!ReadWhole(to, part) || !ReadWhole(from, whole) || part.size() >= whole.size() ||
+        whole.compare(0, part.size(), part) != 0)
+        return false;
+    return part.empty() || part.back() != '\n';
+}
+
+// Copies the program's file when the copy is missing or was cut short; a copy the user may
+// have changed is never overwritten. CFile writes the copy aside and renames it into place,
+// so a failed copy leaves nothing.
 void CopyIfMissing(const CString& from, const CString& to)
 {
-    if (CFile::Exists(to) || !CFile::Exists(from))
+    if (!CFile::Exists(from) || (CFile::Exists(to) && !IsCutCopy(from, to)))
         return;
     try {
         CFile source(from, CFile::modeRead);
@@ -99,4 +131,19 @@ int GetDatabaseFilePath(const char* fileName, CString& path)
     path = folder + "/" + fileName;
     CopyIfMissing(paths.programFolder + "QvxDatabase/" + fileName, path);
     return 1;
+}
+
+void RemoveStaleTemporaryFiles()
+{
+    const AppPaths& paths = AfxGetAppPaths();
+    CFileReplacement::RemoveStaleTemporaries(AfxGetConfigFolder());
+    if (!paths.dataFolder.IsEmpty()) {
+        CFileReplacement::RemoveStaleTemporaries(paths.dataFolder);
+        CFileReplacement::RemoveStaleTemporaries(paths.dataFolder + "/QvxDatabase");
+    }
+    const CString documents = GetUserFilesFolder();
+    if (!documents.IsEmpty()) {
+        CFileReplacement::RemoveStaleTemporaries(documents);
+        CBackupOutputFile::RemoveStalePartials(documents);
+    }
 }

@@ -109,6 +109,7 @@ bool CKorvaneApp::PrepareFolders()
         ReportStartupMessage(message);
     if (damaged < 0)
         SetupSettingsFilePaths(programFolder, CString());  // a file that could not be moved is never written
+    RemoveStaleTemporaryFiles();
     CopyDefaultDataFiles();
     AfxSetFileDialogFolder(GetUserFilesFolder());
     return true;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include "foundation/WindowPlacement.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Profile.h"
+#include "platform/core/SpecialFolders.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/Menu.h"
 #include "testing/WindowShot.h"
@@ -88,6 +91,53 @@ TEST_F(StartupTest, DamagedSettingsFilesAreKeptAsideAndDefaultsUsed)
     CloseFrame();
     EXPECT_EQ(binary, m_home.Read("config/profile.ini.damaged"));
     EXPECT_NE(binary, m_home.Read("config/profile.ini"));
+}
+
+// A first start killed while it copied the starting tables left a copy cut short; saves that
+// died left their temporaries. The next start mends the copies it can tell were cut, keeps a
+// table the user changed, and clears what no live writer holds.
+TEST_F(StartupTest, ANextStartRepairsCopiesCutShortAndClearsWhatDeadSavesLeft)
+{
+    const std::string program = (AfxGetModuleFolder() + "/").GetString();
+    const auto shipped = [&](const std::string& name) {
+        std::ifstream in(program + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string motors = shipped("QvxDatabase/QvxMotorDB.txt");
+    const std::string encoders = shipped("QvxDatabase/AbsEncDB.txt");
+    const std::string filters = shipped("Filters.ini");
+    ASSERT_GT(motors.size(), 100u);
+    ASSERT_FALSE(filters.empty());
+    std::filesystem::create_directories(m_home.File("common/Korvane/QvxDatabase"));
+    std::filesystem::create_directories(m_home.File("config"));
+    std::filesystem::create_directories(m_home.File("documents/Korvane"));
+    const size_t cut = motors.find('\n', motors.size() / 2) - 3;
+    m_home.Write("common/Korvane/QvxDatabase/QvxMotorDB.txt", motors.substr(0, cut));
+    m_home.Write("common/Korvane/Filters.ini", "");
+    // The user's own table: the shipped one less its last record, whole lines only.
+    const std::string fewer = encoders.substr(0, encoders.rfind('\n', encoders.size() - 2) + 1);
+    m_home.Write("common/Korvane/QvxDatabase/AbsEncDB.txt", fewer);
+
+    const std::vector<std::string> stale = {"common/Korvane/Filters.ini.kvtmpAb12Cd",
+                                            "common/Korvane/QvxDatabase/AbsEncDB.txt.kvtmpEf34Gh",
+                                            "config/profile.ini.kvtmpIj56Kl",
+                                            "documents/Korvane/Axis.kvl.kvtmpMn78Op",
+                                            "documents/Korvane/.Axis 1.bk.kvpart"};
+    const timeval past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    for (const std::string& name : stale) {
+        m_home.Write(name, "left by a save that died");
+        ASSERT_EQ(0, utimes(m_home.File(name).c_str(), past));
+    }
+    m_home.Write("documents/Korvane/Fresh.kvl.kvtmpQr90St", "a writer's that may not hold its lock yet");
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Messages().empty()) << "both tables load";
+    EXPECT_EQ(motors, m_home.Read("common/Korvane/QvxDatabase/QvxMotorDB.txt"));
+    EXPECT_EQ(filters, m_home.Read("common/Korvane/Filters.ini"));
+    EXPECT_EQ(fewer, m_home.Read("common/Korvane/QvxDatabase/AbsEncDB.txt"));
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(m_home.File(name))) << name;
+    EXPECT_TRUE(std::filesystem::exists(m_home.File("documents/Korvane/Fresh.kvl.kvtmpQr90St")));
 }
 
 TEST_F(StartupTest, WithoutADataFolderNothingIsWrittenBesideTheCurrentDirectory)
