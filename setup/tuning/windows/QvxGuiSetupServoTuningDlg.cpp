@@ -39,18 +39,22 @@ struct GainField {
     WORD code;
     LONG max;
     int loop;  // 0 both, 2 velocity, 4 position
+    const char* name;
 };
 
 constexpr GainField kGainFields[] = {
-    {IDC_ST_MASTER_GAIN, IDC_ST_MASTER_GAIN_DRIVE, 7875, 256, 0},
-    {IDC_ST_VEL_P, IDC_ST_VEL_P_DRIVE, 7888, 32767, 2},
-    {IDC_ST_VEL_I, IDC_ST_VEL_I_DRIVE, 7881, 32767, 2},
-    {IDC_ST_VEL_D, IDC_ST_VEL_D_DRIVE, 7876, 32767, 2},
-    {IDC_ST_TACH, IDC_ST_TACH_DRIVE, 7878, 32767, 2},
-    {IDC_ST_POS_P, IDC_ST_POS_P_DRIVE, 7696, 32767, 4},
-    {IDC_ST_POS_I, IDC_ST_POS_I_DRIVE, 7689, 32767, 4},
-    {IDC_ST_POS_D, IDC_ST_POS_D_DRIVE, 7684, 32767, 4},
+    {IDC_ST_MASTER_GAIN, IDC_ST_MASTER_GAIN_DRIVE, 7875, 256, 0, "MasterGain"},
+    {IDC_ST_VEL_P, IDC_ST_VEL_P_DRIVE, 7888, 32767, 2, "Proportional"},
+    {IDC_ST_VEL_I, IDC_ST_VEL_I_DRIVE, 7881, 32767, 2, "Integral"},
+    {IDC_ST_VEL_D, IDC_ST_VEL_D_DRIVE, 7876, 32767, 2, "Derivative"},
+    {IDC_ST_TACH, IDC_ST_TACH_DRIVE, 7878, 32767, 2, "Tach"},
+    {IDC_ST_POS_P, IDC_ST_POS_P_DRIVE, 7696, 32767, 4, "Proportional Gain"},
+    {IDC_ST_POS_I, IDC_ST_POS_I_DRIVE, 7689, 32767, 4, "Integral Gain"},
+    {IDC_ST_POS_D, IDC_ST_POS_D_DRIVE, 7684, 32767, 4, "Derivative Gain"},
 };
+
+// The loop gain is a percent of register 236: the window converts it both ways.
+enum LoopGainKind { kLoopGainTuning = 1, kLoopGainDrive = 2 };
 
 constexpr WORD kPolledGainPeriod = 600;
 constexpr BYTE kPollFlags = 96;
@@ -89,6 +93,7 @@ BOOL CQvxGuiSetupServoTuningDlg::OnInitDialog()
     SetEnableButton(GetDlgItem(IDC_ST_ENABLE));
     // Two lines: the template's text format has no line break.
     SetDlgItemText(IDC_ST_GVS, "Calculate Gain\nVelocity Scale");
+    BindGainFields();
     ShowRemaining(false);
     ResetUpdateTimer();
     return TRUE;
@@ -111,8 +116,7 @@ int CQvxGuiSetupServoTuningDlg::PrepareQueries()
     SendQuery(address, kEncoderCounts, 500, 0);
     SendQuery(address, kMotorType, 0, kPollFlags);
     SendQuery(address, kPositionCommand, 500, kPollFlags);
-    for (const GainField& field : kGainFields)
-        SendQuery(address, field.code, kPolledGainPeriod, kPollFlags);
+    SendQuery(address, kTachGain, kPolledGainPeriod, kPollFlags);
     if (CGlobalParameterTable* table = m_pList ? m_pList->GetParameterTable() : nullptr)
         for (int id : kContextConversions)
             table->RequestParameterQuery(drive, id);
@@ -188,32 +192,60 @@ void CQvxGuiSetupServoTuningDlg::FeedGvsDialog(WORD code)
 
 void CQvxGuiSetupServoTuningDlg::UpdateControls()
 {
-    ShowGains();
+    CGuiUpdateDlg::UpdateControls();
     if (m_generator)
         SetDlgItemText(IDC_ST_START, m_generator->GetStartText());
 }
 
-void CQvxGuiSetupServoTuningDlg::ShowGains()
+// Bound to the drive like every setup window's fields: each shows the drive's
+// value until the engineer types, and what is typed is sent when it is entered
+// (Enter or leaving the field), as the window has no Send button. A restore
+// restarts the polls, which puts the drive's values back in both columns.
+void CQvxGuiSetupServoTuningDlg::BindGainFields()
 {
-    auto show = [this](int editId, int driveId, const CString& text) {
-        SetDlgItemText(driveId, text);
-        // The tuning column starts from the drive's value and then keeps what the user types.
-        CString typed;
-        GetDlgItemText(editId, typed);
-        if (typed.IsEmpty())
-            SetDlgItemText(editId, text);
+    auto bindPair = [this](int index, int editId, int driveId, const char* name) -> CQvxGuiEditCtrl& {
+        CQvxGuiEditCtrl& tuning = m_tuning[index];
+        CQvxGuiEditCtrl& drive = m_driveColumn[index];
+        tuning.SubclassDlgItem(editId, this);
+        drive.SubclassDlgItem(driveId, this);
+        m_controls.AddControl(&tuning, 0);
+        m_controls.AddControl(&drive, 0);
+        tuning.m_flags = kCtrlReportRange;
+        tuning.m_sendOnEntry = 1;
+        tuning.SetControlName(name);
+        drive.m_flags = 0;
+        drive.SetControlName("");
+        return tuning;
     };
-    LONG value = 0;
-    CString text;
-    if (GetDriveValue(kLoopGain, value)) {
-        text.Format("%0.2f", LoopGainFromDrive(value));
-        show(IDC_ST_LOOP_GAIN, IDC_ST_LOOP_GAIN_DRIVE, text);
-    }
-    for (const GainField& field : kGainFields)
-        if (GetDriveValue(field.code, value)) {
-            text.Format("%0.0f", static_cast<double>(value));
-            show(field.edit, field.drive, text);
+    CQvxGuiEditCtrl& loopGain = bindPair(0, IDC_ST_LOOP_GAIN, IDC_ST_LOOP_GAIN_DRIVE, "Loop Gain");
+    loopGain.SetCustomPollId(kLoopGainTuning);
+    // A register to write makes it an entry like the others; the window converts what is sent.
+    loopGain.SetWriteRegister(kLoopGain);
+    loopGain.m_customSendId = IDC_ST_LOOP_GAIN;
+    loopGain.m_limitsInUserUnits = 1;
+    loopGain.SetLimits(0, 100);
+    m_driveColumn[0].SetCustomPollId(kLoopGainDrive);
+    for (CQvxGuiEditCtrl* edit : {&m_tuning[0], &m_driveColumn[0]})
+        edit->SetDisplayFormat("%0.2f", 0);
+    for (int i = 1; i < kGainPairs; ++i) {
+        const GainField& field = kGainFields[i - 1];
+        CQvxGuiEditCtrl& tuning = bindPair(i, field.edit, field.drive, field.name);
+        tuning.SetWriteRegister(field.code);
+        tuning.SetLimits(0, field.max);
+        for (CQvxGuiEditCtrl* edit : {&tuning, &m_driveColumn[i]}) {
+            edit->SetPollRegister(field.code, kPolledGainPeriod, kPollFlags);
+            edit->SetDisplayFormat("%0.0f", 0);
         }
+    }
+}
+
+int CQvxGuiSetupServoTuningDlg::CustomPoll(int id, double& value, CWnd* /*control*/)
+{
+    LONG drive = 0;
+    if ((id != kLoopGainTuning && id != kLoopGainDrive) || !GetDriveValue(kLoopGain, drive))
+        return 2;
+    value = LoopGainFromDrive(drive);
+    return 1;
 }
 
 void CQvxGuiSetupServoTuningDlg::OnModeWordChanged(int value)
@@ -225,10 +257,11 @@ void CQvxGuiSetupServoTuningDlg::OnModeWordChanged(int value)
 void CQvxGuiSetupServoTuningDlg::EnableLoopFields()
 {
     const int flags = m_modeWord & (kTuningVelocityMode | kTuningPositionMode);
-    for (const GainField& field : kGainFields)
-        if (field.loop != 0)
-            if (CWnd* edit = GetDlgItem(field.edit))
-                edit->EnableWindow((flags & field.loop) != 0);
+    for (int i = 1; i < kGainPairs; ++i) {
+        const int loop = kGainFields[i - 1].loop;
+        if (loop != 0 && m_tuning[i].GetSafeHwnd())
+            m_tuning[i].EnableWindow((flags & loop) != 0);
+    }
 }
 
 // ---- layout -------------------------------------------------------------------------
@@ -290,35 +323,10 @@ void CQvxGuiSetupServoTuningDlg::SerializeLayout(CArchive& ar, int version)
 int CQvxGuiSetupServoTuningDlg::CustomSend(int id, double value, CWnd* /*control*/)
 {
     const int drive = GetDrive();
-    if (drive < 0)
+    if (drive < 0 || id != IDC_ST_LOOP_GAIN)
         return 0;
-    if (id == IDC_ST_LOOP_GAIN) {
-        SendCommand(static_cast<BYTE>(drive), kLoopGain, LoopGainToDrive(value));
-        return 1;
-    }
-    for (const GainField& field : kGainFields)
-        if (field.edit == id) {
-            const LONG held = std::clamp<LONG>(RoundToInt(value), 0, field.max);
-            SendCommand(static_cast<BYTE>(drive), field.code, held);
-            return 1;
-        }
-    return 0;
-}
-
-void CQvxGuiSetupServoTuningDlg::OnOK()
-{
-    // Enter in a field of the tuning column sends that field.
-    CWnd* focus = GetFocus();
-    if (!focus)
-        return;
-    const int id = focus->GetDlgCtrlID();
-    CString text;
-    GetDlgItemText(id, text);
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == static_cast<const char*>(text) || !std::isfinite(value))
-        return;
-    CustomSend(id, value, focus);
+    SendCommand(static_cast<BYTE>(drive), kLoopGain, LoopGainToDrive(value));
+    return 1;
 }
 
 // ---- the step-response test ------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/GuiUpdateDlg.h"
+#include "framework/QvxGuiEditCtrl.h"
 #include "setup/tuning/FunctionGeneratorProfileGen.h"
 #include "setup/tuning/TuningModeSet.h"
 
@@ -45,7 +46,7 @@ public:
     int CanExit() override;
     void OnChildNotify(CWnd* child, int code) override;
     int CustomSend(int id, double value, CWnd* control) override;
-    void OnOK() override;
+    int CustomPoll(int id, double& value, CWnd* control) override;
     void SerializeLayout(CArchive& ar, int version) override;
 
     void OnStart();
@@ -82,10 +83,14 @@ private:
     void ShowRemaining(bool show);
     void RefreshRemaining();
     void FeedGvsDialog(WORD code);
-    void ShowGains();
+    void BindGainFields();
     void EnableLoopFields();
     CString IniPath() const;
 
+    // The tuning column and the drive's column, one pair a gain, the loop gain first.
+    static constexpr int kGainPairs = 9;
+    CQvxGuiEditCtrl m_tuning[kGainPairs];
+    CQvxGuiEditCtrl m_driveColumn[kGainPairs];
     CTuningModeSet m_modes;
     std::unique_ptr<CFunctionGeneratorProfileGen> m_generator;
     CCalculateGvsDlg* m_gvs = nullptr;

@@ -16,6 +16,7 @@
 #include "resources/ids/CalculateGvsIds.h"
 #include "resources/ids/SetupServoTuningIds.h"
 #include "resources/ids/TuneFunctionGenIds.h"
+#include "framework/QvxGuiEditCtrl.h"
 #include "setup/tuning/windows/CalculateGvsDlg.h"
 #include "setup/tuning/windows/QvxGuiTuneFunctionGenDlg.h"
 #include "setup/tuning/windows/ServoScopeHost.h"
@@ -276,6 +277,57 @@ TEST_F(ServoTuningTest, ExitQuestionAndErrorRepliesStopTheTest)
     ASSERT_TRUE(Until([&] { return !window->IsTestRunning(); }));
 }
 
+// The window has no Send button: a gain is sent when it is entered, by Enter
+// or by leaving its field. Typed and not yet entered, it shows as unsent and
+// the unsaved-data question names the window. A restore puts the drive's
+// values back in the tuning column.
+TEST_F(ServoTuningTest, AGainLeftWithTabIsSentAndARestoreRefreshesTheTuningColumn)
+{
+    constexpr WORD kVelocityP = 7888, kMasterGain = 7875;
+    SetModel(1, kVelocityP, 2000);
+    SetModel(1, kMasterGain, 50);
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    const auto shown = [&](int id) {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    };
+    ASSERT_TRUE(Until([&] { return shown(IDC_ST_VEL_P) == "2000" && shown(IDC_ST_MASTER_GAIN) == "50"; }));
+    ASSERT_TRUE(window->GetDlgItem(IDC_ST_VEL_P)->IsWindowEnabled());
+
+    auto* velocityP = dynamic_cast<CQvxGuiEditCtrl*>(window->GetDlgItem(IDC_ST_VEL_P));
+    ASSERT_NE(velocityP, nullptr);
+    velocityP->SetFocus();
+    kvtest::PressKey(velocityP, 'A', true);
+    kvtest::TypeText(velocityP, "1800");
+    EXPECT_EQ(velocityP->GetColourState(), CQvxGuiEditCtrl::kColourModified);
+    CString unsent;
+    EXPECT_EQ(m_frame.m_list.ListUnsentChanges(&unsent), 1);
+    EXPECT_EQ(unsent, "-Servo Tuning\r\n");
+
+    window->GetDlgItem(IDC_ST_VEL_I)->SetFocus();  // Tab
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, kVelocityP) == 1800; }));
+    EXPECT_EQ(shown(IDC_ST_VEL_P), "1800");
+    ASSERT_TRUE(Until([&] { return shown(IDC_ST_VEL_P_DRIVE) == "1800"; }));
+    EXPECT_EQ(m_frame.m_list.ListUnsentChanges(nullptr), 0);
+
+    CWnd* masterGain = window->GetDlgItem(IDC_ST_MASTER_GAIN);
+    masterGain->SetFocus();
+    kvtest::PressKey(masterGain, 'A', true);
+    kvtest::TypeText(masterGain, "58");
+    kvtest::PressKey(masterGain, VK_RETURN);
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, kMasterGain) == 58; }));
+
+    // The restore writes the backup's values, then restarts every window's queries.
+    SetModel(1, kVelocityP, 2400);
+    SetModel(1, kMasterGain, 64);
+    m_frame.m_list.RestartAllItems();
+    EXPECT_TRUE(Until([&] { return shown(IDC_ST_VEL_P) == "2400" && shown(IDC_ST_MASTER_GAIN) == "64"; }))
+        << shown(IDC_ST_VEL_P).GetString() << " " << shown(IDC_ST_MASTER_GAIN).GetString();
+    EXPECT_EQ(m_frame.m_list.ListUnsentChanges(nullptr), 0) << "nothing is marked unsent";
+}
+
 TEST_F(ServoTuningTest, LoopGainPercentBothWaysAndTheScopeFile)
 {
     EXPECT_EQ(CQvxGuiSetupServoTuningDlg::LoopGainToDrive(50), 16384);
@@ -294,9 +346,10 @@ TEST_F(ServoTuningTest, LoopGainPercentBothWaysAndTheScopeFile)
         return shown == "25.00";
     }));
     CWnd* edit = window->GetDlgItem(IDC_ST_LOOP_GAIN);
-    window->SetDlgItemText(IDC_ST_LOOP_GAIN, "75");
     edit->SetFocus();
-    window->OnOK();
+    kvtest::PressKey(edit, 'A', true);
+    kvtest::TypeText(edit, "75");
+    kvtest::PressKey(edit, VK_RETURN);
     ASSERT_TRUE(Until([&] { return m_engine.Model(1, 236) == 24575; }));
 
     ScopeStandIn scope;
