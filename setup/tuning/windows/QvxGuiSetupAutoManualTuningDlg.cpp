@@ -157,6 +157,9 @@ int CQvxGuiSetupAutoManualTuningDlg::PrepareQueries()
     const int drive = GetDrive();
     if (drive < 0)
         return 1;
+    // A restart (a restore) starts again from what the drive holds then, as at opening.
+    m_values.clear();
+    m_initialised = false;
     for (WORD code : kPolled)
         SendQuery(static_cast<BYTE>(drive), code, kPollPeriod, kPollFlags);
     if (CGlobalParameterTable* table = m_pList ? m_pList->GetParameterTable() : nullptr)
@@ -199,11 +202,14 @@ void CQvxGuiSetupAutoManualTuningDlg::UpdateControls()
         SetDlgItemText(field.drive, Format(field.format, it->second * field.scale));
     }
     CurrentLoopMotorValues drive;
-    if (!m_initialised && ReadDriveGains(drive)) {
+    CurrentLoopConversions conversions;
+    if (!m_initialised && ReadDriveValues(drive) && ReadConversions(conversions)) {
         m_initialised = true;
         m_working = drive;
         m_typed = drive;
-        RecomputeInitial();
+        RecomputeInitial(conversions, drive);
+        if (IsFine() && !m_restorePending)
+            OnFineTuning();
         ApplyRestoredChecks();
     }
     ShowGains();
@@ -269,6 +275,20 @@ bool CQvxGuiSetupAutoManualTuningDlg::ReadDriveGains(CurrentLoopMotorValues& val
     values.Resistance = static_cast<int>(GetResistanceField());
     values.Inductance = static_cast<int>(GetInductanceField());
     values.BusVolts = static_cast<int>(GetBusVoltsField());
+    return true;
+}
+
+bool CQvxGuiSetupAutoManualTuningDlg::ReadDriveValues(CurrentLoopMotorValues& values) const
+{
+    for (WORD code : kPolled)
+        if (m_values.find(code) == m_values.end())
+            return false;
+    values.ProportionalGain = m_values.at(kProportionalGain);
+    values.IntegralGain = m_values.at(kIntegralGain);
+    values.MasterGain = m_values.at(kMasterGain);
+    values.Resistance = m_values.at(kResistance);
+    values.Inductance = m_values.at(kInductance);
+    values.BusVolts = m_values.at(kBusVolts);
     return true;
 }
 
@@ -341,11 +361,18 @@ void CQvxGuiSetupAutoManualTuningDlg::RecomputeInitial()
 {
     CurrentLoopConversions conversions;
     CurrentLoopMotorValues drive;
-    if (!ReadAll(conversions, drive))
-        return;
+    if (ReadAll(conversions, drive))
+        RecomputeInitial(conversions, drive);
+}
+
+// The bandwidths of `drive`'s gains and motor, in both columns.
+void CQvxGuiSetupAutoManualTuningDlg::RecomputeInitial(const CurrentLoopConversions& conversions,
+                                                       const CurrentLoopMotorValues& given)
+{
+    CurrentLoopMotorValues drive = given;
     m_effectiveBandwidth = EffectiveBandwidthFromResponse(conversions, drive, m_phase);
     m_currentBandwidth = BandwidthFromProportionalGain(drive, conversions);
-    m_bandwidthMotor = ShownMotor();
+    m_bandwidthMotor = {given.Resistance, given.Inductance, given.BusVolts};
     ShowBandwidth(IDC_MP_BANDWIDTH, m_currentBandwidth);
     ShowBandwidth(IDC_MP_BANDWIDTH_DRIVE, m_currentBandwidth);
 }

@@ -79,6 +79,9 @@ private:
     void ManualFit();
     void FitTypedBandwidth();
     void RecomputeInitial();
+    void RecomputeInitial(const CurrentLoopConversions& conversions, const CurrentLoopMotorValues& drive);
+    // Every polled register of the drive, its motor values too; false until all have answered.
+    bool ReadDriveValues(CurrentLoopMotorValues& values) const;
     void ShowBandwidthOfShownMotor();
     // Resistance, inductance and bus as the fields show them, in drive units.
     std::array<int, 3> ShownMotor();

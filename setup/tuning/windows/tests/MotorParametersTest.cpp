@@ -251,6 +251,41 @@ TEST_F(MotorParametersTest, SendingIsRefusedWhileEnabledAndListsTheValues)
         EXPECT_NE(write.m_code, 174) << "sending never enables";
 }
 
+// A restore puts the drive's values back and restarts the window's queries:
+// the bandwidth columns are those of the drive's values, as at opening.
+TEST_F(MotorParametersTest, AfterASentResistanceAndARestoreTheBandwidthIsAsAtOpening)
+{
+    // About 1.5 kHz, where the resistance moves the bandwidth by a hertz or so.
+    SetModel(1, Self::kProportionalGain, 28000);
+    Self* window = Open<Self>("MOTOR_PARAMS");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Until([&] {
+        return Text(window, IDC_MP_RESISTANCE) == "1.50" && window->GetWorkingGains().ProportionalGain == 28000 && Text(window, IDC_MP_BANDWIDTH_DRIVE) != "" &&
+               Text(window, IDC_MP_BANDWIDTH_DRIVE) != "0";
+    })) << Text(window, IDC_MP_BANDWIDTH).GetString() << " " << Text(window, IDC_MP_BANDWIDTH_DRIVE).GetString() << " "
+        << window->GetWorkingGains().ProportionalGain;
+    const CString atOpening[2] = {Text(window, IDC_MP_BANDWIDTH), Text(window, IDC_MP_BANDWIDTH_DRIVE)};
+
+    CWnd* resistance = window->GetDlgItem(IDC_MP_RESISTANCE);
+    resistance->SetFocus();
+    kvtest::PressKey(resistance, 'A', true);
+    kvtest::TypeText(resistance, "1.20");
+    kvtest::PressKey(resistance, VK_RETURN);
+    AfxQueueScriptedAnswer(IDOK);
+    kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, Self::kResistance) == 120; }));
+    ASSERT_TRUE(Until([&] { return Text(window, IDC_MP_RESISTANCE_DRIVE) == "1.20"; }));
+    EXPECT_NE(Text(window, IDC_MP_BANDWIDTH_DRIVE), atOpening[1]);
+
+    SetModel(1, Self::kResistance, 150);
+    m_frame.m_list.RestartAllItems();
+    EXPECT_TRUE(Until([&] {
+        return Text(window, IDC_MP_RESISTANCE) == "1.50" && Text(window, IDC_MP_BANDWIDTH_DRIVE) == atOpening[1] &&
+               Text(window, IDC_MP_BANDWIDTH) == atOpening[0];
+    })) << atOpening[0].GetString() << " " << atOpening[1].GetString() << " now "
+        << Text(window, IDC_MP_BANDWIDTH).GetString() << " " << Text(window, IDC_MP_BANDWIDTH_DRIVE).GetString();
+}
+
 TEST_F(MotorParametersTest, SaturationAtTheHighestBandwidth)
 {
     Self* window = OpenReady();
