@@ -1,5 +1,7 @@
 #include "setup/tuning/windows/FilterPresetFile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "platform/core/IniFile.h"
@@ -19,9 +21,25 @@ CString CFilterPresetFile::ArgumentKey(int slot, int argument)
     return key;
 }
 
+bool CFilterPresetFile::IsTooLarge() const
+{
+    struct stat info {};
+    return stat(m_path, &info) == 0 && static_cast<unsigned long long>(info.st_size) > kLargestFile;
+}
+
+CString CFilterPresetFile::TooLargeMessage(const char* notDone) const
+{
+    CString message;
+    message.Format("The filter preset file \"%s\" is far larger than a preset file can be (over %llu bytes); %s.",
+                   m_path.GetString(), kLargestFile, notDone);
+    return message;
+}
+
 FilterPresetRecord CFilterPresetFile::Read(const CString& preset, int slot) const
 {
     FilterPresetRecord record;
+    if (IsTooLarge())
+        return record;
     char buffer[256];
     GetPrivateProfileString(preset, TypeKey(slot), "NONE", buffer, sizeof buffer, m_path);
     record.type = CString(buffer).Left(kTypeLength);
@@ -34,6 +52,8 @@ FilterPresetRecord CFilterPresetFile::Read(const CString& preset, int slot) cons
 
 bool CFilterPresetFile::Write(const CString& preset, int slot, const FilterPresetRecord& record) const
 {
+    if (IsTooLarge())
+        return false;
     bool written = WritePrivateProfileString(preset, TypeKey(slot), record.type, m_path) != 0;
     for (int i = 0; i < 4; ++i)
         written = WritePrivateProfileString(preset, ArgumentKey(slot, i), record.args[i], m_path) && written;
@@ -42,22 +62,43 @@ bool CFilterPresetFile::Write(const CString& preset, int slot, const FilterPrese
 
 bool CFilterPresetFile::Delete(const CString& preset) const
 {
-    return WritePrivateProfileString(preset, nullptr, nullptr, m_path) != 0;
+    return !IsTooLarge() && WritePrivateProfileString(preset, nullptr, nullptr, m_path) != 0;
 }
 
 std::vector<CString> CFilterPresetFile::Names() const
 {
+    std::vector<CString> names;
+    if (IsTooLarge())
+        return names;
+    const std::shared_ptr<const CIniText> text = ReadIniText(m_path);
     // Sized to the file, so no name is cut or left out.
     std::vector<char> buffer(4096);
     for (;;) {
-        const DWORD copied = GetPrivateProfileSectionNames(buffer.data(), static_cast<DWORD>(buffer.size()), m_path);
+        const DWORD copied = text->GetSectionNames(buffer.data(), static_cast<DWORD>(buffer.size()));
         if (copied + 2 < buffer.size())
             break;
         buffer.resize(buffer.size() * 4);
     }
-    std::vector<CString> names;
+    // Every preset saved has its filters' type keys; a section without one is no preset.
+    const auto holdsPreset = [&text](const char* section) {
+        std::vector<char> entries(4096);
+        while (text->GetSection(section, entries.data(), static_cast<DWORD>(entries.size())) + 2 >= entries.size())
+            entries.resize(entries.size() * 4);
+        for (const char* entry = entries.data(); *entry; entry += std::strlen(entry) + 1) {
+            CString key(entry);
+            const int equals = key.Find('=');
+            if (equals >= 0)
+                key = key.Left(equals);
+            key.Trim();
+            for (const char* typeKey : kTypeKeys)
+                if (key.CompareNoCase(typeKey) == 0)
+                    return true;
+        }
+        return false;
+    };
     for (const char* name = buffer.data(); *name; name += std::strlen(name) + 1)
-        names.emplace_back(name);
+        if (holdsPreset(name))
+            names.emplace_back(name);
     return names;
 }
 

@@ -1,5 +1,7 @@
 // CFilterPresetFile: the named filter presets of "Filters.ini": one section a
 // preset, a type code and four argument texts for each of the four filters.
+// A file far larger than any set of presets is not read or written: it reads
+// as holding no preset, and writes fail.
 #pragma once
 
 #include <vector>
@@ -20,8 +22,13 @@ public:
     // False when the file could not be written.
     bool Write(const CString& preset, int slot, const FilterPresetRecord& record) const;
     bool Delete(const CString& preset) const;
-    // The section names in file order.
+    // The names of the sections that hold a preset, in file order.
     std::vector<CString> Names() const;
+    // A few kilobytes hold every preset a user keeps; a megabyte is no preset file.
+    static constexpr unsigned long long kLargestFile = 1024 * 1024;
+    bool IsTooLarge() const;
+    // Says that the file is too large and what is not done with it.
+    CString TooLargeMessage(const char* notDone) const;
     // A name the file can hold as a section: not empty, no brackets, no line breaks.
     static bool IsValidName(const CString& name);
     static CString TypeKey(int slot);

@@ -1,6 +1,7 @@
 #include "setup/tuning/windows/QvxGuiSetupFilters.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "distribution/parameters/GlobalParameterTable.h"
@@ -131,7 +132,24 @@ void CQvxGuiSetupFilters::ClearSlotFlags()
 {
     for (int slot = 0; slot < kFilterSlots; ++slot)
         m_takenFromDrive[slot] = m_presetShown[slot] = m_notGenerated[slot] = m_differsFromDrive[slot] =
-            m_driveArgsShown[slot] = false;
+            m_driveArgsShown[slot] = m_haveSeenDrive[slot] = m_followDrive[slot] = m_refreshDrivePanel[slot] = false;
+    m_panelSlot = -1;
+}
+
+void CQvxGuiSetupFilters::MarkSlotsToFollowDrive()
+{
+    for (int slot = 0; slot < kFilterSlots; ++slot) {
+        // A design the user has not sent stays what the window proposes to send.
+        m_followDrive[slot] = m_takenFromDrive[slot] && m_haveSeenDrive[slot] && !m_notGenerated[slot] &&
+                              m_work[slot] == m_seenDrive[slot];
+        m_refreshDrivePanel[slot] = m_haveSeenDrive[slot];
+    }
+}
+
+void CQvxGuiSetupFilters::RememberDriveBlock(const FilterCoefficientBlock& drive)
+{
+    m_seenDrive[m_slot] = drive;
+    m_haveSeenDrive[m_slot] = true;
 }
 
 int CQvxGuiSetupFilters::PrepareQueries()
@@ -143,7 +161,12 @@ int CQvxGuiSetupFilters::PrepareQueries()
     table->RequestParameterQuery(GetDrive(), GPD_WFT);
     if (!table->IsParameterValid(GetDrive(), GPD_WFT))
         return 0;
-    ClearSlotFlags();
+    if (GetDrive() != m_slotsDrive) {
+        ClearSlotFlags();
+        m_slotsDrive = GetDrive();
+    } else {
+        MarkSlotsToFollowDrive();
+    }
     return 1;
 }
 
@@ -184,11 +207,16 @@ int CQvxGuiSetupFilters::InitialUpdate()
     if (!ReadSampleFrequency(fs) || !GetDriveBlock(drive))
         return 0;
     RefreshPresetList();
+    // A restart on the same slot leaves the panel as the user left it.
+    const bool panelKept = m_panelSlot == m_slot && m_presetShown[m_slot];
     if (!m_presetShown[m_slot]) {
         m_preset[m_slot] = CFilterPresetFile(FiltersIniPath()).Read(CurrentSet(), m_slot);
         m_presetShown[m_slot] = true;
     }
-    ShowPresetRecord(m_preset[m_slot]);
+    if (!panelKept) {
+        ShowPresetRecord(m_preset[m_slot]);
+        m_panelSlot = m_slot;
+    }
     if (!m_takenFromDrive[m_slot]) {
         m_work[m_slot] = drive;
         m_takenFromDrive[m_slot] = true;
@@ -197,6 +225,16 @@ int CQvxGuiSetupFilters::InitialUpdate()
         // A preset the design refuses leaves the drive's block, to be generated before it is sent.
         m_notGenerated[m_slot] = !GenerateWorking(fs, true);
         m_generatedSinceOpen[m_slot] = true;
+    }
+    if (m_followDrive[m_slot])
+        FollowDrive(drive);
+    if (std::exchange(m_refreshDrivePanel[m_slot], false) &&
+        !(m_driveArgsShown[m_slot] && drive == m_drivePanelBlock[m_slot])) {
+        int type = kFilterUnknown;
+        FilterArguments args;
+        m_driveArgsShown[m_slot] = false;
+        if (FitDriveBlock(drive, type, args))
+            ShowDriveFilter(type, args, drive);
     }
     if (m_driveArgsShown[m_slot]) {
         FilterArguments args;
@@ -207,9 +245,74 @@ int CQvxGuiSetupFilters::InitialUpdate()
         ShowDrivePanel(-1, nullptr);
     }
     m_lastShownDrive = drive;
+    RememberDriveBlock(drive);
     ShowBlocks();
     CompareWithDrive();
     return 1;
+}
+
+void CQvxGuiSetupFilters::FollowDrive(const FilterCoefficientBlock& drive)
+{
+    m_followDrive[m_slot] = false;
+    if (drive == m_work[m_slot])
+        return;
+    // The drive holds another filter now (a restore): the window proposes what it holds.
+    m_work[m_slot] = drive;
+    m_notGenerated[m_slot] = false;
+    int type = kFilterUnknown;
+    FilterArguments args;
+    if (!FitDriveBlock(drive, type, args))
+        return;
+    m_preset[m_slot] = RecordOf(type, args);
+    ShowPresetRecord(m_preset[m_slot]);
+    m_panelSlot = m_slot;
+}
+
+bool CQvxGuiSetupFilters::FitDriveBlock(const FilterCoefficientBlock& drive, int& type, FilterArguments& args)
+{
+    double fs = 0;
+    if (!ReadSampleFrequency(fs))
+        return false;
+    int known = kFilterUnknown;
+    CGlobalParameterTable* table = m_pList ? m_pList->GetParameterTable() : nullptr;
+    if (!table || !GetDriveFilterType(*table, m_slot, GetDrive(), known))
+        known = kFilterUnknown;
+    using Item = FilterCoefficientBlock;
+    const auto fit = [&](int& t, bool guess) {
+        return CalcFilterArgsFromCoefficients(t, drive[Item::kNegA1], drive[Item::kNegA2], drive[Item::kB0],
+                                              drive[Item::kB1], drive[Item::kB2], drive[Item::kShift], guess, fs, args);
+    };
+    // A type word read before the block changed may name the old type: the block decides then.
+    int t = known;
+    if (known >= 0 && known < kFilterUnknown && fit(t, false)) {
+        type = t;
+        return true;
+    }
+    t = kFilterUnknown;
+    if (!fit(t, true))
+        return false;
+    type = t;
+    return true;
+}
+
+FilterPresetRecord CQvxGuiSetupFilters::RecordOf(int type, const FilterArguments& args)
+{
+    FilterPresetRecord record;
+    record.type = FilterTypeCodeAt(type);
+    for (int i = 0; i < 4; ++i)
+        record.args[i] = FilterArgumentLabel(type, i, true).IsEmpty() ? CString() : FormatArgument(args.arg[i], 2);
+    return record;
+}
+
+void CQvxGuiSetupFilters::ShowDriveFilter(int type, const FilterArguments& args, const FilterCoefficientBlock& block)
+{
+    m_drivePanelType[m_slot] = type;
+    m_drivePanel[m_slot].type = FilterTypeCodeAt(type);
+    for (int i = 0; i < 4; ++i)
+        m_drivePanel[m_slot].args[i] = FormatArgument(args.arg[i], 2);
+    m_drivePanelBlock[m_slot] = block;
+    m_driveArgsShown[m_slot] = true;
+    ShowDrivePanel(type, &args);
 }
 
 void CQvxGuiSetupFilters::ProcessResponses()
@@ -223,6 +326,7 @@ void CQvxGuiSetupFilters::ProcessResponses()
         m_takenFromDrive[m_slot] = true;
     }
     m_lastShownDrive = drive;
+    RememberDriveBlock(drive);
     ShowBlocks();
     CompareWithDrive();
 }
@@ -388,12 +492,7 @@ bool CQvxGuiSetupFilters::CalculateDriveArguments(int type, bool guess)
         ShowDrivePanel(m_drivePanelType[m_slot], &zero);
         return false;
     }
-    m_drivePanelType[m_slot] = resultType;
-    m_drivePanel[m_slot].type = FilterTypeCodeAt(resultType);
-    for (int i = 0; i < 4; ++i)
-        m_drivePanel[m_slot].args[i] = FormatArgument(args.arg[i], 2);
-    m_driveArgsShown[m_slot] = true;
-    ShowDrivePanel(resultType, &args);
+    ShowDriveFilter(resultType, args, drive);
     return true;
 }
 
@@ -449,6 +548,9 @@ void CQvxGuiSetupFilters::OnSend()
         SendCommandWithArgument(drive, kFilterItemParameter, m_work[m_slot][i], kFilterAddressParameter,
                                 static_cast<WORD>(base + i));
     const int type = Combo(IDC_FILTERS_WORK_TYPE)->GetCurSel();
+    // The drive holds the coefficients now, whether or not it keeps a type word.
+    if (!m_notGenerated[m_slot] && type >= 0)
+        ShowSentAsDriveFilter(type);
     double word = 0;
     if (type < 0 || !GetGlobalParameterValue(-1, GPD_WFT, word) || word == -1)
         return;
@@ -458,8 +560,6 @@ void CQvxGuiSetupFilters::OnSend()
     SendCommand(drive, kFilterTypeWordParameter, static_cast<LONG>(value));
     if (CGlobalParameterTable* table = m_pList ? m_pList->GetParameterTable() : nullptr)
         table->RequestParameterQuery(GetDrive(), GPD_WFT);
-    if (!m_notGenerated[m_slot])
-        ShowSentAsDriveFilter(type);
 }
 
 void CQvxGuiSetupFilters::ShowSentAsDriveFilter(int type)
@@ -471,6 +571,7 @@ void CQvxGuiSetupFilters::ShowSentAsDriveFilter(int type)
         args.arg[i] = std::atof(sent.args[i]);
     m_drivePanelType[m_slot] = type;
     m_drivePanel[m_slot] = sent;
+    m_drivePanelBlock[m_slot] = m_work[m_slot];
     m_driveArgsShown[m_slot] = true;
     ShowDrivePanel(type, &args);
 }
@@ -483,8 +584,20 @@ CString CQvxGuiSetupFilters::PresetName() const
     return name.IsEmpty() ? CString("NULL") : name;
 }
 
+bool CQvxGuiSetupFilters::PresetFileUsable(const char* notDone)
+{
+    const CFilterPresetFile file(FiltersIniPath());
+    if (!file.IsTooLarge())
+        return true;
+    CGuiUpdateItem::MessageBox(file.TooLargeMessage(notDone), MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
+    return false;
+}
+
 void CQvxGuiSetupFilters::RefreshPresetList()
 {
+    // Told once a window: the list is refreshed at every restart of its queries.
+    if (!m_toldPresetFileTooLarge)
+        m_toldPresetFileTooLarge = !PresetFileUsable("no preset is offered");
     CComboBox* list = Combo(IDC_FILTERS_PRESET);
     const CString current = CurrentSet();
     list->ResetContent();
@@ -507,6 +620,8 @@ void CQvxGuiSetupFilters::OnSavePreset()
         CGuiUpdateItem::MessageBox(kBadPresetName, MB_OK, 0, IDOK);
         return;
     }
+    if (!PresetFileUsable("the preset is not saved"))
+        return;
     CSaveLoadFilterPresetDlg dlg(CSaveLoadFilterPresetDlg::kSave, FilterTabName(m_slot), name, 0, this);
     if (dlg.DoModal() != IDOK)
         return;
@@ -530,6 +645,8 @@ void CQvxGuiSetupFilters::OnSavePreset()
 void CQvxGuiSetupFilters::OnLoadPreset()
 {
     const CString name = PresetName();
+    if (!PresetFileUsable("no preset is loaded"))
+        return;
     CSaveLoadFilterPresetDlg dlg(CSaveLoadFilterPresetDlg::kLoad, FilterTabName(m_slot), name, 0, this);
     if (dlg.DoModal() != IDOK)
         return;
@@ -559,6 +676,8 @@ void CQvxGuiSetupFilters::OnLoadPreset()
 void CQvxGuiSetupFilters::OnDeletePreset()
 {
     const CString name = PresetName();
+    if (!PresetFileUsable("no preset is deleted"))
+        return;
     CString question;
     question.Format("Delete Filter Preset\"%s\"?", static_cast<const char*>(name));
     if (CGuiUpdateItem::MessageBox(question, MB_YESNO, 0, IDYES) != IDYES)

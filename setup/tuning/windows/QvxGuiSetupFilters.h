@@ -69,15 +69,26 @@ protected:
 private:
     void BindDriveItems();
     void ClearSlotFlags();
+    // A restart of the queries on the same drive (a backup, a restore): the
+    // slots whose design is the drive's follow what the drive holds then.
+    void MarkSlotsToFollowDrive();
+    void FollowDrive(const FilterCoefficientBlock& drive);
+    void RememberDriveBlock(const FilterCoefficientBlock& drive);
+    // The type and arguments of a drive block: its type word's type, else the best guess.
+    bool FitDriveBlock(const FilterCoefficientBlock& drive, int& type, FilterArguments& args);
+    void ShowDriveFilter(int type, const FilterArguments& args, const FilterCoefficientBlock& block);
     void ShowPresetRecord(const FilterPresetRecord& record);
     FilterPresetRecord WorkingPanelRecord() const;
     void ShowSentAsDriveFilter(int type);
+    static FilterPresetRecord RecordOf(int type, const FilterArguments& args);
     void ShowWorkingType(int type);
     void ShowDrivePanel(int type, const FilterArguments* args);
     void ShowBlocks();
     bool GenerateWorking(double fs, bool quiet);
     bool CalculateDriveArguments(int type, bool guess);
     void RefreshPresetList();
+    // False, after saying why, when the preset file is too large to be one.
+    bool PresetFileUsable(const char* notDone);
     CString PresetName() const;
     CString CurrentSet() const;
     void SetCurrentSet(const CString& name);
@@ -96,8 +107,19 @@ private:
     bool m_differsFromDrive[kFilterSlots] = {};
     bool m_driveArgsShown[kFilterSlots] = {};
     bool m_generatedSinceOpen[kFilterSlots] = {};
+    // The drive the per-slot state belongs to; another drive starts it afresh.
+    int m_slotsDrive = -1;
+    // The slot whose record the working panel shows, or -1.
+    int m_panelSlot = -1;
+    // Per slot: the drive's block when the slot was last shown, and the block the drive panel describes.
+    FilterCoefficientBlock m_seenDrive[kFilterSlots];
+    bool m_haveSeenDrive[kFilterSlots] = {};
+    FilterCoefficientBlock m_drivePanelBlock[kFilterSlots];
+    bool m_followDrive[kFilterSlots] = {};
+    bool m_refreshDrivePanel[kFilterSlots] = {};
     FilterCoefficientBlock m_driveItems;
     bool m_haveItem[FilterCoefficientBlock::kItemCount] = {};
     FilterCoefficientBlock m_lastShownDrive;
     bool m_suppress = false;
+    bool m_toldPresetFileTooLarge = false;
 };

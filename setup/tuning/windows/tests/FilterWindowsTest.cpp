@@ -1,6 +1,9 @@
 // The Filters window, its presets and the filter parameter tool on the demo Tavro drive.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "TuningDemoFixture.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Profile.h"
@@ -177,6 +180,81 @@ TEST_F(FilterWindowTest, SendIsRefusedWhileEnabledAndAsksWhenNotGenerated)
     SetRegister(kTavro, SSA, 0);
 }
 
+// A backup or a restore restarts every open window's queries when it ends.
+// The window then shows the filter the drive holds, on both panels: a notch
+// sent, backed up and changed stays a notch, and a filter put back by a
+// restore is what the window proposes to send.
+TEST_F(FilterWindowTest, ABackupOrARestoreLeavesTheWindowShowingTheDrivesFilter)
+{
+    CQvxGuiSetupFilters* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(kvtest::PickItem(Combo(dlg, IDC_FILTERS_WORK_TYPE), kFilterNTCH2A));
+    TypeArgument(dlg, 0, "450");
+    kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_GENERATE_WORK));
+    const FilterCoefficientBlock notch450 = dlg->GetWorkingBlock(0);
+    kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_SEND));
+    ASSERT_TRUE(Wait([&] { return DriveBlock(0) == notch450 && (Register(kTavro, WFT) & 0xFF) == kFilterNTCH2A; }));
+
+    // Backup Drive, OK.
+    m_frame.m_list.RestartAllItems();
+    ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone(); }));
+    EXPECT_EQ(Combo(dlg, IDC_FILTERS_WORK_TYPE)->GetCurSel(), kFilterNTCH2A);
+    EXPECT_EQ(Text(dlg, IDC_FILTERS_WORK_ARG1), "450");
+    EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_DESC), "Notch, 2nd Order A");
+    EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_ARG1), "450");
+
+    // 600 typed, Generate, Send: the drive keeps a notch, now at 600 Hz.
+    TypeArgument(dlg, 0, "600");
+    kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_GENERATE_WORK));
+    const FilterCoefficientBlock notch600 = dlg->GetWorkingBlock(0);
+    ASSERT_FALSE(notch600 == notch450);
+    ASSERT_FALSE(notch600 == FilterCoefficientBlock({0, 0, 0, 0, 32767, 0}));
+    kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_SEND));
+    ASSERT_TRUE(Wait([&] { return DriveBlock(0) == notch600; }));
+    EXPECT_EQ(Register(kTavro, WFT) & 0xFF, kFilterNTCH2A);
+
+    // A restore puts the 450 Hz notch back: both panels and the design to send follow the drive.
+    ASSERT_TRUE(Wait([&] { return dlg->PendingChangesQuestion().IsEmpty(); }));
+    SetDriveBlock(0, notch450);
+    m_frame.m_list.RestartAllItems();
+    ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone(); }));
+    EXPECT_EQ(dlg->GetWorkingBlock(0), notch450);
+    EXPECT_EQ(Combo(dlg, IDC_FILTERS_WORK_TYPE)->GetCurSel(), kFilterNTCH2A);
+    EXPECT_EQ(std::lround(std::atof(Text(dlg, IDC_FILTERS_WORK_ARG1))), 450) << Text(dlg, IDC_FILTERS_WORK_ARG1);
+    EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_DESC), "Notch, 2nd Order A");
+    EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_ARG1), "450");
+    EXPECT_TRUE(dlg->PendingChangesQuestion().IsEmpty()) << dlg->PendingChangesQuestion().GetString();
+}
+
+// A design typed and not sent is what the window proposes: a backup leaves it.
+TEST_F(FilterWindowTest, ABackupLeavesADesignNotYetSent)
+{
+    CQvxGuiSetupFilters* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(kvtest::PickItem(Combo(dlg, IDC_FILTERS_WORK_TYPE), kFilterLP1));
+    TypeArgument(dlg, 0, "120");
+    m_frame.m_list.RestartAllItems();
+    ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone(); }));
+    EXPECT_EQ(Combo(dlg, IDC_FILTERS_WORK_TYPE)->GetCurSel(), kFilterLP1);
+    EXPECT_EQ(Text(dlg, IDC_FILTERS_WORK_ARG1), "120");
+    EXPECT_TRUE(dlg->IsNotGenerated(0));
+}
+
+// The Kreln keeps no filter type word: its drive panel shows the filter sent all the same.
+TEST_F(FilterWindowTest, AfterASendToTheKrelnTheDrivePanelShowsTheFilterSent)
+{
+    CQvxGuiSetupFilters* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    dlg->SetDrive(kKreln, 1);
+    ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone(); }));
+    ASSERT_TRUE(kvtest::PickItem(Combo(dlg, IDC_FILTERS_WORK_TYPE), kFilterLP1));
+    TypeArgument(dlg, 0, "100");
+    kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_GENERATE_WORK));
+    kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_SEND));
+    EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_DESC), "Low Pass, 1st Order");
+    EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_ARG1), "100");
+}
+
 class FilterDriveBlockTest : public FilterWindowTest {
 protected:
     void PrepareModel() override
@@ -321,6 +399,46 @@ TEST_F(FilterWindowTest, PresetsSaveOneOrAllFiltersAndLoadUnknownTypesAsNone)
     kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_PRESET_DELETE));
     EXPECT_TRUE(Shown(Boxes(), "Delete Filter Preset\"Mine\"?"));
     EXPECT_EQ(file.Names(), (std::vector<CString>{"Old", "One"}));
+}
+
+// The program's own Filters.ini has held a section that is no preset; a file
+// of hundreds of megabytes is no preset file at all and is neither read nor written.
+TEST_F(FilterWindowTest, OnlyPresetSectionsAreOfferedAndAFileFarTooLargeIsRefused)
+{
+    m_home.Write("Filters.ini", "; Filter presets\r\n[PRESETS]\r\nCount=0\r\n[Mine]\r\nfirst=LP1\r\nArg_1_1=50\r\n");
+    CQvxGuiSetupFilters* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CComboBox* presets = Combo(dlg, IDC_FILTERS_PRESET);
+    ASSERT_EQ(presets->GetCount(), 1);
+    CString name;
+    presets->GetLBText(0, name);
+    EXPECT_EQ(name, "Mine");
+    dlg->DestroyWindow();
+    Settle();
+
+    std::string huge = "[Huge]\r\nFirst=LP1\r\n";
+    huge.append(2 * CFilterPresetFile::kLargestFile, ';');
+    m_home.Write("Filters.ini", huge);
+    Boxes();
+    dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    std::vector<CString> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << "told once, not at every restart";
+    EXPECT_NE(boxes[0].Find("is far larger than a preset file can be"), -1) << boxes[0];
+    EXPECT_EQ(Combo(dlg, IDC_FILTERS_PRESET)->GetCount(), 0);
+    EXPECT_EQ(Combo(dlg, IDC_FILTERS_WORK_TYPE)->GetCurSel(), kFilterNone);
+    m_frame.m_list.RestartAllItems();
+    ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone(); }));
+    EXPECT_TRUE(Boxes().empty());
+
+    Combo(dlg, IDC_FILTERS_PRESET)->SetWindowText("Other");
+    for (int button : {IDC_FILTERS_PRESET_SAVE, IDC_FILTERS_PRESET_LOAD, IDC_FILTERS_PRESET_DELETE}) {
+        kvtest::Click(dlg->GetDlgItem(button));  // refused before any dialog opens
+        boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << button;
+        EXPECT_NE(boxes[0].Find("is far larger than a preset file can be"), -1) << boxes[0];
+    }
+    EXPECT_EQ(m_home.Read("Filters.ini"), huge) << "the file is left as it was";
 }
 
 TEST_F(FilterWindowTest, TabAndLayoutSlotsOutsideTheFourGiveTheFirst)
