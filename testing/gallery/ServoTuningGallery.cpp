@@ -61,7 +61,10 @@ void ShowServoTuning(GalleryShots& shots)
                            GPD_SERVO_FREQ_I})
                 if (!scene.table.GetParameterValue(1, id, value))
                     return false;
-            return window->IsModeKnown() && window->GetDriveValue(7891, gvs) && window->GetDriveValue(7684, gvs);
+            // The last gain of the drive's column shown: the columns are full.
+            CString lastGain;
+            window->GetDlgItemText(IDC_ST_POS_D_DRIVE, lastGain);
+            return window->IsModeKnown() && window->GetDriveValue(7891, gvs) && !lastGain.IsEmpty();
         },
         10000));
     shots.Take(window, "drive disabled");
