@@ -462,3 +462,42 @@ TEST_F(BackupCoverageTest, ANotchSentAndBackedUpComesBackWithTheRestore)
         }
     }
 }
+
+// A backup restarts every open window's queries when it ends: the Filters
+// window keeps the notch the drive holds, so a new frequency sent after it is
+// still a notch.
+TEST_F(BackupCoverageTest, AfterABackupTheFiltersWindowStillSendsTheNotch)
+{
+    CGuiUpdateItem* item = Open(kTavroAddress, {"&Setup|&Filters...", "CQvxGuiSetupFilters"});
+    ASSERT_NE(item, nullptr);
+    CWnd* window = item->GetWnd();
+    ASSERT_TRUE(Wait([&] { return item->AreStagesDone(); }, 30000));
+    const auto typeFrequency = [&](const char* hertz) {
+        CWnd* frequency = window->GetDlgItem(IDC_FILTERS_WORK_ARG1);
+        frequency->SetFocus();
+        kvtest::PressKey(frequency, 'A', true);
+        kvtest::TypeText(frequency, hertz);
+        kvtest::Click(window->GetDlgItem(IDC_FILTERS_GENERATE_WORK));
+        kvtest::Click(window->GetDlgItem(IDC_FILTERS_SEND));
+    };
+    ASSERT_TRUE(kvtest::PickItem(static_cast<CComboBox*>(window->GetDlgItem(IDC_FILTERS_WORK_TYPE)), 6));
+    typeFrequency("450");
+    ASSERT_TRUE(Wait([&] { return (FilterRegister(kTavroAddress, "WFT") & 0xFF) == 6; }));
+
+    RunBackupCommand("&Backup|&Backup Drive...", "Tavro", m_home.File("Tavro-notch.bk"));
+    ASSERT_TRUE(Wait([&] { return item->AreStagesDone(); }, 30000));
+    CString shown;
+    window->GetDlgItemText(IDC_FILTERS_DRIVE_DESC, shown);
+    EXPECT_EQ(shown, "Notch, 2nd Order A");
+    const LONG b0At450 = FilterRegister(kTavroAddress, "WFC", 4);
+    typeFrequency("600");
+    // Read once the window no longer reads the block (a read moves the index).
+    EXPECT_TRUE(Wait([&] {
+        CString b0;
+        window->GetDlgItemText(IDC_FILTERS_DRIVE_ITEM0 + 4, b0);
+        return atol(b0) != b0At450;
+    }));
+    CloseWindows();
+    EXPECT_EQ(FilterRegister(kTavroAddress, "WFT") & 0xFF, 6) << "the notch's type stays";
+    EXPECT_NE(FilterRegister(kTavroAddress, "WFC", 4), 32767) << "the block is no NONE filter";
+}
