@@ -238,18 +238,20 @@ TEST_F(DemoSessionTest, ASetupWindowClosedWithoutChangesAsksNothing)
     Messages();
     const char* const kWindows[] = {"&Setup|Tavro Drive|Commutation...", "&Setup|Kreln Drive|C&ommutation...",
                                     "&Setup|Motor &Safety..."};
-    for (const char* item : kWindows) {
-        SCOPED_TRACE(item);
-        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), item));
-        CGuiUpdateList& open = *Frame()->GetUpdateList();
-        ASSERT_TRUE(Wait([&] { return !open.IsEmpty() && open.GetTail()->AreStagesDone(); }));
-        // As a user looks at it for a moment.
-        AfxPumpMessagesUntil([] { return false; }, 1500);
-        open.GetTail()->GetWnd()->SendMessage(WM_CLOSE);
-        EXPECT_TRUE(Wait([&] { return open.IsEmpty(); }));
-        for (const CString& box : Messages())
-            EXPECT_EQ(-1, box.Find("Abandon changes?")) << box;
-    }
+    CGuiUpdateList& open = *Frame()->GetUpdateList();
+    for (const char* item : kWindows)
+        // Closed at once, before or after the drive's first replies come, or after a look at it.
+        for (const int lookMs : {100, 300, 1500}) {
+            SCOPED_TRACE(testing::Message() << item << " closed after " << lookMs << " ms");
+            ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), item));
+            ASSERT_FALSE(open.IsEmpty());
+            CWnd* window = open.GetTail()->GetWnd();
+            AfxPumpMessagesUntil([] { return false; }, lookMs);
+            window->SendMessage(WM_CLOSE);
+            EXPECT_TRUE(Wait([&] { return open.IsEmpty(); }));
+            for (const CString& box : Messages())
+                EXPECT_EQ(-1, box.Find("Abandon changes?")) << box;
+        }
 }
 
 // Keys come from the keyboard through the top-level window, as the window system

@@ -318,8 +318,10 @@ int CQvxGuiTavroCommutationConfigPpg::SubscribeStatusQueries()
         {&m_ccm, kCcmCode}, {&m_cir, kCirCode},     {&m_cct, kCctCode}, {&m_cim, kCimCode}};
     for (const auto& [query, code] : queries)
         query->Query(address, code, 0, kOnceFlags);
-    if (drive != m_queriedDrive)
+    if (drive != m_queriedDrive) {
         m_methodPicked = 0;
+        m_driveMethodShown = false;
+    }
     m_queriedDrive = drive;
     return CGuiUpdatePpg::SubscribeStatusQueries();
 }
@@ -355,6 +357,7 @@ void CQvxGuiTavroCommutationConfigPpg::ProcessResponses()
         // The drive's method always shows on the drive's side; the choice follows
         // it only while the user has no choice of their own waiting to be sent.
         const bool follow = !m_methodPicked && !m_sheetOwner->GetSubDlg().HasUnsentChoice();
+        m_driveMethodShown = cim.has_value();
         if (cim && DriveMethodOf(*cim)) {
             m_driveMethod = *cim;
             if (follow)
@@ -538,6 +541,13 @@ int CQvxGuiTavroCommutationConfigPpg::WorkingCorrection() const
     return 0;
 }
 
+// Until the page has shown the drive's method there is nothing for the choice to
+// differ from: the reply may be in while the combo still holds its start.
+bool CQvxGuiTavroCommutationConfigPpg::MethodDiffersFromDrive() const
+{
+    return m_driveMethodShown && GetSelectedMethod() != m_driveMethod;
+}
+
 int CQvxGuiTavroCommutationConfigPpg::GetPendingChangesState(int ignored)
 {
     if (!GetSafeHwnd())
@@ -545,8 +555,7 @@ int CQvxGuiTavroCommutationConfigPpg::GetPendingChangesState(int ignored)
     for (const Correction& correction : kCorrections)
         if (IsChecked(correction.work) != IsChecked(correction.drive))
             return 1;
-    // Until the drive's method was read there is nothing for the choice to differ from.
-    if (QueryValue(m_cim) && GetSelectedMethod() != m_driveMethod)
+    if (MethodDiffersFromDrive())
         return 1;
     return CGuiUpdatePpg::GetPendingChangesState(ignored);
 }

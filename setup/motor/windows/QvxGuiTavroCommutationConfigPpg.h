@@ -62,6 +62,8 @@ public:
     int GetSelectedMethod() const;
     // The method a drive's initialisation-method register names; 0 for a value that names none.
     static int DriveMethodOf(int cim);
+    // The chosen method is not the drive's as the page shows it; never before the page has shown it.
+    bool MethodDiffersFromDrive() const;
     bool GetWorkingPoles(double& poles);
     // The checks that can stop the page's send, without writing anything.
     bool CanSend();
@@ -128,6 +130,8 @@ private:
     CQvxGuiCheckboxCtrlGroup m_mccGroup;
     CComboBox m_methodCombo;
     int m_driveMethod = 0;
+    // The drive's method has been read and shown (a reply with an error is no reading).
+    bool m_driveMethodShown = false;
     int m_methodPicked = 0;
     int m_queriedDrive = -1;
     CMotorProcedureChild m_autoPhasing;

@@ -90,8 +90,11 @@ void CQvxGuiTavroCommutationSubDlg::StartQueries(int drive)
     m_typeChanged = 0;
     // Queries start again after a child dialog or a reconnection as well; only
     // another drive leaves the user's choices behind.
-    if (drive != m_queriedDrive)
+    if (drive != m_queriedDrive) {
         ChoicesSent();
+        m_shownCim.reset();
+        m_shownMft.reset();
+    }
     m_queriedDrive = drive;
 }
 
@@ -228,8 +231,8 @@ int CQvxGuiTavroCommutationSubDlg::ReadTypeFromRadios() const
 
 void CQvxGuiTavroCommutationSubDlg::ShowFeedbackFromDrive(std::optional<int> mask)
 {
-    const int mft = mask ? *mask : GetDriveValue(m_mft).value_or(0);
-    SetFeedbackBoxes(CCommutationSheetCalc::FeedbackFromDrive(mft, GetDriveValue(m_cim).value_or(0)));
+    const int mft = mask ? *mask : m_shownMft.value_or(0);
+    SetFeedbackBoxes(CCommutationSheetCalc::FeedbackFromDrive(mft, m_shownCim.value_or(0)));
     if (m_currentType >= 1 && m_currentType <= 4)
         m_rememberedMask[m_currentType] = GetFeedbackMask();
 }
@@ -311,9 +314,13 @@ void CQvxGuiTavroCommutationSubDlg::Update()
     const bool followsDrive = !m_choicePicked;
     const bool mftArrived = m_mft.HasChanged(1) != 0;
     const bool cimArrived = m_cim.HasChanged(1) != 0;
-    if (cimArrived)
-        if (const std::optional<int> cim = GetDriveValue(m_cim))
-            SetTypeFromCim(*cim);
+    if (mftArrived)
+        m_shownMft = GetDriveValue(m_mft);
+    if (cimArrived) {
+        m_shownCim = GetDriveValue(m_cim);
+        if (m_shownCim)
+            SetTypeFromCim(*m_shownCim);
+    }
     const bool mftChanged = mftArrived && followsDrive;
     const bool cimChanged = cimArrived && followsDrive;
     // The boxes read the drive's CIM as well as its MFT.
@@ -332,15 +339,15 @@ void CQvxGuiTavroCommutationSubDlg::Update()
     m_typeChanged = 0;
 }
 
+// Against the drive's values as shown, not as last received: a reply comes in
+// on the distribution thread at any moment, and until the next tick shows it
+// the boxes still hold their defaults, which is no choice of the user's.
 bool CQvxGuiTavroCommutationSubDlg::DiffersFromDrive()
 {
-    // Only what was read from the drive counts, read as the method page reads it: a value outside the
-    // methods is no method.
-    const std::optional<int> cim = GetDriveValue(m_cim);
-    if (cim && m_sheet->GetConfigPage().GetSelectedMethod() != CQvxGuiTavroCommutationConfigPpg::DriveMethodOf(*cim))
+    if (m_sheet->GetConfigPage().MethodDiffersFromDrive())
         return true;
-    const std::optional<int> mft = GetDriveValue(m_mft);
-    if (mft && GetFeedbackMask() != CCommutationSheetCalc::FeedbackFromDrive(*mft, cim.value_or(0)))
+    if (m_shownMft &&
+        GetFeedbackMask() != CCommutationSheetCalc::FeedbackFromDrive(*m_shownMft, m_shownCim.value_or(0)))
         return true;
     return IsChecked(IDC_CSUB_LINEAR_WORK) != IsChecked(IDC_CSUB_LINEAR_DRIVE);
 }

@@ -98,4 +98,8 @@ private:
     int m_choicePicked = 0;
     int m_kindPicked = 0;
     int m_queriedDrive = -1;
+    // The drive's CIM and MFT as the panel last took them in (none until then,
+    // or when the reply carried an error).
+    std::optional<int> m_shownCim;
+    std::optional<int> m_shownMft;
 };

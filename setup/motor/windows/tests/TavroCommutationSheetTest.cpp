@@ -150,6 +150,36 @@ TEST_F(TavroCommutationTest, ShowsTheDriveAndSendsCountsLast)
     EXPECT_EQ(Register(kTavro, kCim), 1);
 }
 
+// The drive's replies come in on another thread at any moment; the window shows
+// them at its next tick. Closed before they come, when they are in but not
+// shown yet, or once all is shown, a window the user did not touch asks nothing.
+TEST_F(TavroCommutationTest, ClosedUntouchedAtAnyPointOfItsStartItAsksNothing)
+{
+    enum Moment { kBeforeReplies, kRepliesNotShown, kAllShown };
+    for (const Moment moment : {kBeforeReplies, kRepliesNotShown, kAllShown}) {
+        SCOPED_TRACE(moment);
+        CQvxGuiTavroCommutationSheet* sheet = nullptr;
+        if (moment == kAllShown) {
+            sheet = Open();
+        } else {
+            m_frame.StopTicking();
+            sheet = dynamic_cast<CQvxGuiTavroCommutationSheet*>(
+                m_frame.m_registry.CreateGui("TAVRO_COMMUTATION_SETTINGS", nullptr, 1));
+            ASSERT_NE(sheet, nullptr);
+            if (moment == kRepliesNotShown) {
+                // One tick sends the queries; none follows to show their replies.
+                m_frame.m_list.UpdateAll();
+                ASSERT_TRUE(Wait([&] { return sheet->GetSubDlg().HasInitialData(); }));
+            }
+        }
+        ASSERT_NE(sheet, nullptr);
+        sheet->SendMessage(WM_CLOSE);
+        m_frame.StartTicking();
+        ASSERT_TRUE(Wait([&] { return m_frame.m_list.IsEmpty(); }));
+        EXPECT_FALSE(Shown(Boxes(), "Abandon changes?"));
+    }
+}
+
 TEST_F(TavroCommutationTest, NothingReachesAnEnabledDrive)
 {
     CQvxGuiTavroCommutationSheet* sheet = Open();
