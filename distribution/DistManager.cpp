@@ -252,6 +252,28 @@ bool IsPollSlotSetUp(const CAmpCommand& job)
 }
 }  // namespace
 
+bool CDistManager::KeepWriteWithoutReceiver(DWORD queryId)
+{
+    CAmpQryCmdJobDm* job = m_queue.FindJobOfQuery(queryId);
+    if (!job || !job->IsWrite() || IsPollSlotSetUp(*job))
+        return false;
+    if (CAmpQryCmdGuiRcvrInfo* info = job->FindReceiver(queryId))
+        info->m_receiver = nullptr;
+    m_queue.ForgetReceiverOfQuery(queryId);
+    return true;
+}
+
+bool CDistManager::ForgetQuery(DWORD queryId)
+{
+    {
+        CSingleLock lock(&m_queue.m_lock, TRUE);
+        if (!KeepWriteWithoutReceiver(queryId))
+            return CancelQuery(queryId);
+    }
+    m_notifications.Unsubscribe(queryId);
+    return true;
+}
+
 // Only the receiver's own queries are visited, in the order of their jobs, so
 // emptied jobs are cancelled in the order the jobs were submitted.
 void CDistManager::RemoveReceiver(const CDistMngrResponseReceiver* receiver)
@@ -264,18 +286,11 @@ void CDistManager::RemoveReceiver(const CDistMngrResponseReceiver* receiver)
             queries.emplace_back(m_queue.FindJobOfQuery(queryId)->m_order, queryId);
         std::sort(queries.begin(), queries.end());
         std::vector<DWORD> removed;
-        for (const auto& [order, queryId] : queries) {
-            CAmpQryCmdJobDm* job = m_queue.FindJobOfQuery(queryId);
-            // A write the user already asked for still reaches the drive when
-            // its window goes; only its answer has nobody left to hear it.
-            if (job->IsWrite() && !IsPollSlotSetUp(*job)) {
-                if (CAmpQryCmdGuiRcvrInfo* info = job->FindReceiver(queryId))
-                    info->m_receiver = nullptr;
-                m_queue.ForgetReceiverOfQuery(queryId);
-            } else {
+        // A write the user already asked for still reaches the drive when
+        // its window goes; only its answer has nobody left to hear it.
+        for (const auto& [order, queryId] : queries)
+            if (!KeepWriteWithoutReceiver(queryId))
                 removed.push_back(queryId);
-            }
-        }
         for (const DWORD queryId : removed)
             if (const DWORD jobId = RemoveQueryFromJob(queryId, nullptr))
                 emptiedJobs.AddTail(jobId);

@@ -36,6 +36,9 @@ public:
     // The query id, or -1 when a block transfer finds no free poll slot.
     int SubmitQuery(const CAmpQryCmdFromGui& query);
     bool CancelQuery(DWORD queryId);
+    // Its receiver wants no more answers: a read is cancelled, but a write already
+    // asked for still reaches the drive, its answer handed to nobody.
+    bool ForgetQuery(DWORD queryId);
     // Drops every query and subscription that names the receiver.
     void RemoveReceiver(const CDistMngrResponseReceiver* receiver);
     void ReleaseJob(DWORD jobId, bool cancel);
@@ -71,6 +74,9 @@ private:
     DWORD AddQuery(const CCompoundAmpMsg& command, const CAmpQryCmdFromGuiInfo& info, DWORD jobId = 0, DWORD queryId = 0);
     // Removes a query from its job; returns the job's id when that left it empty.
     DWORD RemoveQueryFromJob(DWORD queryId, bool* found);
+    // Under the queue's lock: a write (not a poll slot's set-up) loses its receiver
+    // and stays to go out; false, and nothing done, for any other query.
+    bool KeepWriteWithoutReceiver(DWORD queryId);
     void RegisterSlot(int key, DWORD jobId);
     int FindFreeSlot(int address);
 

@@ -132,6 +132,36 @@ void CDistMngrResponseReceiver::CancelQuery(int queryId)
         manager->CancelQuery(static_cast<DWORD>(queryId));
 }
 
+void CDistMngrResponseReceiver::ForgetQuery(int queryId)
+{
+    {
+        CSingleLock lock(&m_pendingLock, TRUE);
+        m_pending.RemoveKey(queryId);
+    }
+    if (CDistManager* manager = GetDistManager())
+        manager->ForgetQuery(static_cast<DWORD>(queryId));
+    DropQueuedResponses({queryId});
+}
+
+void CDistMngrResponseReceiver::ForgetAllQueries()
+{
+    std::vector<int> forgotten;
+    {
+        CSingleLock lock(&m_pendingLock, TRUE);
+        for (POSITION pos = m_pending.GetStartPosition(); pos;) {
+            int queryId;
+            CAmpQryCmdFromGui query;
+            m_pending.GetNextAssoc(pos, queryId, query);
+            forgotten.push_back(queryId);
+        }
+        m_pending.RemoveAll();
+    }
+    // Also whatever entered the manager without passing through the pending map.
+    if (CDistManager* manager = GetDistManager())
+        manager->RemoveReceiver(this);
+    DropQueuedResponses(forgotten);
+}
+
 void CDistMngrResponseReceiver::CancelAllQueries()
 {
     CancelPending(false);

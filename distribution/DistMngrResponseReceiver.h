@@ -39,6 +39,10 @@ public:
     // such as a stop command. Their replies still come here.
     void CancelReadQueries();
     void CancelAllQueries();
+    // For an owner that goes (a window closing): no more answers, every read
+    // cancelled, but a write already asked for still reaches the drive.
+    void ForgetQuery(int queryId);
+    void ForgetAllQueries();
     bool GetNextResponse(CAmpResponseToGui& out);
     // Called on the distribution manager's thread each time an answer is
     // queued, so a thread that takes the answers can sleep until one comes.

@@ -244,9 +244,11 @@ int CQvxGuiControl::ForgetSentCommands()
 {
     if (!m_hasWriteRegister)
         return 1;
-    // Cancelling takes the receiver's lock and then the manager's, one after the other.
+    // Their echoes are no longer wanted, but a value the user sent still reaches the drive,
+    // even when its window closes in the same turn. The receiver's lock and then the
+    // manager's are taken one after the other.
     while (!m_sentCommands.IsEmpty())
-        CancelQuery(m_sentCommands.RemoveHead());
+        ForgetQuery(m_sentCommands.RemoveHead());
     return 1;
 }
 

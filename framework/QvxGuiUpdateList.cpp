@@ -93,7 +93,7 @@ CQvxGuiUpdateList::~CQvxGuiUpdateList()
 {
     // The engine's worker may still hand lines in: it goes before the rows.
     m_engine.reset();
-    CancelAllQueries();
+    ForgetAllQueries();
 }
 
 // ---------------------------------------------------------------------------
@@ -278,9 +278,10 @@ int CQvxGuiUpdateList::OnExtResponse(const CAmpQryCmdFromGui& query, CAmpRespons
     return 0;
 }
 
+// The readings go; a value already sent still reaches the drive.
 void CQvxGuiUpdateList::CancelReplies()
 {
-    CancelAllQueries();
+    ForgetAllQueries();
     CSingleLock lock(&m_replyLock, TRUE);
     m_replyById.RemoveAll();
     m_replyByKey.RemoveAll();

@@ -292,6 +292,33 @@ TEST_F(DistManagerTest, CancelledReadsLeaveNoAnswerWaitingToBeTaken)
     EXPECT_EQ(left[0].m_queryId, static_cast<DWORD>(write));
 }
 
+// An owner that goes forgets its queries: reads stop, but a write it asked for,
+// whether still queued or already at the link, goes out with nobody to answer.
+TEST_F(DistManagerTest, ForgottenWritesStillGoOutAndForgottenReadsStop)
+{
+    CDistMngrResponseReceiver control;
+    const int read = control.SendQuery(1, ABC, 100);
+    const int queued = control.SendCommand(1, DEF, 5);
+    control.ForgetQuery(read);
+    control.ForgetQuery(queued);
+    EXPECT_EQ(control.GetPendingCount(), 0);
+    Run(1);
+    auto submitted = m_link.Submitted();
+    ASSERT_EQ(submitted.size(), 1u) << "the read is gone";
+    EXPECT_EQ(submitted[0].m_code, DEF);
+
+    const int atLink = control.SendCommand(1, XYZ, 6);
+    Run(1);
+    const size_t cancelled = m_link.Cancelled().size();
+    control.ForgetAllQueries();
+    EXPECT_EQ(m_link.Cancelled().size(), cancelled) << "nothing the link holds is taken back";
+    m_link.AnswerAllSubmitted();
+    Run(2);
+    EXPECT_TRUE(Drain(control).empty()) << "no echo for a forgotten write";
+    EXPECT_EQ(m_manager.GetJobCount(), 0) << "each write ended with its answer";
+    EXPECT_EQ(m_manager.FindJobOfQuery(static_cast<DWORD>(atLink)), 0u);
+}
+
 TEST_F(DistManagerTest, DifferentSubCommandsAndWritesAreNeverMerged)
 {
     CDistMngrResponseReceiver a, b;

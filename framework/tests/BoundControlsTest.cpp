@@ -1,6 +1,9 @@
 // The register-bound controls on the demo link, driven as a user would.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+
 #include "BoundControlsFixture.h"
 #include "comm/demo/DemoRegisterCodes.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
@@ -468,4 +471,25 @@ TEST_F(BoundControlsTest, ControlCommands)
     CQvxGuiControlList& list = dlg->GetControlList();
     EXPECT_EQ(list.AddControl(&dlg->m_edit, 9), list.GetHeadPosition());
     EXPECT_EQ(dlg->m_edit.GetSendGroup(), 1);
+}
+
+// A script sends and closes without waiting between its lines, and the user
+// may click Send and the close box in one go: every value sent reaches the drive.
+TEST_F(BoundControlsTest, AValueSentAsItsWindowClosesReachesTheDrive)
+{
+    for (const LONG value : {1201, 1202, 1203, 1204, 1205}) {
+        SCOPED_TRACE(value);
+        SetModelValue(1, MAA, 100);
+        CBoundControlsDlg* dlg = Open();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(Wait([&] { return Text(&dlg->m_edit) == "100.0"; })) << Text(&dlg->m_edit).GetString();
+        TypeAndEnter(dlg->m_edit, std::to_string(value).c_str());
+        CString reply;
+        ASSERT_EQ(dlg->ExecuteCommand("SENDTOAMP(1)", reply), 1);
+        EXPECT_EQ(reply, "SUCCESS");
+        ASSERT_EQ(dlg->ExecuteCommand("CLOSE", reply), 1);
+        EXPECT_EQ(reply, "SUCCESS");
+        ASSERT_TRUE(Wait([&] { return CBoundControlsDlg::s_alive == 0; }));
+        EXPECT_TRUE(Wait([&] { return ModelValue(1, MAA) == value; })) << ModelValue(1, MAA);
+    }
 }
