@@ -408,8 +408,9 @@ void CQvxGuiEditCtrl::OnConversionChanged()
 {
     if (ApplyCustomConversion())
         return;
-    // A reply that came before its conversion reads "Unavailable" until it is shown again.
-    if (m_state == 3 && !m_edited && !m_modified) {
+    // A reply that came before its conversion reads "Unavailable" until it is shown again;
+    // an entry not sent yet stays as the user left it.
+    if (m_state == 3 && !m_edited && !m_modified && !(GetSafeHwnd() && GetModify())) {
         m_lastShown.Empty();
         UpdateDisplay();
     }
@@ -503,7 +504,25 @@ int CQvxGuiEditCtrl::SendValue()
 {
     // What the window lists and sends is what the user typed, even before Enter.
     CommitPendingEntry();
-    return CQvxGuiControl::SendValue();
+    if (!CQvxGuiControl::SendValue())
+        return 0;
+    HoldSentValue();
+    return 1;
+}
+
+// What was sent is what the drive holds now: a redraw before the next reading
+// (another window refreshing a conversion) shows it, not the value read before.
+void CQvxGuiEditCtrl::HoldSentValue()
+{
+    if (m_customSendId == -1) {
+        int value = 0;
+        if (GetIntValue(value))
+            m_rawValue = static_cast<double>(value) + m_sendOffset + m_receiveOffset;
+        return;
+    }
+    double raw = m_shownValue;
+    if (Convert(m_display, m_displayScale, raw, 1))
+        m_rawValue = raw;
 }
 
 void CQvxGuiEditCtrl::OnPollingChanged(int /*on*/)

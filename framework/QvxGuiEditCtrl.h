@@ -109,6 +109,7 @@ private:
     bool ShowsNumber();
     bool HoldsUncommittedNumber();
     void SendEntered();
+    void HoldSentValue();
     CString Grouped(const CString& text) const;
     CString FormatShown(double value) const;
     void SetTextIfChanged(const CString& text);

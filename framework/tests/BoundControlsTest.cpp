@@ -473,6 +473,64 @@ TEST_F(BoundControlsTest, ControlCommands)
     EXPECT_EQ(dlg->m_edit.GetSendGroup(), 1);
 }
 
+namespace {
+// Hears when a conversion parameter is computed again, as the edits bound to it do.
+class ConversionWatcher : public CGlobalParameterDataClient {
+public:
+    void OnGlobalParameterChanged() override { ++m_notices; }
+    std::atomic<int> m_notices{0};
+};
+}  // namespace
+
+// A new value of a conversion redraws the fields bound to it. A field read once
+// at opening then shows what was sent since (what the drive now holds, in the
+// new units), never the value it read before; an entry not sent yet stays as typed.
+TEST_F(BoundControlsTest, AConversionChangedAfterASendShowsTheSentValueAndKeepsTheTypedOne)
+{
+    m_params.AddDrive(1);
+    ASSERT_TRUE(m_params.RequestParameterQuery(1, GPD_CS));
+    double cs = 0.0;
+    ASSERT_TRUE(Wait([&] { return m_params.GetParameterValue(1, GPD_CS, cs); }));
+    ASSERT_EQ(cs, 21.0);
+    ConversionWatcher watcher;
+    ASSERT_TRUE(m_params.AddParameterClient(1, GPD_CS, &watcher));
+    const auto changeConversion = [&](CQvxGuiEditCtrl& edit, LONG newCs, const char* expected) {
+        const int before = watcher.m_notices;
+        // Written by another window, as the drive's conversion registers are.
+        CDistMngrResponseReceiver writer;
+        writer.SendCommand(1, static_cast<WORD>(MnemonicToCode("CS")), newCs);
+        EXPECT_TRUE(Wait([&] { return watcher.m_notices > before; }));
+        // The edit redraws on its window's next ticks.
+        EXPECT_TRUE(Wait([&] { return Text(&edit) == expected; })) << Text(&edit).GetString();
+        EXPECT_FALSE(AfxPumpMessagesUntil([&] { return Text(&edit) != expected; }, 800)) << Text(&edit).GetString();
+    };
+
+    SetModelValue(1, MAA, 2100);
+    CBoundControlsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CQvxGuiEditCtrl& edit = dlg->m_edit;
+    // Read once, then only when the register changes, as the setup windows' working fields are.
+    edit.SetPollRegister(MAA, 600, 0x60);
+    edit.BindGlobalParameter(GPD_CS, 1, 0);
+    edit.BindValueParameter(GPD_CS, 0, 0);
+    edit.RestartPolling();
+    ASSERT_TRUE(Wait([&] { return Text(&edit) == "100.0"; })) << Text(&edit).GetString();
+
+    TypeAndEnter(edit, "80");
+    CString reply;
+    ASSERT_EQ(dlg->ExecuteCommand("SENDTOAMP(1)", reply), 1);
+    ASSERT_TRUE(Wait([&] { return ModelValue(1, MAA) == 1680; })) << ModelValue(1, MAA);
+    ASSERT_TRUE(Wait([&] { return edit.GetSentCount() == 0; })) << "the write's echo came";
+    changeConversion(edit, 42, "40.0");
+    EXPECT_FALSE(edit.IsModified());
+
+    TypeAndEnter(edit, "60");
+    changeConversion(edit, 21, "60.0");
+    EXPECT_TRUE(edit.IsModified()) << "still to be sent";
+    EXPECT_EQ(dlg->GetPendingChangesState(0), 1);
+    m_params.RemoveParameterClient(&watcher);
+}
+
 // A script sends and closes without waiting between its lines, and the user
 // may click Send and the close box in one go: every value sent reaches the drive.
 TEST_F(BoundControlsTest, AValueSentAsItsWindowClosesReachesTheDrive)
