@@ -219,6 +219,26 @@ TEST_F(SettingsListTest, TypedValueIsClampedAndWrittenThroughTheCommandText)
     EXPECT_EQ(told.byUser, 0) << "the refresh after the send";
 }
 
+// A value entered in the list goes to the drive even when its window closes in
+// the same turn, while the link is busy and the write still queued.
+TEST_F(SettingsListTest, AValueEnteredAsItsWindowClosesReachesTheDrive)
+{
+    SetModelValue(1, MAA, 10);
+    CSettingsListDlg* dlg = OpenList(CQvxGuiUpdateList::kTypeValues);
+    ASSERT_NE(dlg, nullptr);
+    CQvxGuiUpdateList& list = dlg->m_list;
+    ASSERT_TRUE(WaitForCell(list, kOffsetLine, "10"));
+    ASSERT_TRUE(list.EditSubItem(1, kOffsetLine));
+    list.GetEditBox()->SetWindowText("");
+    m_dist.BeginSynchronousAccess();
+    kvtest::TypeText(list.GetEditBox(), "640\r");
+    CString reply;
+    dlg->ExecuteCommand("CLOSE", reply);
+    m_dist.EndSynchronousAccess();
+    EXPECT_EQ(CSettingsListDlg::s_alive, 0);
+    EXPECT_TRUE(Wait([&] { return ModelValue(1, MAA) == 640; })) << ModelValue(1, MAA);
+}
+
 // A second key pressed before the drive has answered the first steps from
 // what the first one sent, not from the reading taken before it.
 TEST_F(SettingsListTest, AKeyBeforeTheDriveAnswersStepsFromTheSentValue)
