@@ -30,6 +30,8 @@
 #include "DC.h"
 #include "DCImpl.h"
 #include "Font.h"
+#include "FrameFit.h"
+#include "WinApp.h"
 #include "PaintObserver.h"
 #include "WndImpl.h"
 
@@ -302,6 +304,52 @@ void CWndImpl::ApplyMinMaxInfo()
         widget->setMaximumSize(info.ptMaxTrackSize.x, info.ptMaxTrackSize.y);
 }
 
+namespace {
+QMargins FrameMarginsOf(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+}  // namespace
+
+void CWndImpl::KeepFrameOnWorkArea(bool framed)
+{
+    if (!widget || !widget->isWindow() || !widget->isVisible())
+        return;
+    const Qt::WindowType type = widget->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+        widget->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    QMargins margins = FrameMarginsOf(widget);
+    if (margins.isNull() && framed)
+        return;  // the desktop gives it no frame: it stays as it was fitted when shown
+    if (margins.isNull()) {
+        // Not framed yet: every top-level window gets the frame the main window has, when it has one.
+        CWnd* main = AfxGetMainWnd();
+        const QWidget* mainWidget = main && main->GetImpl() ? main->GetImpl()->widget.data() : nullptr;
+        if (mainWidget && mainWidget != widget && mainWidget->isVisible())
+            margins = FrameMarginsOf(mainWidget);
+        if (margins.isNull() && widget->windowHandle()) {
+            // Fitted again once the desktop has framed it.
+            if (!fitWhenFramed)
+                widget->windowHandle()->installEventFilter(this);
+            fitWhenFramed = true;
+        }
+    }
+    RECT work{};
+    if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0))
+        return;
+    const QRect g = widget->geometry();
+    const RECT client{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    const RECT frame{margins.left(), margins.top(), margins.right(), margins.bottom()};
+    const RECT fitted = FitFrameInWorkArea(client, frame, work, (style & WS_THICKFRAME) != 0);
+    const QRect to(fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top);
+    if (to != g)
+        widget->setGeometry(to);
+}
+
 bool CWndImpl::DispatchFromToolkit(UINT message, WPARAM wParam, LPARAM lParam, bool preTranslate, bool* pretranslated)
 {
     if (pretranslated)
@@ -342,6 +390,12 @@ bool CWndImpl::eventFilter(QObject* watched, QEvent* event)
 {
     if (!wnd || destroying || !widget)
         return false;
+    if (watched != widget && event->type() == QEvent::Expose && fitWhenFramed && watched == widget->windowHandle()) {
+        // Shown on the screen: the desktop has framed the window now.
+        fitWhenFramed = false;
+        QMetaObject::invokeMethod(this, [this]() { KeepFrameOnWorkArea(true); }, Qt::QueuedConnection);
+        return false;
+    }
     if (watched != widget) {
         auto* area = qobject_cast<QAbstractScrollArea*>(widget.data());
         const QEvent::Type type = event->type();
@@ -478,6 +532,7 @@ bool CWndImpl::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
         ApplyOwner();
         ApplyMinMaxInfo();
+        KeepFrameOnWorkArea();
         if (alive && wnd) CallWithFrame(wnd, WM_SHOWWINDOW, TRUE, 0, true, nullptr);
         return false;
     case QEvent::Hide:

@@ -60,6 +60,10 @@ struct CWndImpl : public QObject {
     void NotifyParent(UINT code);
     LRESULT NotifyParent(NMHDR& header);
     void ApplyMinMaxInfo();
+    // A top-level window opens with its frame, title bar included, wholly on the work area; a
+    // window shown before the desktop's frame was known is fitted again once it is framed.
+    void KeepFrameOnWorkArea(bool framed = false);
+    bool fitWhenFramed = false;
     // `pretranslated` (when given) tells whether a PreTranslateMessage took the message.
     bool DispatchFromToolkit(UINT message, WPARAM wParam, LPARAM lParam, bool preTranslate = false,
                              bool* pretranslated = nullptr);

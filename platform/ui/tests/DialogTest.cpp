@@ -512,3 +512,32 @@ TEST(DialogMenuTest, ATemplatesMenuSitsAboveTheClientAreaAndSendsItsCommandsToTh
     EXPECT_FALSE(lost.Create(9210));
     EXPECT_EQ(lost.m_hWnd, nullptr);
 }
+
+// A dialog placed from its owner (centred on it, or at its template's place in the owner's
+// client area) opens wholly on the work area, whatever corner the owner sits in.
+TEST(DialogPlacementTest, ADialogOpensOnTheWorkAreaWhereverItsOwnerIs)
+{
+    ASSERT_TRUE(AfxRegisterDialogTemplates("DIALOG 9104 0 0 200 120 \"Centred\"\nFONT 8 \"Arial\"\nEND\n"
+                                           "DIALOG 9105 150 100 200 120 \"Placed\"\nFONT 8 \"Arial\"\nEND\n"));
+    const CRect work(0, 0, 1600, 1000);
+    kvtest::OverrideScreen(work.Width(), work.Height());
+    struct ScreenBack {
+        ~ScreenBack() { kvtest::OverrideScreen(0, 0); }
+    } screenBack;
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, CRect(1500, 940, 1600, 1000), nullptr, 0));
+    owner.ShowWindow(SW_SHOW);
+    for (UINT id : {9104u, 9105u}) {
+        SCOPED_TRACE(id);
+        CDialog dialog;
+        ASSERT_TRUE(dialog.Create(id, &owner));
+        dialog.ShowWindow(SW_SHOW);
+        CRect rect;
+        dialog.GetWindowRect(&rect);
+        EXPECT_TRUE(rect.left >= work.left && rect.top >= work.top && rect.right <= work.right &&
+                    rect.bottom <= work.bottom)
+            << rect.left << "," << rect.top << " " << rect.Width() << "x" << rect.Height();
+        dialog.DestroyWindow();
+    }
+    owner.DestroyWindow();
+}

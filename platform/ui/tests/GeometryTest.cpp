@@ -11,6 +11,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/FrameFit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/UserInput.h"
@@ -198,4 +199,36 @@ TEST_F(GeometryTest, AClickOnACheckedAutomaticRadioKeepsItChecked)
     kvtest::Click(second);
     EXPECT_EQ(first->GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(second->GetCheck(), BST_CHECKED);
+}
+
+// Where a top-level window opens: its frame (a 20-pixel title bar, borders of 1 and 5 pixels)
+// wholly on the work area, the title bar first.
+TEST(FrameFitTest, TheFrameTitleBarIncludedOpensOnTheWorkArea)
+{
+    const RECT frame{1, 20, 1, 5};
+    const struct Case {
+        const char* what;
+        RECT client, work;
+        bool sizable;
+        RECT expected;
+    } cases[] = {
+        {"a first start at 1366x768: the 1024x768 inside was at y 0", {171, 0, 1195, 768}, {0, 0, 1366, 768}, true,
+         {171, 20, 1195, 763}},
+        {"a first start at 1024x768", {0, 0, 1024, 768}, {0, 0, 1024, 768}, true, {1, 20, 1023, 763}},
+        {"a dialog past the bottom of 1600x1000 moves up, whole", {526, 703, 989, 1024}, {0, 0, 1600, 1000}, false,
+         {526, 674, 989, 995}},
+        {"past the top left", {-50, -10, 150, 90}, {0, 0, 800, 600}, false, {1, 20, 201, 120}},
+        {"a dialog larger than the work area keeps its title bar on it", {100, 100, 1300, 900}, {0, 0, 1024, 768},
+         false, {1, 20, 1201, 820}},
+        {"a work area below a panel", {300, 0, 500, 100}, {0, 30, 800, 600}, false, {300, 50, 500, 150}},
+        {"already inside: unchanged", {200, 200, 400, 300}, {0, 0, 800, 600}, true, {200, 200, 400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RECT fitted = FitFrameInWorkArea(c.client, frame, c.work, c.sizable);
+        EXPECT_EQ(c.expected.left, fitted.left);
+        EXPECT_EQ(c.expected.top, fitted.top);
+        EXPECT_EQ(c.expected.right, fitted.right);
+        EXPECT_EQ(c.expected.bottom, fitted.bottom);
+    }
 }
