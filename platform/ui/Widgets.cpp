@@ -573,15 +573,21 @@ bool HandlePaint(CWndImpl* impl)
     const LRESULT brush = AfxCallWndProc(parent, message, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(wnd));
     QPalette palette = w->palette();
     const QPalette before = palette;
+    // The parent's colours are those of a live control: a disabled one keeps the greyed look, so
+    // that a field that cannot be typed into never looks like one that can.
+    const auto setLive = [&palette](QPalette::ColorRole role, const QColor& colour) {
+        palette.setColor(QPalette::Active, role, colour);
+        palette.setColor(QPalette::Inactive, role, colour);
+    };
     if (dc.GetImpl()->textColorSet) {
-        palette.setColor(QPalette::WindowText, ToQColor(dc.GetTextColor()));
-        palette.setColor(QPalette::Text, ToQColor(dc.GetTextColor()));
-        palette.setColor(QPalette::ButtonText, ToQColor(dc.GetTextColor()));
+        setLive(QPalette::WindowText, ToQColor(dc.GetTextColor()));
+        setLive(QPalette::Text, ToQColor(dc.GetTextColor()));
+        setLive(QPalette::ButtonText, ToQColor(dc.GetTextColor()));
     }
     if (auto* b = reinterpret_cast<CBrush*>(brush); b && b->GetSafeHandle() && !b->IsHollow()) {
-        palette.setColor(QPalette::Window, ToQColor(b->GetColor()));
-        palette.setColor(QPalette::Base, ToQColor(b->GetColor()));
-        palette.setColor(QPalette::Button, ToQColor(b->GetColor()));
+        setLive(QPalette::Window, ToQColor(b->GetColor()));
+        setLive(QPalette::Base, ToQColor(b->GetColor()));
+        setLive(QPalette::Button, ToQColor(b->GetColor()));
         if (impl->kind == ControlKind::Static || impl->kind == ControlKind::GroupBox) {
             // The background was drawn before this paint: lay the parent's brush under the text now.
             QPainter background(w);

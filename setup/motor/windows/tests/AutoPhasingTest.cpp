@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "ProcedureDemoFixture.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
@@ -187,6 +188,55 @@ TEST_F(AutoPhasingTest, EntriesAreCorrectedAndSentOnlyToADisabledDrive)
     const long expected = std::lround(atof(limit) / gain);
     EXPECT_TRUE(Wait([&] { return std::abs(Indexed(kTavro, APC, API, 0) - expected) <= 1; }))
         << Indexed(kTavro, APC, API, 0) << " " << expected;
+}
+
+// Step mode disables the speed fields: they must not be drawn like the live Final Current
+// beside them (its white background, its black text), or a user cannot tell which one takes typing.
+TEST_F(AutoPhasingTest, TheFieldsStepModeDisablesAreDrawnGreyed)
+{
+    CQvxAutoPhasingDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Checked(dlg, IDC_AP_STEP));
+    ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_AP_FINAL_CURRENT).IsEmpty() && !Text(dlg, IDC_AP_FINAL_SPEED).IsEmpty(); }));
+    struct Look {
+        COLORREF background = 0;
+        int darkest = 255;  // the text's darkest pixel, as grey level
+    };
+    const auto lookOf = [&](int id) {
+        CBitmap image;
+        Render(*dlg, image);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(&image);
+        CRect rect;
+        dlg->GetDlgItem(id)->GetWindowRect(&rect);
+        dlg->ScreenToClient(&rect);
+        rect.DeflateRect(3, 3);
+        std::map<COLORREF, int> counts;
+        Look look;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x) {
+                const COLORREF pixel = dc.GetPixel(x, y);
+                ++counts[pixel];
+                look.darkest = std::min(look.darkest, (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel)) / 3);
+            }
+        look.background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        return look;
+    };
+    const Look live = lookOf(IDC_AP_FINAL_CURRENT);
+    const Look greyed = lookOf(IDC_AP_FINAL_SPEED);
+    EXPECT_TRUE(Near(live.background, RGB(255, 255, 255)));
+    EXPECT_LT(live.darkest, 64) << "black text";
+    EXPECT_FALSE(Near(greyed.background, live.background, 4)) << std::hex << greyed.background;
+    EXPECT_GT(greyed.darkest, 96) << "grey text";
+
+    // Continuous mode gives the speed fields back their live look.
+    kvtest::Click(dlg->GetDlgItem(IDC_AP_CONTINUOUS));
+    const Look again = lookOf(IDC_AP_FINAL_SPEED);
+    EXPECT_TRUE(Near(again.background, live.background));
+    EXPECT_LT(again.darkest, 64);
 }
 
 TEST_F(AutoPhasingTest, TheModeComesBackFromTheLayoutRecord)
