@@ -800,6 +800,10 @@ void CGuiUpdateDlg::UpdateScrollBars()
 void CGuiUpdateDlg::OnSize(UINT, int, int)
 {
     Default();
+    // A window that sizes itself (a layout that narrows it) keeps its toolbar, and the drive-state
+    // badge on its right end, at its own right edge, as after a resize by the user.
+    if (m_toolbar.GetSafeHwnd())
+        m_toolbar.FitToParentWidth();
     if (!m_scroller.IsScrolling())
         return;
     UpdateScrollBars();

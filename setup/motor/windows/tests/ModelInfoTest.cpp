@@ -6,6 +6,7 @@
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "setup/motor/ModelInfoCalc.h"
 #include "setup/motor/windows/QvxGuiModelInfo.h"
+#include "testing/WindowPixels.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -88,6 +89,22 @@ TEST_F(ModelInfoTest, TheCustomerSeesValuesOnly)
         EXPECT_FALSE(Visible(dlg, id)) << id;
     EXPECT_TRUE(Visible(dlg, IDC_MI_OFFSET_R));
     EXPECT_TRUE(Visible(dlg, IDC_MI_FW_VERSION));
+    // The arrangement narrows the window: the toolbar, its drive-state badge on its right end,
+    // follows the new right edge instead of running on past it.
+    CRect client, bar;
+    dlg->GetClientRect(&client);
+    dlg->GetToolbar().GetWindowRect(&bar);
+    dlg->ScreenToClient(&bar);
+    EXPECT_EQ(bar.right, client.right);
+    const char* state = "";
+    COLORREF fill = 0, text = 0;
+    ASSERT_TRUE(CQvxGuiToolbar::GetStateLook(dlg->GetDriveEnableState(), state, fill, text));
+    CBitmap image;
+    Render(*dlg, image);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&image);
+    EXPECT_TRUE(Near(dc.GetPixel(client.right - 6, bar.top + 5), fill)) << "the badge at the window's right edge";
     Screenshot(dlg, "model_info_customer");
     dlg->SendMessage(WM_CLOSE);
     EXPECT_TRUE(Wait([&] { return Register(kTavro, 12395) == 1; })) << "every configuration leaves factory access";
