@@ -4,6 +4,7 @@
 #include "QvxEditorFrameList.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
+#include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/Wnd.h"
 
 namespace {
@@ -43,6 +44,16 @@ int CQvxOpenWindowItem::Activate(CGuiUpdateList& list) const
     CWnd* window = GetWindow(list);
     if (!window)
         return 0;
+    if (m_kind == kOpenWindowEditor) {
+        // An editor is a child of the main window: it must become the active child, with the
+        // keyboard, not merely be drawn on top of the others.
+        CQvxEditorFrame* editor = Editor(*this);
+        editor->MDIActivate();
+        CMDIFrameWnd* frame = editor->GetMDIFrame();
+        if (CMDIChildWnd* active = frame ? frame->MDIGetActive() : nullptr; active && !active->IsZoomed())
+            active->ShowWindow(SW_RESTORE);
+        return 1;
+    }
     window->ShowWindow(SW_SHOW);
     window->BringWindowToTop();
     return 1;

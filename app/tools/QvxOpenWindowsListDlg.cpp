@@ -51,7 +51,7 @@ void CQvxOpenWindowsListDlg::OnBringToFront()
 {
     if (m_list.GetSelectedCount() != 1)
         return;
-    m_items.Activate(FirstSelected(), m_windows);
+    m_chosen = FirstSelected();
     EndDialog(IDOK);
 }
 

@@ -17,6 +17,9 @@ public:
     void OnItemChanged(NMHDR* header, LRESULT* result);
     void OnDoubleClick(NMHDR* header, LRESULT* result);
     CListCtrl& GetList() { return m_list; }
+    // The row the user brought to the front, activated by whoever ran the dialog once it has
+    // closed (a window activated under the open list would lose the keyboard to its closing); -1 for none.
+    int GetChosenItem() const { return m_chosen; }
 
 private:
     void RefreshButtons();
@@ -25,6 +28,7 @@ private:
     CQvxOpenWindowItemArray& m_items;
     CGuiUpdateList& m_windows;
     CListCtrl m_list;
+    int m_chosen = -1;
 
     DECLARE_MESSAGE_MAP()
 };

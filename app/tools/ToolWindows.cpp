@@ -22,7 +22,8 @@ void RunWindowsList(CMainFrame& frame)
     items.CollectDriveWindows(*frame.GetUpdateList());
     items.CollectEditors(frame.GetEditors());
     CQvxOpenWindowsListDlg dialog(items, *frame.GetUpdateList(), &frame);
-    dialog.DoModal();
+    if (dialog.DoModal() == IDOK && dialog.GetChosenItem() >= 0)
+        items.Activate(dialog.GetChosenItem(), *frame.GetUpdateList());
 }
 
 // The user edits a copy; only OK stores it and gives the drives their new names.

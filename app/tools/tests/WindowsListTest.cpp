@@ -1,6 +1,7 @@
 // The Windows List on the demo link: twelve windows in the Window menu and in
 // the dialog, Bring to Front, Close Selected with a window that refuses.
 #include "app/tests/AppTestFixture.h"
+#include "app/tools/QvxEditorFrame.h"
 #include "app/tools/QvxEditorFrameList.h"
 #include "app/tools/QvxOpenWindowsListDlg.h"
 #include "app/tools/QvxTerminalDlg.h"
@@ -141,4 +142,42 @@ TEST_F(WindowsListTest, ClosingAnEditorFromTheListOpenedByTheMenuKeepsTheProgram
     kvtest::SetModalTimeout(0);
     ASSERT_TRUE(closed);
     EXPECT_EQ(1, kvtest::MenuItemState(Frame(), "&Window|&Windows..."));
+}
+
+// Bring to Front on an editor row, as from the Window menu: that editor becomes the active
+// child and takes the keyboard, whichever editor was active before.
+TEST_F(WindowsListTest, BringToFrontMakesAnEditorTheActiveChildWithTheFocus)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|Editor|&New File"));
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|Editor|&New File"));
+    ASSERT_EQ(2, Frame()->GetEditors().GetCount());
+    CQvxEditorFrame* first = Frame()->GetEditors().Snapshot(2).front();
+    CQvxEditorFrame* second = Frame()->GetEditors().Snapshot(2).back();
+    ASSERT_EQ(second, Frame()->MDIGetActive());
+    const auto focused = [](CQvxEditorFrame* editor) {
+        CWnd* focus = CWnd::GetFocus();
+        return focus && (focus == editor || editor->IsChild(focus));
+    };
+    ASSERT_TRUE(Wait([&] { return focused(second); }));
+
+    CString title;
+    first->GetWindowText(title);
+    RunList([&](CQvxOpenWindowsListDlg* dialog) {
+        CListCtrl& list = dialog->GetList();
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            if (list.GetItemText(row, 0) == title)
+                list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        ASSERT_EQ(1, list.GetSelectedCount());
+        kvtest::Click(dialog->GetDlgItem(IDC_OPEN_WINDOWS_TO_FRONT));
+    });
+    EXPECT_EQ(first, Frame()->MDIGetActive());
+    EXPECT_TRUE(Wait([&] { return focused(first); })) << "the editor brought to front has the keyboard";
+    EXPECT_TRUE(first->IsWindowVisible());
+
+    // The Window menu's entry does the same for the other editor (editors come first there).
+    CString secondTitle;
+    second->GetWindowText(secondTitle);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|&2 " + secondTitle));
+    EXPECT_EQ(second, Frame()->MDIGetActive());
+    EXPECT_TRUE(Wait([&] { return focused(second); }));
 }
