@@ -46,14 +46,17 @@ bool CBackupOutputFile::Open(const CString& target)
     m_failureText.Empty();
     RemoveStalePartials(GetFolderFromPath(target));
     const CString temp = TempPathFor(target);
-    const int fd = ::open(temp, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(temp, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         m_failureText = strerror(errno);
         return false;
     }
     // Held until the file is put in place or dropped, so a sweep tells a live run's file from a
-    // dead one's; another run writing to the same target holds it already.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+    // dead one's; another run writing to the same target holds it already. Emptied only once
+    // held, so a live run's file is never cut under it.
+    struct stat st {};
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 ||
+        (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
         m_failureText = errno == EWOULDBLOCK ? CString("another backup is writing this file")
                                              : CString(strerror(errno));
         close(fd);
