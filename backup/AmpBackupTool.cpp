@@ -448,8 +448,12 @@ bool CAmpBackupTool::OpenTemplateRun()
                                  : "Error log for backup template file \"%s\":\r\n\r\n",
                           GetFileNameFromPath(m_templatePath, TRUE).GetString());
         if (!report) {
-            WriteOutputLine(kWriteOutput, CBackupFileFormat::HeaderLine(LocalTimeText("%c")));
-            WriteOutputLine(kWriteOutput, CBackupFileFormat::kFormatLine);
+            // Written as they are: the date keeps its case, unlike the template's lines.
+            for (const CString& line : {CBackupFileFormat::HeaderLine(LocalTimeText("%c")),
+                                        CString(CBackupFileFormat::kFormatLine)}) {
+                if (!m_output.WriteLine(line) && !m_fatal)
+                    ReportOutputNotWritten();
+            }
         }
     }
     return true;

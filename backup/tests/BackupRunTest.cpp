@@ -1,5 +1,7 @@
 // Whole runs on a drive whose registers sit in a map: output files, errors,
 // cancelling, refused starts, restores and the editor transfers.
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -38,6 +40,10 @@ protected:
     {
         const std::string text = ReadFileText(path);
         EXPECT_EQ(text.rfind("; KORVANE BACKUP FILE - ", 0), 0u) << text;
+        // The date is written as the clock gives it, not upper-cased as the template's lines are.
+        const std::string date = text.substr(0, text.find("\r\n")).substr(24);
+        EXPECT_TRUE(std::any_of(date.begin(), date.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); }))
+            << date;
         const std::string format = "\r\n; FORMAT 2 - ENDS WITH \"; END OF KORVANE BACKUP FILE\"\r\n";
         const std::string end = "; END OF KORVANE BACKUP FILE\r\n";
         const size_t start = text.find(format);
