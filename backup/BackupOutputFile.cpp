@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -15,10 +13,10 @@
 #include "foundation/FileHelpers.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
+#include "platform/core/FileReplacement.h"
 
 namespace {
 constexpr const char* kPartMark = ".kvpart";
-constexpr std::time_t kStaleAfterSeconds = 2;
 }  // namespace
 
 CBackupOutputFile::~CBackupOutputFile()
@@ -81,27 +79,12 @@ bool CBackupOutputFile::Open(const CString& target)
 void CBackupOutputFile::RemoveStalePartials(const CString& folder)
 {
     const CString base = folder.IsEmpty() ? CString(".") : folder;
-    DIR* dir = opendir(base);
-    if (!dir)
-        return;
-    const size_t markLength = std::strlen(kPartMark);
-    while (const dirent* entry = readdir(dir)) {
-        const size_t length = std::strlen(entry->d_name);
-        if (entry->d_name[0] != '.' || length <= markLength + 1 ||
-            std::strcmp(entry->d_name + length - markLength, kPartMark) != 0)
-            continue;
-        const std::string stale = std::string(base.GetString()) + "/" + entry->d_name;
-        const int fd = ::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        // A run at work holds its lock; a file too new to tell may not be locked yet.
-        struct stat st {};
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            std::time(nullptr) - st.st_mtime >= kStaleAfterSeconds)
-            unlink(stale.c_str());
-        close(fd);
-    }
-    closedir(dir);
+    CFileReplacement::RemoveStaleFiles(base, [](const char* name) {
+        const size_t length = std::strlen(name);
+        const size_t markLength = std::strlen(kPartMark);
+        return name[0] == '.' && length > markLength + 1 &&
+               std::strcmp(name + length - markLength, kPartMark) == 0;
+    });
 }
 
 bool CBackupOutputFile::WriteLine(const CString& text)

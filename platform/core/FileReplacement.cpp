@@ -210,13 +210,18 @@ void CFileReplacement::Discard()
 
 void CFileReplacement::RemoveStaleTemporaries(const char* folder)
 {
+    RemoveStaleFiles(folder, IsTemporaryName);
+}
+
+void CFileReplacement::RemoveStaleFiles(const char* folder, bool (*isWriterFile)(const char* name))
+{
     if (!folder || !*folder)
         return;
     DIR* dir = opendir(folder);
     if (!dir)
         return;
     while (const dirent* entry = readdir(dir)) {
-        if (!IsTemporaryName(entry->d_name))
+        if (!isWriterFile(entry->d_name))
             continue;
         const std::string stale = std::string(folder) + "/" + entry->d_name;
         const int fd = ::open(stale.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);

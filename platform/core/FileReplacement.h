@@ -46,6 +46,9 @@ public:
     // Removes the temporary files of any target in the folder whose writer died: those
     // no writer holds locked and at least two seconds old.
     static void RemoveStaleTemporaries(const char* folder);
+    // The same for another writer's files that follow the same rule (locked while their
+    // writer lives), chosen by name.
+    static void RemoveStaleFiles(const char* folder, bool (*isWriterFile)(const char* name));
 
 private:
 
