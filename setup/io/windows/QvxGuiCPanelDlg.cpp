@@ -209,7 +209,7 @@ int CQvxGuiCPanelDlg::TwoPhase(int quiet)
 
 int CQvxGuiCPanelDlg::Bar2InUse() { return Parameter(6) == 9 || TwoPhase(1); }
 
-void CQvxGuiCPanelDlg::SetBarMode(CPanelCommandBar& bar, int linear)
+void CQvxGuiCPanelDlg::SetBarMode(CPanelCommandBar& bar, int motorKind)
 {
     const int mode = CPanelScaling::ModeOf(GetModeWord());
     bar.m_mode = m_modes.GetMode(CPanelScaling::EntryOf(mode));
@@ -219,7 +219,8 @@ void CQvxGuiCPanelDlg::SetBarMode(CPanelCommandBar& bar, int linear)
         bar.m_digits = 0;
     } else if (mode == kPanelModeVelocity) {
         bar.m_format = "%8.2lf";
-        bar.m_unit = linear ? "mm/sec" : "rpm";
+        // Kind 1 is a linear motor; every other kind turns.
+        bar.m_unit = motorKind == 1 ? "mm/sec" : "rpm";
         bar.m_digits = 2;
     } else {
         bar.m_format = "%2.3lf";

@@ -77,7 +77,7 @@ private:
     double Parameter(int id);
     int TwoPhase(int quiet);
     int Bar2InUse();
-    void SetBarMode(CPanelCommandBar& bar, int linear);
+    void SetBarMode(CPanelCommandBar& bar, int motorKind);
     void SendBar(CPanelCommandBar& bar, double amount, int up);
     void SendZeroCommands();
     void ShowReading(CDmQueryVar& query, CPanelCommandBar& bar, int forced);

@@ -265,6 +265,43 @@ TEST_F(ControlPanelTest, VelocityClicksNameTheUnit)
     EXPECT_TRUE(Wait([&] { return Register(kTavro, kCommand) == 0; }));
 }
 
+// The motor kind (register 419): 1 is linear, any other kind rotary.
+struct MotorKindCase {
+    LONG kind;
+    const char* command;
+    const char* actual;
+};
+
+class ControlPanelMotorKindTest : public ControlPanelTest, public ::testing::WithParamInterface<MotorKindCase> {
+protected:
+    void PrepareDrives() override { SetRegister(kTavro, 419, GetParam().kind); }
+};
+
+TEST_P(ControlPanelMotorKindTest, OnlyALinearMotorCommandsInMillimetres)
+{
+    // Opened in current mode, then turned to velocity at the drive: the bar takes the motor's unit.
+    CQvxGuiCPanelDlg* dlg = Open(0);
+    ASSERT_NE(dlg, nullptr);
+    CString command, actual;
+    ASSERT_TRUE(Wait([&] {
+        dlg->GetDlgItemText(IDC_CPANEL_COMMAND_LABEL, command);
+        return command == "Current (amps):";
+    })) << command.GetString();
+    SetRegister(kTavro, kMode, 2);
+    ASSERT_TRUE(Wait([&] {
+        dlg->GetDlgItemText(IDC_CPANEL_COMMAND_LABEL, command);
+        return command.Find("Velocity") == 0;
+    })) << command.GetString();
+    dlg->GetDlgItemText(IDC_CPANEL_VELOCITY_LABEL, actual);
+    EXPECT_EQ(std::string(command), GetParam().command);
+    EXPECT_EQ(std::string(actual), GetParam().actual);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ControlPanelMotorKindTest,
+                         ::testing::Values(MotorKindCase{0, "Velocity (rpm):", "Actual Velocity (rpm):"},
+                                           MotorKindCase{1, "Velocity (mm/sec):", "Actual Velocity (mm/sec):"},
+                                           MotorKindCase{2, "Velocity (rpm):", "Actual Velocity (rpm):"}));
+
 TEST_F(ControlPanelTest, StopInPositionModeWritesTheEnableInOrder)
 {
     using namespace demo_codes;
