@@ -619,6 +619,22 @@ BOOL CWnd::IsWindowEnabled() const
     return m_impl && m_impl->widget && m_impl->widget->isEnabled() ? TRUE : FALSE;
 }
 
+void CWnd::SetWaitCursor(BOOL wait)
+{
+    if (!m_impl || !m_impl->widget)
+        return;
+    if (wait)
+        m_impl->widget->setCursor(QCursor(Qt::WaitCursor));
+    else
+        m_impl->widget->unsetCursor();
+}
+
+BOOL CWnd::HasWaitCursor() const
+{
+    QWidget* w = m_impl ? m_impl->widget : nullptr;
+    return w && w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::WaitCursor ? TRUE : FALSE;
+}
+
 BOOL CWnd::ShowWindow(int cmd)
 {
     if (!m_impl || !m_impl->widget)

@@ -92,6 +92,9 @@ public:
     BOOL IsWindowEnabled() const;
     BOOL ShowWindow(int cmd);
     BOOL IsWindowVisible() const;
+    // The busy cursor over this window and its children, while the window waits for something.
+    void SetWaitCursor(BOOL wait);
+    BOOL HasWaitCursor() const;
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
     DWORD GetStyle() const;

@@ -21,6 +21,7 @@ void CQvxGuiSaveToNVMDlg::OnOK()
     }
     m_saveQuery = query;
     m_busy = 1;
+    SetWaitCursor(TRUE);
 }
 
 void CQvxGuiSaveToNVMDlg::OnStatusResponse(const CAmpResponseToGui& response)
@@ -37,6 +38,7 @@ void CQvxGuiSaveToNVMDlg::HandleReply(const CAmpResponseToGui& response)
 {
     m_busy = 0;
     m_saveQuery = -1;
+    SetWaitCursor(FALSE);
     CGuiUpdateItem::MessageBox(CNvmSaveReply::Text(response.m_error).GetString(), MB_OK, 0, 1);
     PostMessage(WM_CLOSE);
 }

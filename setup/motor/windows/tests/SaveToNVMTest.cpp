@@ -45,7 +45,10 @@ TEST_F(SaveToNVMTest, YesSavesReportsAndCloses)
     CQvxGuiSaveToNVMDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     Screenshot(dlg, "save_to_nvm");
+    EXPECT_FALSE(dlg->HasWaitCursor());
     kvtest::Click(dlg->GetDlgItem(IDOK));
+    // The drive's answer comes through the message loop, not pumped yet: the save is outstanding.
+    EXPECT_TRUE(dlg->HasWaitCursor()) << "the window shows the wait cursor while the save is outstanding";
     const std::vector<CString> boxes = BoxesAfterClose();
     EXPECT_TRUE(Logged(boxes, "Successfully saved to NVM.")) << (boxes.empty() ? "" : boxes.front().GetString());
     EXPECT_EQ(Register(kTavro, CQvxGuiSaveToNVMDlg::kSaveCode), 1);
