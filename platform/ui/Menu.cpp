@@ -10,6 +10,17 @@
 namespace {
 std::mutex g_choiceMutex;
 std::deque<UINT> g_choices;
+kvtest::TrackedPopupMenu g_lastTracked;
+
+void NoteTracked(const CMenu& menu, int x, int y)
+{
+    kvtest::TrackedPopupMenu tracked;
+    for (const CMenu::Item& item : menu.GetItems())
+        tracked.texts.push_back(item.text);
+    tracked.at = CPoint(x, y);
+    std::lock_guard<std::mutex> guard(g_choiceMutex);
+    g_lastTracked = tracked;
+}
 
 void Fill(QMenu* menu, const CMenu& source, UINT* chosen)
 {
@@ -35,6 +46,12 @@ void QueuePopupMenuChoice(UINT id)
 {
     std::lock_guard<std::mutex> guard(g_choiceMutex);
     g_choices.push_back(id);
+}
+
+TrackedPopupMenu LastTrackedPopupMenu()
+{
+    std::lock_guard<std::mutex> guard(g_choiceMutex);
+    return g_lastTracked;
 }
 }  // namespace kvtest
 
@@ -161,6 +178,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT /*rect*/
 {
     if (!m_created)
         return FALSE;
+    NoteTracked(*this, x, y);
     UINT chosen = 0;
     bool scripted = AfxIsScriptedMode();
     {

@@ -62,4 +62,10 @@ private:
 namespace kvtest {
 // The next popup menu answers with this command (0: dismissed) without showing.
 void QueuePopupMenuChoice(UINT id);
+// The last popup menu tracked (shown or answered from the queue): its items' texts and where it opened.
+struct TrackedPopupMenu {
+    std::vector<CString> texts;
+    CPoint at;
+};
+TrackedPopupMenu LastTrackedPopupMenu();
 }  // namespace kvtest

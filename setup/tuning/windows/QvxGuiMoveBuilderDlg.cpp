@@ -15,6 +15,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Menu.h"
 #include "setup/tuning/windows/ProfileBackupEngine.h"
 #include "setup/tuning/windows/ProfileQuickBackup.h"
 
@@ -23,7 +24,7 @@ IMPLEMENT_DYNCREATE(CQvxGuiMoveBuilderDlg, CGuiUpdateDlg)
 BEGIN_MESSAGE_MAP(CQvxGuiMoveBuilderDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_MOVE_ADD_STEP, &CQvxGuiMoveBuilderDlg::OnAddStep)
     ON_BN_CLICKED(IDC_MOVE_REMOVE_STEP, &CQvxGuiMoveBuilderDlg::OnRemoveStep)
-    ON_BN_CLICKED(IDC_MOVE_REMOVE_ALL, &CQvxGuiMoveBuilderDlg::OnRemoveAllSteps)
+    ON_BN_CLICKED(IDC_MOVE_REMOVE_ALL, &CQvxGuiMoveBuilderDlg::OnRemoveAllMenu)
     ON_BN_CLICKED(IDC_MOVE_CLEAR_PROGRAMS, &CQvxGuiMoveBuilderDlg::OnClearPrograms)
     ON_BN_CLICKED(IDC_MOVE_COPY_FROM_DRIVE, &CQvxGuiMoveBuilderDlg::OnCopyFromDrive)
     ON_BN_CLICKED(IDC_MOVE_SEND, &CQvxGuiMoveBuilderDlg::OnSendToDrive)
@@ -642,6 +643,19 @@ void CQvxGuiMoveBuilderDlg::OnRemoveStep()
             m_working.RemoveAt(row);
     m_workChanged = true;
     RefreshLists();
+}
+
+void CQvxGuiMoveBuilderDlg::OnRemoveAllMenu()
+{
+    // Emptying the profile sits one step further than a click.
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, ID_MOVE_REMOVE_ALL_STEPS, "Remove All Steps");
+    CRect button;
+    GetDlgItem(IDC_MOVE_REMOVE_ALL)->GetWindowRect(&button);
+    if (menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, button.left, button.bottom + 2, this) ==
+        ID_MOVE_REMOVE_ALL_STEPS)
+        OnRemoveAllSteps();
 }
 
 void CQvxGuiMoveBuilderDlg::OnRemoveAllSteps()

@@ -57,6 +57,8 @@ public:
     // Commands.
     void OnAddStep();
     void OnRemoveStep();
+    // Opens the button's menu, whose one item removes every step.
+    void OnRemoveAllMenu();
     void OnRemoveAllSteps();
     void OnClearPrograms();
     void OnCopyFromDrive();

@@ -13,6 +13,7 @@
 #include "platform/core/SpecialFolders.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/UserInput.h"
 #include "setup/tuning/windows/ProfileBackupEngine.h"
 #include "setup/tuning/windows/ProfileQuickBackup.h"
@@ -304,9 +305,23 @@ TEST_F(MoveBuilderTest, StepLimitsAndRemovals)
     EXPECT_TRUE(Shown(Boxes(), "No steps selected."));
     WorkList(dlg)->SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
     kvtest::Click(dlg->GetDlgItem(IDC_MOVE_REMOVE_STEP));
+    EXPECT_TRUE(Shown(Boxes(), "Remove selected step(s)?"));
     EXPECT_EQ(dlg->Working().GetSize(), 15);
+    // "Remove All Steps" is the one item of a menu that opens under its button: dismissed, nothing is asked.
+    CRect button;
+    dlg->GetDlgItem(IDC_MOVE_REMOVE_ALL)->GetWindowRect(&button);
+    kvtest::QueuePopupMenuChoice(0);
     kvtest::Click(dlg->GetDlgItem(IDC_MOVE_REMOVE_ALL));
-    EXPECT_TRUE(Shown(Boxes(), "Remove all steps?"));
+    const kvtest::TrackedPopupMenu menu = kvtest::LastTrackedPopupMenu();
+    EXPECT_EQ(menu.texts, std::vector<CString>{"Remove All Steps"});
+    EXPECT_EQ(menu.at.x, button.left);
+    EXPECT_GE(menu.at.y, button.bottom);
+    Settle();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(dlg->Working().GetSize(), 15);
+    kvtest::QueuePopupMenuChoice(ID_MOVE_REMOVE_ALL_STEPS);
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_REMOVE_ALL));
+    EXPECT_TRUE(Wait([&] { return Shown(Boxes(), "Remove all steps?"); }));
     EXPECT_EQ(dlg->Working().GetSize(), 1);
     EXPECT_EQ(WorkList(dlg)->GetItemCount(), 1);
 
