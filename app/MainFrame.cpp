@@ -1197,7 +1197,7 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup)
     m_windowMenuItems.clear();
     for (POSITION pos = m_openWindows.GetHeadPosition(); pos && m_windowMenuEditors.size() + m_windowMenuItems.size() < 10;) {
         CGuiUpdateItem* item = m_openWindows.GetNext(pos);
-        if (item->GetWnd() && item->GetWnd()->GetSafeHwnd())
+        if (item->IsWindowItem())
             m_windowMenuItems.push_back(item);
     }
     UINT position = static_cast<UINT>(listPosition);

@@ -44,6 +44,12 @@ void CGuiUpdateItem::DetachFromUpdateList(int flags)
             list->RemoveItem(this);
 }
 
+int CGuiUpdateItem::IsWindowItem()
+{
+    CWnd* wnd = GetWnd();
+    return wnd && wnd->GetSafeHwnd() ? 1 : 0;
+}
+
 int CGuiUpdateItem::CloseItem(int ask)
 {
     CWnd* wnd = GetWnd();

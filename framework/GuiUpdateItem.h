@@ -55,6 +55,9 @@ public:
     virtual int CanExit() { return 1; }
     virtual CString GetGuiName() const { return "NONAME"; }
     virtual CWnd* GetWnd() { return nullptr; }
+    // Whether the item is a window of its own that the user can bring forward (the Window
+    // menu and the Windows List name these).
+    virtual int IsWindowItem();
     virtual int CloseItem(int ask);
     virtual int CanClose() { return 1; }
     virtual int IsMovableWindow() { return 0; }

@@ -22,6 +22,8 @@ public:
     // CGuiUpdateItem
     CString GetReceiverName() const override;
     int IsMovableWindow() override { return 0; }
+    // A page on a sheet is part of the sheet's window, which is listed in its stead.
+    int IsWindowItem() override { return m_pSheet ? 0 : CGuiUpdateDlg::IsWindowItem(); }
     int GetDrive() const override;
     void DetachFromUpdateList(int flags) override;
 

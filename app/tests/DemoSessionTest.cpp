@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "AppTestFixture.h"
+#include "app/tools/QvxOpenWindowItemArray.h"
 #include "framework/GuiUpdatePpg.h"
 #include "platform/ui/FileDialog.h"
 #include "framework/GuiUpdatePropSheet.h"
@@ -463,4 +464,32 @@ TEST_F(DemoSessionTest, WindowsOpenedWithTheMainWindowLowStayInSightAndApart)
     Frame()->SendMessage(WM_COMMAND, ID_CLOSE_ALL_SETUP);
     ASSERT_TRUE(Wait([&] { return shown().empty(); }));
     kvtest::OverrideScreen(0, 0);
+}
+
+// A tabbed window's pages live inside it: the Window menu and the Windows List name the
+// window once, by its title, and no page of it.
+TEST_F(DemoSessionTest, TheWindowMenuNamesATabbedWindowOnceAndNoneOfItsPages)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Setup|Tavro Drive|Commutation..."));
+    CGuiUpdateList& open = *Frame()->GetUpdateList();
+    CGuiUpdatePropSheet* sheet = nullptr;
+    ASSERT_TRUE(Wait([&] {
+        for (POSITION pos = open.GetHeadPosition(); pos && !sheet;)
+            sheet = dynamic_cast<CGuiUpdatePropSheet*>(open.GetNext(pos));
+        return sheet != nullptr;
+    }));
+    CString title;
+    ASSERT_TRUE(Wait([&] {
+        sheet->GetWnd()->GetWindowText(title);
+        return title.Find("Drive") > 0;
+    })) << title;
+    EXPECT_EQ(1, kvtest::MenuItemState(Frame(), "&Window|&1 " + title));
+    for (const char* entry : {"&Window|&2 <NO-DLGNAME>", "&Window|&3 <NO-DLGNAME>", "&Window|&1 <NO-DLGNAME>"})
+        EXPECT_EQ(-1, kvtest::MenuItemState(Frame(), entry)) << entry;
+    CQvxOpenWindowItemArray listed;
+    listed.CollectDriveWindows(open);
+    ASSERT_EQ(1, listed.GetCount());
+    EXPECT_EQ(listed[0].GetName(open), title);
 }

@@ -9,7 +9,7 @@ void CQvxOpenWindowItemArray::CollectDriveWindows(CGuiUpdateList& list)
 {
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         CGuiUpdateItem* item = list.GetNext(pos);
-        if (item->GetWnd() && item->GetWnd()->GetSafeHwnd())
+        if (item->IsWindowItem())
             m_items.emplace_back(item, kOpenWindowDrive);
     }
 }
