@@ -99,7 +99,7 @@ void CAmpBackupTool::ResetRunState(int mode, int drive)
     m_signed = 1;
     m_digits = 0;  // a restore starts clean too: nothing of the last run carries over
     m_restoreLine = 0;
-    m_synchronous = 1;
+    m_synchronous = m_synchronousRuns;
     m_errorLog.Empty();
     m_lastError.Empty();
     m_firmwareVersion = m_partNumber = m_configuration = 0;

@@ -99,6 +99,9 @@ public:
     // the link and the scope settle.
     void SetPauses(int on) override { m_pauses = on; }
     int GetPauses() const override { return m_pauses; }
+    // Runs that hold the link for themselves (on by default). A settings list's runs read
+    // beside the other windows instead: the link is never free for them while the scope samples.
+    void SetSynchronousRuns(int on) { m_synchronousRuns = on; }
     int m_openWhenDone = 1;
     int m_clearEditor = 1;
 
@@ -207,4 +210,5 @@ private:
     bool m_outputFailed = false;  // the output file could not be opened
     int m_identityRead = 0;
     int m_pauses = 1;
+    int m_synchronousRuns = 1;
 };

@@ -1056,3 +1056,41 @@ TEST_F(DemoDriveWindowsTest, TheDefaultScopeViewShowsEachTraceReadable)
     kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
     ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() == 0; }));
 }
+
+// The Kreln's Model Information list opened as the twelfth window, after the oscilloscope
+// and ten other windows: its rows come as soon as those of a window opened alone, while the
+// oscilloscope keeps sampling.
+TEST_F(DemoDriveWindowsTest, TheModelInformationListFillsBesideARunningOscilloscope)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Tools|&Oscilloscope"));
+    int opened = 1;
+    for (const DemoWindow& window : kWindows) {
+        if (window.drive != kKreln || std::string(window.className) == "CQvxGuiModelInfoListDlg" || opened == 11)
+            continue;
+        CGuiUpdateItem* other = Open(window);
+        ASSERT_NE(other, nullptr) << window.className;
+        ASSERT_TRUE(Wait([&] { return other->AreStagesDone(); })) << window.className;
+        ++opened;
+    }
+    Messages();
+    const auto start = std::chrono::steady_clock::now();
+    CGuiUpdateItem* item = Open({kKreln, "&Setup|&Model Info", "CQvxGuiModelInfoListDlg"});
+    ASSERT_NE(item, nullptr);
+    auto* list = dynamic_cast<CListCtrl*>(item->GetWnd()->GetDlgItem(2752));
+    ASSERT_NE(list, nullptr);
+    // Every row that reads the drive shows its value ("Drive" heads the rows).
+    const auto filled = [&] {
+        if (list->GetItemCount() < 4)
+            return false;
+        for (int row = 1; row < list->GetItemCount(); ++row)
+            if (list->GetItemText(row, 1).IsEmpty())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(AfxPumpMessagesUntil(filled, 20000)) << "the list stayed empty";
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(3))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+}

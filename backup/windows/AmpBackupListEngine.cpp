@@ -30,6 +30,8 @@ CAmpBackupListEngine::CAmpBackupListEngine(CAmpBackupToolHost* outer) : m_outer(
     // The pauses let the link settle for a scope that a list run never stops;
     // the one before the start would hold up the window that asked.
     m_tool.SetPauses(0);
+    // Nor can a list's run wait for the link to itself: it reads through the queue as the windows do.
+    m_tool.SetSynchronousRuns(0);
 }
 
 CAmpBackupListEngine::~CAmpBackupListEngine()
