@@ -63,9 +63,11 @@ void ShowDebugWatch(GalleryShots& shots)
     watch.SetWatchValue("ComMngr QSize", 3);
     watch.LapTimer("GUI Update");
     watch.SetWatchValue("UndetectedDrives", 0);
-    watch.AddMessage(" 1.204: TX @1:VER");
-    watch.AddMessage(" 1.209: RX @1:VER $01a0");
-    watch.AddMessage("MSGBOX:Drive 1 is not enabled.");
+    // Lines as the serial link's trace and the windows' message boxes write them.
+    watch.AddMessage("01.209: RTime=5 ms");
+    watch.AddMessage("01.731: <CRC Error, retrying>");
+    watch.AddMessage("01.736: RTime=4 ms");
+    watch.AddMessage("MSGBOX:Drive must be enabled to balance!");
     watch.Refresh();
     shots.Take(&watch, "values and log");
 }
@@ -76,11 +78,12 @@ void ShowLogViewer(GalleryShots& shots)
         shots.TakeOpen(dialog, "backup errors");
         kvtest::Click(dialog->GetDlgItem(IDOK));
     });
+    // The log as a backup run writes it, for a drive whose firmware lacks two registers the template names.
     CShowLogDlg log;
     log.ShowLog("Backup Errors",
-                "ERROR: drive A did not answer register 13796 (MOD).\n"
-                "ERROR: drive A register 611 could not be read.\n"
-                "2 errors, 214 registers saved to \"Kreln.bk\".\n");
+                "Error log for backup template file \"CDBU_21.dat\":\r\n\r\n"
+                "ERROR in line 242 of template file \"CDBU_21.dat\": Invalid command \"BI 0\".\r\n"
+                "ERROR in line 244 of template file \"CDBU_21.dat\": Invalid command \"BI 1\".\r\n");
 }
 
 void ShowDriveNames(GalleryShots& shots)

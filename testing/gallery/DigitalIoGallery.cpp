@@ -18,25 +18,12 @@ namespace {
 
 using namespace demo_codes;
 
-// The demo link and a ticking frame; the Tavro drive's pins carry a few functions.
+// The demo link and a ticking frame; the Tavro drive's pins are wired as the demo library has them.
 struct IoStage : DriveWindowStage {
     IoStage()
     {
         useTable = false;
         SetIoFactoryIniPath(KV_FACTORY_INI);
-        prepare = [](CDemoRegisterModel& model) {
-            CSingleLock lock(&model.Lock(), TRUE);
-            const LONG inputs[][2] = {{0, 0x0401}, {1, 0x0500}, {2, 0x0201}, {3, 0x0301}};
-            for (const auto& pin : inputs) {
-                model.SetRegister(2, DII, pin[0], 1);
-                model.SetRegister(2, DIC, pin[1], 1);
-            }
-            const LONG outputs[][2] = {{0, 0x0101}, {1, 0x0205}, {4, 0x0400}, {2, 0x0A07}};
-            for (const auto& pin : outputs) {
-                model.SetRegister(2, DOI, pin[0], 1);
-                model.SetRegister(2, DOC, pin[1], 1);
-            }
-        };
         registerWindows = [](CGuiUpdateDlgIdMap& registry) {
             registry.RegisterGui("TAVRO_SETUP_GENERAL_DIGITAL_INPUTS", RUNTIME_CLASS(CQvxGuiSetupTavroDigitalInputDlg),
                                  kFamilyTavro, 0);

@@ -58,16 +58,10 @@ void ShowTrajectoryGen(GalleryShots& shots)
 void ShowDriveModeSheet(GalleryShots& shots)
 {
     MotorModeStage stage;
-    // Current mode first, a rotary motor, plain analog input settings.
+    // Current mode first; the rest (motor, analog input, limits, gearing) as the demo drive holds it.
     stage.prepare = [](CDemoRegisterModel& model) {
         model.SetRegister(2, kModeCode, 0x00, 1);
         model.SetRegister(2, 3188, 0, 1);
-        model.SetRegister(2, 419, 0, 1);
-        model.SetRegister(2, 27255, 40, 1);
-        model.SetRegister(2, 9267, 1000, 1);
-        model.SetRegister(2, 9263, 12, 1);
-        model.SetRegister(2, 9252, 4, 1);
-        // The gearing as the demo drive holds it: its gear-in factor is that of its gear in.
     };
     ASSERT_TRUE(stage.Open());
     auto* sheet = dynamic_cast<CQvxGuiAmpModeSettingsSheet*>(
@@ -132,7 +126,8 @@ void ShowCommandMode(GalleryShots& shots)
 void ShowElectronicGearing(GalleryShots& shots)
 {
     MotorModeStage stage;
-    // Firmware with the power-of-two divisor and the output reverse; divisor 4, reversed.
+    // Firmware with the power-of-two divisor and the output reverse, divisor 4 and reversed; the
+    // gear factors are the demo drive's own.
     stage.prepare = [](CDemoRegisterModel& model) {
         model.SetRegister(1, kModeCode, 0x0C, 1);
         model.SetRegister(1, 22706, 423, 1);
@@ -143,8 +138,6 @@ void ShowElectronicGearing(GalleryShots& shots)
         model.SetRegister(1, 13449, 23, 1);
         model.SetRegister(1, 13452, 0, 1);
         model.SetRegister(1, 13449, index, 1);
-        model.SetRegister(1, 16623, 100, 1);
-        model.SetRegister(1, 16617, 3, 1);
     };
     ASSERT_TRUE(stage.Open());
     auto* dlg = dynamic_cast<CQvxGuiGcodeEncodersDlg*>(stage.frame.m_registry.CreateGui("ENCODERS", nullptr, 1));

@@ -37,13 +37,16 @@ struct MotorProcedureStage : DriveWindowStage {
         // The demo drive's own ratings and procedure settings, in current mode.
         prepare = [](CDemoRegisterModel& model) { model.SetRegister(2, MOD, 0, 1); };
     }
+    // On the Tavro (2) unless another drive is named.
     template <typename T>
-    T* OpenWindow(const char* name)
+    T* OpenWindow(const char* name, int drive = 2)
     {
+        AfxWriteProfileInt("GENERAL", "DFLTDRV", drive);
         auto* dlg = dynamic_cast<T*>(frame.m_registry.CreateGui(name, nullptr, 1));
+        AfxWriteProfileInt("GENERAL", "DFLTDRV", 2);
         EXPECT_NE(dlg, nullptr);
         if (dlg) {
-            EXPECT_TRUE(AfxPumpMessagesUntil([&] { return dlg->GetDrive() == 2 && dlg->AreStagesDone(); }, 10000));
+            EXPECT_TRUE(AfxPumpMessagesUntil([&] { return dlg->GetDrive() == drive && dlg->AreStagesDone(); }, 10000));
         }
         return dlg;
     }
@@ -95,6 +98,7 @@ void ShowAutoPhasing(GalleryShots& shots)
     dlg->SendDriveEnable(0);
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return dlg->GetLamp().m_onText == " Error (click for more...)"; }, 10000));
     shots.Take(dlg, "error");
+    shots.TakeStandard("error explained", [&] { kvtest::Click(dlg->GetDlgItem(IDC_AP_STATUS)); });
     dlg->SetClosing(1);
 }
 
@@ -114,15 +118,17 @@ void ShowAnaMotorCalibrate(GalleryShots& shots)
 
 void ShowModelInfo(GalleryShots& shots)
 {
-    for (const char* display : {"factory configuration", "balance", "normal configuration"}) {
-        MotorProcedureStage stage;
-        ASSERT_TRUE(stage.Open());
-        stage.UseConfiguration(display);
-        auto* dlg = stage.OpenWindow<CQvxGuiModelInfo>("MODEL_INFO");
-        ASSERT_NE(dlg, nullptr);
-        stage.Settle(800);
-        shots.Take(dlg, display);
-        dlg->SetClosing(1);
+    for (const int drive : {2, 1}) {
+        for (const char* display : {"factory configuration", "balance", "normal configuration"}) {
+            MotorProcedureStage stage;
+            ASSERT_TRUE(stage.Open());
+            stage.UseConfiguration(display);
+            auto* dlg = stage.OpenWindow<CQvxGuiModelInfo>("MODEL_INFO", drive);
+            ASSERT_NE(dlg, nullptr);
+            stage.Settle(800);
+            shots.Take(dlg, std::string(drive == 1 ? "Kreln, " : "") + display);
+            dlg->SetClosing(1);
+        }
     }
 }
 
@@ -134,6 +140,12 @@ void ShowModelInfoList(GalleryShots& shots)
         MotorProcedureStage stage;
         ASSERT_TRUE(stage.Open());
         stage.UseConfiguration(display);
+        auto* krelnDlg = stage.OpenWindow<CQvxGuiModelInfoListDlg>("MODEL_INFO_2", 1);
+        ASSERT_NE(krelnDlg, nullptr);
+        AfxPumpMessagesUntil([&] { return krelnDlg->GetList().GetItemCount() > 4; }, 5000);
+        stage.Settle(800);
+        shots.Take(krelnDlg, std::string("Kreln, ") + display);
+        krelnDlg->SetClosing(1);
         auto* dlg = stage.OpenWindow<CQvxGuiModelInfoListDlg>("MODEL_INFO_2");
         ASSERT_NE(dlg, nullptr);
         AfxPumpMessagesUntil([&] { return dlg->GetList().GetItemCount() > 4; }, 5000);

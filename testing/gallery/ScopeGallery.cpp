@@ -97,6 +97,12 @@ void ShowScope(GalleryShots& shots)
             sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
         scope.OnSettings();
+        // The progress window of an export to a CSV file, as the export opens it, part way.
+        CModelessMsgDlg& progress = scope.GetExportProgress();
+        progress.Open("Export Scope Data", "Exporting scope data to csv file...", TRUE);
+        scope.OnCsvProgress(40);
+        shots.Take(&progress, "export progress");
+        progress.Close();
     });
 }
 

@@ -17,25 +17,14 @@ namespace {
 
 using namespace demo_codes;
 
-// The demo link, a parameter table and a ticking frame, the Tavro drive at 10 kHz.
+// The demo link, a parameter table and a ticking frame: the demo Tavro drive at its 10 kHz, its
+// filters as it holds them, with a profile sent to it.
 struct TuningStage : DriveWindowStage {
     TuningStage()
     {
         SetTuningFilePaths(home.File("Filters.ini").c_str(), home.File("kvfact.ini").c_str());
         prepare = [](CDemoRegisterModel& model) {
             CSingleLock lock(&model.Lock(), TRUE);
-            const LONG mdl[][2] = {{11, 1}, {12, 40}};
-            for (const auto& entry : mdl) {
-                model.SetRegister(2, MDI, entry[0], 1);
-                model.SetRegister(2, MDL, entry[1], 1);
-            }
-            model.SetRegister(2, MnemonicToCode("PWM"), 1000, 1);
-            const int block[] = {0, 0, 0, 0, 32767, 0};
-            for (int i = 0; i < 24; ++i) {
-                model.SetRegister(2, WFI, i, 1);
-                model.SetRegister(2, WFC, block[i % 6], 1);
-            }
-            model.SetRegister(2, WFT, 0x05040305, 1);
             const LONG steps[][3] = {{100, 50, 0x402}, {-5, 4000, 0x450}, {0, 10, 0x302}};
             for (int row = 0; row < 3; ++row) {
                 model.SetRegister(2, PPI, row, 1);
