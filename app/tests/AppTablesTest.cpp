@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -361,6 +362,23 @@ std::string PageText(const std::string& html)
                 }
             if (decoded)
                 continue;
+            // A character by its number (&#9660; is the drop-down arrow), in UTF-8.
+            const size_t end = html.find(';', i);
+            if (html.compare(i, 2, "&#") == 0 && end != std::string::npos && end > i + 2 && end - i <= 8) {
+                const unsigned long code = std::strtoul(html.substr(i + 2, end - i - 2).c_str(), nullptr, 10);
+                if (code < 0x80) {
+                    text += static_cast<char>(code);
+                } else if (code < 0x800) {
+                    text += static_cast<char>(0xC0 | (code >> 6));
+                    text += static_cast<char>(0x80 | (code & 0x3F));
+                } else {
+                    text += static_cast<char>(0xE0 | (code >> 12));
+                    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                    text += static_cast<char>(0x80 | (code & 0x3F));
+                }
+                i = end + 1;
+                continue;
+            }
         }
         text += static_cast<char>(std::tolower(static_cast<unsigned char>(html[i])));
         ++i;
@@ -386,6 +404,20 @@ std::string Caption(const CString& text)
     if (!caption.empty() && caption.back() == ':')
         caption.pop_back();
     return caption;
+}
+// What a button shows: a caption in the Marlett font is a picture, which a page names by its symbol.
+std::string ShownCaption(const DialogControlTemplate& control)
+{
+    if (control.faceName.CompareNoCase("Marlett") != 0)
+        return Caption(control.text);
+    static const std::pair<char, const char*> kPictures[] = {{'3', "◄"}, {'4', "►"}, {'5', "▲"}, {'6', "▼"}};
+    std::string shown;
+    for (char ch : std::string(control.text.GetString())) {
+        const auto* picture = std::find_if(std::begin(kPictures), std::end(kPictures),
+                                           [ch](const auto& entry) { return entry.first == ch; });
+        shown += picture != std::end(kPictures) ? std::string(picture->second) : std::string(1, ch);
+    }
+    return shown;
 }
 }  // namespace
 
@@ -477,7 +509,7 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
         for (const DialogControlTemplate& control : dialog->controls) {
             if (control.kind != ControlKind::Button && control.kind != ControlKind::GroupBox)
                 continue;
-            const std::string caption = Caption(control.text);
+            const std::string caption = ShownCaption(control);
             if (caption.empty())
                 continue;
             EXPECT_NE(text.find(caption), std::string::npos)
