@@ -458,10 +458,8 @@ void CKorvaneApp::UpdateMainMenu()
 int CKorvaneApp::ExecuteCommandLine(const CString& line, CString& reply)
 {
     if (line.Left(4).CompareNoCase("WIZ:") == 0) {
-        // Queued for the tutorial's timer; the caller gets no reply.
-        if (m_pMainFrame)
-            m_pMainFrame->GetTutorial().QueueCommand(line.Mid(4));
-        return 0;
+        // Queued for the tutorial's timer; the caller gets no reply, only whether it was taken.
+        return m_pMainFrame ? m_pMainFrame->GetTutorial().QueueCommand(line.Mid(4)) : 0;
     }
     if (!m_pMainFrame)
         return 0;

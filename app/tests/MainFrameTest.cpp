@@ -467,8 +467,10 @@ TEST_F(MainFrameTest, TheMenuFollowsTheDriveFamiliesAndIsRebuiltOnTheGuiThreadWh
 TEST_F(MainFrameTest, WizardLinesAreRoutedApartFromWindowCommands)
 {
     CString reply;
-    EXPECT_EQ(0, m_app->ExecuteCommandLine("wiz:NEXT", reply));
+    EXPECT_EQ(1, m_app->ExecuteCommandLine("wiz:NEXT", reply)) << "taken by the wizard";
     EXPECT_TRUE(reply.IsEmpty()) << "the wizard line never reaches the window commands";
+    ASSERT_EQ(1, Frame()->GetTutorial().GetBrowser().m_tutorialCommands.GetCount());
+    EXPECT_EQ("NEXT", Frame()->GetTutorial().GetBrowser().m_tutorialCommands.GetHead());
     m_app->ExecuteCommandLine("WIZARD.CLOSE", reply);
     EXPECT_FALSE(reply.IsEmpty()) << "the window command interpreter answered";
 }

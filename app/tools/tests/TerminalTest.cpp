@@ -1,6 +1,7 @@
 // The terminal on the demo link, used as a user does: type a line, press
 // Send, read the reply view.
 #include "app/AppPaths.h"
+#include "app/HtmlTutorialDlg.h"
 #include "app/tests/AppTestFixture.h"
 #include "app/tools/QvxTerminalDlg.h"
 #include "framework/GuiUpdateList.h"
@@ -216,6 +217,15 @@ TEST_F(TerminalTest, RouterLinesAndWindowTextCommands)
     CString reply;
     EXPECT_EQ(1, m_app->ExecuteCommandLine("TERMINAL.from a script", reply));
     EXPECT_EQ("Terminal displayed string.", reply);
+
+    // A wizard line is taken by the wizard's queue, so the terminal reports no error.
+    terminal->ExecuteLine("cls:");
+    Send(terminal, "GUI: WIZ:NEXTPAGE");
+    shown = terminal->GetResponseText();
+    EXPECT_LT(shown.Find("Invalid terminal command"), 0) << shown.GetString();
+    const CStringList& queued = Frame()->GetTutorial().GetBrowser().m_tutorialCommands;
+    ASSERT_EQ(1, queued.GetCount());
+    EXPECT_EQ("NEXTPAGE", queued.GetHead());
 }
 
 TEST_F(TerminalTest, TraceShowsOnlyItsDriveAndAppliesFilters)
