@@ -386,6 +386,7 @@ void CMainFrame::GuiUpdateTick()
         }
         m_openWindows.UpdateAll();
     }
+    m_openWindows.RefreshAll();
     m_distManager.PublishMonitorSnapshot();
 }
 
@@ -730,11 +731,9 @@ void CMainFrame::UpdateCommandUI(CCmdUI& ui)
     CMDIFrameWnd::UpdateCommandUI(ui);
 }
 
-bool CMainFrame::CanOpenOscilloscope() const
-{
-    const bool shown = m_scope && m_scope->GetSafeHwnd() && m_scope->IsWindowVisible();
-    return IsCommOpen() && !shown && !IsBackupBusy();
-}
+bool CMainFrame::IsOscilloscopeVisible() const { return m_scope && m_scope->GetSafeHwnd() && m_scope->IsWindowVisible(); }
+
+bool CMainFrame::CanOpenOscilloscope() const { return IsCommOpen() && !IsOscilloscopeVisible() && !IsBackupBusy(); }
 
 CGuiUpdateItem* CMainFrame::GetScopeWindow()
 {
@@ -756,6 +755,13 @@ void CMainFrame::OpenOscilloscope(const char* settingsFile)
 {
     GetScopeWindow();
     m_scope->ShowScope(TRUE, settingsFile);
+}
+
+void CMainFrame::ShowOscilloscopeWithCurrentSettings()
+{
+    GetScopeWindow();
+    const CString settings = m_scope->GetSettingsPath();
+    m_scope->ShowScope(TRUE, settings);
 }
 
 void CMainFrame::HideOscilloscope()
@@ -1010,7 +1016,12 @@ bool CMainFrame::OpenRandomTestWindow()
         const int k = Rand() * 17 / 32767;
         if (k >= 17)
             return false;
-        const FactoryRow* row = kinds[k] ? m_factory.Find(kinds[k]) : nullptr;  // 3 draws again; 7 (scope) too for now
+        if (k == kRandomTestScopeKind) {
+            if (!IsOscilloscopeVisible())
+                ShowOscilloscopeWithCurrentSettings();
+            continue;
+        }
+        const FactoryRow* row = kinds[k] ? m_factory.Find(kinds[k]) : nullptr;  // 3 draws again
         const char* className = row ? m_factory.ClassFor(*row, DisplayFlags()) : nullptr;
         if (!className || !m_registry.GetRuntimeClassByClassName(className) || m_openWindows.GetOpenCount(className) > 0)
             continue;
@@ -1029,7 +1040,10 @@ bool CMainFrame::OpenRandomTestWindow()
 
 void CMainFrame::CloseRandomTestWindow()
 {
-    Rand();  // the oscilloscope's draw; SCOPE HOOK: hide it on 5 once it exists
+    if (Rand() * 10 / 32767 == 5 && IsOscilloscopeVisible()) {
+        HideOscilloscope();
+        return;
+    }
     const int count = static_cast<int>(m_testWindows.size());
     const int index = count ? Rand() * count / 32767 : -1;
     if (index < 0 || index >= count)

@@ -247,7 +247,9 @@ private:
     void OnUpdateCloseComm(CCmdUI* ui);
     void OnStatistics();
     bool CanOpenOscilloscope() const;
+    bool IsOscilloscopeVisible() const;
     void OnOscilloscope();
+    void ShowOscilloscopeWithCurrentSettings();
     void HideOscilloscope();
     void OnUpdateStatistics(CCmdUI* ui);
     void OnClearAlert();
@@ -266,6 +268,8 @@ private:
     void OnOpenCloseTest();
     void OnUpdateOpenCloseTest(CCmdUI* ui) { ui->SetCheck(m_randomTestRunning ? 1 : 0); }
     void RandomTestTick();
+    // The random test's draw that stands for the oscilloscope rather than a window class.
+    static constexpr int kRandomTestScopeKind = 7;
     bool OpenRandomTestWindow();
     void CloseRandomTestWindow();
     void OnRunGuiTests();

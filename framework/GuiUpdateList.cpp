@@ -284,6 +284,15 @@ void CGuiUpdateList::RestartAllItems()
         GetNext(pos)->ResetQueryStages(1, 1, 1);
 }
 
+void CGuiUpdateList::RefreshAll()
+{
+    // A window may close another (or itself) in its refresh: walk a copy, skip the gone.
+    CList<CGuiUpdateItem*, CGuiUpdateItem*> open(*this);
+    for (POSITION pos = open.GetHeadPosition(); pos;)
+        if (CGuiUpdateItem* item = open.GetNext(pos); Contains(item))
+            item->Refresh();
+}
+
 void CGuiUpdateList::CloseAllItems()
 {
     m_closingAll = 1;

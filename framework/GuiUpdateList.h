@@ -47,6 +47,8 @@ public:
 
     void UpdateAll();
     void RestartAllItems();
+    // Every open window's refresh, the step that follows the update tick.
+    void RefreshAll();
     void RandomExercise(int flags) { m_ownItem.RandomExercise(flags); }
     void CloseAllItems();
     // Closes every open window without asking about unsent settings.

@@ -5,6 +5,7 @@
 
 #include "AppTestFixture.h"
 #include "app/tools/QvxOpenWindowItemArray.h"
+#include "platform/core/Rand.h"
 #include "framework/GuiUpdatePpg.h"
 #include "platform/ui/FileDialog.h"
 #include "framework/GuiUpdatePropSheet.h"
@@ -141,6 +142,42 @@ TEST_F(DemoSessionTest, TheOpenCloseTestOpensAndClosesWindowsOneOfAKind)
     Frame()->SendMessage(WM_COMMAND, ID_OPEN_CLOSE_TEST);
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
     EXPECT_TRUE(Wait([] { return CSampleDriveDlg::s_alive == 0; }));
+}
+
+// The random test shows the oscilloscope on one of its draws and hides it on another.
+TEST_F(DemoSessionTest, TheOpenCloseTestShowsAndHidesTheOscilloscope)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    auto visible = [this] {
+        const CQvxScopeDlg* scope = Frame()->GetOscilloscope();
+        return scope && scope->GetSafeHwnd() && scope->IsWindowVisible();
+    };
+    SRand(1);
+    bool shown = false, hiddenAgain = false;
+    for (int tick = 0; tick < 400 && !hiddenAgain; ++tick) {
+        Frame()->SendMessage(WM_TIMER, kTimerRandomTest);
+        AfxPumpMessages();
+        shown = shown || visible();
+        hiddenAgain = shown && !visible();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(hiddenAgain);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
+}
+
+// While communications are open, every open window gets its refresh after each update tick.
+TEST_F(DemoSessionTest, EveryOpenWindowIsRefreshedAfterTheUpdateTick)
+{
+    struct CountingItem : CGuiUpdateItem {
+        void Refresh() override { ++refreshes; }
+        int refreshes = 0;
+    } item;
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    ASSERT_EQ(1, Frame()->GetUpdateList()->AddItem(&item));
+    EXPECT_TRUE(Wait([&] { return item.refreshes >= 3; }));
+    Frame()->GetUpdateList()->RemoveItem(&item);
 }
 
 TEST_F(DemoSessionTest, TheLinkKnowsTheDrivesByTheirAssignedNames)
