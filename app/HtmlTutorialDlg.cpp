@@ -133,8 +133,8 @@ void CHtmlTutorialDlg::UpdateNavigationButtons()
     next->ShowWindow(SW_SHOW);
     prev->EnableWindow(m_current > 0 && m_backAllowed);
     next->EnableWindow(m_current < m_pages.GetCount() - 1 && m_nextAllowed);
-    if (m_browser.GetSafeHwnd())
-        m_browser.SetFocus();
+    if (m_browser.GetControl().GetSafeHwnd())
+        m_browser.GetControl().SetFocus();
 }
 
 void CHtmlTutorialDlg::ShowCurrentPage()
@@ -274,11 +274,7 @@ BOOL CHtmlTutorialDlg::OnInitDialog()
     CDialog::OnInitDialog();
     CWindowPlacement placement;
     placement.RestoreFromProfile(FALSE, this, "", TRUE);
-    CRect place;
-    GetDlgItem(kBrowserPlace)->GetWindowRect(&place);
-    ScreenToClient(&place);
-    GetDlgItem(kBrowserPlace)->ShowWindow(SW_HIDE);
-    m_browser.Create(place, this, kBrowserPlace + 1000);
+    m_browser.CreateFromStatic(this, kBrowserPlace);
     CRect client;
     GetClientRect(&client);
     ArrangeControls(client.Width(), client.Height());

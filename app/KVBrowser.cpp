@@ -1,19 +1,22 @@
 #include "KVBrowser.h"
 
-void CKVBrowser::OnBeforeNavigate(const CString& url, BOOL* cancel)
+BOOL CKVBrowser::OnBeforeNavigate2(const CString& url, const CString& /*frame*/, const BYTE* /*postData*/,
+                                   int /*postDataSize*/, const CString& /*headers*/)
 {
     if (url.Left(9).CompareNoCase("TUTORCMD:") == 0) {
         m_tutorialCommands.AddTail(url.Mid(9));
-        *cancel = TRUE;
-    } else if (url.Left(6).CompareNoCase("KVCLI:") == 0) {
-        m_clientCommands.AddTail(url.Mid(6));
-        *cancel = TRUE;
+        return TRUE;
     }
+    if (url.Left(6).CompareNoCase("KVCLI:") == 0) {
+        m_clientCommands.AddTail(url.Mid(6));
+        return TRUE;
+    }
+    return FALSE;
 }
 
 BOOL CKVBrowser::NavigateWithQuery(const CString& url)
 {
     m_lastRequest = url;
     const int query = url.Find('?');
-    return Navigate(query < 0 ? url : url.Left(query));
+    return GetControl().Navigate(query < 0 ? url : url.Left(query));
 }

@@ -120,7 +120,9 @@ TEST_F(TutorialTest, PagesCommandsAndTheAttachedWindow)
     EXPECT_EQ(4, Tutorial().GetPageCount());
     EXPECT_EQ("Intro", Caption());
     EXPECT_EQ(m_files.File("") + "intro.htm?intutor=1&lastpage=-None-", Tutorial().GetBrowser().GetLastRequest().str());
-    EXPECT_NE(std::string::npos, Tutorial().GetBrowser().GetDocumentText().str().find("Welcome"));
+    EXPECT_NE(std::string::npos, Tutorial().GetBrowser().GetControl().GetDocumentText().str().find("Welcome"));
+    EXPECT_EQ(&Tutorial().GetBrowser(), Tutorial().GetDlgItem(CHtmlTutorialDlg::kBrowserPlace))
+        << "the browser took its static's place, so the tutorial window hears its notifications";
     EXPECT_FALSE(Tutorial().GetDlgItem(CHtmlTutorialDlg::kPrev)->IsWindowEnabled());
     EXPECT_TRUE(Tutorial().GetDlgItem(CHtmlTutorialDlg::kNext)->IsWindowEnabled());
 
@@ -189,9 +191,9 @@ TEST_F(TutorialTest, LinksAndScriptLinesReachTheirQueues)
     CString reply;
     m_app->ExecuteCommandLine("OPENGUI(\"SAMPLEDRIVE\")", reply);
     ASSERT_EQ(1, Frame()->GetUpdateList()->GetOpenCount("CSampleDriveDlg"));
-    ASSERT_TRUE(kvtest::ClickBrowserLink(Tutorial().GetBrowser(), "KVCLI:SAMPLEDRIVE.CLOSE"));
+    ASSERT_TRUE(kvtest::ClickBrowserLink(Tutorial().GetBrowser().GetControl(), "KVCLI:SAMPLEDRIVE.CLOSE"));
     EXPECT_EQ(1, Tutorial().GetBrowser().m_clientCommands.GetCount()) << "queued, not run inside the link";
-    EXPECT_NE(std::string::npos, Tutorial().GetBrowser().GetDocumentText().str().find("Welcome")) << "the page stays";
+    EXPECT_NE(std::string::npos, Tutorial().GetBrowser().GetControl().GetDocumentText().str().find("Welcome")) << "the page stays";
     EXPECT_TRUE(Wait([&] { return Frame()->GetUpdateList()->GetOpenCount("CSampleDriveDlg") == 0; }));
 
     // A script's "WIZ:" line goes to the tutorial's queue through the router.

@@ -32,6 +32,8 @@ public:
         m_owner.m_complete = true;
         m_owner.OnDocumentComplete(url);
     }
+    void OnProgressChange(int progress, int progressMax) override { m_owner.OnProgressChange(progress, progressMax); }
+    void OnStatusTextChange(const CString& text) override { m_owner.OnStatusTextChange(text); }
 
 private:
     SimpleBrowser& m_owner;

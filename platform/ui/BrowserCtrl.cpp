@@ -34,7 +34,8 @@ public:
     }
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseMove)
             m_href = m_view->anchorAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         return false;
     }
@@ -69,6 +70,8 @@ QUrl ToUrl(const CString& text)
         result.setFragment(fragment);
     return result;
 }
+
+constexpr int kProgressMax = 100;
 
 // What is shown in place of a page this control cannot show.
 QString NotShownPage(const QString& url)
@@ -106,6 +109,11 @@ BOOL CBrowserCtrl::Create(const RECT& rect, CWnd* parent, UINT id)
         const QString written = m_browser->hrefUnderMouse.isEmpty() ? url.toString() : m_browser->hrefUnderMouse;
         OnLinkClicked(kvui::FromQ(written));
     });
+    QObject::connect(view, &QTextBrowser::highlighted, view, [this](const QUrl& url) {
+        const QString written = url.isEmpty() || m_browser->hrefUnderMouse.isEmpty() ? url.toString()
+                                                                                      : m_browser->hrefUnderMouse;
+        OnLinkHovered(kvui::FromQ(written));
+    });
     view->show();
     m_browser->view = view;
     return TRUE;
@@ -126,6 +134,12 @@ void CBrowserCtrl::OnLinkClicked(const CString& url)
     Navigate(kvui::FromQ(folder + "/" + written));
 }
 
+void CBrowserCtrl::OnLinkHovered(const CString& url)
+{
+    if (m_events)
+        m_events->OnStatusTextChange(url);
+}
+
 BOOL CBrowserCtrl::Navigate(const char* url)
 {
     if (!m_browser || !m_browser->view || !url)
@@ -140,6 +154,9 @@ BOOL CBrowserCtrl::Navigate(const char* url)
 
 BOOL CBrowserCtrl::Show(const CString& url)
 {
+    // The page loads at once: progress is its start and its end.
+    if (m_events)
+        m_events->OnProgressChange(0, kProgressMax);
     const QString written = kvui::ToQ(url);
     if (written.compare("about:blank", Qt::CaseInsensitive) == 0) {
         m_browser->view->setSource(QUrl());
@@ -148,12 +165,16 @@ BOOL CBrowserCtrl::Show(const CString& url)
         m_browser->view->setHtml(NotShownPage(written));
     } else {
         const QUrl target = ToUrl(url);
-        if (target.isLocalFile() && !QFileInfo(target.toLocalFile()).isFile())
+        if (target.isLocalFile() && !QFileInfo(target.toLocalFile()).isFile()) {
+            if (m_events)
+                m_events->OnProgressChange(kProgressMax, kProgressMax);
             return FALSE;
+        }
         m_browser->view->setSource(target);
     }
     // The page is complete once its title is known.
     if (m_events) {
+        m_events->OnProgressChange(kProgressMax, kProgressMax);
         m_events->OnTitleChange(GetTitle());
         m_events->OnDocumentComplete(GetLocationURL());
     }
@@ -164,9 +185,12 @@ BOOL CBrowserCtrl::ShowHtml(const CString& html)
 {
     if (!m_browser || !m_browser->view)
         return FALSE;
+    if (m_events)
+        m_events->OnProgressChange(0, kProgressMax);
     m_browser->view->setSource(QUrl());
     m_browser->view->setHtml(kvui::ToQ(html));
     if (m_events) {
+        m_events->OnProgressChange(kProgressMax, kProgressMax);
         m_events->OnTitleChange(GetTitle());
         m_events->OnDocumentComplete(GetLocationURL());
     }
@@ -177,8 +201,11 @@ BOOL CBrowserCtrl::GoBack()
 {
     if (!m_browser || !m_browser->view || !m_browser->view->isBackwardAvailable())
         return FALSE;
+    if (m_events)
+        m_events->OnProgressChange(0, kProgressMax);
     m_browser->view->backward();
     if (m_events) {
+        m_events->OnProgressChange(kProgressMax, kProgressMax);
         m_events->OnDocumentComplete(GetLocationURL());
         m_events->OnTitleChange(GetTitle());
     }
@@ -208,6 +235,17 @@ BOOL ClickBrowserLink(CBrowserCtrl& browser, const char* href)
     if (!view || !view->toHtml().contains(QString("href=\"%1\"").arg(kvui::ToQ(href).toHtmlEscaped())))
         return FALSE;
     browser.OnLinkClicked(href);  // as written in the page, as a mouse click gives it
+    return TRUE;
+}
+
+BOOL HoverBrowserLink(CBrowserCtrl& browser, const char* href)
+{
+    CWndImpl* impl = browser.GetImpl();
+    auto* view = impl && impl->widget ? impl->widget->findChild<QTextBrowser*>() : nullptr;
+    const QString target = kvui::ToQ(href);
+    if (!view || (!target.isEmpty() && !view->toHtml().contains(QString("href=\"%1\"").arg(target.toHtmlEscaped()))))
+        return FALSE;
+    browser.OnLinkHovered(href);
     return TRUE;
 }
 }  // namespace kvtest

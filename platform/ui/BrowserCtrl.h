@@ -25,6 +25,8 @@ public:
 
     // For the layer's use: a link was clicked.
     void OnLinkClicked(const CString& url);
+    // For the layer's use: the mouse came onto a link (empty: it left the link).
+    void OnLinkHovered(const CString& url);
 
 private:
     BOOL Show(const CString& url);
@@ -36,4 +38,6 @@ private:
 namespace kvtest {
 // Clicks the page's link with this target, as a user would.
 BOOL ClickBrowserLink(CBrowserCtrl& browser, const char* href);
+// Moves the mouse onto the page's link with this target (empty: off every link).
+BOOL HoverBrowserLink(CBrowserCtrl& browser, const char* href);
 }  // namespace kvtest

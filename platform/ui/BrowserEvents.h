@@ -11,4 +11,8 @@ public:
     virtual void OnBeforeNavigate(const CString& /*url*/, BOOL* /*cancel*/) {}
     virtual void OnDocumentComplete(const CString& /*url*/) {}
     virtual void OnTitleChange(const CString& /*title*/) {}
+    // How far the page has loaded, `progress` of `progressMax`.
+    virtual void OnProgressChange(int /*progress*/, int /*progressMax*/) {}
+    // The text a status bar would show: the link under the mouse, empty when it leaves the link.
+    virtual void OnStatusTextChange(const CString& /*text*/) {}
 };

@@ -2,9 +2,11 @@
 // and refuses what it is told to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
+#include "app/KVBrowser.h"
 #include "app/tools/SimpleBrowser.h"
 #include "platform/ui/BrowserCtrl.h"
 #include "platform/ui/WinApp.h"
@@ -18,12 +20,14 @@ public:
         UINT code;
         CString url;
         CString text;
+        int progress;
+        int progressMax;
     };
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_NOTIFY && wParam == SimpleBrowser::kContainerId) {
             const auto* record = reinterpret_cast<const SimpleBrowser::Notification*>(lParam);
-            seen.push_back({record->hdr.code, record->URL, record->text});
+            seen.push_back({record->hdr.code, record->URL, record->text, record->progress, record->progress_max});
             if (record->hdr.code == SimpleBrowser::BeforeNavigate2) {
                 EXPECT_EQ(nullptr, record->post_data);
                 EXPECT_EQ(0, record->post_data_size);
@@ -82,6 +86,58 @@ TEST_F(SimpleBrowserTest, BeforeNavigateFirstDocumentCompleteLastAndTheTitle)
     for (const RecordingParent::Seen& s : m_parent.seen)
         titled = titled || (s.code == SimpleBrowser::TitleChange && s.text == "Page A");
     EXPECT_TRUE(titled);
+    EXPECT_EQ("Page A", browser.GetLocationName());
+}
+
+// Progress runs from nothing to all of the page; the status text follows the mouse on and off a link.
+TEST_F(SimpleBrowserTest, ProgressAndStatusTextReachTheParent)
+{
+    SimpleBrowser browser;
+    ASSERT_EQ(1, browser.Create(&m_parent, CRect(0, 0, 400, 300)));
+    m_parent.seen.clear();
+    browser.Navigate(Page("a.html").c_str());
+    std::vector<std::pair<int, int>> progress;
+    for (const RecordingParent::Seen& s : m_parent.seen)
+        if (s.code == SimpleBrowser::ProgressChange)
+            progress.emplace_back(s.progress, s.progressMax);
+    ASSERT_EQ(2u, progress.size());
+    EXPECT_EQ(0, progress.front().first);
+    EXPECT_GT(progress.back().second, 0);
+    EXPECT_EQ(progress.back().second, progress.back().first) << "the page is all there";
+
+    m_parent.seen.clear();
+    ASSERT_TRUE(kvtest::HoverBrowserLink(browser.GetControl(), "Page Two.html"));
+    ASSERT_TRUE(kvtest::HoverBrowserLink(browser.GetControl(), ""));
+    ASSERT_EQ(2u, m_parent.seen.size());
+    EXPECT_EQ(SimpleBrowser::StatusTextChange, m_parent.seen[0].code);
+    EXPECT_EQ("Page Two.html", m_parent.seen[0].text) << "the link as written";
+    EXPECT_EQ(SimpleBrowser::StatusTextChange, m_parent.seen[1].code);
+    EXPECT_EQ("", m_parent.seen[1].text);
+}
+
+// The tutorial's browser keeps its command links and tells the tutorial window the rest.
+TEST_F(SimpleBrowserTest, TheTutorialBrowserQueuesCommandLinksAndNotifiesTheRest)
+{
+    CKVBrowser browser;
+    ASSERT_EQ(1, browser.Create(&m_parent, CRect(0, 0, 400, 300)));
+    m_parent.seen.clear();
+    ASSERT_TRUE(browser.NavigateWithQuery(CString(Page("a.html").c_str()) + "?intutor=1"));
+    const std::vector<UINT> codes = m_parent.Codes();
+    EXPECT_EQ(0, std::count(codes.begin(), codes.end(), SimpleBrowser::BeforeNavigate2)) << "the parent is not asked";
+    for (UINT code : {SimpleBrowser::DownloadBegin, SimpleBrowser::ProgressChange, SimpleBrowser::DownloadComplete,
+                      SimpleBrowser::NavigateComplete2, SimpleBrowser::TitleChange, SimpleBrowser::DocumentComplete})
+        EXPECT_GT(std::count(codes.begin(), codes.end(), code), 0) << code;
+
+    m_parent.seen.clear();
+    ASSERT_TRUE(kvtest::HoverBrowserLink(browser.GetControl(), "b.html"));
+    ASSERT_EQ(1u, m_parent.seen.size());
+    EXPECT_EQ(SimpleBrowser::StatusTextChange, m_parent.seen[0].code);
+
+    m_parent.seen.clear();
+    ASSERT_TRUE(kvtest::ClickBrowserLink(browser.GetControl(), "KVCLI:Open Terminal \"TERMINAL\""));
+    EXPECT_TRUE(m_parent.seen.empty()) << "a command link is cancelled without a notification";
+    ASSERT_EQ(1, browser.m_clientCommands.GetCount());
+    EXPECT_EQ("Open Terminal \"TERMINAL\"", browser.m_clientCommands.GetHead());
     EXPECT_EQ("Page A", browser.GetLocationName());
 }
 
