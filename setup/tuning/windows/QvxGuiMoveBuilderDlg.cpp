@@ -725,6 +725,10 @@ void CQvxGuiMoveBuilderDlg::OnSendToDrive()
         return;
     }
     Trace("********** SendMoveData()");
+    // Polls begin again after the send starts, so no reading taken before it is
+    // shown as the drive's state; the window's start-up is not run again, as it
+    // would read a profile over the one being sent.
+    ResetQueryStages(0, 1, 0);
     m_exchange = kSendingProfile;
     m_working.m_window = this;
     if (!m_working.BeginSend(GetDrive()))

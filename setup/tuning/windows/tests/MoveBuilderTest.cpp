@@ -232,7 +232,9 @@ TEST_F(MoveBuilderTest, EditingSendingAndSavingTheWorkingProfile)
     const CQvxMoveBuilderStepArray sent = dlg->Working();
     kvtest::Click(dlg->GetDlgItem(IDC_MOVE_SEND));
     EXPECT_TRUE(Shown(Boxes(), "Send Profile to Drive"));
+    EXPECT_FALSE(dlg->AreStagesDone()) << "the window's polls start again with the send";
     ASSERT_TRUE(Wait([&] { return Idle(dlg) && SameSteps(dlg->DriveProfile(0), sent); }));
+    ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone(); }));
     EXPECT_TRUE(SameSteps(DriveTable(kTavro), sent));
     EXPECT_FALSE(dlg->IsWorkChanged());
     EXPECT_TRUE(dlg->NeedsNvmSave());
