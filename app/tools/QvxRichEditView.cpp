@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ui/Hook.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/Menu.h"
 
@@ -72,11 +73,27 @@ BOOL CQvxRichEditView::RunEditCommand(UINT id)
     }
 }
 
+void CQvxRichEditView::MoveCaretToMouse()
+{
+    POINT mouse{};
+    if (!GetCursorPos(&mouse) || WindowFromPoint(mouse) != this)
+        return;  // another window lies over the text, or the mouse is off it
+    CPoint point(mouse);
+    ScreenToClient(&point);
+    const int at = CharFromPos(point);
+    if (at >= 0)
+        SetSel(at, at);
+}
+
 LRESULT CQvxRichEditView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CONTEXTMENU) {
         ShowContextMenu(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
         return 1;
     }
-    return CRichEditView::WindowProc(message, wParam, lParam);
+    const LRESULT result = CRichEditView::WindowProc(message, wParam, lParam);
+    // The focus coming back from the context menu keeps the selection its command works on.
+    if (message == WM_SETFOCUS && !m_contextMenuOpen)
+        MoveCaretToMouse();
+    return result;
 }

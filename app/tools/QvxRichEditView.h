@@ -22,5 +22,8 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The caret goes to the character under the mouse, when the mouse is over the text.
+    void MoveCaretToMouse();
+
     int m_contextMenuOpen = 0;
 };

@@ -158,6 +158,18 @@ bool EditMessage(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, LRE
         *result = MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end));
         return true;
     }
+    case EM_CHARFROMPOS: {
+        // A rich edit's form: lParam points at the client point; the result is the nearest character.
+        auto* text = qobject_cast<QTextEdit*>(w);
+        const auto* at = reinterpret_cast<const POINT*>(lParam);
+        if (!text || !at) {
+            *result = -1;
+            return true;
+        }
+        const QPoint inView = text->viewport()->mapFrom(text, QPoint(at->x, at->y));
+        *result = FromDocumentPosition(text->document(), text->cursorForPosition(inView).position());
+        return true;
+    }
     case EM_REPLACESEL: {
         QString text = ToQ(reinterpret_cast<const char*>(lParam));
         if (line) {

@@ -24,3 +24,4 @@ HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, void* module, DWORD threadId);
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);

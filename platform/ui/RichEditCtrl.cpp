@@ -51,6 +51,12 @@ void CRichEditCtrl::GetSel(long& start, long& end) const
     end = static_cast<long>(e);
 }
 
+int CRichEditCtrl::CharFromPos(CPoint point) const
+{
+    POINT at{point.x, point.y};
+    return static_cast<int>(const_cast<CRichEditCtrl*>(this)->SendMessage(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&at)));
+}
+
 void CRichEditCtrl::ReplaceSel(LPCSTR text, BOOL canUndo)
 {
     SendMessage(EM_REPLACESEL, static_cast<WPARAM>(canUndo), reinterpret_cast<LPARAM>(text ? text : ""));

@@ -38,6 +38,8 @@ public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetSel(long start, long end);
     void GetSel(long& start, long& end) const;
+    // The character nearest a client point (a line end counts two, as SetSel counts).
+    int CharFromPos(CPoint point) const;
     void ReplaceSel(LPCSTR text, BOOL canUndo = FALSE);
     BOOL SetSelectionCharFormat(CHARFORMAT& format);
     BOOL SetDefaultCharFormat(CHARFORMAT& format);

@@ -854,6 +854,14 @@ CWnd* CWnd::GetFocus()
     return nullptr;
 }
 
+CWnd* CWnd::WindowFromPoint(POINT point)
+{
+    for (QWidget* w = QApplication::widgetAt(QPoint(point.x, point.y)); w; w = w->parentWidget())
+        if (CWnd* wnd = CWndImpl::WndOf(w))
+            return wnd;
+    return nullptr;
+}
+
 CWnd* CWnd::SetCapture()
 {
     CWnd* old = GetCapture();

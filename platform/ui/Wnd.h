@@ -121,6 +121,8 @@ public:
     // Focus, capture, redraw.
     CWnd* SetFocus();
     static CWnd* GetFocus();
+    // The window under a screen point, null when none of the program's is there.
+    static CWnd* WindowFromPoint(POINT point);
     CWnd* SetCapture();
     static CWnd* GetCapture();
     void SetRedraw(BOOL redraw = TRUE);

@@ -12,6 +12,7 @@
 #include "resources/ids/OpenWindowsListIds.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Hook.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/Menu.h"
 #include "testing/WindowShot.h"
@@ -341,6 +342,50 @@ TEST_F(EditorTest, LoadTextFileInsertsAtTheCaretAsOneUndoStep)
     EXPECT_EQ(CString("1\r\n2\r\n"), Text(editor));
     EXPECT_EQ(0, editor->LoadTextFile(File("missing.txt"), 1));
     EXPECT_EQ(CString("1\r\n2\r\n"), Text(editor));
+}
+
+// The view taking the focus with the mouse over its text puts the caret under
+// the mouse; with the mouse elsewhere the caret stays.
+TEST_F(EditorTest, TheCaretGoesToTheMouseWhenTheViewGetsTheFocus)
+{
+    CQvxEditorFrame* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    CQvxRichEditView& view = editor->GetView();
+    CString lines;
+    for (int line = 1; line <= 80; ++line)
+        lines.AppendFormat("line %d\r\n", line);
+    view.ReplaceSelBytes(lines);  // more lines than the view shows
+    const long end = view.GetTextLength();
+    constexpr long kInFirstLine = 3;
+    view.SetSel(kInFirstLine, kInFirstLine);  // the first line shows at the top
+    const auto caret = [&view] {
+        long start = 0, stop = 0;
+        view.GetSel(start, stop);
+        return start == stop ? start : -1;
+    };
+    const auto refocus = [&](CPoint clientPoint) {
+        CPoint screen = clientPoint;
+        view.ClientToScreen(&screen);
+        SetCursorPos(screen.x, screen.y);
+        Frame()->SetFocus();
+        ASSERT_TRUE(Wait([&] { return CWnd::GetFocus() != &view; }));
+        view.SetFocus();
+        ASSERT_TRUE(Wait([&] { return CWnd::GetFocus() == &view; }));
+    };
+    CRect client;
+    view.GetClientRect(&client);
+
+    refocus(CPoint(client.left + 2, client.CenterPoint().y));
+    const long middle = caret();
+    EXPECT_GT(middle, kInFirstLine);
+    EXPECT_LT(middle, end);
+    EXPECT_EQ('\n', view.GetTextBytes()[static_cast<int>(middle) - 1]) << "the start of a line further down";
+    refocus(CPoint(client.left + 2, client.top + 2));
+    EXPECT_EQ(0, caret()) << "the first character lies under the mouse";
+
+    view.SetSel(kInFirstLine, kInFirstLine);
+    refocus(CPoint(client.right + 40, client.top + 2));
+    EXPECT_EQ(kInFirstLine, caret()) << "the mouse off the view moves nothing";
 }
 
 TEST_F(EditorTest, FindSelectsTheNextMatchAndSaysWhenThereIsNone)
