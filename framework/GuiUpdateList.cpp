@@ -286,11 +286,17 @@ void CGuiUpdateList::RestartAllItems()
 
 void CGuiUpdateList::RefreshAll()
 {
-    // A window may close another (or itself) in its refresh: walk a copy, skip the gone.
+    // A window may close another (or itself) in its refresh: walk a copy, skip the gone
+    // and those whose window is already destroyed (their controls are gone with it).
     CList<CGuiUpdateItem*, CGuiUpdateItem*> open(*this);
-    for (POSITION pos = open.GetHeadPosition(); pos;)
-        if (CGuiUpdateItem* item = open.GetNext(pos); Contains(item))
-            item->Refresh();
+    for (POSITION pos = open.GetHeadPosition(); pos;) {
+        CGuiUpdateItem* item = open.GetNext(pos);
+        if (!Contains(item))
+            continue;
+        if (CWnd* window = item->GetWnd(); window && !window->GetSafeHwnd())
+            continue;
+        item->Refresh();
+    }
 }
 
 void CGuiUpdateList::CloseAllItems()

@@ -171,13 +171,20 @@ TEST_F(DemoSessionTest, EveryOpenWindowIsRefreshedAfterTheUpdateTick)
 {
     struct CountingItem : CGuiUpdateItem {
         void Refresh() override { ++refreshes; }
+        CWnd* GetWnd() override { return window; }
         int refreshes = 0;
-    } item;
+        CWnd* window = nullptr;
+    } item, destroyed;
+    CWnd gone;  // a window already destroyed has no controls left to refresh
+    destroyed.window = &gone;
     ASSERT_TRUE(Start());
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
     ASSERT_EQ(1, Frame()->GetUpdateList()->AddItem(&item));
+    ASSERT_EQ(1, Frame()->GetUpdateList()->AddItem(&destroyed));
     EXPECT_TRUE(Wait([&] { return item.refreshes >= 3; }));
+    EXPECT_EQ(0, destroyed.refreshes);
     Frame()->GetUpdateList()->RemoveItem(&item);
+    Frame()->GetUpdateList()->RemoveItem(&destroyed);
 }
 
 TEST_F(DemoSessionTest, TheLinkKnowsTheDrivesByTheirAssignedNames)
