@@ -731,7 +731,10 @@ void CMainFrame::UpdateCommandUI(CCmdUI& ui)
     CMDIFrameWnd::UpdateCommandUI(ui);
 }
 
-bool CMainFrame::IsOscilloscopeVisible() const { return m_scope && m_scope->GetSafeHwnd() && m_scope->IsWindowVisible(); }
+bool CMainFrame::IsOscilloscopeVisible() const
+{
+    return m_scope && m_scope->GetSafeHwnd() && m_scope->IsWindowVisible();
+}
 
 bool CMainFrame::CanOpenOscilloscope() const { return IsCommOpen() && !IsOscilloscopeVisible() && !IsBackupBusy(); }
 

@@ -193,7 +193,8 @@ TEST_F(TutorialTest, LinksAndScriptLinesReachTheirQueues)
     ASSERT_EQ(1, Frame()->GetUpdateList()->GetOpenCount("CSampleDriveDlg"));
     ASSERT_TRUE(kvtest::ClickBrowserLink(Tutorial().GetBrowser().GetControl(), "KVCLI:SAMPLEDRIVE.CLOSE"));
     EXPECT_EQ(1, Tutorial().GetBrowser().m_clientCommands.GetCount()) << "queued, not run inside the link";
-    EXPECT_NE(std::string::npos, Tutorial().GetBrowser().GetControl().GetDocumentText().str().find("Welcome")) << "the page stays";
+    EXPECT_NE(std::string::npos, Tutorial().GetBrowser().GetControl().GetDocumentText().str().find("Welcome"))
+        << "the page stays";
     EXPECT_TRUE(Wait([&] { return Frame()->GetUpdateList()->GetOpenCount("CSampleDriveDlg") == 0; }));
 
     // A script's "WIZ:" line goes to the tutorial's queue through the router.

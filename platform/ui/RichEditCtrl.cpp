@@ -54,7 +54,8 @@ void CRichEditCtrl::GetSel(long& start, long& end) const
 int CRichEditCtrl::CharFromPos(CPoint point) const
 {
     POINT at{point.x, point.y};
-    return static_cast<int>(const_cast<CRichEditCtrl*>(this)->SendMessage(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&at)));
+    auto* self = const_cast<CRichEditCtrl*>(this);
+    return static_cast<int>(self->SendMessage(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&at)));
 }
 
 void CRichEditCtrl::ReplaceSel(LPCSTR text, BOOL canUndo)
