@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "comm/link/SynchronousMode.h"
 #include "comm/protocol/AmpQryCmdFromDistMngr.h"
 #include "comm/protocol/AmpResponseMsg.h"
 #include "comm/protocol/AmpResponseToDistMngr.h"
@@ -30,6 +31,8 @@ public:
     // One sample of how late a repeating query went out, for the drive and link-wide.
     virtual void AddQueryOvertimeSample(int address, DWORD lateMs) = 0;
 
+    // kSyncLinkBusy when the link stays busy (a stream that is never stopped);
+    // nothing is then held and no leave follows.
     virtual int EnterSynchronousMode() = 0;
     virtual void LeaveSynchronousMode() = 0;
     // Non-zero when the message was answered within the time-out.

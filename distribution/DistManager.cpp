@@ -321,9 +321,16 @@ void CDistManager::ReleaseJob(DWORD jobId, bool cancel)
 
 int CDistManager::BeginSynchronousAccess()
 {
+    // The cycle stops first, so the link's queue can drain of the windows' reads.
     m_cycleLock.Lock();
+    const int entered = m_link ? m_link->EnterSynchronousMode() : kSyncLinkBusy;
+    if (entered == kSyncLinkBusy) {
+        // Refused: the windows go on being served; there is nothing to end.
+        m_cycleLock.Unlock();
+        return kSyncLinkBusy;
+    }
     ++m_synchronousDepth;
-    return m_link ? m_link->EnterSynchronousMode() : 0;
+    return entered;
 }
 
 void CDistManager::EndSynchronousAccess()

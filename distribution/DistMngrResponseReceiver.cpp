@@ -230,10 +230,10 @@ int CDistMngrResponseReceiver::GetResponseCount() const
     return m_responses.GetCount();
 }
 
-void BeginSynchronousDriveAccess()
+bool BeginSynchronousDriveAccess()
 {
-    if (CDistManager* manager = CDistManager::GetInstalled())
-        manager->BeginSynchronousAccess();
+    CDistManager* manager = CDistManager::GetInstalled();
+    return manager && manager->BeginSynchronousAccess() != kSyncLinkBusy;
 }
 
 void EndSynchronousDriveAccess()

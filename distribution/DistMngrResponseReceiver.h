@@ -76,6 +76,8 @@ private:
 };
 
 // The installed distribution manager's synchronous path, for the backup engine.
-void BeginSynchronousDriveAccess();
+// False when the link was not lent (busy with a stream, or no manager): then
+// nothing is held and no end follows.
+bool BeginSynchronousDriveAccess();
 void EndSynchronousDriveAccess();
 bool SendSynchronousMessage(const CCompoundAmpMsg& message, CAmpResponseMsg& response);

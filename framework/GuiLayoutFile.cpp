@@ -55,7 +55,7 @@ public:
     }
     ~CSynchronousAccess()
     {
-        if (m_dist)
+        if (m_dist && !m_busy)  // a refused access holds nothing to end
             m_dist->EndSynchronousAccess();
     }
     CSynchronousAccess(const CSynchronousAccess&) = delete;

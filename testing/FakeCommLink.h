@@ -40,8 +40,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_overtime.emplace_back(address, lateMs);
     }
-    int EnterSynchronousMode() override { m_synchronous = true; return 1; }
-    void LeaveSynchronousMode() override { m_synchronous = false; }
+    int EnterSynchronousMode() override
+    {
+        m_synchronous = m_enterAnswer == 1;
+        return m_enterAnswer;
+    }
+    void LeaveSynchronousMode() override
+    {
+        m_synchronous = false;
+        ++m_leaves;
+    }
     int SendReceiveSynchronous(const CAmpMsg& message, CAmpResponseMsg& response, int /*timeoutMs*/) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,6 +127,8 @@ public:
     std::mutex m_mutex;
     bool m_autoAnswer = false;
     bool m_synchronous = false;
+    int m_enterAnswer = 1;  // kSyncLinkBusy: a stream keeps the link busy
+    int m_leaves = 0;
     bool m_synchronousAnswers = true;
     std::vector<CAmpQryCmdFromDistMngr> m_submitted;
     size_t m_answeredUpTo = 0;

@@ -739,17 +739,32 @@ void CCommManager::SettleLine(int ms)
     }
 }
 
-// The cycle says when it leaves the queue empty; the wait ends then.
+// The cycle says when it leaves the queue empty; the wait ends then. A stream
+// runs until it is stopped, so waiting for one to end is given up at once.
 bool CCommManager::WaitForEmptyQueue()
 {
     const auto start = std::chrono::steady_clock::now();
     while (m_jobs.GetCount() > 0) {
+        if (OnlyStreamsQueued())
+            return false;
         const long long left = m_settle.syncQueueMs - MillisecondsSince(start);
         if (left <= 0)
             return false;
         m_queueEmptied.Lock(static_cast<DWORD>(left));
     }
     return true;
+}
+
+bool CCommManager::OnlyStreamsQueued()
+{
+    CSingleLock lock(&m_jobs.GetLock(), TRUE);
+    bool any = false;
+    for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
+        if (!(m_jobs.GetNext(pos)->m_jobFlags & kJobBlockTransfer))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 void CCommManager::NoteQueueEmptied()

@@ -12,6 +12,7 @@
 #include "comm/link/AmpQryCmdJobCmQueue.h"
 #include "comm/protocol/AmpResponseToDistMngrList.h"
 #include "comm/link/CommLinkSettings.h"
+#include "comm/link/SynchronousMode.h"
 #include "comm/trace/CommManagerTraceClientList.h"
 #include "comm/trace/CommStatistics.h"
 #include "comm/link/DriveAssignment.h"
@@ -51,8 +52,6 @@ struct CommSettleLimits {
     int syncQueueMs = 10000;
 };
 
-// EnterSynchronousMode's answer when the job queue did not empty in time.
-constexpr int kSyncLinkBusy = -1;
 
 class CCommManager : public CDThread {
 public:
@@ -81,6 +80,7 @@ public:
     // Synchronous mode: the cycle stops and one caller talks to the port. The
     // thread that entered it leaves it. Entering waits until the job queue is empty,
     // at most the settle limit's syncQueueMs; kSyncLinkBusy then, and the cycle runs on.
+    // A queue left holding only streams is refused at once: they never end by themselves.
     int EnterSynchronousMode();
     void LeaveSynchronousMode();
     // 1 with the first reply of the message's drive and code that arrives within
@@ -136,6 +136,8 @@ protected:
 
 private:
     bool WaitForEmptyQueue();
+    // True when every queued job is a running stream (a block transfer).
+    bool OnlyStreamsQueued();
     void NoteQueueEmptied();
     void WriteSynchronousRequest(const CAmpMsg& message);
     void DropUnexpectedReply(const CAmpResponseMsg& reply);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "CommTestSupport.h"
 #include "comm/protocol/AmpErrors.h"
 #include "comm/trace/CommDebugTrace.h"
@@ -387,11 +389,11 @@ TEST_F(CommManagerTest, APortThatTellsItsAnswersAreInEndsTheWaitsForQuiet)
 
 TEST_F(CommManagerTest, SynchronousModeGivesUpWhenAStreamKeepsTheQueueBusy)
 {
-    CommSettleLimits limits;
-    limits.syncQueueMs = 50;
-    manager.SetSettleLimits(limits);
     SubmitAndSend({MakeJob(4, 1, 500, 0x14 | kJobBlockTransfer)});  // stays queued until cancelled
+    // A stream never ends by itself: the refusal comes at once, not after the whole wait.
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(manager.EnterSynchronousMode(), kSyncLinkBusy);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
     EXPECT_EQ(port->m_syncEntered, 0);
     CAmpResponseMsg response;
     EXPECT_EQ(manager.SendReceiveSynchronous(CAmpMsg(2, 321, 0, 0), response, 50), 0) << "not in synchronous mode";

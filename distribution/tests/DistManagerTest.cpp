@@ -977,6 +977,40 @@ TEST(DistManagerRestTest, HeldAnswersCostNoWakeUpsUntilTheyAreDue)
     manager.Stop();
 }
 
+// A link kept busy by a stream refuses synchronous access: the windows' reads
+// must go on being served, and there is nothing to leave. Once the link is free
+// it is lent, and the reads go on after it comes back.
+TEST(DistManagerRestTest, ARefusedSynchronousAccessLeavesTheCycleRunning)
+{
+    AnsweringLink link;
+    CDistManager manager(&link);
+    CDistMngrResponseReceiver window;
+    window.SetDistManager(&manager);
+    ASSERT_TRUE(manager.Start());
+    window.SendQuery(1, ABC, 10);
+    ASSERT_TRUE(WaitFor([&] { return window.GetResponseCount() >= 1; }));
+
+    link.m_enterAnswer = kSyncLinkBusy;
+    EXPECT_EQ(manager.BeginSynchronousAccess(), kSyncLinkBusy);
+    EXPECT_FALSE(link.m_synchronous);
+    const int before = window.GetResponseCount();
+    EXPECT_TRUE(WaitFor([&] { return window.GetResponseCount() >= before + 3; }, std::chrono::seconds(2)))
+        << "the window's reads stopped with the refusal";
+    manager.EndSynchronousAccess();
+    EXPECT_EQ(link.m_leaves, 0) << "a refused access has nothing to leave";
+
+    link.m_enterAnswer = 1;
+    EXPECT_EQ(manager.BeginSynchronousAccess(), 1);
+    EXPECT_TRUE(link.m_synchronous);
+    manager.EndSynchronousAccess();
+    EXPECT_FALSE(link.m_synchronous);
+    EXPECT_EQ(link.m_leaves, 1);
+    const int after = window.GetResponseCount();
+    EXPECT_TRUE(WaitFor([&] { return window.GetResponseCount() > after; })) << "served again once the link is back";
+    window.CancelAllQueries();
+    manager.Stop();
+}
+
 namespace {
 
 class RestReportingDistManager : public CDistManager {
