@@ -22,6 +22,9 @@
 namespace {
 
 constexpr const char* kEditorExchangeName = "$$ULDLTEMP.txt";
+// Only the oscilloscope streams, and a stream never leaves the link free by itself.
+constexpr const char* kLinkBusyText =
+    "The drive link is busy with the oscilloscope's sampling; stop the oscilloscope and try again";
 
 CString LocalTimeText(const char* format)
 {
@@ -381,8 +384,8 @@ void CAmpBackupTool::OnStart()
 {
     m_synchronousHeld = 0;
     if (m_synchronous) {
-        BeginSynchronousDriveAccess();
-        m_synchronousHeld = 1;
+        if (!TakeLink())
+            return;
         if (m_pauses)
             Sleep(200);
     }
@@ -397,6 +400,14 @@ void CAmpBackupTool::OnStart()
     }
     if (OpenTemplateRun())
         SetStatus(m_mode == kReport ? kReportRunning : kBackupRunning);
+}
+
+bool CAmpBackupTool::TakeLink()
+{
+    m_synchronousHeld = BeginSynchronousDriveAccess() ? 1 : 0;
+    if (!m_synchronousHeld)
+        ReportError(kLinkBusyText, 1);
+    return m_synchronousHeld != 0;
 }
 
 bool CAmpBackupTool::ReadDriveIdentity()

@@ -123,6 +123,8 @@ private:
     void SetProgress(DWORD done, DWORD total);
 
     // Worker side.
+    // Takes the link for the run; false, and a fatal error, when it is refused.
+    bool TakeLink();
     bool ReadDriveIdentity();
     bool OpenTemplateRun();
     // text: the template held in memory, or none to read the file at path.

@@ -444,8 +444,8 @@ bool CAmpBackupTool::WaitForParameter(CGlobalParameterTable& table, int id, cons
         Sleep(1);
         found = table.IsParameterValid(m_drive, id) && table.GetParameterValue(m_drive, id, value);
     }
-    if (held)
-        BeginSynchronousDriveAccess();
+    if (held && !TakeLink())
+        return false;
     if (!found) {
         CString error;
         error.Format(" No value for conversion parameter %s", name.GetString());
@@ -498,8 +498,8 @@ void CAmpBackupTool::DirectiveBuildTavroIoList()
         CSingleLock lock(&m_ioListLock, TRUE);
         m_ioListState = kIoIdle;
     }
-    if (held)
-        BeginSynchronousDriveAccess();
+    if (held && !TakeLink())
+        return;
     m_macros.RemoveMacro("TAVROINPUTDEFS");
     m_macros.AddMacro("TAVROINPUTDEFS", inputs);
     m_macros.RemoveMacro("TAVROOUTPUTDEFS");

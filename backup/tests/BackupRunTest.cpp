@@ -186,12 +186,15 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
          },
          target, "ERROR in line 4 of template file \"CDBU_21.dat\": Timed-out waiting for response \"ACC\".\r\n"},
         {"no drive", [&] { m_drive.Set("VER", 0, 4, 36); }, target, "ERROR: Communications fault.\r\n"},
+        {"link busy with a stream", [&] { m_drive.m_enterAnswer = kSyncLinkBusy; }, target,
+         "ERROR: The drive link is busy with the oscilloscope's sampling; stop the oscilloscope and try again.\r\n"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_home.Write("axis.bk", "old backup\n");
         m_drive.SetIdentity();
         m_drive.Set("ACC", -250);
+        m_drive.m_enterAnswer = 1;
         m_host.m_boxes.clear();
         c.arrange();
         ASSERT_EQ(m_engine.BackupToFile(1, c.output.c_str(), 0, ""), 1);

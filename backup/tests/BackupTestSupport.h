@@ -53,15 +53,19 @@ public:
         return true;
     }
     void AddQueryOvertimeSample(int, DWORD) override {}
-    int EnterSynchronousMode() override { return 1; }
+    int EnterSynchronousMode() override { return m_enterAnswer; }
     void LeaveSynchronousMode() override {}
     int SendReceiveSynchronous(const CAmpMsg& message, CAmpResponseMsg& response, int) override
     {
         if (m_delayMs)
             Sleep(m_delayMs);
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_sent.push_back(message);
         static_cast<CAmpMsg&>(response) = message;
+        if (m_enterAnswer != 1) {  // as the link: only in synchronous mode
+            response.m_error = 512;
+            return 0;
+        }
+        m_sent.push_back(message);
         auto it = m_registers.find(message.m_code);
         if (it == m_registers.end()) {
             response.m_error = 1;
@@ -85,6 +89,9 @@ public:
         }
         return 1;
     }
+
+    // kSyncLinkBusy: a stream keeps the link from being lent.
+    std::atomic<int> m_enterAnswer{1};
 
     void Set(const char* mnemonic, LONG value, BYTE width = 4, WORD error = 0)
     {
