@@ -1,13 +1,17 @@
 // The backup engine inside the program: its menu commands follow the link and
 // the engine's state, a backup and a report run from the menus to their files
 // through the drive dialogs, the demo drives carry the demo library's settings,
-// and a script's restore goes through the frame.
+// a script's restore goes through the frame, and a run beside a sampling
+// oscilloscope gets the link or is refused at once, the windows served meanwhile.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "AppTestFixture.h"
 #include "app/AppPaths.h"
@@ -23,6 +27,8 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/UserInput.h"
 #include "comm/protocol/AmpCommand.h"
+#include "distribution/DistMngrResponseReceiver.h"
+#include "scope/windows/QvxScopeDlg.h"
 #include "testing/DemoPortFactory.h"
 
 namespace {
@@ -264,4 +270,88 @@ TEST_F(BackupWiringTest, AScriptsRestoreRunsThroughTheFrameAndABusyEngineRefuses
     EXPECT_EQ(0, services->RestoreBackup(1, "Kreln", library, -1762)) << "one run at a time";
     ASSERT_TRUE(EngineIdle());
     EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR")) << Frame()->GetBackupTool().GetErrorLog().GetString();
+}
+
+namespace {
+class BackupBesideScopeTest : public BackupWiringTest {
+protected:
+    void OpenSamplingScope()
+    {
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Tools|&Oscilloscope"));
+        m_scope = Frame()->GetOscilloscope();
+        ASSERT_NE(m_scope, nullptr);
+        ASSERT_TRUE(Wait([&] { return PlottedUntil() > 0; })) << "the default channels sample the demo drives";
+        Messages();
+    }
+    // The time of the latest point of the first trace; 0 while none is drawn.
+    double PlottedUntil()
+    {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        return m_scope->GetTraceMinMax(0, x0, x1, y0, y1) && x1 > x0 ? x1 : 0;
+    }
+    bool ScopeGoesOn(int ms = 3000)
+    {
+        const double until = PlottedUntil();
+        return Wait([&] { return PlottedUntil() > until; }, ms);
+    }
+    CQvxScopeDlg* m_scope = nullptr;
+};
+}  // namespace
+
+// A backup or a restore chosen while the oscilloscope samples gets the link (the
+// scope stops for the run), succeeds, and the scope draws again after it.
+TEST_F(BackupBesideScopeTest, ABackupAndARestoreBesideASamplingScopeSucceedAndTheScopeDrawsOn)
+{
+    OpenSamplingScope();
+    const std::string path = m_home.File("kreln.bk");
+    const struct {
+        const char* menu;
+        const char* said;
+    } runs[] = {{"&Backup|&Backup Drive...", "Backup successfully created."},
+                {"&Backup|&Restore Backup...", "Backup successfully restored."}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.menu);
+        kvtest::OnNextModal([&](CWnd* dialog) {
+            PickDrive(dialog, CBackupAmplifierDlg::kDriveCombo, "Kreln");
+            dialog->SetDlgItemText(CBackupAmplifierDlg::kPathEdit, path.c_str());
+            kvtest::Click(dialog->GetDlgItem(IDOK));
+        });
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), run.menu));
+        ASSERT_TRUE(EngineIdle());
+        ASSERT_TRUE(Wait([&] { return Frame()->GetBackupTool().GetOperationStatus() == 0; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(std::vector<CString>{run.said}, Messages());
+        EXPECT_TRUE(ScopeGoesOn()) << "the scope samples again after the run";
+    }
+}
+
+// A run asking for the link while the scope's streams still run (the scope was
+// not stopped for it) is refused at once, and the windows go on being served:
+// the scope keeps drawing. Once the scope stops, the link is lent.
+TEST_F(BackupBesideScopeTest, TheLinkAskedForWhileTheScopeSamplesIsRefusedAtOnceAndTheScopeDrawsOn)
+{
+    OpenSamplingScope();
+    std::atomic<int> answer{-2};
+    std::atomic<bool> done{false};
+    // Asked from a worker, as a run asks for it.
+    std::thread run([&] {
+        answer = BeginSynchronousDriveAccess() ? 1 : 0;
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EndSynchronousDriveAccess();
+    });
+    const bool answered = Wait([&] { return answer != -2; }, 1000);
+    EXPECT_TRUE(answered) << "the refusal took the time a stream never takes to end";
+    EXPECT_EQ(0, answer.load());
+    EXPECT_TRUE(ScopeGoesOn()) << "the windows froze while the link was refused";
+    done = true;
+    run.join();
+
+    Frame()->GetBackupHost().StopScope();
+    EXPECT_TRUE(BeginSynchronousDriveAccess()) << "the scope stopped: nothing holds the link";
+    EndSynchronousDriveAccess();
+    Frame()->GetBackupHost().RestartScopeMonitoring();
+    EXPECT_TRUE(ScopeGoesOn());
 }
