@@ -67,7 +67,8 @@ std::vector<int> Methods(int motorType, int mask)
 
 int CCommutationConfigLayout::EffectiveFeedback(int feedbackMask, double firmwareVersion, double absEncMinVersion)
 {
-    const bool absEncoderUsable = absEncMinVersion >= 0 && absEncMinVersion <= firmwareVersion;
+    // A function the factory file does not list (-1.0) is open to every firmware.
+    const bool absEncoderUsable = absEncMinVersion <= firmwareVersion;
     return absEncoderUsable ? feedbackMask : feedbackMask & ~kFeedbackAbsEncoder;
 }
 

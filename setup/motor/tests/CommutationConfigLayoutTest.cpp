@@ -66,7 +66,8 @@ TEST(CommutationConfigLayoutTest, AbsoluteEncoderNeedsTheFirmware)
     const int mask = kFeedbackAbsEncoder | kFeedbackQuadrature;
     EXPECT_EQ(CCommutationConfigLayout::EffectiveFeedback(mask, 4.20, 4.21), kFeedbackQuadrature);
     EXPECT_EQ(CCommutationConfigLayout::EffectiveFeedback(mask, 4.21, 4.21), mask);
-    EXPECT_EQ(CCommutationConfigLayout::EffectiveFeedback(mask, 9.0, -1.0), kFeedbackQuadrature);  // not listed
+    EXPECT_EQ(CCommutationConfigLayout::EffectiveFeedback(mask, 9.0, -1.0), mask);  // not listed: no minimum
+    EXPECT_EQ(CCommutationConfigLayout::EffectiveFeedback(mask, 0.0, -1.0), mask);  // firmware not read yet
     const int effective = CCommutationConfigLayout::EffectiveFeedback(mask, 4.20, 4.21);
     const CommutationConfigLayoutResult r = CCommutationConfigLayout::Arrange(kMotorBrushless, effective);
     EXPECT_EQ(r.methods, (std::vector<int>{kInitSmartComm, kInitTwoPhase}));

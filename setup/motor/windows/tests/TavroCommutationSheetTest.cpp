@@ -749,6 +749,35 @@ TEST_F(TavroCommutationFactoryTest, CalibrationOpensForSinCosAndIsRememberedInTh
     EXPECT_TRUE(bag.GetInt("bOpenAnaCalibrationDlg", open) && open == 0);
 }
 
+// A factory file that names no least firmware for the absolute encoder: every
+// page of the sheet offers it alike.
+TEST_F(TavroCommutationFactoryTest, AnAbsoluteEncoderTheFactoryFileDoesNotListIsOfferedOnEveryPage)
+{
+    SetHardware(0x8200);
+    SetRegister(kTavro, kCim, 9);
+    SetRegister(kTavro, kMft, 0x08);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationSubDlg& sub = sheet->GetSubDlg();
+    EXPECT_TRUE(sub.GetDlgItem(IDC_CSUB_ABS_ENCODER)->IsWindowEnabled());
+    EXPECT_TRUE(Checked(&sub, IDC_CSUB_ABS_ENCODER));
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    sheet->SelectPage(&config);
+    auto* methods = static_cast<CComboBox*>(config.GetDlgItem(IDC_CCFG_INIT_METHOD));
+    EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_INIT_METHOD) == "Abs Encoder"; }))
+        << Text(&config, IDC_CCFG_INIT_METHOD).GetString();
+    std::vector<CString> offered;
+    for (int i = 0; i < methods->GetCount(); ++i) {
+        CString text;
+        methods->GetLBText(i, text);
+        offered.push_back(text);
+    }
+    EXPECT_EQ(offered, (std::vector<CString>{"Abs Encoder", "Two-phase"}));
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    EXPECT_TRUE(Wait([&] { return feedback.GetDlgItem(IDC_CFBK_ABS_BOX)->IsWindowVisible(); }));
+}
+
 TEST_F(TavroCommutationTest, SpinArrowsStepTheTachometerFieldsWithinTheirRange)
 {
     SetRegister(kTavro, kMft, 0x11);  // quadrature and tachometer
