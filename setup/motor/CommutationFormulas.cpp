@@ -70,17 +70,18 @@ std::optional<double> CCommutationFormulas::RampSeconds(int cir, double initialA
     const std::optional<double> step = RampStep(initialAmps, finalAmps);
     if (!step || cir < 0 || cir > kMaxCir)
         return std::nullopt;
-    return cir * *step;
+    return cir * *step + kTimeOffsetSeconds;
 }
 
-// Rounded to the nearest step so that a shown value sent back unchanged
-// gives the register it came from.
+// The offset taken off in seconds and the rest rounded to the nearest step,
+// so that a shown value sent back unchanged gives the register it came from;
+// taking 0.005 of a step off and cutting would add the 5 ms at every send.
 std::optional<int> CCommutationFormulas::RampCir(double seconds, double initialAmps, double finalAmps)
 {
     const std::optional<double> step = RampStep(initialAmps, finalAmps);
     if (!step || !std::isfinite(seconds))
         return std::nullopt;
-    const double cir = RoundHalfAway(seconds / *step);
+    const double cir = RoundHalfAway((seconds - kTimeOffsetSeconds) / *step);
     if (cir < 0 || cir > kMaxCir)
         return std::nullopt;
     return static_cast<int>(cir);
@@ -88,14 +89,14 @@ std::optional<int> CCommutationFormulas::RampCir(double seconds, double initialA
 
 double CCommutationFormulas::TimerTickSeconds(int ctt)
 {
-    return ctt * kTickSeconds;
+    return ctt * kTickSeconds + kTimeOffsetSeconds;
 }
 
 std::optional<int> CCommutationFormulas::TimerTicks(double seconds)
 {
     if (!std::isfinite(seconds))
         return std::nullopt;
-    const double ticks = RoundHalfAway(seconds / kTickSeconds);
+    const double ticks = RoundHalfAway((seconds - kTimeOffsetSeconds) / kTickSeconds);
     if (ticks < kMinCtt || ticks > kMaxCtt)
         return std::nullopt;
     return static_cast<int>(ticks);

@@ -20,12 +20,14 @@ public:
     // The phase lead a CPL value shows; 0 when it cannot be computed.
     static double CplToPhaseLead(int cpl, const PhaseLeadInputs& in);
 
-    // The ramp between two currents (amps): nothing when the final current
-    // is not above the initial one or the register would leave 0..32767.
+    // The ramp between two currents (amps), kTimeOffsetSeconds included:
+    // nothing when the final current is not above the initial one or the
+    // register would leave 0..32767.
     static std::optional<double> RampSeconds(int cir, double initialAmps, double finalAmps);
     static std::optional<int> RampCir(double seconds, double initialAmps, double finalAmps);
 
-    // Timer ticks of 10.24 ms; nothing outside the register's range.
+    // Timer ticks of 10.24 ms, kTimeOffsetSeconds included; nothing outside
+    // the register's range.
     static double TimerTickSeconds(int ctt);
     static std::optional<int> TimerTicks(double seconds);
 
@@ -45,6 +47,9 @@ public:
     static double AngleDegrees(double raw) { return raw * 360.0 / 65534.0; }
     static double AngleUnits(double degrees) { return degrees * 65534.0 / 360.0; }
 
+    // The commutation windows show a ramp or a tick count 5 ms longer than
+    // its steps; an entry loses it again before it becomes steps.
+    static constexpr double kTimeOffsetSeconds = 0.005;
     static constexpr int kMaxCir = 32767;
     static constexpr int kMinCtt = -32768;
     static constexpr int kMaxCtt = 32767;

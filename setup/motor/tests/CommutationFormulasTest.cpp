@@ -80,26 +80,27 @@ TEST(CommutationFormulasTest, ShownPhaseLeadGoesBackToTheSameCpl)
 
 TEST(CommutationFormulasTest, RampConversions)
 {
-    // q 1 A: 40 us per step.
-    EXPECT_DOUBLE_EQ(*CCommutationFormulas::RampSeconds(1000, 1, 2), 0.04);
-    EXPECT_EQ(*CCommutationFormulas::RampCir(0.04, 1, 2), 1000);
-    EXPECT_EQ(*CCommutationFormulas::RampCir(0, 1, 2), 0);
-    EXPECT_EQ(*CCommutationFormulas::RampCir(32767 * 40e-6, 1, 2), 32767);
+    // q 1 A: 40 us per step, 5 ms on top.
+    EXPECT_DOUBLE_EQ(*CCommutationFormulas::RampSeconds(1000, 1, 2), 0.045);
+    EXPECT_DOUBLE_EQ(*CCommutationFormulas::RampSeconds(0, 1, 2), 0.005);
+    EXPECT_EQ(*CCommutationFormulas::RampCir(0.045, 1, 2), 1000);
+    EXPECT_EQ(*CCommutationFormulas::RampCir(0.005, 1, 2), 0);
+    EXPECT_EQ(*CCommutationFormulas::RampCir(32767 * 40e-6 + 0.005, 1, 2), 32767);
     // A final current not above the initial one fails every conversion.
     EXPECT_FALSE(CCommutationFormulas::RampSeconds(1000, 2, 2));
     EXPECT_FALSE(CCommutationFormulas::RampSeconds(1000, 3, 2));
     EXPECT_FALSE(CCommutationFormulas::RampCir(0.04, 2, 2));
     EXPECT_FALSE(CCommutationFormulas::RampCir(0.04, 3, 2));
     // No CIR outside the register's range.
-    EXPECT_FALSE(CCommutationFormulas::RampCir(32768 * 40e-6, 1, 2));
-    EXPECT_FALSE(CCommutationFormulas::RampCir(-0.001, 1, 2));
+    EXPECT_FALSE(CCommutationFormulas::RampCir(32768 * 40e-6 + 0.005, 1, 2));
+    EXPECT_FALSE(CCommutationFormulas::RampCir(0.004, 1, 2));
     EXPECT_FALSE(CCommutationFormulas::RampSeconds(-1, 1, 2));
     EXPECT_FALSE(CCommutationFormulas::RampSeconds(32768, 1, 2));
 }
 
 TEST(CommutationFormulasTest, ShownValuesSentBackUnchangedKeepTheRegister)
 {
-    for (int ctt : {0, 1, 124, 125, 126, 977, -125, 32715}) {
+    for (int ctt : {0, 1, 100, 124, 125, 126, 977, -1, -125, -32768, 32715, 32767}) {
         const double shown = Shown("%0.2f", CCommutationFormulas::TimerTickSeconds(ctt));
         EXPECT_EQ(CCommutationFormulas::TimerTicks(shown), ctt) << ctt;
     }
@@ -108,6 +109,9 @@ TEST(CommutationFormulasTest, ShownValuesSentBackUnchangedKeepTheRegister)
         const double shown = Shown("%0.3f", *CCommutationFormulas::RampSeconds(cir, 0, 25));
         EXPECT_EQ(CCommutationFormulas::RampCir(shown, 0, 25), cir) << cir;
     }
+    // 10.24 ms a tick, 5 ms on top.
+    EXPECT_DOUBLE_EQ(CCommutationFormulas::TimerTickSeconds(100), 1.029);
+    EXPECT_DOUBLE_EQ(CCommutationFormulas::TimerTickSeconds(-100), -1.019);
     EXPECT_FALSE(CCommutationFormulas::TimerTicks(336));
     EXPECT_FALSE(CCommutationFormulas::TimerTicks(INFINITY));
 }

@@ -246,6 +246,10 @@ void CQvxGuiCommutat::BindControls()
 {
     for (int row = 0; row < kRowCount; ++row)
         BindRow(static_cast<Row>(row));
+    // Ticks are typed in seconds and become ticks only in the send: held to
+    // their limits as seconds, never rounded to whole seconds on the way.
+    m_work[kTimerTicks].m_flags &= ~kCtrlConvertCustomSend;
+    m_work[kTimerTicks].m_limitsInUserUnits = 1;
     m_position.SubclassDlgItem(IDC_COMMUTAT_POSITION, this);
     m_controls.AddControl(&m_position, -1);
     m_position.m_flags = kDriveFlags;
@@ -702,7 +706,10 @@ void CQvxGuiCommutat::ApplyPolesEntry()
     if (!m_workRotary || !m_workLinear)
         return;
     CQvxGuiEditCtrl& edit = m_work[kPoles];
-    // The edit's own limits first, so that what it shows is what the motor may take.
+    // The edit's own limits first, so that what it shows is what the motor may take:
+    // a count below 2 gets the range message and becomes 2, as any field's entry
+    // below its limit does. Left in the edit, it would read as the count the
+    // send writes while the send writes the motor's earlier one.
     edit.CommitEntry();
     const double entered = edit.GetEnteredValue();
     const int v = std::isfinite(entered) ? static_cast<int>(std::clamp(entered, -2147483647.0, 2147483647.0)) : 0;

@@ -665,7 +665,7 @@ int CQvxGuiTavroCommutationConfigPpg::RampDisplay(int id, double& value)
     const std::optional<double> step = CurrentStep(initial, final, false);
     if (!step)
         return -1;
-    value = cir * *step + 0.005;
+    value = cir * *step + CCommutationFormulas::kTimeOffsetSeconds;
     if (working) {
         m_rampInitial = a;
         m_rampFinal = b;
@@ -737,13 +737,13 @@ int CQvxGuiTavroCommutationConfigPpg::CustomConvert(int id, double& value, CWnd*
         const std::optional<double> enteredStep = CurrentStep(kInitialWork, kFinalWork, true);
         if (!step || !enteredStep)
             return 0;
-        const double low = 0.005;
-        const double high = 32767 * *step + 0.005;
+        const double low = CCommutationFormulas::kTimeOffsetSeconds;
+        const double high = 32767 * *step + CCommutationFormulas::kTimeOffsetSeconds;
         CCommutationPageTools::ClampEntry(*this, *edit, value, low, high);
-        const std::optional<int> cir = CCommutationFormulas::RampCir(value - 0.005, 0, *enteredStep / 40.0 * 1e6);
+        const std::optional<int> cir = CCommutationFormulas::RampCir(value, 0, *enteredStep / 40.0 * 1e6);
         if (!cir)
             return 0;
-        value = CutTo3Decimals(*cir * *step + 0.005);
+        value = CutTo3Decimals(*cir * *step + CCommutationFormulas::kTimeOffsetSeconds);
         return 1;
     }
     return 0;
@@ -771,7 +771,7 @@ int CQvxGuiTavroCommutationConfigPpg::CustomSend(int id, double value, CWnd* /*c
         if (!step)
             return 0;
         // Rounded to the nearest step: a shown time sent back unchanged keeps its register.
-        const std::optional<int> cir = CCommutationFormulas::RampCir(value - 0.005, 0, *step / 40.0 * 1e6);
+        const std::optional<int> cir = CCommutationFormulas::RampCir(value, 0, *step / 40.0 * 1e6);
         if (!cir)
             return 0;
         SendCommand(address, kCirCode, *cir);

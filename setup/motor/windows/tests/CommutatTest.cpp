@@ -221,6 +221,40 @@ TEST_F(CommutatWindowTest, AnEnabledDriveOrAFlatRampRefusesEverySend)
     EXPECT_TRUE(Writes().empty());
 }
 
+// Timer ticks and ramp times read 5 ms past their steps; an entry loses the
+// 5 ms again, so a value shown and sent back keeps the register it came from.
+TEST_F(CommutatWindowTest, TimerTicksAndRampTimeShowTheirStepsAndFiveMilliseconds)
+{
+    SetRegister(kKreln, CTT, 100);
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    for (int id : {IDC_COMMUTAT_TIMER_TICKS, IDC_COMMUTAT_TIMER_TICKS_DRIVE})
+        EXPECT_TRUE(Wait([&] { return Text(dlg, id) == "1.03"; })) << id << " " << Text(dlg, id).GetString();
+    const CString ramp = Text(dlg, IDC_COMMUTAT_RAMP_TIME);
+    EXPECT_EQ(ramp, "120.005");  // 1000 steps of 120 ms
+    EXPECT_EQ(Text(dlg, IDC_COMMUTAT_RAMP_TIME_DRIVE), ramp);
+
+    kvtest::Click(dlg->GetDlgItem(IDC_COMMUTAT_INIT_SMART));
+    const struct {
+        const char* ticks;
+        LONG ctt;
+        bool outOfRange;
+    } cases[] = {{"1.03", 100, false}, {"0.52", 50, false}, {"-1.02", -100, false}, {"400", 32714, true}};
+    for (const auto& c : cases) {
+        Boxes();
+        Enter(dlg, IDC_COMMUTAT_TIMER_TICKS, c.ticks);
+        EXPECT_EQ(Shown(Boxes(), "\"Timer Ticks\" must be in the range -335 to 335"), c.outOfRange) << c.ticks;
+        Enter(dlg, IDC_COMMUTAT_RAMP_TIME, ramp);
+        // Until the drive has answered the reads of the last send, a send is refused: pressed again, as a user would.
+        EXPECT_TRUE(Wait([&] {
+            kvtest::Click(dlg->GetDlgItem(IDC_COMMUTAT_SEND));
+            return !Shown(Boxes(), "Please try again");
+        })) << c.ticks;
+        EXPECT_TRUE(Wait([&] { return Register(kKreln, CTT) == c.ctt; })) << c.ticks << " " << Register(kKreln, CTT);
+        EXPECT_EQ(Register(kKreln, CIR), 1000) << c.ticks;
+    }
+}
+
 TEST_F(CommutatWindowTest, PolesAndLinesEntries)
 {
     CQvxGuiCommutat* dlg = Open();
