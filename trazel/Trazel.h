@@ -1,7 +1,8 @@
 // Trazel: strip-chart time plots drawn into a device context. This is the
-// library's one public header. The oscilloscope derives from CTrazel and
-// writes its members directly, so the order and types of the data members
-// below are part of the interface: add nothing between them.
+// library's main public header (ScopeLook.h adds the oscilloscope's look).
+// The oscilloscope derives from CTrazel and writes its members directly, so
+// the order and types of the data members below are part of the interface:
+// add nothing between them.
 #pragma once
 
 #include "platform/core/List.h"

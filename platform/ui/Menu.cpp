@@ -1,6 +1,8 @@
 #include "Menu.h"
 
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <deque>
 #include <mutex>
 
@@ -22,6 +24,20 @@ void NoteTracked(const CMenu& menu, int x, int y)
     g_lastTracked = tracked;
 }
 
+// A check mark in the item's own colour; an unchecked item keeps the place empty.
+QIcon CheckIcon(COLORREF colour, bool checked)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    if (checked) {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)), 2.5));
+        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    }
+    return QIcon(pixmap);
+}
+
 void Fill(QMenu* menu, const CMenu& source, UINT* chosen)
 {
     for (const CMenu::Item& item : source.GetItems()) {
@@ -32,8 +48,18 @@ void Fill(QMenu* menu, const CMenu& source, UINT* chosen)
         } else {
             QAction* action = menu->addAction(kvui::ToQ(item.text));
             action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
-            action->setCheckable(item.flags & MF_CHECKED);
-            action->setChecked(item.flags & MF_CHECKED);
+            if (item.hasCheckColour) {
+                action->setIcon(CheckIcon(item.checkColour, item.flags & MF_CHECKED));
+                action->setIconVisibleInMenu(true);
+            } else {
+                action->setCheckable(item.flags & MF_CHECKED);
+                action->setChecked(item.flags & MF_CHECKED);
+            }
+            if (item.flags & MFS_DEFAULT) {
+                QFont font = action->font();
+                font.setBold(true);
+                action->setFont(font);
+            }
             const UINT id = item.id;
             QObject::connect(action, &QAction::triggered, menu, [chosen, id]() { *chosen = id; });
         }
@@ -172,6 +198,36 @@ CMenu* CMenu::GetSubMenu(int position) const
     if (position < 0 || position >= static_cast<int>(m_items.size()))
         return nullptr;
     return m_items[static_cast<size_t>(position)].subMenu;
+}
+
+BOOL CMenu::SetDefaultItem(UINT item, BOOL byPosition)
+{
+    Item* chosen = item == static_cast<UINT>(-1) ? nullptr : FindItem(item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+    if (!chosen && item != static_cast<UINT>(-1))
+        return FALSE;
+    for (Item& entry : m_items)
+        entry.flags &= ~MFS_DEFAULT;
+    if (chosen)
+        chosen->flags |= MFS_DEFAULT;
+    return TRUE;
+}
+
+UINT CMenu::GetDefaultItem(UINT, BOOL byPosition) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].flags & MFS_DEFAULT)
+            return byPosition ? static_cast<UINT>(i) : m_items[i].id;
+    return static_cast<UINT>(-1);
+}
+
+BOOL CMenu::SetCheckColour(UINT item, UINT flags, COLORREF colour)
+{
+    Item* entry = FindItem(item, flags);
+    if (!entry)
+        return FALSE;
+    entry->hasCheckColour = true;
+    entry->checkColour = colour;
+    return TRUE;
 }
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT /*rect*/)

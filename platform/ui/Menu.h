@@ -18,6 +18,7 @@ constexpr UINT MF_POPUP = 0x10;
 constexpr UINT MF_BYCOMMAND = 0x0;
 constexpr UINT MF_BYPOSITION = 0x400;
 constexpr UINT MF_SEPARATOR = 0x800;
+constexpr UINT MFS_DEFAULT = 0x1000;  // in an item's state: the default item, shown in bold
 constexpr UINT TPM_LEFTALIGN = 0x0;
 constexpr UINT TPM_RIGHTBUTTON = 0x2;
 constexpr UINT TPM_NONOTIFY = 0x80;
@@ -42,6 +43,12 @@ public:
     int GetMenuString(UINT item, CString& text, UINT flags) const;
     UINT GetMenuState(UINT item, UINT flags) const;
     CMenu* GetSubMenu(int position) const;
+    // One item at most is the default; -1 clears it.
+    BOOL SetDefaultItem(UINT item, BOOL byPosition = FALSE);
+    // The default item's id (or position), -1 when there is none.
+    UINT GetDefaultItem(UINT flags, BOOL byPosition = FALSE) const;
+    // The item's check mark is drawn in `colour` instead of the menu's text colour.
+    BOOL SetCheckColour(UINT item, UINT flags, COLORREF colour);
     BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT rect = nullptr);
 
     struct Item {
@@ -49,6 +56,8 @@ public:
         UINT flags;
         CString text;
         CMenu* subMenu;
+        bool hasCheckColour = false;
+        COLORREF checkColour = 0;
     };
     const std::vector<Item>& GetItems() const { return m_items; }
 

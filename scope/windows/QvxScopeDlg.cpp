@@ -21,6 +21,7 @@
 #include "scope/windows/ScopeSettingSheet.h"
 #include "scope/windows/SetPlotAxisRangeDlg.h"
 #include "scope/windows/SetPlotTimeRangeDlg.h"
+#include "trazel/ScopeLook.h"
 
 namespace {
 constexpr UINT WM_KV_RECORD_REQUEST = WM_USER + 0x231;
@@ -43,7 +44,8 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kKeyRowHeight = 16;
-constexpr int kXLabelStrip = 25;
+constexpr COLORREF kFrameBk = 0x303030;
+constexpr COLORREF kLabelText = 0xE0E0E0;
 // Three entries to a row, with the box's frame and gap.
 int PlotKeyHeight(size_t entries)
 {
@@ -75,21 +77,10 @@ CQvxScopeDlg::CQvxScopeDlg(CScopeDriveServices* services)
 {
     m_templateId = IDD_QVX_SCOPE;
     m_ignoreSamples = 1;
-    SetTrazelCallback(this);
-    m_crPlotAreaBk = 0x606020;
-    m_crFrameBk = 0x303030;
-    m_crScaleAreaBk = 0x303030;
-    m_crXScaleBk = 0x303030;
-    m_crYScaleBk = 0x303030;
-    m_crXScaleText = 0xE0E0E0;
-    m_crYScaleText = 0xE0E0E0;
-    m_crXLabelText = 0xE0E0E0;
-    m_crYLabelText = 0xE0E0E0;
-    m_crXMajorGrid = m_crYMajorGrid = 0x909090;
-    m_crXMinorGrid = m_crYMinorGrid = 0x707050;
-    m_bXMajorGrid = m_bYMajorGrid = 1;
-    m_nTimeMode = timeSweep;
-    m_bRun = 1;
+    CScopeLook::ApplyTo(*this, this);
+    // The frame around the scales is the window's own dark scheme.
+    m_crFrameBk = kFrameBk;
+    m_crXLabelText = m_crYLabelText = kLabelText;
     m_displayClock.Restart(0.0);
     m_displayClock.Pause();
     ForgetLastPoints();
@@ -288,7 +279,7 @@ void CQvxScopeDlg::PreparePlot()
     m_nOuterRightMargin = static_cast<short>(m_showPlotKey ? 75 : 15);
     // The key sits under the x label's strip, not over it.
     m_nOuterBottomMargin =
-        static_cast<short>(kXLabelStrip + (m_showPlotKey ? PlotKeyHeight(m_plotKey.size()) : 0));
+        static_cast<short>(CScopeLook::kOuterBottomMargin + (m_showPlotKey ? PlotKeyHeight(m_plotKey.size()) : 0));
     if (m_relayoutScales && GetPlotRect().Height() > 10) {
         LayoutScales();
         m_relayoutScales = 0;
@@ -313,10 +304,10 @@ void CQvxScopeDlg::OnPaint()
     m_painting = 0;
 }
 
-int CQvxScopeDlg::TZCB_DrawExtraNonPlotArea(CDC* dc, CRect wholeRect)
+int CQvxScopeDlg::TZCB_DrawExtraNonPlotArea(CDC* dc, CRect)
 {
     if (m_showPlotKey)
-        DrawPlotKey(dc, wholeRect);
+        DrawPlotKey(dc);
     return 1;
 }
 
@@ -364,12 +355,12 @@ CString CQvxScopeDlg::KeyLabel(const CScopeSourceData& source)
     return found->second.second;
 }
 
-void CQvxScopeDlg::DrawPlotKey(CDC* dc, const CRect& whole)
+void CQvxScopeDlg::DrawPlotKey(CDC* dc)
 {
     const std::vector<PlotKeyEntry>& entries = m_plotKey;
     if (entries.empty())
         return;
-    CRect box(whole.left + 4, whole.bottom - PlotKeyHeight(entries.size()), whole.right - 4, whole.bottom - 2);
+    CRect box = PlotKeyBox();
     CRect shown;
     if (!shown.IntersectRect(box, m_paintRect))
         return;
@@ -412,7 +403,8 @@ void CQvxScopeDlg::ApplySettingsToPlot()
         m_dXMin = m_saveXYPlotMinX;
         m_dXMax = m_saveXYPlotMaxX;
     } else {
-        m_nTimeMode = timeSweep;
+        // A 0 from a settings file asks for the scrolling plot; the sheet offers only the sweep.
+        m_nTimeMode = m_plotMode == 0 ? timeScroll : timeSweep;
         m_dXMin = 0.0;
         m_dXMax = std::max(m_sweepRange, kMinSpan);
     }
@@ -696,6 +688,7 @@ void CQvxScopeDlg::OnTimer1()
         const double window = m_plotMode == 2 ? 10.0 : m_dXMax - m_dXMin;
         if (DrawFromBuffer(window, plotted)) {
             HoldAtEndOfData();
+            m_pauseEdge = m_displayClock.GetElapsedSeconds();
             m_pauseRequest = 2;
         }
         if (plotted && m_autoScaleLocked)
@@ -831,25 +824,39 @@ void CQvxScopeDlg::CheckRecordSize()
     ApplyMode();
 }
 
+// A pause waits for the sweep being drawn to reach its right edge. That edge
+// is where the plot time leaves the sweep it is in, not the x maximum, which
+// in monitoring is only the sweep's width: freezing there would move the clock
+// back to the first sweep and show none of the traces.
 double CQvxScopeDlg::TZCB_GetPlotTime()
 {
     double t = m_displayClock.GetElapsedSeconds();
-    const double edge = m_dXMax - 0.001;
-    if (m_pauseRequest == 1 && (t >= m_dXMax || m_plotMode == 2)) {
+    if (m_pauseRequest == 1 && (t >= m_pauseEdge || m_plotMode == 2)) {
+        const double edge = m_plotMode == 2 ? t : m_pauseEdge;
         CSingleLock lock(&m_scopeLock, TRUE);
         if (m_scopeMode == kMonitoring) {
             m_monitoringState = 2;
         } else {
             m_displayClockState = 2;
         }
-        m_displayClock.Restart(m_dXMax);
+        m_displayClock.Restart(edge);
         m_displayClock.Pause();
+        m_pauseEdge = edge;
         m_pauseRequest = 2;
-        return edge;
+        return edge - 0.001;
     }
     if (m_pauseRequest == 2)
-        return std::min(t, edge);
+        return std::min(t, m_pauseEdge - 0.001);
     return t;
+}
+
+double CQvxScopeDlg::SweepEdge(double displayTime) const
+{
+    const double width = m_dXMax - m_dXMin;
+    if (m_nTimeMode != timeSweep || width <= 0)
+        return displayTime;
+    const double delay = m_nDisplayDelayMs / 1000.0 - m_dTimeOffset;
+    return (std::trunc((displayTime - delay) / width) + 1) * width + delay;
 }
 
 // ---- texts ----
@@ -1084,6 +1091,7 @@ void CQvxScopeDlg::OnRecordButton()
 void CQvxScopeDlg::OnPauseButton()
 {
     if (m_pauseRequest == 0) {
+        m_pauseEdge = SweepEdge(m_displayClock.GetElapsedSeconds());
         m_pauseRequest = 1;
     } else if (ScopeMode() == kMonitoring) {
         StartMonitorMode();
@@ -1202,9 +1210,8 @@ void CQvxScopeDlg::OnCaptureImage() { ExportWindowImage(this, this); }
 
 void CQvxScopeDlg::BeginImageCapture(int, int, int, int, int forPrinting)
 {
-    m_savedPlotBk = m_crPlotAreaBk;
-    m_savedFrameBk = m_crFrameBk;
     if (forPrinting) {
+        m_screenScheme = TakeScheme();
         m_printScheme = 1;
         m_crPlotAreaBk = m_crFrameBk = m_crScaleAreaBk = m_crXScaleBk = m_crYScaleBk = RGB(255, 255, 255);
         m_crXScaleText = m_crYScaleText = m_crXLabelText = m_crYLabelText = RGB(0, 0, 0);
@@ -1218,13 +1225,24 @@ void CQvxScopeDlg::EndImageCapture()
 {
     if (m_printScheme) {
         m_printScheme = 0;
-        m_crPlotAreaBk = m_savedPlotBk;
-        m_crFrameBk = m_crScaleAreaBk = m_crXScaleBk = m_crYScaleBk = m_savedFrameBk;
-        m_crXScaleText = m_crYScaleText = m_crXLabelText = m_crYLabelText = 0xE0E0E0;
-        m_crXMajorGrid = m_crYMajorGrid = 0x909090;
-        m_crXMinorGrid = m_crYMinorGrid = 0x707050;
+        PutScheme(m_screenScheme);
     }
     RedrawWindow();
+}
+
+CQvxScopeDlg::Scheme CQvxScopeDlg::TakeScheme() const
+{
+    return {m_crPlotAreaBk,  m_crFrameBk,     m_crScaleAreaBk, m_crXScaleBk,    m_crYScaleBk,   m_crXScaleText,
+            m_crYScaleText,  m_crXLabelText,  m_crYLabelText,  m_crXMajorGrid,  m_crYMajorGrid, m_crXMinorGrid,
+            m_crYMinorGrid};
+}
+
+void CQvxScopeDlg::PutScheme(const Scheme& s)
+{
+    m_crPlotAreaBk = s.plotArea, m_crFrameBk = s.frame, m_crScaleAreaBk = s.scaleArea;
+    m_crXScaleBk = s.xScale, m_crYScaleBk = s.yScale, m_crXScaleText = s.xText, m_crYScaleText = s.yText;
+    m_crXLabelText = s.xLabel, m_crYLabelText = s.yLabel, m_crXMajorGrid = s.xMajor, m_crYMajorGrid = s.yMajor;
+    m_crXMinorGrid = s.xMinor, m_crYMinorGrid = s.yMinor;
 }
 
 void CQvxScopeDlg::OnAutoScaleButton()
@@ -1357,6 +1375,7 @@ void CQvxScopeDlg::BuildContextMenu(CMenu& menu)
     if (ScopeMode() == kRecording)
         return;
     menu.AppendMenu(MF_STRING, ID_SCOPE_TRACE_FIRST - 1, "Show Traces:");
+    menu.SetDefaultItem(ID_SCOPE_TRACE_FIRST - 1);
     menu.AppendMenu(MF_SEPARATOR);
     CSingleLock lock(&m_traces.m_lock, TRUE);
     m_sources.Lock();
@@ -1365,8 +1384,9 @@ void CQvxScopeDlg::BuildContextMenu(CMenu& menu)
         if (!y || !y->Enabled)
             continue;
         const bool checked = m_traces[i].Enabled && !y->SuspendQuery;
-        menu.AppendMenu(MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), ID_SCOPE_TRACE_FIRST + i,
-                        y->GetLabel(0, 1, 1, 0));
+        const UINT id = ID_SCOPE_TRACE_FIRST + i;
+        menu.AppendMenu(MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), id, y->GetLabel(0, 1, 1, 0));
+        menu.SetCheckColour(id, MF_BYCOMMAND, m_traces[i].Color);
     }
     m_sources.Unlock();
     if (m_plotMode == 2) {
@@ -1414,13 +1434,38 @@ void CQvxScopeDlg::OnContextMenu(CWnd*, CPoint point)
 
 void CQvxScopeDlg::OnLButtonDblClk(UINT, CPoint point)
 {
+    switch (BandAt(point)) {
+    case kYBand: OnSetYRange(); break;
+    case kXBand: OnSetTimeRange(); break;
+    default: break;
+    }
+}
+
+// The scale bands as drawn around the plot area, less the key's box, which lies below them.
+CQvxScopeDlg::Band CQvxScopeDlg::BandAt(CPoint point) const
+{
     const CRect area = m_pPlotArea ? m_pPlotArea->m_plotRect : CRect();
     if (area.IsRectEmpty())
-        return;
-    if (point.x < area.left && point.y >= area.top && point.y <= area.bottom)
-        OnSetYRange();
-    else if (point.y > area.bottom && point.x >= area.left && point.x <= area.right)
-        OnSetTimeRange();
+        return kNoBand;
+    const int innerLeft = m_bInnerMargins ? m_nInnerLeftMargin : 0;
+    const int innerBottom = m_bInnerMargins ? m_nInnerBottomMargin : 0;
+    const CRect yBand(area.left - innerLeft - m_nYScaleBandSize, area.top, area.left, area.bottom + 1);
+    const CRect xBand(area.left, area.bottom + 1, area.right + 1, area.bottom + 1 + innerBottom + m_nXScaleBandSize);
+    if (PlotKeyBox().PtInRect(point))
+        return kNoBand;
+    if (m_bYScaleBand && yBand.PtInRect(point))
+        return kYBand;
+    if (m_bXScaleBand && xBand.PtInRect(point))
+        return kXBand;
+    return kNoBand;
+}
+
+CRect CQvxScopeDlg::PlotKeyBox() const
+{
+    if (!m_showPlotKey || m_plotKey.empty())
+        return CRect();
+    const CRect whole = GetPlotRect();
+    return CRect(whole.left + 4, whole.bottom - PlotKeyHeight(m_plotKey.size()), whole.right - 4, whole.bottom - 2);
 }
 
 // ---- read-outs and drags ----
@@ -1484,8 +1529,9 @@ void CQvxScopeDlg::OnLButtonDown(UINT flags, CPoint point)
     if (area.IsRectEmpty())
         return;
     const bool control = (flags & MK_CONTROL) != 0;
-    const bool yBand = point.x < area.left && point.y >= area.top && point.y <= area.bottom;
-    const bool xBand = point.y > area.bottom && point.x >= area.left && point.x <= area.right;
+    const Band band = BandAt(point);
+    const bool yBand = band == kYBand;
+    const bool xBand = band == kXBand;
     if (yBand) {
         m_drag = control ? kCaptureOnly : kPanY;
         m_dragMin = m_dYMin;

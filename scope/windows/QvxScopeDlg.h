@@ -132,6 +132,11 @@ public:
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
+    enum Band { kNoBand, kXBand, kYBand };
+    // The scale band under a client point.
+    Band BandAt(CPoint point) const;
+    // The plot key's box; empty while no key is shown.
+    CRect PlotKeyBox() const;
     // The plot values under a client point; false outside the plot area.
     bool PointValue(CPoint point, double& x, double& y) const;
     CString FormatValue(double value, bool xAxis) const;
@@ -172,7 +177,7 @@ private:
     // Margins and scales the next drawing needs.
     void PreparePlot();
     void InvalidatePlotChanges();
-    void DrawPlotKey(CDC* dc, const CRect& whole);
+    void DrawPlotKey(CDC* dc);
     int SaveDataFile();
     void OfferToSaveRecording(const char* question, UINT type);
     void SaveSettingsInMonitorMode();
@@ -186,6 +191,9 @@ private:
     CSplitButton m_settingsSplit;
     CString m_lastSettingsFile;
     int m_pauseRequest = 0;
+    // The display time a pause freezes at: the right edge of the sweep it waits for.
+    double m_pauseEdge = 0.0;
+    double SweepEdge(double displayTime) const;
     int m_autoScaleLocked = 0;
     int m_relayoutScales = 1;
     int m_blink = 0;
@@ -200,8 +208,14 @@ private:
     std::map<int, std::pair<LabelInputs, CString>> m_keyLabels;            // by source id
     int m_plotKeyScheme = 0;
     CRect m_paintRect;  // the part of the plot being painted
-    COLORREF m_savedPlotBk = 0;
-    COLORREF m_savedFrameBk = 0;
+    // The screen's colours, kept while an image is taken in the print scheme.
+    struct Scheme {
+        COLORREF plotArea, frame, scaleArea, xScale, yScale, xText, yText, xLabel, yLabel, xMajor, yMajor, xMinor,
+            yMinor;
+    };
+    Scheme TakeScheme() const;
+    void PutScheme(const Scheme& scheme);
+    Scheme m_screenScheme{};
     int m_controlsTop = 0;
     int m_clientHeight = 0;
     COLORREF m_recordTimeColour = 0x808080;

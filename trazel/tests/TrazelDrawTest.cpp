@@ -11,6 +11,7 @@
 #include "testing/TempDir.h"
 #include "testing/UiPrinters.h"
 #include "trazel/PlotTrace.h"
+#include "trazel/ScopeLook.h"
 #include "trazel/Trazel.h"
 
 namespace {
@@ -528,19 +529,7 @@ TEST(TrazelDrawTest, DesignModeAndTheOscilloscopeLookSaveAsPng)
     // The oscilloscope's settings, sweeping with live data.
     Recorder clock;
     clock.now = 7.2;
-    plot.SetTrazelCallback(&clock);
-    plot.m_nFrameBorderStyle = 0;
-    plot.m_nInnerTopMargin = 20;
-    plot.m_nOuterBottomMargin = 20;
-    plot.m_crXMinorGrid = plot.m_crYMinorGrid = 0x404000;
-    plot.m_nInnerRightMargin = 30;
-    plot.m_crXMajorGrid = plot.m_crYMajorGrid = 0x202000;
-    plot.m_nYScaleTextOrientation = 0;
-    plot.m_crScaleAreaBk = plot.m_crXScaleBk = plot.m_crYScaleBk = 0x808080;
-    plot.m_nYScaleBandSize = 60;
-    plot.m_crPlotAreaBk = 0x606020;
-    plot.m_nTimeMode = CTrazel::timeSweep;
-    plot.m_bRun = 1;
+    CScopeLook::ApplyTo(plot, &clock);
     plot.m_pScale->m_strXFormat = "TF_MS";
     plot.m_strXLabel = "Time";
     plot.m_strYLabel = "Velocity";

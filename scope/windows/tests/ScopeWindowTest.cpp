@@ -3,6 +3,7 @@
 // controls change the plot's ranges.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,10 @@
 #include "platform/ui/UserInput.h"
 #include "resources/ids/QvxScopeIds.h"
 #include "resources/ids/SetPlotRangeIds.h"
+#include "scope/DIniFile.h"
+#include "testing/WindowPixels.h"
 #include "testing/WindowShot.h"
+#include "trazel/ScopeLook.h"
 
 namespace {
 
@@ -39,12 +43,13 @@ TEST_F(ScopeWindowTest, MonitoringPlotsTheDrivesSignalsAndShowsItsState)
     EXPECT_EQ(Text(IDC_SCOPE_PAUSE), "Pause");
     EXPECT_EQ(Text(IDC_SCOPE_RECORD_TIME), " N/A");
     EXPECT_EQ(Text(IDC_SCOPE_RANGE_CAPTION), "Time range:");
-    // Drive 1 moves: SVC is a sine of amplitude 12000.
+    // A velocity step moves drive 1: SVC goes from 0 to the command.
+    m_enabler.SendCommand(1, static_cast<WORD>(MnemonicToCode("C")), 3000);
     double x0, x1, y0, y1;
     ASSERT_TRUE(AfxPumpMessagesUntil(
         [&] { return m_scope.GetTraceMinMax(0, x0, x1, y0, y1) && y1 - y0 > 1000; }, 10000));
-    EXPECT_LE(y1, 12000);
-    EXPECT_GE(y0, -12000);
+    EXPECT_LE(y1, 3000);
+    EXPECT_GE(y0, 0);
     AfxPumpMessagesUntil([] { return false; }, 300);
     Screenshot(&m_scope, "scope-monitoring");
 
@@ -198,16 +203,138 @@ TEST_F(ScopeWindowTest, PauseFreezesTheSweepAtItsRightEdgeAndRestartClears)
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
     EXPECT_EQ(m_scope.GetPauseRequest(), 1);
     EXPECT_EQ(Text(IDC_SCOPE_PAUSE), "Restart");
-    // The sweep reaches the right edge.
+    // The sweep reaches the right edge: the plot time, the display's delay behind, stops just short of it.
+    const double delay = m_scope.m_nDisplayDelayMs / 1000.0;
     m_scope.m_displayClock.Restart(m_scope.m_dXMax + 0.5);
-    EXPECT_DOUBLE_EQ(m_scope.TZCB_GetPlotTime(), m_scope.m_dXMax - 0.001);
+    EXPECT_DOUBLE_EQ(m_scope.TZCB_GetPlotTime(), m_scope.m_dXMax + delay - 0.001);
     EXPECT_EQ(m_scope.GetPauseRequest(), 2);
     EXPECT_EQ(m_scope.m_monitoringState, 2);
-    EXPECT_DOUBLE_EQ(m_scope.TZCB_GetPlotTime(), m_scope.m_dXMax - 0.001) << "frozen";
+    EXPECT_DOUBLE_EQ(m_scope.TZCB_GetPlotTime(), m_scope.m_dXMax + delay - 0.001) << "frozen";
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
     EXPECT_EQ(m_scope.GetPauseRequest(), 0);
     EXPECT_EQ(m_scope.m_monitoringState, 0) << "a new sweep waits for its first sample";
     EXPECT_EQ(Text(IDC_SCOPE_PAUSE), "Pause");
+}
+
+// Monitored for longer than one sweep, Pause freezes the sweep being drawn at its
+// right edge, and Auto Scale then fits the traces that sweep shows.
+TEST_F(ScopeWindowTest, PauseAfterSeveralSweepsKeepsTheTracesOnTheScreen)
+{
+    EnableDrive1();
+    Assign(0, 1, "PSF");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    kvtest::OnNextModal([](CWnd* dialog) {
+        dialog->SetDlgItemText(IDC_PLOT_TIME_RANGE, "1");
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+    });
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_TIME_SET));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_displayClock.GetElapsedSeconds() > 2.5; }, 10000));
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.GetPauseRequest() == 2; }, 5000));
+    EXPECT_GT(m_scope.m_displayClock.GetElapsedSeconds(), 2.5) << "the clock stays in the sweep it froze";
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_AUTO_SCALE));
+    m_scope.RedrawWindow();
+    AfxPumpMessages();
+    EXPECT_GE(m_scope.m_dXRangeStart, 2.0);
+    CBitmap image;
+    Render(m_scope, image);
+    const CRect area = m_scope.m_pPlotArea->m_plotRect;
+    const COLORREF colour = m_scope.m_traces[0].Color;
+    int ink = 0;
+    for (int x = area.left; x < area.right; ++x)
+        for (int y = area.top; y < area.bottom; ++y)
+            ink += Near(image.GetPixel(x, y), colour, 30);
+    EXPECT_GT(ink, area.Width() / 2) << "the paused sweep shows its trace";
+}
+
+// The plot wears the oscilloscope's look: grey scale bands, the Y band 60 pixels
+// wide with its numbers written across it, not up it.
+TEST_F(ScopeWindowTest, TheYScaleReadsAcrossAWideGreyBand)
+{
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    m_scope.SetYRange(-100000, 100000);
+    m_scope.RedrawWindow();
+    AfxPumpMessages();
+    CBitmap image;
+    Render(m_scope, image);
+    Screenshot(&m_scope, "scope-y-scale");
+    const CRect area = m_scope.m_pPlotArea->m_plotRect;
+    const int bandLeft = area.left - m_scope.m_nInnerLeftMargin - CScopeLook::kYScaleBandSize;
+    EXPECT_TRUE(Near(image.GetPixel(bandLeft + 2, area.top + 2), CScopeLook::kScaleBk));
+    EXPECT_TRUE(Near(image.GetPixel(area.left - 2, area.bottom + 4), CScopeLook::kScaleBk)) << "the x band";
+    EXPECT_TRUE(Near(image.GetPixel(bandLeft - 3, area.CenterPoint().y), m_scope.m_crFrameBk)) << "beyond the band";
+    // The label at the top ("1e+05"): its ink is wider than it is tall.
+    CRect ink(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int x = bandLeft; x < area.left; ++x)
+        for (int y = area.top - 12; y < area.top + 12; ++y)
+            if (!Near(image.GetPixel(x, y), CScopeLook::kScaleBk, 60)) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+            }
+    ASSERT_LE(ink.left, ink.right) << "a label at the top of the band";
+    EXPECT_GT(ink.Width(), 2 * ink.Height());
+}
+
+// A double-click opens the range dialog of the scale band it hits; the plot
+// key's box below the bands opens nothing, and a press there starts no pan.
+TEST_F(ScopeWindowTest, DoubleClicksOpenTheirBandsDialogAndTheKeyOpensNone)
+{
+    Assign(0, 1, "PSF");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    m_scope.m_showPlotKey = 1;
+    m_scope.RedrawWindow();
+    AfxPumpMessages();
+    const CRect key = m_scope.PlotKeyBox();
+    ASSERT_FALSE(key.IsRectEmpty());
+    const CRect area = m_scope.m_pPlotArea->m_plotRect;
+    CString opened;
+    bool waiting = false;  // one answer queued at a time, so none is left for another test
+    auto doubleClick = [&](CPoint at) {
+        opened.Empty();
+        if (!waiting)
+            kvtest::OnNextModal([&](CWnd* dialog) {
+                waiting = false;
+                dialog->GetWindowText(opened);
+                kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+            });
+        waiting = true;
+        m_scope.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    };
+    doubleClick(key.CenterPoint());
+    EXPECT_EQ(opened, "") << "the key box";
+    doubleClick(CPoint(area.CenterPoint().x, area.bottom + 8));
+    EXPECT_EQ(opened, "Set Scope Time Range");
+    doubleClick(CPoint(area.left - 20, area.CenterPoint().y));
+    EXPECT_EQ(opened, "Set Scope Y-Axis Range");
+
+    // In X-Y mode a press in the key box pans nothing.
+    m_scope.m_plotMode = 2;
+    m_scope.ApplySettingsToPlot();
+    m_scope.RedrawWindow();
+    AfxPumpMessages();
+    const double xMin = m_scope.m_dXMin;
+    const CPoint inKey = m_scope.PlotKeyBox().CenterPoint();
+    m_scope.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inKey.x, inKey.y));
+    m_scope.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(inKey.x - 100, inKey.y));
+    m_scope.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(inKey.x - 100, inKey.y));
+    EXPECT_DOUBLE_EQ(m_scope.m_dXMin, xMin);
+}
+
+// A settings file's plot mode 0 is the scrolling plot: the window ends at the plot time.
+TEST_F(ScopeWindowTest, PlotModeZeroFromAFileScrolls)
+{
+    const std::string path = m_engine.m_home.File("scroll.dat");
+    {
+        CDIniFile settings;
+        settings.SetInt("Scope.PlotMode", 0);
+        ASSERT_TRUE(settings.SaveFile(path.c_str()));
+    }
+    ASSERT_EQ(m_scope.ShowScope(TRUE, path.c_str()), 1);
+    EXPECT_EQ(m_scope.m_nTimeMode, CTrazel::timeScroll);
+    m_scope.m_displayClock.Restart(13.7);
+    m_scope.RedrawWindow();
+    AfxPumpMessages();
+    EXPECT_NEAR(m_scope.m_dXRangeEnd, m_scope.TZCB_GetPlotTime() - m_scope.m_nDisplayDelayMs / 1000.0, 0.2);
 }
 
 TEST_F(ScopeWindowTest, AMonitoringScopeRepaintsForNewSamplesOnly)
@@ -344,6 +471,12 @@ TEST_F(ScopeWindowTest, ContextMenuListsTracesAndTogglesThem)
     CString text;
     menu.GetMenuString(0, text, MF_BYPOSITION);
     EXPECT_EQ(text, "Show Traces:");
+    EXPECT_EQ(menu.GetDefaultItem(0, TRUE), 0u) << "the heading is the default item";
+    for (int i : {0, 1}) {
+        const CMenu::Item& item = menu.GetItems()[static_cast<size_t>(2 + i)];
+        EXPECT_TRUE(item.hasCheckColour);
+        EXPECT_EQ(item.checkColour, m_scope.m_traces[i].Color) << "the check mark in the trace's colour";
+    }
     EXPECT_TRUE(menu.GetMenuState(ID_SCOPE_TRACE_FIRST, MF_BYCOMMAND) & MF_CHECKED);
     svc->SuspendQuery = 1;
     m_scope.OnContextCommand(ID_SCOPE_TRACE_FIRST);
