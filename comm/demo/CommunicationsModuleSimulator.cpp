@@ -16,6 +16,8 @@ using namespace demo_codes;
 
 namespace {
 constexpr LONG kEnabledBit = 0x100;
+constexpr LONG kFaultBit = 0x2;          // SSA
+constexpr LONG kOverSpeedFault = 0x400;  // SSF
 // MOD: bit 2 velocity loop, bit 4 position loop.
 constexpr LONG kVelocityModeBit = 2;
 constexpr LONG kPositionModeBit = 4;
@@ -276,9 +278,11 @@ bool CCommunicationsModuleSimulator::ApplyWriteSideEffects(const Frame& frame, L
     stored = frame.value;
     switch (frame.code) {
     case EN:
-        if (frame.value != 0)
-            m_model.ChangeBits(a, SSA, kEnabledBit, 0);
-        else
+        if (frame.value != 0) {
+            // Enabling again resets an overspeed fault, as the drive's fault reset does.
+            m_model.ChangeBits(a, SSA, kEnabledBit, kFaultBit);
+            m_model.ChangeBits(a, SSF, 0, kOverSpeedFault);
+        } else
             m_model.ChangeBits(a, SSA, 0, kEnabledBit);
         if (m_model.HasRegister(a, PPE))
             m_model.SetRegister(a, PPE, 0, 0);
@@ -395,8 +399,12 @@ void CCommunicationsModuleSimulator::CommandLoopModel(const Frame& frame)
         return;
     const int measured = position ? PSF : (mode & kVelocityModeBit) ? SVS : SIA;
     auto& loop = m_loops[static_cast<size_t>(a)];
-    if (m_loopMeasuredCodes[static_cast<size_t>(a)] != measured)
-        loop.Reset();
+    // A new loop starts from what the drive measures now, as a real step does.
+    if (!loop.IsActive() || m_loopMeasuredCodes[static_cast<size_t>(a)] != measured) {
+        LONG now = 0;
+        m_model.GetRegister(a, measured, now);
+        loop.Hold(static_cast<double>(now));
+    }
     m_loopMeasuredCodes[static_cast<size_t>(a)] = measured;
     loop.Command(static_cast<double>(frame.value));
 }
@@ -489,44 +497,94 @@ void CCommunicationsModuleSimulator::ReadModuleClock()
     m_cycleMs = Truncate(m_moduleClock.GetElapsedSeconds() * 1000.0);
 }
 
+// An enabled drive holds still until a step command moves its loop: the
+// position stays where it is, velocity and current are 0. A loop being
+// followed moves the other values with it, and a velocity past the overspeed
+// threshold faults the drive. A disabled drive's values stand still.
 void CCommunicationsModuleSimulator::UpdateMotionValues()
 {
     for (int a = 1; a < CDemoRegisterModel::kUnits; ++a) {
-        LONG ssa = 0;
-        if (!m_model.GetRegister(a, SSA, ssa) || !(ssa & kEnabledBit))
-            continue;
-        const double t = m_cycleMs / 1000.0;
-        const double w = t / a;
-        const double p = w + 0.2;
-        const double amplitude = a * 100000.0;
-        // A velocity register holds 16 bits: the demo motor turns at about 2900 rpm
-        // in the units of each drive's velocity scale (the Tavro's counts are half).
-        const double speed = a * 12000.0;
         CSingleLock lock(&m_model.Lock(), TRUE);
-        m_model.SetRegister(a, SIC, Truncate(a * 1000.0 * std::cos(w)), 1);
-        m_model.SetRegister(a, SVC, Truncate(speed * std::sin(w)), 1);
-        // A position step holds the commanded position; otherwise it circles.
-        LONG psc = Truncate(-amplitude * std::cos(w));
-        if (m_loops[static_cast<size_t>(a)].IsActive() && m_loopMeasuredCodes[static_cast<size_t>(a)] == PSF)
-            m_model.GetRegister(a, PSC, psc);
-        else
-            m_model.SetRegister(a, PSC, psc, 1);
-        m_model.SetRegister(a, SIA, Truncate(a * 1000.0 * std::cos(p)), 1);
-        m_model.SetRegister(a, SVS, Truncate(speed * std::sin(p)), 1);
-        m_model.SetRegister(a, PSF, Truncate(-amplitude * std::cos(p)), 1);
-        m_model.SetRegister(a, SPE, Truncate(psc - (-amplitude * std::cos(p))), 1);
         auto& loop = m_loops[static_cast<size_t>(a)];
-        if (loop.IsActive()) {
-            const int measured = m_loopMeasuredCodes[static_cast<size_t>(a)];
-            const double value = std::clamp(loop.Step(), -2147483647.0, 2147483647.0);
-            m_model.SetRegister(a, measured, Truncate(value), 1);
-            if (measured == PSF) {
-                LONG command = 0;
-                m_model.GetRegister(a, PSC, command);
-                m_model.SetRegister(a, SPE, Truncate(static_cast<double>(command) - value), 1);
-            }
+        LONG ssa = 0;
+        if (!m_model.GetRegister(a, SSA, ssa) || !(ssa & kEnabledBit)) {
+            loop.Reset();  // enabled again, the drive holds where it is then
+            continue;
         }
+        if (m_profileRuns[static_cast<size_t>(a)].IsRunning())
+            continue;
+        LONG position = 0;
+        m_model.GetRegister(a, PSF, position);
+        double velocity = 0.0;
+        if (!loop.IsActive()) {
+            HoldStill(a, position);
+            continue;
+        }
+        const double before = loop.Value();
+        const double value = std::clamp(loop.Step(), -2147483647.0, 2147483647.0);
+        const double target = loop.Target();
+        switch (m_loopMeasuredCodes[static_cast<size_t>(a)]) {
+        case PSF: {
+            velocity = (value - before) / CDemoLoopModel::kCycleSeconds / CountsPerVelocityUnit(a);
+            LONG command = 0;
+            m_model.GetRegister(a, PSC, command);
+            SetMotion(a, {0.0, velocity, value}, static_cast<double>(command) - value);
+            break;
+        }
+        case SVS: {
+            velocity = value;
+            const double moved = velocity * CountsPerVelocityUnit(a) * CDemoLoopModel::kCycleSeconds;
+            SetMotion(a, {0.0, velocity, position + moved}, 0.0);
+            m_model.SetRegister(a, SVC, Truncate(std::clamp(target, -32767.0, 32767.0)), 1);
+            break;
+        }
+        default:  // the current loop: a current at rest in the demo's load moves nothing
+            m_model.SetRegister(a, SIA, Truncate(value), 1);
+            m_model.SetRegister(a, SIC, Truncate(target), 1);
+            break;
+        }
+        FaultIfOverspeed(a, velocity);
     }
+}
+
+double CCommunicationsModuleSimulator::CountsPerVelocityUnit(int a)
+{
+    return a == 1 ? 100000.0 / 12000.0 : 100000.0 / 24000.0;
+}
+
+void CCommunicationsModuleSimulator::HoldStill(int a, LONG position)
+{
+    SetMotion(a, {0.0, 0.0, static_cast<double>(position)}, 0.0);
+    m_model.SetRegister(a, PSC, position, 1);
+}
+
+// The measured values of a drive that moves as `now` says, and its following error.
+void CCommunicationsModuleSimulator::SetMotion(int a, const CDemoProfileRun::Motion& now, double followingError)
+{
+    const LONG current = Truncate(now.current);
+    const LONG velocity = Truncate(std::clamp(now.velocity, -32767.0, 32767.0));
+    m_model.SetRegister(a, SIA, current, 1);
+    m_model.SetRegister(a, SIC, current, 1);
+    m_model.SetRegister(a, SVS, velocity, 1);
+    m_model.SetRegister(a, SVC, velocity, 1);
+    m_model.SetRegister(a, PSF, Truncate(std::clamp(now.position, -2147483647.0, 2147483647.0)), 1);
+    m_model.SetRegister(a, SPE, Truncate(followingError), 1);
+}
+
+// As the drive does past its overspeed threshold (FSL, in velocity units):
+// it reports the fault and disables itself. A threshold of 0 checks nothing.
+bool CCommunicationsModuleSimulator::FaultIfOverspeed(int a, double velocity)
+{
+    LONG threshold = 0;
+    if (!m_model.GetRegister(a, FSL, threshold) || threshold <= 0 || std::fabs(velocity) <= threshold)
+        return false;
+    m_model.ChangeBits(a, SSF, kOverSpeedFault, 0);
+    m_model.ChangeBits(a, SSA, kFaultBit, kEnabledBit);
+    m_model.SetRegister(a, EN, 0, 0);
+    m_model.ChangeBits(a, PPE, 0, 1);
+    m_loops[static_cast<size_t>(a)].Reset();
+    m_profileRuns[static_cast<size_t>(a)].Stop();
+    return true;
 }
 
 // The current parameter table as profile steps, the first 16 rows.
@@ -561,6 +619,7 @@ void CCommunicationsModuleSimulator::RunProfile(int a)
         return;
     }
     if (!run.IsRunning()) {
+        m_loops[static_cast<size_t>(a)].Reset();  // the profile commands the drive now
         LONG current = 0, velocity = 0, position = 0;
         m_model.GetRegister(a, SIA, current);
         m_model.GetRegister(a, SVS, velocity);
@@ -570,14 +629,10 @@ void CCommunicationsModuleSimulator::RunProfile(int a)
     }
     const CDemoProfileRun::Result result = run.Cycle();
     const CDemoProfileRun::Motion& now = run.Now();
-    const LONG position = Truncate(std::clamp(now.position, -2147483647.0, 2147483647.0));
-    m_model.SetRegister(a, SIA, Truncate(now.current), 1);
-    m_model.SetRegister(a, SIC, Truncate(now.current), 1);
-    m_model.SetRegister(a, SVS, Truncate(std::clamp(now.velocity, -32767.0, 32767.0)), 1);
-    m_model.SetRegister(a, SVC, Truncate(std::clamp(now.velocity, -32767.0, 32767.0)), 1);
-    m_model.SetRegister(a, PSF, position, 1);
-    m_model.SetRegister(a, PSC, position, 1);
-    m_model.SetRegister(a, SPE, 0, 1);
+    SetMotion(a, now, 0.0);
+    m_model.SetRegister(a, PSC, Truncate(std::clamp(now.position, -2147483647.0, 2147483647.0)), 1);
+    if (FaultIfOverspeed(a, now.velocity))
+        return;
     if (result == CDemoProfileRun::kRunning)
         return;
     m_model.ChangeBits(a, PPE, 0, 1);

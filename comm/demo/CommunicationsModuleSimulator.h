@@ -66,6 +66,11 @@ private:
 
     void ReadModuleClock();
     void UpdateMotionValues();
+    static double CountsPerVelocityUnit(int address);
+    void HoldStill(int address, LONG position);
+    void SetMotion(int address, const CDemoProfileRun::Motion& now, double followingError);
+    // True when the velocity faulted the drive.
+    bool FaultIfOverspeed(int address, double velocity);
     void ServePollSlots();
     void RunCpfProcedure(int address);
     void RunIbProcedure(int address);
@@ -108,7 +113,7 @@ private:
     int m_create = 0;
     std::array<CDemoLoopModel, 3> m_loops{};
     std::array<int, 3> m_loopMeasuredCodes{};
-    // Each drive's profile run; a velocity unit moves the demo motor as its circling does.
-    std::array<CDemoProfileRun, 3> m_profileRuns{CDemoProfileRun(0), CDemoProfileRun(100000.0 / 12000.0),
-                                                 CDemoProfileRun(100000.0 / 24000.0)};
+    // Each drive's profile run, moving the demo motor at each drive's velocity scale.
+    std::array<CDemoProfileRun, 3> m_profileRuns{CDemoProfileRun(0), CDemoProfileRun(CountsPerVelocityUnit(1)),
+                                                 CDemoProfileRun(CountsPerVelocityUnit(2))};
 };

@@ -14,6 +14,7 @@ public:
     // One cycle; returns the measured value.
     double Step();
     double Value() const { return m_value; }
+    double Target() const { return m_target; }
     void Reset() { *this = CDemoLoopModel(); }
     // At rest at the value, and active.
     void Hold(double value)

@@ -21,7 +21,7 @@ constexpr int VER = Code("VER"), CS = Code("CS"), FPN = Code("FPN"), SN = Code("
               IRO = Code("IRO"), ISO = Code("ISO"), ITO = Code("ITO"), SIC = Code("SIC"), SVC = Code("SVC"),
               PSC = Code("PSC"), SIA = Code("SIA"), SVS = Code("SVS"), PSF = Code("PSF"), SPE = Code("SPE"),
               PWM = Code("PWM"), MOD = Code("MOD"), FR = Code("FR"), MT = Code("MT"),
-              CES = Code("CES"), PFL = Code("PFL"), PGF = Code("PGF");
+              CES = Code("CES"), PFL = Code("PFL"), PGF = Code("PGF"), FSL = Code("FSL");
 // Indexed registers and their index registers
 constexpr int MDL = Code("MDL"), MDI = Code("MDI"), WFC = Code("WFC"), WFI = Code("WFI"), DIC = Code("DIC"),
               DII = Code("DII"), DOC = Code("DOC"), DOI = Code("DOI"), BC = Code("BC"), BI = Code("BI"),

@@ -122,6 +122,8 @@ void CDemoRegisterModel::DefineDrive(int address, LONG version)
     Define(address, MDL, 1, 12);
     Define(address, PWM, 1250);
     Define(address, MOD, address == 1 ? 2 : 0);
+    // The overspeed threshold of the demo library's drive (3600 rpm in each drive's velocity units).
+    Define(address, FSL, address == 1 ? 15000 : 30000);
     Define(address, XCB, 87654321, 0);
     Define(address, XCB, 200, 1);
     Define(address, XCB, 7890123, 2);

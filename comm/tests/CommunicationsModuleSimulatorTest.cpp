@@ -212,22 +212,56 @@ TEST_F(SimulatorTest, SdtWriteChangesTheVersionAndPostsItsNoticeWithoutWaiting)
     EXPECT_EQ(log[0], "MSGBOX:SDT is currently not implemented");
 }
 
-TEST_F(SimulatorTest, EnableMovesTheStatusBitAndTheMotionValues)
+// Enabled with no command, each drive holds still for five seconds: no position
+// drift, no velocity, no current; disabling leaves the values where they stand.
+TEST_F(SimulatorTest, AnEnabledDriveWithNoCommandHoldsStill)
 {
-    Ask(1, EN, 1, 1);
-    EXPECT_EQ(Get(1, SSA) & 0x100, 0x100);
-    Advance(500);
-    Cycle();
-    const LONG position = Get(1, PSC);
-    Advance(500);
-    Cycle();
-    EXPECT_NE(Get(1, PSC), position);
-    Ask(1, SSA, 0, 1);
-    EXPECT_EQ(Get(1, EN), 0);
-    const LONG stopped = Get(1, PSC);
-    Advance(500);
-    Cycle();
-    EXPECT_EQ(Get(1, PSC), stopped);
+    for (int drive : {1, 2}) {
+        SCOPED_TRACE(drive);
+        Ask(drive, EN, 1, 1);
+        EXPECT_EQ(Get(drive, SSA) & 0x100, 0x100);
+        const LONG position = Get(drive, PSF);
+        for (int cycle = 0; cycle < 250; ++cycle) {
+            Advance(19);
+            Cycle();
+            ASSERT_EQ(Get(drive, PSF), position) << cycle;
+            ASSERT_EQ(Get(drive, PSC), position) << "the command is where the drive stands";
+            for (int code : {SVS, SVC, SIA, SIC, SPE})
+                ASSERT_EQ(Get(drive, code), 0) << code;
+        }
+        Ask(drive, SSA, 0, 1);
+        EXPECT_EQ(Get(drive, EN), 0);
+    }
+}
+
+// Past its overspeed threshold (FSL) the drive faults and disables itself as a
+// drive does; below it the same step runs; enabling again clears the fault.
+TEST_F(SimulatorTest, AVelocityPastTheOverspeedThresholdFaultsTheDrive)
+{
+    struct Case {
+        LONG threshold;
+        LONG step;
+        bool faults;
+    };
+    for (const Case& c : {Case{1000, 600, false}, Case{1000, 900, true}, Case{0, 20000, false}}) {
+        SCOPED_TRACE(c.step);
+        Ask(1, MOD, 2, 4);
+        Ask(1, FSL, c.threshold, 2);
+        Ask(1, EN, 1, 1);
+        Ask(1, 3, c.step, 2);
+        for (int cycle = 0; cycle < 100; ++cycle)
+            Cycle();
+        EXPECT_EQ((Get(1, SSA) & 0x100) == 0, c.faults);
+        EXPECT_EQ((Get(1, SSA) & 0x2) != 0, c.faults) << "the fault bit";
+        EXPECT_EQ((Get(1, SSF) & 0x400) != 0, c.faults) << "Over Speed";
+        EXPECT_EQ(Get(1, EN) == 0, c.faults);
+        Ask(1, 3, 0, 2);
+        Ask(1, EN, 0, 1);
+        Ask(1, EN, 1, 1);
+        EXPECT_EQ(Get(1, SSA) & 0x102, 0x100) << "enabled again, the fault reset";
+        EXPECT_EQ(Get(1, SSF) & 0x400, 0);
+        Ask(1, EN, 0, 1);
+    }
 }
 
 TEST_F(SimulatorTest, PollSlotStreamsAtItsPeriodAndStopsOnAMissingRegister)
@@ -379,7 +413,7 @@ TEST(SimulatorThreadTest, OpenRunsTheCycleOnItsOwnThread)
 }
 
 // The loop model: a step command makes the mode's measured value overshoot and
-// settle, cycle by cycle; disabling freezes it; other drives keep circling.
+// settle, cycle by cycle; disabling freezes it.
 TEST_F(SimulatorTest, StepCommandDrivesTheMeasuredValueOfTheModesLoop)
 {
     struct Case {
@@ -390,6 +424,7 @@ TEST_F(SimulatorTest, StepCommandDrivesTheMeasuredValueOfTheModesLoop)
     for (const Case& c : {Case{0, 3, SIA}, Case{2, 3, SVS}, Case{4, PSC, PSF}}) {
         SCOPED_TRACE(c.mode);
         Ask(1, MOD, c.mode, 4);
+        Ask(1, c.measuredCode, 0, 4);  // the step starts where the drive stands
         Ask(1, EN, 1, 1);
         Ask(1, c.commandCode, 1000, 2);
         double peak = 0;
@@ -409,7 +444,7 @@ TEST_F(SimulatorTest, StepCommandDrivesTheMeasuredValueOfTheModesLoop)
     }
 }
 
-TEST_F(SimulatorTest, HandRunCyclesGiveTheSameCurveAndUncommandedDrivesKeepTheirSinusoids)
+TEST_F(SimulatorTest, HandRunCyclesGiveTheSameCurveAndUncommandedDrivesHoldStill)
 {
     auto curve = [this](CCommunicationsModuleSimulator& s) {
         std::vector<LONG> values;
@@ -433,13 +468,13 @@ TEST_F(SimulatorTest, HandRunCyclesGiveTheSameCurveAndUncommandedDrivesKeepTheir
     Ask(2, 3, 700, 2);
     Ask(2, EN, 1, 1);
     Ask(2, PSC, 700, 4);
-    Advance(300);
-    Cycle();
-    const LONG first = Get(2, SIA);
-    Advance(300);
-    Cycle();
-    EXPECT_NE(Get(2, SIA), first);
-    EXPECT_LT(std::abs(Get(2, SIA)), 2001);  // still the sinusoid of amplitude 2000
+    const LONG position = Get(2, PSF);
+    for (int i = 0; i < 20; ++i) {
+        Advance(300);
+        Cycle();
+        EXPECT_EQ(Get(2, SIA), 0);
+        EXPECT_EQ(Get(2, PSF), position);
+    }
 }
 
 TEST_F(SimulatorTest, ZeroSpeedWindowOnEachDriveAndAFailedWriteAnswersItsError)
