@@ -123,8 +123,6 @@ protected:
     CapturingSampler m_sampler{m_receiver, m_services};
 };
 
-LONG Truncated(double v) { return static_cast<LONG>(std::trunc(v)); }
-
 TEST_F(ScopeDemoLinkTest, EverySampleIsTheSimulatorsValueAtItsTimeStamp)
 {
     CDistMngrResponseReceiver enabler;
@@ -163,12 +161,15 @@ TEST_F(ScopeDemoLinkTest, EverySampleIsTheSimulatorsValueAtItsTimeStamp)
     const std::vector<Captured> svc = m_sampler.Of(1);
     const std::vector<Captured> psc = m_sampler.Of(2);
     const std::vector<Captured> sic = m_sampler.Of(3);
+    // Drive 1 is enabled with no command: it holds still where it stands.
+    LONG position = 0;
+    m_factory.m_simulator->Model().GetRegister(1, MnemonicToCode("PSF"), position);
     for (const Captured& s : svc)
-        ASSERT_EQ(s.value, Truncated(12000.0 * std::sin(s.stamp))) << s.stamp;
+        ASSERT_EQ(s.value, 0) << s.stamp;
     for (const Captured& s : psc)
-        ASSERT_EQ(s.value, Truncated(-100000.0 * std::cos(s.stamp))) << s.stamp;
+        ASSERT_EQ(s.value, position) << s.stamp;
     for (const Captured& s : sic)
-        ASSERT_EQ(s.value, Truncated(1000.0 * std::cos(s.stamp))) << s.stamp;
+        ASSERT_EQ(s.value, 0) << s.stamp;
     // Frozen: one sample a cycle, each one cycle after the last, none dropped or doubled. The
     // first samples counted may still carry stamps the simulator read before the freeze (more
     // of them on a loaded machine), so the spacing is checked over the last cycles.
