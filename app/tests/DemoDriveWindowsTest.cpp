@@ -18,6 +18,7 @@
 #include "controls/DPopupSelectListDlg.h"
 #include "controls/DPopupSelectListEditCtrl.h"
 #include "framework/GuiLayoutFile.h"
+#include "framework/GuiUpdateDlg.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
 #include "framework/GuiUpdatePpg.h"
@@ -332,6 +333,32 @@ protected:
         kvtest::PressKey(edit, 'A', true);
         kvtest::TypeText(edit, text);
     }
+    // A user moving the enabled drive to and fro from the Control Panel's
+    // command bar: each call once `hold` has passed types the next command.
+    class CommandCycle {
+    public:
+        CommandCycle(CGuiUpdateItem* panel, std::vector<const char*> commands, std::chrono::milliseconds hold)
+            : m_panel(panel), m_commands(std::move(commands)), m_hold(hold)
+        {
+        }
+        void Next()
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (m_sent > 0 && now - m_last < m_hold)
+                return;
+            CWnd* edit = m_panel->GetWnd()->GetDlgItem(IDC_CPANEL_BAR1_EDIT);
+            TypeOver(edit, m_commands[m_sent++ % m_commands.size()]);
+            kvtest::PressKey(edit, VK_RETURN);
+            m_last = now;
+        }
+
+    private:
+        CGuiUpdateItem* m_panel;
+        std::vector<const char*> m_commands;
+        std::chrono::milliseconds m_hold;
+        size_t m_sent = 0;
+        std::chrono::steady_clock::time_point m_last;
+    };
     static CString Text(CWnd* window, int id)
     {
         CString text;
@@ -429,8 +456,9 @@ TEST_F(DemoDriveWindowsTest, MotorParametersSentUnchangedAskNoStabilityQuestion)
     }
 }
 
-// Each drive, enabled, turns the demo motor in the thousands of rpm its
-// velocity scale can hold, never above its rated speed.
+// Each drive, enabled and moved back and forth between two positions from the
+// Control Panel, turns the demo motor in the thousands of rpm its velocity
+// scale can hold, never above its rated speed.
 TEST_F(DemoDriveWindowsTest, AnEnabledDriveShowsItsVelocityInThousandsOfRpm)
 {
     for (int drive : {kKreln, kTavro}) {
@@ -438,15 +466,17 @@ TEST_F(DemoDriveWindowsTest, AnEnabledDriveShowsItsVelocityInThousandsOfRpm)
         CGuiUpdateItem* panel = Open({drive, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"});
         ASSERT_NE(panel, nullptr);
         SettledTexts(panel);
+        CGuiUpdateItem* signals = Open({drive, "&Status|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"});
+        ASSERT_NE(signals, nullptr);
         kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
         ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() != 0; })) << "the panel enabled the drive";
         Messages();
 
-        CGuiUpdateItem* signals = Open({drive, "&Status|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"});
-        ASSERT_NE(signals, nullptr);
         double fastest = 0;
         std::vector<double> seen;
+        CommandCycle mover(panel, {"8000", "0"}, std::chrono::milliseconds(1500));  // counts, settled
         ASSERT_TRUE(Wait([&] {
+            mover.Next();
             CString text;
             signals->GetWnd()->GetDlgItemText(IDC_SIGNALS_VELOCITY_MEAS, text);
             if (text.IsEmpty())
@@ -1020,12 +1050,18 @@ TEST_F(DemoDriveWindowsTest, F1InMotorParametersShowsItsOwnPage)
         EXPECT_NE(page.Find(control), -1) << control;
 }
 
-// The oscilloscope's first view of the turning demo motor: velocity, position
-// and current each swing over a readable share of the one y axis, none off it.
+// The oscilloscope's first view of the demo motor moved to and fro: velocity,
+// position and current each swing over a readable share of the one y axis,
+// none off it.
 TEST_F(DemoDriveWindowsTest, TheDefaultScopeViewShowsEachTraceReadable)
 {
     CGuiUpdateItem* panel = Open({kKreln, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"});
     ASSERT_NE(panel, nullptr);
+    auto* panelDlg = dynamic_cast<CGuiUpdateDlg*>(panel);
+    ASSERT_NE(panelDlg, nullptr);
+    panelDlg->SendCommand(kKreln, demo_codes::MOD, 2);  // velocity mode, as Select Mode sets it
+    ASSERT_TRUE(Wait([&] { return Text(panelDlg, IDC_CPANEL_COMMAND_LABEL).Find("Velocity") != -1; }, 30000))
+        << "the panel commands velocity";
     SettledTexts(panel);
     kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
     ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() != 0; })) << "the panel enabled the drive";
@@ -1037,7 +1073,11 @@ TEST_F(DemoDriveWindowsTest, TheDefaultScopeViewShowsEachTraceReadable)
     ASSERT_GT(high, low);
     constexpr int kTraces = 3;
     std::vector<double> lows(kTraces, 0), highs(kTraces, 0);
+    // The motor turns one way, stops, turns back: 3 s at 1200 rpm move the
+    // position trace (counts x0.02) about 2500 up and back.
+    CommandCycle mover(panel, {"1200", "0", "-1200", "0"}, std::chrono::milliseconds(3000));
     const auto swings = [&] {
+        mover.Next();
         for (int trace = 0; trace < kTraces; ++trace) {
             double x0 = 0, x1 = 0;
             if (!scope->GetTraceMinMax(trace, x0, x1, lows[trace], highs[trace]) ||

@@ -499,8 +499,9 @@ void CCommunicationsModuleSimulator::ReadModuleClock()
 
 // An enabled drive holds still until a step command moves its loop: the
 // position stays where it is, velocity and current are 0. A loop being
-// followed moves the other values with it, and a velocity past the overspeed
-// threshold faults the drive. A disabled drive's values stand still.
+// followed moves the other values with it (the current as the motor
+// accelerates), and a velocity past the overspeed threshold faults the
+// drive. A disabled drive's values stand still.
 void CCommunicationsModuleSimulator::UpdateMotionValues()
 {
     for (int a = 1; a < CDemoRegisterModel::kUnits; ++a) {
@@ -523,19 +524,25 @@ void CCommunicationsModuleSimulator::UpdateMotionValues()
         const double before = loop.Value();
         const double value = std::clamp(loop.Step(), -2147483647.0, 2147483647.0);
         const double target = loop.Target();
+        LONG velocityBefore = 0;
+        m_model.GetRegister(a, SVS, velocityBefore);
         switch (m_loopMeasuredCodes[static_cast<size_t>(a)]) {
         case PSF: {
             velocity = (value - before) / CDemoLoopModel::kCycleSeconds / CountsPerVelocityUnit(a);
             LONG command = 0;
             m_model.GetRegister(a, PSC, command);
-            SetMotion(a, {0.0, velocity, value}, static_cast<double>(command) - value);
+            const double current = CDemoProfileRun::CurrentToAccelerate(velocityBefore, velocity);
+            SetMotion(a, {current, velocity, value}, static_cast<double>(command) - value);
             break;
         }
         case SVS: {
             velocity = value;
             const double moved = velocity * CountsPerVelocityUnit(a) * CDemoLoopModel::kCycleSeconds;
-            SetMotion(a, {0.0, velocity, position + moved}, 0.0);
+            const double current = CDemoProfileRun::CurrentToAccelerate(before, velocity);
+            SetMotion(a, {current, velocity, position + moved}, 0.0);
             m_model.SetRegister(a, SVC, Truncate(std::clamp(target, -32767.0, 32767.0)), 1);
+            // Out of position mode the position command follows the motor, as when it holds still.
+            m_model.SetRegister(a, PSC, Truncate(std::clamp(position + moved, -2147483647.0, 2147483647.0)), 1);
             break;
         }
         default:  // the current loop: a current at rest in the demo's load moves nothing

@@ -23,6 +23,11 @@ bool Reached(double value, double start, double target)
 }
 }  // namespace
 
+double CDemoProfileRun::CurrentToAccelerate(double before, double now)
+{
+    return std::clamp((now - before) / kSeconds * kCurrentPerAcceleration, -kCurrentLimit, kCurrentLimit);
+}
+
 void CDemoProfileRun::Start(const std::vector<Step>& steps, const Motion& now)
 {
     m_steps = steps;
@@ -53,14 +58,12 @@ CDemoProfileRun::Result CDemoProfileRun::Cycle()
     case kPosition:
         m_now.position = m_loop.Step();
         m_now.velocity = (m_now.position - before.position) / kSeconds / m_countsPerVelocityUnit;
-        m_now.current = std::clamp((m_now.velocity - before.velocity) / kSeconds * kCurrentPerAcceleration,
-                                   -kCurrentLimit, kCurrentLimit);
+        m_now.current = CurrentToAccelerate(before.velocity, m_now.velocity);
         break;
     case kVelocity:
         m_now.velocity = m_loop.Step();
         m_now.position += m_now.velocity * m_countsPerVelocityUnit * kSeconds;
-        m_now.current = std::clamp((m_now.velocity - before.velocity) / kSeconds * kCurrentPerAcceleration,
-                                   -kCurrentLimit, kCurrentLimit);
+        m_now.current = CurrentToAccelerate(before.velocity, m_now.velocity);
         break;
     default:  // current or torque
         m_now.current = m_loop.Step();

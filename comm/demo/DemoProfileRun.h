@@ -30,6 +30,10 @@ public:
     // `countsPerVelocityUnit`: position counts a second at one velocity unit.
     explicit CDemoProfileRun(double countsPerVelocityUnit) : m_countsPerVelocityUnit(countsPerVelocityUnit) {}
 
+    // The current the demo motor draws to change its velocity (in velocity
+    // units) from `before` to `now` in one cycle, within the drive's limit.
+    static double CurrentToAccelerate(double before, double now);
+
     // Starts at the first step from the motion the drive has now.
     void Start(const std::vector<Step>& steps, const Motion& now);
     void Stop() { m_running = false; }

@@ -428,12 +428,22 @@ TEST_F(SimulatorTest, StepCommandDrivesTheMeasuredValueOfTheModesLoop)
         Ask(1, EN, 1, 1);
         Ask(1, c.commandCode, 1000, 2);
         double peak = 0;
+        LONG leastCurrent = 0, mostCurrent = 0;
         for (int cycle = 0; cycle < 100; ++cycle) {
             Cycle();
             peak = std::max(peak, static_cast<double>(Get(1, c.measuredCode)));
+            leastCurrent = std::min(leastCurrent, Get(1, SIC));
+            mostCurrent = std::max(mostCurrent, Get(1, SIC));
         }
         EXPECT_GT(peak, 1200);  // visible overshoot
         EXPECT_NEAR(Get(1, c.measuredCode), 1000, 20);  // settled after two seconds
+        if (c.mode != 0) {
+            // The motor draws current to speed up and to brake the overshoot, none at rest.
+            EXPECT_GT(mostCurrent, 10);
+            EXPECT_LT(leastCurrent, -10);
+            EXPECT_NEAR(Get(1, SIC), 0, 2);
+            EXPECT_EQ(Get(1, PSC), c.mode == 2 ? Get(1, PSF) : 1000) << "the position command";
+        }
         Ask(1, c.commandCode, 0, 2);
         Cycle();
         Ask(1, EN, 0, 1);
