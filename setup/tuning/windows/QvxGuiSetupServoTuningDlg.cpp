@@ -579,14 +579,14 @@ void CQvxGuiSetupServoTuningDlg::OnScope()
     const CString folder = host->GetDataFolder();
     CString file;
     file.Format("%s/%s_%s.dat", static_cast<const char*>(folder), "ServoScope", static_cast<const char*>(GetDriveName()));
-    // A drive tuned for the first time has no scope settings of its own: it starts with the step's signals.
+    // The scope shows the step set up now: a drive tuned for the first time gets the step's signals.
     const int flags = m_modeWord & (kTuningVelocityMode | kTuningPositionMode);
     const CTFGAbstractBaseMode& step = m_modes.ActiveMode(flags);
     const int direction = m_modes.m_settings.Direction;
     const double low = direction == 1 ? step.m_base : step.m_base - step.m_target;
     const double high = direction == -1 ? step.m_base : step.m_base + step.m_target;
-    CServoScopeSettings::WriteIfMissing(file, folder + "/" + CScopeSampler::kDefaultSettingsName, GetDrive(), flags,
-                                        low, high);
+    CServoScopeSettings::WriteForStep(file, folder + "/" + CScopeSampler::kDefaultSettingsName, GetDrive(), flags,
+                                      low, high, m_modes.m_settings);
     host->OpenScope(file);
 }
 

@@ -42,29 +42,22 @@ void DropSignals(CDIniFile& settings)
     }
 }
 
-// The step from its low to its high value fills most of the plot, with a margin
-// above and below so the overshoot shows.
+// The step from its low to its high value with half its height above and below:
+// a loop being tuned can overshoot by a third and more, and undershoot on return.
 void SetStepScale(CDIniFile& settings, double low, double high, double scale)
 {
     double a = low * scale;
     double b = high * scale;
     if (a > b)
         std::swap(a, b);
-    const double margin = b > a ? (b - a) * 0.2 : std::max(1.0, std::fabs(a) * 0.2);
+    const double margin = b > a ? (b - a) * 0.5 : std::max(1.0, std::fabs(a) * 0.5);
     settings.SetDouble("Scope.ScaleMinY", a - margin);
     settings.SetDouble("Scope.ScaleMaxY", b + margin);
 }
 
-}  // namespace
-
-bool CServoScopeSettings::WriteIfMissing(const CString& path, const CString& generalSettings, int drive, int driveModeFlags,
-                                         double stepLow, double stepHigh)
+// A new file: the general look with the loop's signals in place of its own.
+void SetLoopSignals(CDIniFile& settings, int drive, const std::vector<Signal>& signals)
 {
-    if (CFile::Exists(path))
-        return true;
-    CDIniFile settings;
-    if (!generalSettings.IsEmpty() && CFile::Exists(generalSettings))
-        settings.LoadFile(generalSettings);
     // Each line keeps the general look's colour and width, each its own; only what it shows is the step's.
     CScopeTraceDataArray traces;
     traces.Load(settings);
@@ -75,8 +68,6 @@ bool CServoScopeSettings::WriteIfMissing(const CString& path, const CString& gen
     DropSignals(settings);
     CScopeSourceDataList sources;
     int trace = 0;
-    const std::vector<Signal> signals = SignalsOfLoop(driveModeFlags);
-    SetStepScale(settings, stepLow, stepHigh, signals.front().scale);
     for (const Signal& signal : signals) {
         CScopeSourceData* source = sources.AddNew();
         source->AmpAddr = drive;
@@ -94,5 +85,33 @@ bool CServoScopeSettings::WriteIfMissing(const CString& path, const CString& gen
     }
     traces.Save(settings);
     sources.Save(settings);
+}
+
+}  // namespace
+
+double CServoScopeSettings::TestSeconds(const TuningStepSettings& test)
+{
+    const double period = (test.Duration + test.Dwell) * (test.Direction == 0 ? 2 : 1);
+    return test.TestMode == 1 ? period * std::max(1, test.StepsPerTest) : period;
+}
+
+bool CServoScopeSettings::WriteForStep(const CString& path, const CString& generalSettings, int drive,
+                                       int driveModeFlags, double stepLow, double stepHigh,
+                                       const TuningStepSettings& test)
+{
+    const std::vector<Signal> signals = SignalsOfLoop(driveModeFlags);
+    CDIniFile settings;
+    if (CFile::Exists(path)) {
+        if (!settings.LoadFile(path))
+            return false;  // a file that cannot be read is not overwritten
+    } else {
+        if (!generalSettings.IsEmpty() && CFile::Exists(generalSettings))
+            settings.LoadFile(generalSettings);
+        SetLoopSignals(settings, drive, signals);
+    }
+    SetStepScale(settings, stepLow, stepHigh, signals.front().scale);
+    const double seconds = TestSeconds(test);
+    if (seconds > 0)
+        settings.SetDouble("Scope.SweepRange", seconds);
     return settings.SaveFile(path) != FALSE;
 }

@@ -1,16 +1,20 @@
-// CServoScopeSettings: the oscilloscope settings a step test opens with when
-// its drive has none yet: the general scope's look, showing the command and the
-// response of the loop being tuned on a y scale the step fills.
+// CServoScopeSettings: the oscilloscope settings a step test opens with: the
+// general scope's look, showing the command and the response of the loop being
+// tuned, on a y scale and a sweep that hold the whole test.
 #pragma once
 
 #include "platform/core/String.h"
 
+struct TuningStepSettings;
+
 class CServoScopeSettings {
 public:
-    // Writes `path` when it does not exist, from `generalSettings` (when it exists)
-    // with the signals of the loop the drive-mode flags select, on `drive`, and a
-    // y scale around the lowest and highest value the step commands.
-    // False when the file is missing and could not be written.
-    static bool WriteIfMissing(const CString& path, const CString& generalSettings, int drive, int driveModeFlags,
-                               double stepLow, double stepHigh);
+    // Makes `path` show the step from `stepLow` to `stepHigh` that `test` repeats:
+    // a missing file is made from `generalSettings` (when it exists) with the
+    // signals of the loop the drive-mode flags select, on `drive`; an existing
+    // one keeps all but its y scale and sweep. False when it could not be written.
+    static bool WriteForStep(const CString& path, const CString& generalSettings, int drive, int driveModeFlags,
+                             double stepLow, double stepHigh, const TuningStepSettings& test);
+    // Seconds one test runs: a sample test all its steps, a continuous one a period.
+    static double TestSeconds(const TuningStepSettings& test);
 };

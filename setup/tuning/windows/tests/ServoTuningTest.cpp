@@ -390,46 +390,67 @@ TEST_F(ServoTuningTest, TheFirstScopeOfADriveShowsTheStepsSignals)
     EXPECT_EQ(shown, (std::vector<CString>{"CMD_SVS", "CMD_SVC"}));
     // Command and response told apart: the general look's colour where it has one, else the line's own.
     EXPECT_EQ(colours, (std::vector<DWORD>{CScopeTraceDataArray::DefaultColor(0), 255}));
-    double sweep = 0;
-    EXPECT_TRUE(settings.GetDouble("Scope.SweepRange", sweep) && sweep == 7);
 
-    // The engineer's own choice stays.
-    scope.m_folder.Write(("ServoScope_" + window->GetDriveName() + ".dat").GetString(), "Scope.SweepRange=3\n");
+    // The engineer's own signals and look stay; only the scales follow the step.
+    scope.m_folder.Write(("ServoScope_" + window->GetDriveName() + ".dat").GetString(),
+                         "Scope.SweepRange=3\nScope.Trace1.Color=255\n");
     kvtest::Click(window->GetDlgItem(IDC_ST_SCOPE));
     CServoScopeHost::Install(nullptr);
     CDIniFile kept;
     ASSERT_TRUE(kept.LoadFile(scope.m_opened.back()));
-    EXPECT_EQ(kept.GetCount(), 1);
+    CString colour;
+    EXPECT_TRUE(kept.GetString("Scope.Trace1.Color", colour) && colour == "255");
+    EXPECT_EQ(kept.GetCount(), 4) << "the sweep and the y scale besides";
 }
 
-// A position step of 200 counts: the scope shows what the step commands and what
-// the axis did, on a y scale the step fills without a click.
+// Position steps as a tuner sets them one after the other: the scope shows what
+// the step commands and what the axis did, the whole test at once: the response
+// overshooting by a third and undershooting on return, from the test's start
+// to its end.
 TEST_F(ServoTuningTest, APositionStepsScopeShowsCommandAndResponseOnTheStepsScale)
 {
     CQvxGuiSetupServoTuningDlg* window = nullptr;
     OpenEnabledInPositionModeAt(0, window);
-    TuningStepSettings settings;
-    settings.TestMode = 1;
-    SetPositionStep(window, 0, 200, settings);
+    struct Case {
+        double base, target, duration, dwell;
+        int steps, direction;
+        double seconds, low, high;  // what the test spans, with a 35 % overshoot
+    };
+    const Case cases[] = {
+        {0, 2000, 0.5, 0.1, 2, 1, 1.2, -700, 2700},
+        {0, 200, 0.3, 0.2, 1, 0, 1.0, -270, 270},
+        {1000, 100, 0.5, 0.5, 3, -1, 3.0, 865, 1035},
+    };
     ScopeStandIn scope;
     CServoScopeHost::Install(&scope);
-    kvtest::Click(window->GetDlgItem(IDC_ST_SCOPE));
-    CServoScopeHost::Install(nullptr);
-    ASSERT_EQ(scope.m_opened.size(), 1u);
-    CDIniFile opened;
-    ASSERT_TRUE(opened.LoadFile(scope.m_opened[0]));
-    std::vector<CString> shown;
-    for (const ShownSignal& signal : ShownSignals(opened)) {
-        shown.push_back(signal.source.Command);
-        EXPECT_EQ(signal.source.Scale, 1.0) << "counts as the step gives them";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        TuningStepSettings settings;
+        settings.TestMode = 1;
+        settings.Duration = c.duration;
+        settings.Dwell = c.dwell;
+        settings.StepsPerTest = c.steps;
+        settings.Direction = c.direction;
+        SetPositionStep(window, c.base, c.target, settings);
+        kvtest::Click(window->GetDlgItem(IDC_ST_SCOPE));
+        CDIniFile opened;
+        ASSERT_TRUE(opened.LoadFile(scope.m_opened.back()));
+        std::vector<CString> shown;
+        for (const ShownSignal& signal : ShownSignals(opened)) {
+            shown.push_back(signal.source.Command);
+            EXPECT_EQ(signal.source.Scale, 1.0) << "counts as the step gives them";
+        }
+        EXPECT_EQ(shown, (std::vector<CString>{"CMD_PSC", "CMD_PSF"})) << "the command written and the axis's answer";
+        double low = 0, high = 0, sweep = 0;
+        ASSERT_TRUE(opened.GetDouble("Scope.ScaleMinY", low));
+        ASSERT_TRUE(opened.GetDouble("Scope.ScaleMaxY", high));
+        ASSERT_TRUE(opened.GetDouble("Scope.SweepRange", sweep));
+        EXPECT_LE(low, c.low);
+        EXPECT_GE(high, c.high);
+        EXPECT_LT(high - low, (c.high - c.low) * 1.5) << "the step still fills the plot";
+        EXPECT_NEAR(sweep, c.seconds, 1e-9);
     }
-    EXPECT_EQ(shown, (std::vector<CString>{"CMD_PSC", "CMD_PSF"})) << "the command written and the axis's answer";
-    double low = 0, high = 0;
-    ASSERT_TRUE(opened.GetDouble("Scope.ScaleMinY", low));
-    ASSERT_TRUE(opened.GetDouble("Scope.ScaleMaxY", high));
-    EXPECT_LE(low, 0);
-    EXPECT_GE(high, 200);
-    EXPECT_GE(200 / (high - low), 0.5) << "the step fills most of the plot: " << low << " to " << high;
+    CServoScopeHost::Install(nullptr);
 }
 
 TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection)
