@@ -351,14 +351,7 @@ void CDataPointBufferedFileArray::FileThreadLoop()
         m_threadState = 1;
     }
     for (;;) {
-        {
-            CSingleLock lock(&m_threadLock, TRUE);
-            if (m_holdThread) {
-                lock.Unlock();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-        }
+        WaitWhileHeld();
         CBufferOpQueue::Item item;
         if (!m_ops.Take(item, 10)) {
             CSingleLock lock(&m_threadLock, TRUE);
@@ -366,6 +359,7 @@ void CDataPointBufferedFileArray::FileThreadLoop()
                 break;
             continue;
         }
+        WaitWhileHeld();
         switch (item.m_op) {
         case CBufferOpQueue::kWriteAndSwap: DoWriteAndSwap(); break;
         case CBufferOpQueue::kPrefetchNext: DoPrefetchNext(); break;
@@ -382,6 +376,18 @@ void CDataPointBufferedFileArray::FileThreadLoop()
     }
     CSingleLock lock(&m_threadLock, TRUE);
     m_threadState = 3;
+}
+
+void CDataPointBufferedFileArray::WaitWhileHeld()
+{
+    for (;;) {
+        {
+            CSingleLock lock(&m_threadLock, TRUE);
+            if (!m_holdThread)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void CDataPointBufferedFileArray::HoldFileThread(bool hold)

@@ -63,6 +63,8 @@ public:
 private:
     static UINT FileThreadProc(LPVOID param);
     void FileThreadLoop();
+    // While a test holds the thread: also an operation taken before the hold waits.
+    void WaitWhileHeld();
     bool StartFileThread();
     void StopFileThread();
     void DoWriteAndSwap();
