@@ -841,7 +841,7 @@ double CQvxScopeDlg::TZCB_GetPlotTime()
         }
         m_displayClock.Restart(edge);
         m_displayClock.Pause();
-        m_pauseEdge = edge;
+        m_pauseEdge = m_heldEdge = edge;
         m_pauseRequest = 2;
         return edge - 0.001;
     }
@@ -945,7 +945,7 @@ void CQvxScopeDlg::UpdateButtonTexts()
     SetItemText(IDC_SCOPE_LOCK_AUTO_SCALE, m_autoScaleLocked ? "Unlock Auto Scale" : "Lock Auto Scale");
     GetDlgItem(IDC_SCOPE_MONITOR)->EnableWindow(mode != kMonitoring || m_pauseRequest != 0);
     GetDlgItem(IDC_SCOPE_EXPORT_CSV)->EnableWindow(TRUE);
-    m_slider.EnableWindow(mode >= kRecording);
+    m_slider.EnableWindow(mode >= kRecording || IsMonitoringPaused());
     for (int id : {IDC_SCOPE_TIME_SPIN, IDC_SCOPE_TIME_SET, IDC_SCOPE_Y_SPIN, IDC_SCOPE_Y_SET})
         GetDlgItem(id)->EnableWindow(!m_autoScaleLocked || id == IDC_SCOPE_TIME_SPIN || id == IDC_SCOPE_TIME_SET);
 }
@@ -982,12 +982,52 @@ HBRUSH CQvxScopeDlg::OnCtlColor(CDC* dc, CWnd* child, UINT type)
     return brush;
 }
 
+bool CQvxScopeDlg::IsMonitoringPaused() const { return ScopeMode() == kMonitoring && m_pauseRequest == 2; }
+
+bool CQvxScopeDlg::HeldTimeSpan(double& first, double& last)
+{
+    bool any = false;
+    CSingleLock lock(&m_traces.m_lock, TRUE);
+    for (int i = 0; i < m_traces.GetSize(); ++i) {
+        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        if (!m_traces[i].Enabled || !GetTraceMinMax(i, xMin, xMax, yMin, yMax))
+            continue;
+        first = any ? std::min(first, xMin) : xMin;
+        last = any ? std::max(last, xMax) : xMax;
+        any = true;
+    }
+    // Samples that came after the pause were never on the screen.
+    last = std::min(last, m_heldEdge - (m_nDisplayDelayMs / 1000.0 - m_dTimeOffset));
+    return any && last > first;
+}
+
+// The plot time runs the display's delay behind the samples' time; the plot
+// shows what came before it, so it stands just past the sample.
+void CQvxScopeDlg::FreezeAt(double sampleTime)
+{
+    const double edge = std::min(sampleTime + m_nDisplayDelayMs / 1000.0 - m_dTimeOffset + 0.001, m_heldEdge);
+    {
+        CSingleLock lock(&m_scopeLock, TRUE);
+        m_pauseEdge = edge;
+        m_displayClock.Restart(edge);
+        m_displayClock.Pause();
+    }
+    Invalidate(FALSE);
+}
+
 void CQvxScopeDlg::UpdateSlider()
 {
     if (m_slider.IsDragging() || !m_slider.GetSafeHwnd())
         return;
     const int mode = ScopeMode();
     double start = 0, end = 0;
+    if (IsMonitoringPaused()) {
+        if (!HeldTimeSpan(start, end))
+            return;
+        const double shown = m_pauseEdge - (m_nDisplayDelayMs / 1000.0 - m_dTimeOffset);
+        m_slider.SetPos(static_cast<int>(std::clamp((shown - start) / (end - start), 0.0, 1.0) * m_slider.GetRangeMax()));
+        return;
+    }
     if (mode == kRecording)
         end = m_recordingClock.GetElapsedSeconds();
     else if (mode == kPlayback)
@@ -1005,6 +1045,11 @@ void CQvxScopeDlg::OnHScroll(UINT code, UINT, CWnd* bar)
         return;
     const int mode = ScopeMode();
     double start = 0, end = 0;
+    if (IsMonitoringPaused()) {
+        if (HeldTimeSpan(start, end))
+            FreezeAt(start + m_slider.GetPos() * (end - start) / std::max(1, m_slider.GetRangeMax()));
+        return;
+    }
     if (mode == kRecording)
         end = m_recordingClock.GetElapsedSeconds();
     else if (mode == kPlayback)

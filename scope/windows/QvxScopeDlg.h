@@ -163,6 +163,11 @@ private:
     void UpdateButtonTexts();
     void UpdateStatusTexts();
     void UpdateSlider();
+    // Paused monitoring: the slider moves the frozen plot time through the
+    // samples the traces still hold, from the oldest to the newest.
+    bool IsMonitoringPaused() const;
+    bool HeldTimeSpan(double& first, double& last);
+    void FreezeAt(double sampleTime);
     void SetItemText(int id, const CString& text);
     struct PlotKeyEntry {
         COLORREF colour;
@@ -193,6 +198,7 @@ private:
     int m_pauseRequest = 0;
     // The display time a pause freezes at: the right edge of the sweep it waits for.
     double m_pauseEdge = 0.0;
+    double m_heldEdge = 0.0;  // where the pause froze the plot: the slider moves no later
     double SweepEdge(double displayTime) const;
     int m_autoScaleLocked = 0;
     int m_relayoutScales = 1;

@@ -247,6 +247,51 @@ TEST_F(ScopeWindowTest, PauseAfterSeveralSweepsKeepsTheTracesOnTheScreen)
     EXPECT_GT(ink, area.Width() / 2) << "the paused sweep shows its trace";
 }
 
+// Paused after several sweeps, the slider moves through what the traces still
+// hold: back to an earlier sweep with its trace, and forward to the one frozen,
+// not past it.
+TEST_F(ScopeWindowTest, APausedMonitorsSliderMovesThroughTheHeldSweeps)
+{
+    EnableDrive1();
+    Assign(0, 1, "PSF");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    kvtest::OnNextModal([](CWnd* dialog) {
+        dialog->SetDlgItemText(IDC_PLOT_TIME_RANGE, "1");
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+    });
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_TIME_SET));
+    EXPECT_FALSE(m_scope.GetSlider().IsWindowEnabled()) << "monitoring, nothing to move through";
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_displayClock.GetElapsedSeconds() > 2.5; }, 10000));
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.GetPauseRequest() == 2; }, 5000));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.GetSlider().IsWindowEnabled() != 0; }, 5000));
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_AUTO_SCALE));
+    const auto shownSweep = [&] {
+        m_scope.RedrawWindow();
+        AfxPumpMessages();
+        return m_scope.m_dXRangeStart;
+    };
+    const auto ink = [&] {
+        CBitmap image;
+        Render(m_scope, image);
+        const CRect area = m_scope.m_pPlotArea->m_plotRect;
+        int count = 0;
+        for (int x = area.left; x < area.right; ++x)
+            for (int y = area.top; y < area.bottom; ++y)
+                count += Near(image.GetPixel(x, y), m_scope.m_traces[0].Color, 30);
+        return count;
+    };
+    const double frozen = shownSweep();
+    ASSERT_GE(frozen, 2.0);
+    kvtest::DragSlider(m_scope.GetSlider(), m_scope.GetSlider().GetRangeMax() / 2);
+    EXPECT_LT(shownSweep(), frozen) << "an earlier sweep";
+    EXPECT_GT(ink(), m_scope.m_pPlotArea->m_plotRect.Width() / 2) << "with its trace";
+    EXPECT_EQ(m_scope.GetPauseRequest(), 2) << "still paused";
+    kvtest::DragSlider(m_scope.GetSlider(), m_scope.GetSlider().GetRangeMax());
+    EXPECT_DOUBLE_EQ(shownSweep(), frozen);
+    EXPECT_GT(ink(), m_scope.m_pPlotArea->m_plotRect.Width() / 2);
+}
+
 // The plot wears the oscilloscope's look: grey scale bands, the Y band 60 pixels
 // wide with its numbers written across it, not up it.
 TEST_F(ScopeWindowTest, TheYScaleReadsAcrossAWideGreyBand)
