@@ -890,6 +890,65 @@ TEST_F(DemoDriveWindowsTest, ABusVoltageAboveItsLimitIsHeldToItBeforeSending)
         << Text(window, IDC_MP_BUS_DRIVE).GetString();
 }
 
+// The Tavro's position step 0 -> 2000 as a sample test of 1.2 s: the scope the
+// tuning window opens shows the whole test: a sweep of its length, and the
+// command and the response, overshoot and undershoot included, on its y scale.
+TEST_F(DemoDriveWindowsTest, TheStepTestsScopeShowsTheTestWhole)
+{
+    CGuiUpdateItem* item = Open({kTavro, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    auto* tuning = dynamic_cast<CQvxGuiSetupServoTuningDlg*>(item);
+    ASSERT_NE(tuning, nullptr);
+    ASSERT_TRUE(Wait([&] { return tuning->GetModeWord() & 4; }, 30000)) << "position mode";
+    SettledTexts(item);
+    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_SETUP_PARAMS)->IsWindowEnabled(); }));
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_SETUP_PARAMS));
+    CWnd* generator = nullptr;
+    ASSERT_TRUE(Wait([&] { return (generator = tuning->GetFunctionGenDialog()) && generator->IsWindowVisible(); }));
+    kvtest::Click(generator->GetDlgItem(IDC_TFG_SAMPLE));
+    kvtest::Click(generator->GetDlgItem(IDC_TFG_FORWARD));
+    TypeOver(generator->GetDlgItem(IDC_TFG_BASE), "0");
+    TypeOver(generator->GetDlgItem(IDC_TFG_TARGET), "2000");
+    TypeOver(generator->GetDlgItem(IDC_TFG_STEPS), "1");
+    TypeOver(generator->GetDlgItem(IDC_TFG_DURATION), "0.6");
+    TypeOver(generator->GetDlgItem(IDC_TFG_DWELL), "0.6");
+    kvtest::Click(generator->GetDlgItem(IDOK));
+    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_START)->IsWindowEnabled(); }));
+
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_SCOPE));
+    CQvxScopeDlg* scope = Frame()->GetOscilloscope();
+    ASSERT_TRUE(scope && scope->IsWindowVisible());
+    EXPECT_NEAR(scope->m_dXMax - scope->m_dXMin, 1.2, 1e-6) << "the sweep is the test";
+
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
+    ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() != 0; }));
+    Messages();
+    AfxQueueScriptedAnswer(IDYES);
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_START));
+    ASSERT_TRUE(tuning->IsTestRunning()) << Joined(Messages());
+    ASSERT_TRUE(Wait([&] { return !tuning->IsTestRunning(); }, 30000));
+    // The response settles once the command is back at its base.
+    std::vector<double> lows(2), highs(2);
+    ASSERT_TRUE(Wait([&] {
+        for (int trace = 0; trace < 2; ++trace) {
+            double x0 = 0, x1 = 0;
+            if (!scope->GetTraceMinMax(trace, x0, x1, lows[trace], highs[trace]))
+                return false;
+        }
+        return highs[1] > 2400 && lows[1] < -400;
+    }, 10000)) << "the response overshoots and undershoots: " << lows[1] << " to " << highs[1];
+    Screenshot(scope, "demo-2-step-test-scope");
+    for (int trace = 0; trace < 2; ++trace) {
+        EXPECT_GE(lows[trace], scope->m_dYMin) << trace;
+        EXPECT_LE(highs[trace], scope->m_dYMax) << trace;
+    }
+    EXPECT_LT(scope->m_dYMax - scope->m_dYMin, 2000 * 2.5) << "the step still fills the plot";
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
+    ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() == 0; }));
+    Messages();
+}
+
 // A careful engineer reads both questions before answering: the sample test
 // then runs all its steps, counted down from the first.
 TEST_F(DemoDriveWindowsTest, AStepTestWhoseQuestionsAreAnsweredLateRunsItsSteps)
