@@ -1,4 +1,4 @@
-// The oscilloscope in the gallery: live sines of the demo drive, the same in
+// The oscilloscope in the gallery: the demo drive live as it moves, the same in
 // the white print scheme, its settings sheet with the Channels page, and the
 // dialogs of the plot's time span and axis range.
 #include <gtest/gtest.h>
@@ -42,15 +42,19 @@ private:
 }  // namespace
 
 namespace {
-// The scope live on the demo Kreln drive: velocity, position and current sines in one
-// view, handed to `use` once the first trace has swung.
+// The scope live on the demo Kreln drive: velocity, position and current of a move
+// in one view, handed to `use` once the first trace has run three seconds.
 void WithLiveScope(const std::function<void(CQvxScopeDlg&)>& use)
 {
     DemoEngine engine;
     engine.Open();
     LoadDemoLibraryDrives();
     CDistMngrResponseReceiver enabler;
+    // The demo drive holds still until commanded: in velocity mode it speeds up, then stops.
+    constexpr WORD command = 3;  // the step command
+    enabler.SendCommand(1, static_cast<WORD>(MnemonicToCode("MOD")), 2);
     enabler.SendCommand(1, static_cast<WORD>(MnemonicToCode("EN")), 1);
+    enabler.SendCommand(1, command, 6000);
     GalleryScopeServices services(engine.m_app);
     {
         CQvxScopeDlg scope(&services);
@@ -72,7 +76,14 @@ void WithLiveScope(const std::function<void(CQvxScopeDlg&)>& use)
         EXPECT_EQ(scope.ShowScope(TRUE, ""), 1);
         scope.SetYRange(-120000, 120000);
         double a, b, c, d;
-        EXPECT_TRUE(AfxPumpMessagesUntil([&] { return scope.GetTraceMinMax(0, a, b, c, d) && b > 3.0; }, 15000));
+        bool stopped = false;
+        EXPECT_TRUE(AfxPumpMessagesUntil([&] {
+            if (!scope.GetTraceMinMax(0, a, b, c, d))
+                return false;
+            if (b > 1.5 && !stopped)
+                stopped = enabler.SendCommand(1, command, 0) > 0;
+            return b > 3.0;
+        }, 15000));
         use(scope);
         scope.StopMonitoring();
         scope.DestroyWindow();
