@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "DialogPicture.h"
+#include "HelpContext.h"
 #include "MsgBox.h"
 #include "WndImpl.h"
 
@@ -87,6 +88,7 @@ CString CFileDialog::TranslateFilter(const char* filter)
 namespace {
 CString g_lastFolder;     // GUI thread only
 CString g_lastTitle;      // GUI thread only
+SHORT g_lastHelpContext = -1;  // GUI thread only
 CString g_defaultFolder;  // GUI thread only
 }
 
@@ -94,6 +96,7 @@ void AfxSetFileDialogFolder(const char* folder) { g_defaultFolder = folder ? fol
 
 CString kvtest::LastFileDialogFolder() { return g_lastFolder; }
 CString kvtest::LastFileDialogTitle() { return g_lastTitle; }
+SHORT kvtest::LastFileDialogHelpContext() { return g_lastHelpContext; }
 
 INT_PTR CFileDialog::DoModal()
 {
@@ -103,6 +106,7 @@ INT_PTR CFileDialog::DoModal()
         m_ofn.lpstrInitialDir = g_defaultFolder;
     g_lastFolder = slash >= 0 ? m_path.Left(slash + 1) : CString(m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "");
     g_lastTitle = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
+    g_lastHelpContext = AfxGetHelpContextOverride();
     INT_PTR scripted = IDCANCEL;
     if (kvui::AnswerFromScript(m_path, scripted))
         return scripted;

@@ -57,4 +57,6 @@ void QueueFileDialogAnswer(const char* path);
 CString LastFileDialogFolder();
 // The title the last file dialog showed (empty: none given).
 CString LastFileDialogTitle();
+// The help-context override that held while the last file dialog was open.
+SHORT LastFileDialogHelpContext();
 }  // namespace kvtest

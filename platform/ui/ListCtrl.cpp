@@ -256,6 +256,8 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
     }
     if ((mask & LVIS_STATEIMAGEMASK) && HasCheckBoxes(this))
         model->SetChecked(item, ((state & LVIS_STATEIMAGEMASK) >> 12) == 2);
+    if (mask & LVIS_DROPHILITED)
+        model->SetDropMarked(item, (state & LVIS_DROPHILITED) != 0);
     return TRUE;
 }
 
@@ -270,6 +272,7 @@ UINT CListCtrl::GetItemState(int item, UINT mask) const
     UINT state = 0;
     if ((mask & LVIS_SELECTED) && selection->isSelected(row)) state |= LVIS_SELECTED;
     if ((mask & LVIS_FOCUSED) && row.isValid() && selection->currentIndex().row() == item) state |= LVIS_FOCUSED;
+    if ((mask & LVIS_DROPHILITED) && model->DropMarked(item)) state |= LVIS_DROPHILITED;
     if (HasCheckBoxes(this))
         state |= INDEXTOSTATEIMAGEMASK(model->Checked(item) ? 2 : 1);
     return state & mask;
@@ -455,6 +458,7 @@ void WireListView(CWndImpl* impl, QTreeView* tree)
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     WireListScrollBars(impl, tree);
     WireListFocus(tree);
+    WireListDragStart(impl, tree);
     auto sendState = [impl](int row, UINT newState, UINT oldState) {
         NMLISTVIEW note{};
         note.hdr.code = LVN_ITEMCHANGED;
@@ -517,6 +521,22 @@ void WireListView(CWndImpl* impl, QTreeView* tree)
     });
 }
 
+namespace {
+// A frame in the selection's colour around the row, apart from the selection itself so that a
+// drop on a selected row still shows where it lands.
+void PaintDropMark(QPainter* painter, const QStyleOptionViewItem& option, bool firstColumn, bool lastColumn)
+{
+    const QRect r = option.rect;
+    const QColor ink = option.palette.color(QPalette::Active, QPalette::Highlight);
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), ink);
+    painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), ink);
+    if (firstColumn)
+        painter->fillRect(QRect(r.left(), r.top(), 2, r.height()), ink);
+    if (lastColumn)
+        painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), ink);
+}
+}  // namespace
+
 QSize KvCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -575,6 +595,8 @@ void KvCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         painter->restore();
     }
+    if (const KvListModel* model = KvListModel::Of(tree); model && model->HasRow(index.row()) && model->DropMarked(index.row()))
+        PaintDropMark(painter, option, index.column() == 0, index.column() == model->ColumnCount() - 1);
     if (postPaint && impl) {
         // The parent draws over the finished cell, on the same surface.
         CDC dc;

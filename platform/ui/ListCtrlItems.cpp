@@ -1,5 +1,8 @@
 // CListCtrl's items with images and item data, and its columns' formats.
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -56,9 +59,94 @@ private:
     QTreeView* m_tree;
     bool m_focusing = false;
 };
+
+// A report list starts no selection sweep: moving the pressed mouse from a row past the drag
+// distance tells the parent once, and the parent decides whether rows are dragged.
+class RowDragStart : public QObject {
+public:
+    RowDragStart(CWndImpl* impl, QTreeView* tree) : QObject(tree), m_impl(impl), m_tree(tree)
+    {
+        tree->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QModelIndex at = m_tree->indexAt(mouse->position().toPoint());
+            m_pressRow = mouse->button() == Qt::LeftButton && at.isValid() ? at.row() : -1;
+            m_pressAt = mouse->position().toPoint();
+            m_told = false;
+            m_deferred = KeepsSelection(*mouse, at);
+            if (!m_deferred)
+                return false;
+            m_tree->setFocus(Qt::MouseFocusReason);
+            m_tree->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (m_pressRow < 0 || !(mouse->buttons() & Qt::LeftButton))
+                return false;
+            const QPoint at = mouse->position().toPoint();
+            if (!m_told && (at - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+                m_told = true;
+                TellDragStart(at);
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const int row = m_pressRow;
+            m_pressRow = -1;
+            if (!m_deferred)
+                return false;
+            m_deferred = false;
+            // Released without a drag: the click selects its row alone, as it would have on the press.
+            const QModelIndex at = m_tree->model()->index(row, 0);
+            m_tree->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            emit m_tree->clicked(at);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A plain press on one row of a several-row selection leaves the selection as it is until the
+    // button comes up without a drag, so that all of the rows can be dragged.
+    bool KeepsSelection(const QMouseEvent& mouse, const QModelIndex& at) const
+    {
+        return m_pressRow >= 0 && mouse.modifiers() == Qt::NoModifier &&
+               m_tree->selectionMode() == QAbstractItemView::ExtendedSelection &&
+               m_tree->selectionModel()->isSelected(at) && m_tree->selectionModel()->selectedRows().size() > 1;
+    }
+
+    void TellDragStart(QPoint inViewport)
+    {
+        const QPoint inList = m_tree->viewport()->mapTo(m_tree, inViewport);
+        NMLISTVIEW note{};
+        note.hdr.code = LVN_BEGINDRAG;
+        note.iItem = m_pressRow;
+        note.ptAction = POINT{inList.x(), inList.y()};
+        if (const KvListModel* model = KvListModel::Of(m_tree); model && model->HasRow(m_pressRow))
+            note.lParam = static_cast<LPARAM>(model->ItemData(m_pressRow));
+        if (m_impl)
+            m_impl->NotifyParent(note.hdr);
+    }
+
+    QPointer<CWndImpl> m_impl;
+    QTreeView* m_tree;
+    int m_pressRow = -1;
+    QPoint m_pressAt;
+    bool m_told = false;
+    bool m_deferred = false;
+};
 }  // namespace
 
 void WireListFocus(QTreeView* tree) { new FocusWithoutCurrentRow(tree); }
+
+void WireListDragStart(CWndImpl* impl, QTreeView* tree) { new RowDragStart(impl, tree); }
 
 int ListLabelIndent(QTreeView* tree, int row, int column)
 {

@@ -11,6 +11,8 @@ namespace kvui {
 bool OnListCheckBox(QTreeView* tree, int row, QPoint inViewport);
 void WireListScrollBars(CWndImpl* impl, QTreeView* tree);
 void WireListFocus(QTreeView* tree);
+// A left-button drag that starts on a row tells the parent LVN_BEGINDRAG instead of sweeping a selection.
+void WireListDragStart(CWndImpl* impl, QTreeView* tree);
 // How far a cell's text starts from the cell's left edge.
 int ListLabelIndent(QTreeView* tree, int row, int column);
 }  // namespace kvui

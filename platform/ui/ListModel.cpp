@@ -135,6 +135,15 @@ void KvListModel::Reorder(const std::vector<int>& order)
     emit layoutChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
 }
 
+void KvListModel::SetDropMarked(int row, bool marked)
+{
+    Row& entry = m_rows[static_cast<size_t>(row)];
+    if (entry.dropMark == marked)
+        return;
+    entry.dropMark = marked;
+    emit dataChanged(createIndex(row, 0), createIndex(row, std::max(0, ColumnCount() - 1)));
+}
+
 void KvListModel::SetText(int row, int column, const char* text)
 {
     CString& cell = m_rows[static_cast<size_t>(row)].texts[static_cast<size_t>(column)];

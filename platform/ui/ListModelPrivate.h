@@ -61,6 +61,9 @@ public:
     // Changes a row's box and tells checkChanged when its state changed.
     void SetChecked(int row, bool checked);
     std::function<void(int row, bool checked)> checkChanged;
+    // The mark of a row that something dragged would be dropped on (LVIS_DROPHILITED).
+    bool DropMarked(int row) const { return m_rows[static_cast<size_t>(row)].dropMark; }
+    void SetDropMarked(int row, bool marked);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -84,6 +87,7 @@ private:
         std::unique_ptr<std::vector<CellImage>> images;  // only for rows given an image
         DWORD_PTR data = 0;
         signed char check = kNoCheckBox;
+        bool dropMark = false;
     };
     struct Column {
         QString heading;

@@ -138,6 +138,8 @@ constexpr UINT LVN_DELETEALLITEMS = static_cast<UINT>(-104);
 constexpr UINT LVN_BEGINLABELEDIT = static_cast<UINT>(-105);
 constexpr UINT LVN_ENDLABELEDIT = static_cast<UINT>(-106);
 constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
+// The user pressed the left button on a row and moved the mouse past the drag distance.
+constexpr UINT LVN_BEGINDRAG = static_cast<UINT>(-109);
 constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
 // A list's column changed its width (by the user's drag or by the program).
 constexpr UINT HDN_ITEMCHANGED = static_cast<UINT>(-301);

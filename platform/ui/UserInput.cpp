@@ -55,11 +55,17 @@ void SendMouse(CWnd* wnd, QEvent::Type type, CPoint point, Qt::MouseButton butto
     QWidget* target = w->childAt(local);
     if (!target || CWndImpl::Of(target))
         target = w;
-    const QPoint at = target->mapFrom(w, local);
+    // A window holding the mouse capture gets the moves and the release, wherever the mouse is.
+    QWidget* grabber = QWidget::mouseGrabber();
+    if (grabber && type != QEvent::MouseButtonPress)
+        target = grabber;
+    const QPoint at = target->mapFromGlobal(w->mapToGlobal(local));
     if (type == QEvent::MouseButtonPress)
         GiveFocusAsAClickWould(target);
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    // A move changes no button; it only carries those held.
+    const Qt::MouseButton changed = type == QEvent::MouseMove ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), changed, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -139,6 +145,10 @@ void ClickAt(CWnd* wnd, CPoint point)
 
 void MouseDown(CWnd* wnd, CPoint point) { SendMouse(wnd, QEvent::MouseButtonPress, point, Qt::LeftButton); }
 void MouseUp(CWnd* wnd, CPoint point) { SendMouse(wnd, QEvent::MouseButtonRelease, point, Qt::LeftButton); }
+void MouseMove(CWnd* wnd, CPoint point, bool leftHeld)
+{
+    SendMouse(wnd, QEvent::MouseMove, point, leftHeld ? Qt::LeftButton : Qt::NoButton);
+}
 
 void DoubleClick(CWnd* wnd, CPoint point)
 {

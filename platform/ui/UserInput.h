@@ -13,6 +13,8 @@ void Click(CWnd* wnd);
 void ClickAt(CWnd* wnd, CPoint point);
 void MouseDown(CWnd* wnd, CPoint point);
 void MouseUp(CWnd* wnd, CPoint point);
+// The mouse moved to a client point, the left button held or not.
+void MouseMove(CWnd* wnd, CPoint point, bool leftHeld);
 void DoubleClick(CWnd* wnd, CPoint point);
 void RightClick(CWnd* wnd, CPoint point);
 // A key press and release; `vk` is a virtual-key code (VK_RETURN, 'A' ...).

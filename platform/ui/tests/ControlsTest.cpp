@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "testing/UiPrinters.h"
+#include "testing/WindowPixels.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
@@ -71,7 +72,7 @@ protected:
             return TRUE;
         }
         Note note{WM_NOTIFY, static_cast<int>(header->idFrom), header->code};
-        if (header->code == LVN_ITEMCHANGED) {
+        if (header->code == LVN_ITEMCHANGED || header->code == LVN_BEGINDRAG) {
             auto* list = reinterpret_cast<NMLISTVIEW*>(lParam);
             note.item = list->iItem;
             note.newState = list->uNewState;
@@ -307,6 +308,63 @@ TEST(ControlsTest, ListViewCellColoursComeFromTheParent)
     EXPECT_EQ(image.GetPixel(cell.right - 3, cell.CenterPoint().y), RGB(255, 0, 0));
     ASSERT_TRUE(list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell));
     EXPECT_NE(image.GetPixel(cell.right - 3, cell.CenterPoint().y), RGB(255, 0, 0));
+}
+
+// Pressing a row and moving the mouse past the drag distance is a drag start the parent
+// hears once, with the pressed row; the rows between are not swept into the selection.
+TEST(ControlsTest, ListTellsADragStartFromAPressedRowAndShowsADropMark)
+{
+    CHostWnd host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 63));
+    list.InsertColumn(0, "A", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "B", LVCFMT_LEFT, 100);
+    for (const char* text : {"x", "y", "z"})
+        list.InsertItem(list.GetItemCount(), text);
+    CRect first, last;
+    ASSERT_TRUE(list.GetItemRect(0, &first, LVIR_BOUNDS));
+    ASSERT_TRUE(list.GetItemRect(2, &last, LVIR_BOUNDS));
+    auto dragStarts = [&] {
+        std::vector<int> rows;
+        for (const Note& n : host.notes)
+            if (n.code == LVN_BEGINDRAG)
+                rows.push_back(n.item);
+        return rows;
+    };
+    const CPoint press(40, first.CenterPoint().y);
+    kvtest::MouseDown(&list, press);
+    kvtest::MouseMove(&list, press + CPoint(1, 1), true);
+    EXPECT_TRUE(dragStarts().empty()) << "within the drag distance";
+    kvtest::MouseMove(&list, CPoint(40, last.CenterPoint().y), true);
+    kvtest::MouseMove(&list, CPoint(45, last.CenterPoint().y), true);
+    kvtest::MouseUp(&list, CPoint(45, last.CenterPoint().y));
+    EXPECT_EQ(std::vector<int>{0}, dragStarts());
+    EXPECT_EQ(1, list.GetSelectedCount());
+    EXPECT_FALSE(list.GetItemState(2, LVIS_SELECTED)) << "no sweep over the rows";
+
+    kvtest::MouseMove(&list, CPoint(40, first.CenterPoint().y), false);
+    EXPECT_EQ(std::vector<int>{0}, dragStarts()) << "a move without the button starts nothing";
+
+    // A press on one row of several selected keeps them for a drag; a click without one selects it alone.
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    kvtest::MouseDown(&list, press);
+    EXPECT_EQ(2, list.GetSelectedCount());
+    kvtest::MouseUp(&list, press);
+    EXPECT_EQ(1, list.GetSelectedCount());
+    EXPECT_TRUE(list.GetItemState(0, LVIS_SELECTED));
+
+    // The drop mark is a state of its own, drawn apart from the selection.
+    ASSERT_TRUE(list.SetItemState(1, LVIS_DROPHILITED, LVIS_DROPHILITED));
+    EXPECT_EQ(LVIS_DROPHILITED, list.GetItemState(1, LVIS_DROPHILITED | LVIS_SELECTED));
+    CRect marked, plain;
+    list.GetItemRect(1, &marked, LVIR_BOUNDS);
+    list.GetItemRect(2, &plain, LVIR_BOUNDS);
+    CBitmap image;
+    Render(list, image);
+    const int x = marked.left + 150;
+    EXPECT_FALSE(Near(image.GetPixel(x, marked.top), image.GetPixel(x, plain.top + 1), 40)) << "the mark's edge";
+    list.SetItemState(1, 0, LVIS_DROPHILITED);
+    EXPECT_EQ(0u, list.GetItemState(1, LVIS_DROPHILITED));
 }
 
 // A list whose cell colours changed is invalidated: its rows are drawn again,
