@@ -6,6 +6,7 @@
 #include "KorvaneApp.h"
 #include "MainFrame.h"
 #include "ScriptPlayerSettingsDlg.h"
+#include "controls/QvxFileDialog.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/WindowPlacement.h"
 #include "platform/core/MessageBox.h"
@@ -66,6 +67,7 @@ BEGIN_MESSAGE_MAP(CScriptPlayerDlg, CDialog)
     ON_WM_CONTEXTMENU()
     ON_NOTIFY(LVN_ITEMCHANGED, CScriptPlayerDlg::kList, &CScriptPlayerDlg::OnItemChanged)
     ON_NOTIFY(NM_DBLCLK, CScriptPlayerDlg::kList, &CScriptPlayerDlg::OnDoubleClick)
+    ON_NOTIFY(LVN_BEGINDRAG, CScriptPlayerDlg::kList, &CScriptPlayerDlg::OnBeginDrag)
     ON_BN_CLICKED(CScriptPlayerDlg::kBack, &CScriptPlayerDlg::OnBack)
     ON_BN_CLICKED(CScriptPlayerDlg::kNext, &CScriptPlayerDlg::OnNext)
     ON_BN_CLICKED(CScriptPlayerDlg::kSkip, &CScriptPlayerDlg::OnSkip)
@@ -360,8 +362,6 @@ void CScriptPlayerDlg::OnItemChanged(NMHDR* header, LRESULT* result)
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
     if (!m_trackSelection || change->iItem < 0 || !(change->uChanged & LVIF_STATE))
         return;
-    if (IsProgramMode())
-        ShowSelectionColours(change->iItem);
     if (!(change->uNewState & LVIS_SELECTED) || (change->uOldState & LVIS_SELECTED)) {
         UpdateControls(false);
         return;
@@ -381,6 +381,44 @@ void CScriptPlayerDlg::OnDoubleClick(NMHDR* header, LRESULT* result)
     const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
     if (IsProgramMode() && click->iItem >= 0)
         EditSection(click->iItem);
+}
+
+void CScriptPlayerDlg::OnBeginDrag(NMHDR* /*header*/, LRESULT* result)
+{
+    *result = 0;
+    if (!IsProgramMode() || m_list.GetSelectedCount() == 0)
+        return;
+    m_rowDrag = 1;
+    SetCapture();
+}
+
+int CScriptPlayerDlg::RowUnder(CPoint point)
+{
+    ClientToScreen(&point);
+    m_list.ScreenToClient(&point);
+    return m_list.HitTest(point);
+}
+
+void CScriptPlayerDlg::MarkDropRow(int row)
+{
+    if (row == m_dropRow)
+        return;
+    if (m_dropRow >= 0)
+        m_list.SetItemState(m_dropRow, 0, LVIS_DROPHILITED);
+    if (row >= 0)
+        m_list.SetItemState(row, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    m_dropRow = row;
+}
+
+void CScriptPlayerDlg::EndRowDrag(CPoint point)
+{
+    m_rowDrag = 0;
+    ReleaseCapture();
+    const int target = RowUnder(point);
+    MarkDropRow(-1);
+    if (target >= 0)
+        MoveSelectedRows(target);
+    UpdateControls(false);
 }
 
 // ---- stepping ----
@@ -562,15 +600,6 @@ void CScriptPlayerDlg::HighlightRow(int row, bool highlighted, bool resetAll)
     m_trackSelection = 1;
 }
 
-void CScriptPlayerDlg::ShowSelectionColours(int row)
-{
-    // The cells' own colours would hide the selection's: selected rows take the highlight pair.
-    if (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)
-        m_list.SetItemColors(row, m_settings.m_listTextHighlight, m_settings.m_listBgHighlight);
-    else
-        m_list.SetItemColors(row, m_settings.m_listText, m_settings.m_listBg);
-}
-
 void CScriptPlayerDlg::ShowSectionRow(CScriptSection* section, int row)
 {
     m_list.SetItemText(row, 0, section->m_title);
@@ -711,14 +740,14 @@ void CScriptPlayerDlg::MoveSelectedRows(int target)
     // Each row's section and check travel with it; moved rows keep their list order.
     std::vector<Row> moved;
     std::vector<Row> rest;
-    int insertAt = 0;
     for (int row = 0; row < count; ++row) {
         const bool selected = (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
         const Row entry{GetRowSection(row), m_list.GetCheck(row), selected};
         (selected ? moved : rest).push_back(entry);
-        if (!selected && row < target)
-            ++insertAt;
     }
+    // The moved rows start at the target row, so a drop on the last row reaches the end;
+    // a block too long to start there ends at the last row.
+    const int insertAt = std::min(target, static_cast<int>(rest.size()));
     rest.insert(rest.begin() + insertAt, moved.begin(), moved.end());
     m_trackSelection = 0;
     for (int row = 0; row < count; ++row) {
@@ -796,8 +825,9 @@ int CScriptPlayerDlg::SaveScript(const CString& path)
 {
     CString target = path;
     if (target.IsEmpty()) {
-        CFileDialog dialog(FALSE, "kvs", "KVScript.kvs", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFilter, this);
+        CQvxFileDialog dialog(FALSE, "kvs", "KVScript.kvs", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFilter, this);
         dialog.m_ofn.lpstrTitle = "Save Korvane Script";
+        dialog.m_nIDHelp = m_nIDHelp;
         if (dialog.DoModal() != IDOK)
             return 0;
         target = dialog.GetPathName();
@@ -821,8 +851,9 @@ int CScriptPlayerDlg::OpenScript(const CString& path)
         return 0;
     CString source = path;
     if (source.IsEmpty()) {
-        CFileDialog dialog(TRUE, "kvs", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kFilter, this);
+        CQvxFileDialog dialog(TRUE, "kvs", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kFilter, this);
         dialog.m_ofn.lpstrTitle = "Open Korvane Script";
+        dialog.m_nIDHelp = m_nIDHelp;
         if (dialog.DoModal() != IDOK)
             return 0;
         source = dialog.GetPathName();
@@ -1082,6 +1113,10 @@ void CScriptPlayerDlg::OnLButtonDown(UINT /*flags*/, CPoint point)
 
 void CScriptPlayerDlg::OnMouseMove(UINT /*flags*/, CPoint point)
 {
+    if (m_rowDrag) {
+        MarkDropRow(RowUnder(point));
+        return;
+    }
     if (!m_splitterDrag)
         return;
     CRect details;
@@ -1091,8 +1126,12 @@ void CScriptPlayerDlg::OnMouseMove(UINT /*flags*/, CPoint point)
     ArrangeControls(false, false);
 }
 
-void CScriptPlayerDlg::OnLButtonUp(UINT /*flags*/, CPoint /*point*/)
+void CScriptPlayerDlg::OnLButtonUp(UINT /*flags*/, CPoint point)
 {
+    if (m_rowDrag) {
+        EndRowDrag(point);
+        return;
+    }
     if (!m_splitterDrag)
         return;
     m_splitterDrag = 0;

@@ -138,6 +138,7 @@ protected:
     void OnContextMenu(CWnd* wnd, CPoint point);
     void OnItemChanged(NMHDR* header, LRESULT* result);
     void OnDoubleClick(NMHDR* header, LRESULT* result);
+    void OnBeginDrag(NMHDR* header, LRESULT* result);
     void OnOpenButton() { OpenScript(CString()); }
     void OnDetailsButton() { UpdateControls(true); }
     void OnProgramButton();
@@ -162,7 +163,10 @@ private:
     void MoveControlY(int id, int top);
     int ControlHeight(int id);
     int TopOf(int id);
-    void ShowSelectionColours(int row);
+    // The list row under a point of the player's client area; -1 when none.
+    int RowUnder(CPoint point);
+    void MarkDropRow(int row);
+    void EndRowDrag(CPoint point);
 
     static CScriptPlayerDlg* s_player;
 

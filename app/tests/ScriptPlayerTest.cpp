@@ -13,7 +13,9 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/Menu.h"
+#include "testing/WindowPixels.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -337,8 +339,9 @@ TEST_F(ScriptPlayerTest, FilesKeepTheRowOrderAndABadFileKeepsTheRows)
     EXPECT_EQ("Script Player - <New Script>", [&] { CString t; player->GetWindowText(t); return t; }());
 }
 
-// Scripts are offered where the user's other files are, not wherever the program was started.
-TEST_F(ScriptPlayerTest, SaveAndOpenOfferTheFolderOfTheUsersFiles)
+// Scripts are offered where the user's other files are, not wherever the program was started,
+// and help asked for in the file dialog is the player's.
+TEST_F(ScriptPlayerTest, SaveAndOpenOfferTheFolderOfTheUsersFilesWithThePlayersHelp)
 {
     CScriptPlayerDlg* player = OpenPlayer();
     ASSERT_TRUE(player);
@@ -347,9 +350,12 @@ TEST_F(ScriptPlayerTest, SaveAndOpenOfferTheFolderOfTheUsersFiles)
     kvtest::QueueFileDialogAnswer("");
     EXPECT_EQ(0, player->SaveScript(""));
     EXPECT_EQ(folder, kvtest::LastFileDialogFolder());
+    EXPECT_EQ(CScriptPlayerDlg::IDD, kvtest::LastFileDialogHelpContext()) << "F1 in the dialog: the player's help";
     kvtest::QueueFileDialogAnswer("");
     EXPECT_EQ(0, player->OpenScript(""));
     EXPECT_EQ(folder, kvtest::LastFileDialogFolder());
+    EXPECT_EQ(CScriptPlayerDlg::IDD, kvtest::LastFileDialogHelpContext());
+    EXPECT_EQ(-1, AfxGetHelpContextOverride()) << "put back after";
 }
 
 TEST_F(ScriptPlayerTest, SettingsFirstStartDialogAndProfile)
@@ -501,4 +507,93 @@ TEST_F(ScriptPlayerTest, NoToTheScriptsQuestionEndsTheProgramWithoutSaving)
     EXPECT_EQ(nullptr, Frame());
     EXPECT_EQ(std::vector<CString>{"Save Script \"test.kvs\"?"}, Messages());
     EXPECT_EQ(before, m_home.Read("test.kvs"));
+}
+
+namespace {
+// The colour a row shows right of its texts, clear of the grid lines.
+COLORREF RowFill(CReportCtrl& list, CBitmap& image, int row)
+{
+    CRect cell;
+    list.GetSubItemRect(row, 1, LVIR_BOUNDS, cell);
+    return image.GetPixel(cell.right - 8, cell.CenterPoint().y);
+}
+
+void AddSectionTitled(CScriptPlayerDlg* player, const char* title)
+{
+    kvtest::OnNextModal([title](CWnd* dialog) {
+        dialog->SetDlgItemText(2683, title);
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+    });
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kAdd));
+}
+}  // namespace
+
+// In Program mode a row looks selected exactly while it is: the cells keep their plain colours.
+TEST_F(ScriptPlayerTest, ProgramModeRowsLookSelectedOnlyWhileSelected)
+{
+    CScriptPlayerDlg* player = OpenPlayer();
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    for (const char* title : {"Alpha", "Beta", "Gamma"})
+        AddSectionTitled(player, title);
+    CReportCtrl& list = player->GetList();
+    ASSERT_EQ(3, list.GetItemCount());
+    ASSERT_EQ(1, list.GetSelectedCount());
+    ASSERT_TRUE(list.GetItemState(2, LVIS_SELECTED));
+    const COLORREF plain = player->Settings().m_listBg;
+    CBitmap shown;
+    Render(list, shown);
+    EXPECT_TRUE(Near(plain, RowFill(list, shown, 0)));
+    EXPECT_TRUE(Near(plain, RowFill(list, shown, 1)));
+    EXPECT_FALSE(Near(plain, RowFill(list, shown, 2), 40)) << "the selected row shows the selection";
+
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kRemove));
+    ASSERT_EQ(2, list.GetItemCount());
+    EXPECT_EQ("Beta", list.GetItemText(1, 0));
+    CBitmap after;
+    Render(list, after);
+    EXPECT_TRUE(Near(plain, RowFill(list, after, 0)));
+    EXPECT_TRUE(Near(plain, RowFill(list, after, 1)));
+}
+
+// Rows dragged in Program mode land from the row they are dropped on, the drop row marked meanwhile.
+TEST_F(ScriptPlayerTest, DraggingRowsMovesThemWithADropMark)
+{
+    CScriptPlayerDlg* player = PlayerWith(kThree);
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    CReportCtrl& list = player->GetList();
+    auto centre = [&](int row) {
+        CRect rect;
+        list.GetSubItemRect(row, 0, LVIR_BOUNDS, rect);
+        return rect.CenterPoint();
+    };
+    auto titles = [&] {
+        std::vector<std::string> shown;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            shown.push_back(list.GetItemText(row, 0).str());
+        return shown;
+    };
+    kvtest::ClickAt(&list, centre(0));
+    ASSERT_EQ(0, player->GetCurrentRow());
+
+    kvtest::MouseDown(&list, centre(0));
+    kvtest::MouseMove(&list, centre(1), true);
+    kvtest::MouseMove(&list, centre(2), true);
+    EXPECT_TRUE(list.GetItemState(2, LVIS_DROPHILITED));
+    EXPECT_FALSE(list.GetItemState(1, LVIS_DROPHILITED)) << "the mark leaves the row before";
+    kvtest::MouseUp(&list, centre(2));
+    EXPECT_EQ((std::vector<std::string>{"Close", "List", "Open"}), titles()) << "dropped on the last row: at the end";
+    EXPECT_EQ(2, player->GetCurrentRow()) << "the moved row stays selected";
+    EXPECT_FALSE(list.GetItemState(2, LVIS_DROPHILITED));
+    EXPECT_TRUE(player->IsModified());
+
+    // Back to the top, two rows at once.
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    kvtest::MouseDown(&list, centre(2));
+    kvtest::MouseMove(&list, centre(0), true);
+    kvtest::MouseUp(&list, centre(0));
+    EXPECT_EQ((std::vector<std::string>{"List", "Open", "Close"}), titles());
+    EXPECT_EQ(2, list.GetSelectedCount());
 }
