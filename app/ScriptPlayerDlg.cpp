@@ -1071,6 +1071,7 @@ void CScriptPlayerDlg::ArrangeControls(bool programToggled, bool detailsToggled)
     const int frameY = window.Height() - client.Height();
     m_minTrackWidth = save.right + listRect.left + frameX;
     m_minTrackHeight = frameY + listRect.top + 40 + (client.bottom - listBottom);
+    SetCursorArea(details ? SplitterRect() : CRect(), IDC_SIZENS);
     Invalidate();
 }
 

@@ -597,3 +597,35 @@ TEST_F(ScriptPlayerTest, DraggingRowsMovesThemWithADropMark)
     EXPECT_EQ((std::vector<std::string>{"List", "Open", "Close"}), titles());
     EXPECT_EQ(2, list.GetSelectedCount());
 }
+
+// Over the gap between the rows and the details the pointer offers to size them; elsewhere it does not.
+TEST_F(ScriptPlayerTest, TheDetailsSplitterShowsTheSizingCursorOverItsGap)
+{
+    CScriptPlayerDlg* player = PlayerWith(kThree);
+    ASSERT_TRUE(player);
+    player->CheckDlgButton(CScriptPlayerDlg::kShowDetails, BST_CHECKED);
+    player->UpdateControls(true);
+    CRect list, details;
+    player->GetList().GetWindowRect(&list);
+    player->GetDetails().GetWindowRect(&details);
+    player->ScreenToClient(&list);
+    player->ScreenToClient(&details);
+    ASSERT_LT(list.bottom, details.top);
+    const CPoint gap(list.CenterPoint().x, (list.bottom + details.top) / 2);
+    kvtest::MouseMove(player, gap, false);
+    EXPECT_EQ(IDC_SIZENS, player->GetShownCursor());
+    kvtest::MouseMove(player, CPoint(list.left / 2, list.top + 5), false);
+    EXPECT_EQ(IDC_ARROW, player->GetShownCursor());
+    EXPECT_EQ(IDC_ARROW, player->GetList().GetShownCursor()) << "the rows never take the gap's cursor";
+
+    // Dragging the gap sizes the details: they reach up to the pointer.
+    kvtest::MouseDown(player, gap);
+    kvtest::MouseMove(player, gap - CPoint(0, 20), true);
+    kvtest::MouseUp(player, gap - CPoint(0, 20));
+    EXPECT_EQ(details.bottom - (gap.y - 20), player->GetDetailsHeight());
+
+    player->CheckDlgButton(CScriptPlayerDlg::kShowDetails, BST_UNCHECKED);
+    player->UpdateControls(true);
+    kvtest::MouseMove(player, gap, false);
+    EXPECT_EQ(IDC_ARROW, player->GetShownCursor()) << "no splitter without the details";
+}

@@ -476,6 +476,10 @@ constexpr UINT LVIR_LABEL = 2;
 constexpr UINT LVHT_ONITEM = 0xE;
 constexpr UINT LVHT_NOWHERE = 0x1;
 constexpr UINT LVIS_DROPHILITED = 0x8;
+// Standard cursors.
+constexpr UINT IDC_ARROW = 32512;
+constexpr UINT IDC_WAIT = 32514;
+constexpr UINT IDC_SIZENS = 32645;
 constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
 
 struct LVHITTESTINFO {

@@ -629,6 +629,74 @@ void CWnd::SetWaitCursor(BOOL wait)
         m_impl->widget->unsetCursor();
 }
 
+namespace {
+// Keeps a window's cursor in step with the mouse over one area of it. Mouse moves without a button
+// reach the window only while it tracks them, which it does only while it has such an area.
+class CursorArea : public QObject {
+public:
+    static constexpr const char* kName = "kvCursorArea";
+    explicit CursorArea(QWidget* widget) : QObject(widget), m_widget(widget)
+    {
+        setObjectName(kName);
+        widget->installEventFilter(this);
+    }
+    void Set(const QRect& area, Qt::CursorShape shape)
+    {
+        m_area = area;
+        m_shape = shape;
+        m_widget->setMouseTracking(!area.isEmpty());
+        // A child without a cursor of its own would show the window's: the area's cursor stays in the area.
+        for (QWidget* child : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && !child->testAttribute(Qt::WA_SetCursor))
+                child->setCursor(Qt::ArrowCursor);
+        if (area.isEmpty())
+            m_widget->unsetCursor();
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove && !m_area.isEmpty()) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (m_area.contains(at))
+                m_widget->setCursor(m_shape);
+            else if (m_widget->cursor().shape() == m_shape)
+                m_widget->unsetCursor();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    QRect m_area;
+    Qt::CursorShape m_shape = Qt::ArrowCursor;
+};
+}  // namespace
+
+void CWnd::SetCursorArea(const CRect& area, UINT cursor)
+{
+    QWidget* w = m_impl ? m_impl->widget : nullptr;
+    if (!w)
+        return;
+    // Found by name: the class has no meta-object of its own for a typed search.
+    auto* keeper = static_cast<CursorArea*>(w->findChild<QObject*>(CursorArea::kName, Qt::FindDirectChildrenOnly));
+    if (!keeper)
+        keeper = new CursorArea(w);
+    const Qt::CursorShape shape = cursor == IDC_SIZENS ? Qt::SizeVerCursor : cursor == IDC_WAIT ? Qt::WaitCursor
+                                                                                                : Qt::ArrowCursor;
+    keeper->Set(QRect(area.left, area.top, area.Width(), area.Height()), shape);
+}
+
+UINT CWnd::GetShownCursor() const
+{
+    QWidget* w = m_impl ? m_impl->widget : nullptr;
+    if (!w || !w->testAttribute(Qt::WA_SetCursor))
+        return IDC_ARROW;
+    switch (w->cursor().shape()) {
+    case Qt::SizeVerCursor: return IDC_SIZENS;
+    case Qt::WaitCursor: return IDC_WAIT;
+    default: return IDC_ARROW;
+    }
+}
+
 BOOL CWnd::HasWaitCursor() const
 {
     QWidget* w = m_impl ? m_impl->widget : nullptr;

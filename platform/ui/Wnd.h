@@ -95,6 +95,11 @@ public:
     // The busy cursor over this window and its children, while the window waits for something.
     void SetWaitCursor(BOOL wait);
     BOOL HasWaitCursor() const;
+    // Shows `cursor` (IDC_SIZENS ...) while the mouse is over `area` of the client area and not
+    // over a child; an empty area ends it.
+    void SetCursorArea(const CRect& area, UINT cursor);
+    // The cursor the window shows now where no child has its own: IDC_ARROW, IDC_SIZENS or IDC_WAIT.
+    UINT GetShownCursor() const;
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
     DWORD GetStyle() const;

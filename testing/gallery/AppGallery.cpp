@@ -52,6 +52,11 @@ void ShowScriptPlayer(GalleryShots& shots)
     shots.Take(player, "play mode");
     kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
     shots.Take(player, "program mode");
+    // Two rows on their way below the last, the drop row marked.
+    player->GetList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    player->GetList().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    player->GetList().SetItemState(2, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    shots.Take(player, "dragging rows");
     player->DestroyWindow();
 }
 
