@@ -567,9 +567,14 @@ void CReportCtrl::DefaultButtonHandling(UINT message, const LVHITTESTINFO& hit)
             SetAllItemStates(RC_ITEM_SELECTED, RC_ITEM_UNSELECTED);
         return;
     }
-    for (int other = 0; other < GetItemCount(); ++other)
-        if (other != row && (GetItemState(other, LVIS_SELECTED) & LVIS_SELECTED))
-            SetItemState(other, 0, LVIS_SELECTED);
+    // A press on one row of several selected ones keeps them all, so they can be dragged
+    // together; the list selects the row alone when the button comes up without a drag.
+    const bool keepForDrag = message == WM_LBUTTONDOWN && (GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) &&
+                             GetSelectedCount() > 1;
+    if (!keepForDrag)
+        for (int other = 0; other < GetItemCount(); ++other)
+            if (other != row && (GetItemState(other, LVIS_SELECTED) & LVIS_SELECTED))
+                SetItemState(other, 0, LVIS_SELECTED);
     SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     if (left && (hit.flags & LVHT_ONITEMSTATEICON) && (GetExtendedStyle() & LVS_EX_CHECKBOXES))
         SetCheck(row, !GetCheck(row));

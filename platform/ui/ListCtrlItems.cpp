@@ -68,7 +68,7 @@ public:
     {
         tree->viewport()->installEventFilter(this);
     }
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
@@ -82,7 +82,7 @@ public:
                 return false;
             m_tree->setFocus(Qt::MouseFocusReason);
             m_tree->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
-            return true;
+            return Keep(watched, event);
         }
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -93,7 +93,7 @@ public:
                 m_told = true;
                 TellDragStart(at);
             }
-            return true;
+            return Keep(watched, event);
         }
         case QEvent::MouseButtonRelease: {
             const int row = m_pressRow;
@@ -105,7 +105,7 @@ public:
             const QModelIndex at = m_tree->model()->index(row, 0);
             m_tree->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             emit m_tree->clicked(at);
-            return true;
+            return Keep(watched, event);
         }
         default:
             return false;
@@ -113,6 +113,15 @@ public:
     }
 
 private:
+    // The list does not act on the event, but the window still hears it as its message: a window
+    // that follows presses and releases itself sees them all.
+    bool Keep(QObject* watched, QEvent* event)
+    {
+        if (m_impl)
+            m_impl->eventFilter(watched, event);
+        return true;
+    }
+
     // A plain press on one row of a several-row selection leaves the selection as it is until the
     // button comes up without a drag, so that all of the rows can be dragged.
     bool KeepsSelection(const QMouseEvent& mouse, const QModelIndex& at) const
