@@ -15,6 +15,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
+#include "testing/DemoPortFactory.h"
 #include "testing/TempDir.h"
 #include "testing/TestHttpServer.h"
 
@@ -93,4 +94,25 @@ protected:
     static constexpr const char* kCloudPath = "/7C41D0A9E35B2F86/";
     std::unique_ptr<CKorvaneApp> m_app;
     CountingDatabase* m_database = nullptr;
+};
+
+// The program started with "&Demo" open on a demo link the test can reach into.
+class DemoAppFixture : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+        Frame()->SetPortFactory(&m_ports);
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+        ASSERT_EQ(std::vector<CString>{"DEMO Communications active."}, Messages());
+    }
+    void TearDown() override
+    {
+        if (Frame())
+            kvtest::ChooseMenuItem(Frame(), "&File|&Close");
+        AppFixture::TearDown();
+    }
+
+    DemoPortFactory m_ports;
 };

@@ -117,23 +117,8 @@ std::string ReadBackupFile(const std::string& path)
     return text.str();
 }
 
-class BackupCoverageTest : public AppFixture {
+class BackupCoverageTest : public DemoAppFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        ASSERT_TRUE(Start());
-        Frame()->SetPortFactory(&m_ports);
-        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
-        ASSERT_EQ(std::vector<CString>{"DEMO Communications active."}, Messages());
-    }
-    void TearDown() override
-    {
-        if (Frame())
-            kvtest::ChooseMenuItem(Frame(), "&File|&Close");
-        AppFixture::TearDown();
-    }
-
     CGuiUpdateItem* Open(int drive, const SetupWindow& window)
     {
         AfxWriteProfileInt("GENERAL", "DFLTDRV", drive);
@@ -343,7 +328,6 @@ protected:
         return value;
     }
 
-    DemoPortFactory m_ports;
 };
 
 }  // namespace

@@ -31,23 +31,8 @@ namespace {
 
 constexpr int kKrelnDrive = 1, kTavroDrive = 2;
 
-class SentValuesDemoTest : public AppFixture {
+class SentValuesDemoTest : public DemoAppFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        ASSERT_TRUE(Start());
-        Frame()->SetPortFactory(&m_ports);
-        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
-        ASSERT_EQ(std::vector<CString>{"DEMO Communications active."}, Messages());
-    }
-    void TearDown() override
-    {
-        if (Frame())
-            kvtest::ChooseMenuItem(Frame(), "&File|&Close");
-        AppFixture::TearDown();
-    }
-
     // A window from the Setup menu for the drive, once it has read the drive.
     CWnd* Open(int drive, const char* menu, const char* className)
     {
@@ -127,7 +112,6 @@ protected:
             EXPECT_EQ(Text(window, ids[i]), before[i]) << "field " << ids[i];
     }
 
-    DemoPortFactory m_ports;
 };
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/core/SingleLock.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
+#include "resources/ids/QvxScopeIds.h"
+#include "resources/ids/SetPlotRangeIds.h"
 #include "scope/ScopeDriveServices.h"
 #include "scope/windows/QvxScopeDlg.h"
 #include "testing/DemoEngine.h"
@@ -96,6 +98,18 @@ protected:
         return source;
     }
     void EnableDrive1() { m_enabler.SendCommand(1, static_cast<WORD>(MnemonicToCode("EN")), 1); }
+    // Monitors drive 1's position on one-second sweeps, the time range set as a user sets it.
+    void MonitorOnOneSecondSweeps()
+    {
+        EnableDrive1();
+        Assign(0, 1, "PSF");
+        ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+        kvtest::OnNextModal([](CWnd* dialog) {
+            dialog->SetDlgItemText(IDC_PLOT_TIME_RANGE, "1");
+            kvtest::Click(dialog->GetDlgItem(IDOK));
+        });
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_TIME_SET));
+    }
     // The scope's record in a layout file, stored to or restored from `path`.
     void StoreLayout(const std::string& path)
     {

@@ -220,14 +220,7 @@ TEST_F(ScopeWindowTest, PauseFreezesTheSweepAtItsRightEdgeAndRestartClears)
 // right edge, and Auto Scale then fits the traces that sweep shows.
 TEST_F(ScopeWindowTest, PauseAfterSeveralSweepsKeepsTheTracesOnTheScreen)
 {
-    EnableDrive1();
-    Assign(0, 1, "PSF");
-    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
-    kvtest::OnNextModal([](CWnd* dialog) {
-        dialog->SetDlgItemText(IDC_PLOT_TIME_RANGE, "1");
-        kvtest::Click(dialog->GetDlgItem(IDOK));
-    });
-    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_TIME_SET));
+    ASSERT_NO_FATAL_FAILURE(MonitorOnOneSecondSweeps());
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_displayClock.GetElapsedSeconds() > 2.5; }, 10000));
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.GetPauseRequest() == 2; }, 5000));
@@ -252,14 +245,7 @@ TEST_F(ScopeWindowTest, PauseAfterSeveralSweepsKeepsTheTracesOnTheScreen)
 // not past it.
 TEST_F(ScopeWindowTest, APausedMonitorsSliderMovesThroughTheHeldSweeps)
 {
-    EnableDrive1();
-    Assign(0, 1, "PSF");
-    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
-    kvtest::OnNextModal([](CWnd* dialog) {
-        dialog->SetDlgItemText(IDC_PLOT_TIME_RANGE, "1");
-        kvtest::Click(dialog->GetDlgItem(IDOK));
-    });
-    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_TIME_SET));
+    ASSERT_NO_FATAL_FAILURE(MonitorOnOneSecondSweeps());
     EXPECT_FALSE(m_scope.GetSlider().IsWindowEnabled()) << "monitoring, nothing to move through";
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_displayClock.GetElapsedSeconds() > 2.5; }, 10000));
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
