@@ -363,9 +363,15 @@ TEST_F(ScopeWindowTest, PlotModeZeroFromAFileScrolls)
     ASSERT_EQ(m_scope.ShowScope(TRUE, path.c_str()), 1);
     EXPECT_EQ(m_scope.m_nTimeMode, CTrazel::timeScroll);
     m_scope.m_displayClock.Restart(13.7);
+    // The scrolling plot ends where the clock stood when it was drawn, less the display delay;
+    // the clock is read on both sides of the draw, so a slow machine cannot fail it.
+    const double delay = m_scope.m_nDisplayDelayMs / 1000.0;
+    const double before = m_scope.TZCB_GetPlotTime() - delay;
     m_scope.RedrawWindow();
     AfxPumpMessages();
-    EXPECT_NEAR(m_scope.m_dXRangeEnd, m_scope.TZCB_GetPlotTime() - m_scope.m_nDisplayDelayMs / 1000.0, 0.2);
+    const double after = m_scope.TZCB_GetPlotTime() - delay;
+    EXPECT_GE(m_scope.m_dXRangeEnd, before - 0.001);
+    EXPECT_LE(m_scope.m_dXRangeEnd, after + 0.001);
 }
 
 TEST_F(ScopeWindowTest, AMonitoringScopeRepaintsForNewSamplesOnly)
