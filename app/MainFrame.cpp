@@ -760,13 +760,6 @@ void CMainFrame::OpenOscilloscope(const char* settingsFile)
     m_scope->ShowScope(TRUE, settingsFile);
 }
 
-void CMainFrame::ShowOscilloscopeWithCurrentSettings()
-{
-    GetScopeWindow();
-    const CString settings = m_scope->GetSettingsPath();
-    m_scope->ShowScope(TRUE, settings);
-}
-
 void CMainFrame::HideOscilloscope()
 {
     if (m_scope && m_scope->GetSafeHwnd())
@@ -1020,8 +1013,11 @@ bool CMainFrame::OpenRandomTestWindow()
         if (k >= 17)
             return false;
         if (k == kRandomTestScopeKind) {
-            if (!IsOscilloscopeVisible())
-                ShowOscilloscopeWithCurrentSettings();
+            if (!IsOscilloscopeVisible()) {
+                GetScopeWindow();
+                // A copy: showing sets the path the text would otherwise be read from.
+                OpenOscilloscope(CString(m_scope->GetSettingsPath()));
+            }
             continue;
         }
         const FactoryRow* row = kinds[k] ? m_factory.Find(kinds[k]) : nullptr;  // 3 draws again

@@ -249,7 +249,6 @@ private:
     bool CanOpenOscilloscope() const;
     bool IsOscilloscopeVisible() const;
     void OnOscilloscope();
-    void ShowOscilloscopeWithCurrentSettings();
     void HideOscilloscope();
     void OnUpdateStatistics(CCmdUI* ui);
     void OnClearAlert();

@@ -463,7 +463,7 @@ bool CAmpBackupTool::OpenTemplateRun()
             for (const CString& line : {CBackupFileFormat::HeaderLine(LocalTimeText("%c")),
                                         CString(CBackupFileFormat::kFormatLine)}) {
                 if (!m_output.WriteLine(line) && !m_fatal)
-                    ReportOutputNotWritten();
+                    ReportOutputNotWritten(m_outputPath);
             }
         }
     }
@@ -578,15 +578,15 @@ void CAmpBackupTool::WriteOutputLine(int code, const CString& text)
         line.MakeUpper();
     // A file that cannot take a line will not be put in place: the run ends here.
     if (m_output.IsOpen() && !m_output.WriteLine(line) && !m_fatal)
-        ReportOutputNotWritten();
+        ReportOutputNotWritten(m_outputPath);
 }
 
-void CAmpBackupTool::ReportOutputNotWritten()
+void CAmpBackupTool::ReportOutputNotWritten(const CString& path)
 {
     CString text;
-    text.Format("%s not written: cannot write \"%s\" (%s)", OperationWord().GetString(), m_outputPath.GetString(),
+    text.Format("ERROR: %s not written: cannot write \"%s\" (%s).", OperationWord().GetString(), path.GetString(),
                 m_output.GetFailureText().GetString());
-    RecordError("ERROR: " + text + ".", 1);
+    RecordError(text, 1);
 }
 
 void CAmpBackupTool::OnEnd(int /*reason*/)

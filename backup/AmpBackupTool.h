@@ -133,7 +133,7 @@ private:
     int StepTemplate();
     int StepRestore();
     void WriteOutputLine(int code, const CString& text);
-    void ReportOutputNotWritten();
+    void ReportOutputNotWritten(const CString& path);
     // Counts, logs and passes on one formatted error message.
     void RecordError(const CString& message, int fatal);
     bool IsEditorFile(const CString& path);

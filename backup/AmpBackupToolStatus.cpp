@@ -208,13 +208,9 @@ void CAmpBackupTool::FinishOutputFile(bool keepTarget)
     const CString path = toErrorsName ? ErrorsFileName(m_outputPath) : m_outputPath;
     if (toErrorsName && CFile::Exists(path))
         remove(path);
-    if (!m_output.Commit(path)) {
-        // Nothing reached the file: the run failed, whatever its lines did.
-        CString text;
-        text.Format("ERROR: %s not written: cannot write \"%s\" (%s).", OperationWord().GetString(),
-                    path.GetString(), m_output.GetFailureText().GetString());
-        RecordError(text, 1);
-    }
+    // Nothing reached the file: the run failed, whatever its lines did.
+    if (!m_output.Commit(path))
+        ReportOutputNotWritten(path);
 }
 
 void CAmpBackupTool::ServeEditor(bool deleteExchange)

@@ -699,8 +699,7 @@ UINT CWnd::GetShownCursor() const
 
 BOOL CWnd::HasWaitCursor() const
 {
-    QWidget* w = m_impl ? m_impl->widget : nullptr;
-    return w && w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::WaitCursor ? TRUE : FALSE;
+    return GetShownCursor() == IDC_WAIT ? TRUE : FALSE;
 }
 
 BOOL CWnd::ShowWindow(int cmd)
