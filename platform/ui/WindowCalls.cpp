@@ -174,16 +174,11 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL /*menu*/, DWORD /*exStyle
         return TRUE;
     // Every top-level window gets the same decoration from the desktop; the main window's is known
     // once it is shown, a new window's only after the desktop has framed it.
-    CWnd* main = AfxGetMainWnd();
-    QWidget* w = main && main->GetImpl() ? main->GetImpl()->widget.data() : nullptr;
-    if (!w || !w->isVisible())
-        return TRUE;
-    const QRect frame = w->frameGeometry();
-    const QRect client = w->geometry();
-    rect->left -= client.left() - frame.left();
-    rect->top -= client.top() - frame.top();
-    rect->right += frame.right() - client.right();
-    rect->bottom += frame.bottom() - client.bottom();
+    const QMargins frame = kvui::bridge::MainWindowFrameMargins();
+    rect->left -= frame.left();
+    rect->top -= frame.top();
+    rect->right += frame.right();
+    rect->bottom += frame.bottom();
     return TRUE;
 }
 

@@ -304,7 +304,7 @@ void CWndImpl::ApplyMinMaxInfo()
         widget->setMaximumSize(info.ptMaxTrackSize.x, info.ptMaxTrackSize.y);
 }
 
-namespace {
+namespace kvui::bridge {
 QMargins FrameMarginsOf(const QWidget* window)
 {
     const QRect frame = window->frameGeometry();
@@ -312,7 +312,16 @@ QMargins FrameMarginsOf(const QWidget* window)
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                     frame.bottom() - client.bottom());
 }
-}  // namespace
+
+QMargins MainWindowFrameMargins(const QWidget* besides)
+{
+    CWnd* main = AfxGetMainWnd();
+    const QWidget* mainWidget = main && main->GetImpl() ? main->GetImpl()->widget.data() : nullptr;
+    if (!mainWidget || mainWidget == besides || !mainWidget->isVisible())
+        return QMargins();
+    return FrameMarginsOf(mainWidget);
+}
+}  // namespace kvui::bridge
 
 void CWndImpl::KeepFrameOnWorkArea(bool framed)
 {
@@ -322,15 +331,12 @@ void CWndImpl::KeepFrameOnWorkArea(bool framed)
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
         widget->windowFlags().testFlag(Qt::FramelessWindowHint))
         return;
-    QMargins margins = FrameMarginsOf(widget);
+    QMargins margins = kvui::bridge::FrameMarginsOf(widget);
     if (margins.isNull() && framed)
         return;  // the desktop gives it no frame: it stays as it was fitted when shown
     if (margins.isNull()) {
         // Not framed yet: every top-level window gets the frame the main window has, when it has one.
-        CWnd* main = AfxGetMainWnd();
-        const QWidget* mainWidget = main && main->GetImpl() ? main->GetImpl()->widget.data() : nullptr;
-        if (mainWidget && mainWidget != widget && mainWidget->isVisible())
-            margins = FrameMarginsOf(mainWidget);
+        margins = kvui::bridge::MainWindowFrameMargins(widget);
         if (margins.isNull() && widget->windowHandle()) {
             // Fitted again once the desktop has framed it.
             if (!fitWhenFramed)

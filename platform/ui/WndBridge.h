@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QMargins>
 #include <QWidget>
 #include <mutex>
 #include <unordered_set>
@@ -42,5 +43,9 @@ bool IsGuiThread();
 void NotifyPaintObserver(CWnd* wnd);
 void DestroyChildWindows(QWidget* widget);
 void KeepChildFonts(QWidget* widget);
+// The desktop's frame around a top-level window (none before the desktop has framed it), and
+// around the main window once it is shown: every top-level window gets the same decoration.
+QMargins FrameMarginsOf(const QWidget* window);
+QMargins MainWindowFrameMargins(const QWidget* besides = nullptr);
 
 }  // namespace kvui::bridge
