@@ -28,7 +28,8 @@ double CHPTimer::GetElapsedSeconds()
     CSingleLock lock(&m_lock, TRUE);
     if (!m_paused) {
         const ULONGLONG now = Now();
-        const auto interval = static_cast<LONGLONG>(now - m_lastTick);
+        // A clock set back counts as no time passed: a stopwatch never runs backwards.
+        const LONGLONG interval = now > m_lastTick ? static_cast<LONGLONG>(now - m_lastTick) : 0;
         m_lastTick = now;
         m_accumulated += static_cast<double>(interval) / static_cast<double>(m_ticksPerSecond) * m_scale;
     }

@@ -1,5 +1,6 @@
 // CHPTimer: a stopwatch on the millisecond clock, read as seconds. It counts
-// on a 64-bit clock, so it never jumps back when the 32-bit clock wraps.
+// on a 64-bit clock, so it never jumps back when the 32-bit clock wraps, nor
+// when the clock itself is set back.
 #pragma once
 
 #include "platform/core/Mutex.h"

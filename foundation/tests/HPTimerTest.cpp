@@ -51,6 +51,18 @@ TEST_F(HPTimerTest, DoesNotJumpBackWhenTheMillisecondClockWraps)
     EXPECT_NEAR(t.GetElapsedSeconds(), 0.030, 1e-9);
 }
 
+TEST_F(HPTimerTest, AClockSetBackCountsAsNoTimePassed)
+{
+    CHPTimer t;
+    t.Restart();
+    kvtest::AdvanceClock(500);
+    EXPECT_DOUBLE_EQ(t.GetElapsedSeconds(), 0.5);
+    kvtest::FreezeClock(1000000 - 1000);
+    EXPECT_DOUBLE_EQ(t.GetElapsedSeconds(), 0.5);
+    kvtest::AdvanceClock(250);
+    EXPECT_DOUBLE_EQ(t.GetElapsedSeconds(), 0.75);
+}
+
 TEST_F(HPTimerTest, CopyCarriesTheCount)
 {
     CHPTimer t;
