@@ -81,18 +81,12 @@ std::vector<CString> CFilterPresetFile::Names() const
     }
     // Every preset saved has its filters' type keys; a section without one is no preset.
     const auto holdsPreset = [&text](const char* section) {
-        std::vector<char> entries(4096);
-        while (text->GetSection(section, entries.data(), static_cast<DWORD>(entries.size())) + 2 >= entries.size())
-            entries.resize(entries.size() * 4);
-        for (const char* entry = entries.data(); *entry; entry += std::strlen(entry) + 1) {
-            CString key(entry);
-            const int equals = key.Find('=');
-            if (equals >= 0)
-                key = key.Left(equals);
-            key.Trim();
-            for (const char* typeKey : kTypeKeys)
-                if (key.CompareNoCase(typeKey) == 0)
-                    return true;
+        constexpr char kAbsent[] = "\x01";
+        char value[8];
+        for (const char* typeKey : kTypeKeys) {
+            text->GetString(section, typeKey, kAbsent, value, sizeof value);
+            if (std::strcmp(value, kAbsent) != 0)
+                return true;
         }
         return false;
     };
