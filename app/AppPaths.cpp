@@ -143,7 +143,9 @@ void RemoveStaleTemporaryFiles()
     }
     const CString documents = GetUserFilesFolder();
     if (!documents.IsEmpty()) {
-        CFileReplacement::RemoveStaleTemporaries(documents);
-        CBackupOutputFile::RemoveStalePartials(documents);
+        // One pass over a folder that may hold many of the user's files.
+        CFileReplacement::RemoveStaleFiles(documents, [](const char* name) {
+            return CFileReplacement::IsTemporaryName(name) || CBackupOutputFile::IsPartialName(name);
+        });
     }
 }

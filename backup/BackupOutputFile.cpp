@@ -79,12 +79,14 @@ bool CBackupOutputFile::Open(const CString& target)
 void CBackupOutputFile::RemoveStalePartials(const CString& folder)
 {
     const CString base = folder.IsEmpty() ? CString(".") : folder;
-    CFileReplacement::RemoveStaleFiles(base, [](const char* name) {
-        const size_t length = std::strlen(name);
-        const size_t markLength = std::strlen(kPartMark);
-        return name[0] == '.' && length > markLength + 1 &&
-               std::strcmp(name + length - markLength, kPartMark) == 0;
-    });
+    CFileReplacement::RemoveStaleFiles(base, IsPartialName);
+}
+
+bool CBackupOutputFile::IsPartialName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    const size_t markLength = std::strlen(kPartMark);
+    return name[0] == '.' && length > markLength + 1 && std::strcmp(name + length - markLength, kPartMark) == 0;
 }
 
 bool CBackupOutputFile::WriteLine(const CString& text)

@@ -30,6 +30,8 @@ public:
     CString GetFailureText() const { return m_failureText; }
 
     static CString TempPathFor(const CString& target);
+    // A name TempPathFor makes: hidden, with the partial mark at its end.
+    static bool IsPartialName(const char* name);
     // Removes the temporary files that runs which died left in the folder (none that a run
     // at work holds locked, none younger than two seconds).
     static void RemoveStalePartials(const CString& folder);

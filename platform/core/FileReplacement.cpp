@@ -59,17 +59,6 @@ bool IsRandomSuffix(const char* text)
     return true;
 }
 
-// A name Begin makes for some target: the target's name, the mark, the random suffix.
-bool IsTemporaryName(const char* name)
-{
-    const size_t length = std::strlen(name);
-    const size_t mark = std::strlen(kTempMark);
-    if (length <= mark + kRandomLength)
-        return false;
-    const char* tail = name + length - mark - kRandomLength;
-    return std::strncmp(tail, kTempMark, mark) == 0 && IsRandomSuffix(tail + mark);
-}
-
 int SyncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -206,6 +195,16 @@ void CFileReplacement::Discard()
     close(m_fd);
     m_fd = -1;
     m_tempPath.Empty();
+}
+
+bool CFileReplacement::IsTemporaryName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    const size_t mark = std::strlen(kTempMark);
+    if (length <= mark + kRandomLength)
+        return false;
+    const char* tail = name + length - mark - kRandomLength;
+    return std::strncmp(tail, kTempMark, mark) == 0 && IsRandomSuffix(tail + mark);
 }
 
 void CFileReplacement::RemoveStaleTemporaries(const char* folder)

@@ -43,6 +43,8 @@ public:
     static CString TempPrefix(const CString& target);
     // path with its symbolic links followed, also to a file that does not exist yet.
     static CString ResolveLinks(const CString& path);
+    // A name Begin makes for some target: the target's name, the mark, the random suffix.
+    static bool IsTemporaryName(const char* name);
     // Removes the temporary files of any target in the folder whose writer died: those
     // no writer holds locked and at least two seconds old.
     static void RemoveStaleTemporaries(const char* folder);
