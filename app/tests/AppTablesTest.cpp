@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -515,6 +516,36 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
             EXPECT_NE(text.find(caption), std::string::npos)
                 << page.GetString() << " does not name \"" << control.text.GetString() << "\"";
         }
+    }
+}
+
+// Every page is reached from the contents and from the index; every link there
+// leads to a page, and no two index entries of the same text lead to different pages.
+TEST(HelpPagesTest, EveryPageIsInTheContentsAndTheIndex)
+{
+    SetupSettingsFilePaths(AfxGetModuleFolder() + "/", "");
+    const std::string folder = GetHelpFilePath().GetString();
+    std::set<std::string> pages;
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+        if (const std::string name = file.path().filename().string(); name.starts_with('t') && name.ends_with(".html"))
+            pages.insert(name);
+    ASSERT_FALSE(pages.empty());
+    const std::regex link(R"re(<a href="([^"#]+)[^"]*">([^<]*)</a>)re");
+    for (const char* list : {"index.html", "helpindex.html"}) {
+        SCOPED_TRACE(list);
+        const std::string html = ReadHelpPage(list);
+        std::set<std::string> listed;
+        std::map<std::string, std::string> pageOfEntry;
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it) {
+            const std::string target = (*it)[1], entry = (*it)[2];
+            listed.insert(target);
+            EXPECT_TRUE(std::filesystem::exists(folder + target)) << "a link to no page: " << target;
+            const auto [other, added] = pageOfEntry.emplace(entry, target);
+            EXPECT_TRUE(added || other->second == target)
+                << "\"" << entry << "\" leads to " << other->second << " and " << target;
+        }
+        for (const std::string& page : pages)
+            EXPECT_TRUE(listed.count(page)) << page << " is not listed";
     }
 }
 
