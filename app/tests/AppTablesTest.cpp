@@ -420,6 +420,186 @@ std::string ShownCaption(const DialogControlTemplate& control)
     }
     return shown;
 }
+
+// A menu entry as a page names it: lower case, without mnemonic marks or closing dots.
+struct MenuEntry {
+    std::string name;
+    UINT command = 0;
+    bool popup = false;
+    std::vector<MenuEntry> children;
+};
+
+std::string MenuName(const CString& text)
+{
+    std::string name = Caption(text);
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        name.pop_back();
+    return name;
+}
+
+std::vector<MenuEntry> MenuEntries(const CMenu& menu)
+{
+    std::vector<MenuEntry> entries;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        CString text;
+        menu.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        if (text.IsEmpty())
+            continue;  // a separator
+        MenuEntry entry;
+        entry.name = MenuName(text);
+        if (const CMenu* popup = menu.GetSubMenu(i)) {
+            entry.popup = true;
+            entry.children = MenuEntries(*popup);
+        } else {
+            entry.command = menu.GetMenuItemID(i);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+using MenuBar = std::vector<MenuEntry>;
+
+// The program's menu bars: the main window's, one for each mix of drive families
+// connected, and the encoder database window's.
+std::vector<MenuBar> ProgramMenuBars()
+{
+    std::vector<MenuBar> bars;
+    for (UINT id : {367u, 366u, 368u, 375u, 405u}) {
+        CMenuResource menu;
+        EXPECT_TRUE(menu.Load(id)) << menu.GetError().GetString();
+        if (menu.GetMenu())
+            bars.push_back(MenuEntries(*menu.GetMenu()));
+    }
+    return bars;
+}
+
+bool IsWordChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
+
+// Whether the text holds the phrase at `at`, ending at a word's end.
+bool PhraseAt(const std::string& text, size_t at, const std::string& phrase)
+{
+    const size_t end = at + phrase.size();
+    return text.compare(at, phrase.size(), phrase) == 0 && (end == text.size() || !IsWordChar(text[end]));
+}
+
+bool HoldsPhrase(const std::string& text, const std::string& phrase)
+{
+    for (size_t at = text.find(phrase); at != std::string::npos; at = text.find(phrase, at + 1))
+        if ((at == 0 || !IsWordChar(text[at - 1])) && PhraseAt(text, at, phrase))
+            return true;
+    return false;
+}
+
+size_t SkipBlanks(const std::string& text, size_t at)
+{
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    return at;
+}
+
+// Follows the steps of a path ("tavro drive > commutation") from `at` through a
+// menu's entries: where the path ends in the text, or where the step that is not
+// there starts.
+struct FollowedPath {
+    size_t end;
+    bool found;
+};
+FollowedPath FollowMenuPath(const std::string& text, size_t at, const std::vector<MenuEntry>& entries)
+{
+    at = SkipBlanks(text, at);
+    const MenuEntry* step = nullptr;
+    for (const MenuEntry& entry : entries)
+        if (PhraseAt(text, at, entry.name) && (!step || entry.name.size() > step->name.size()))
+            step = &entry;
+    if (!step)
+        return {at, false};
+    const size_t end = at + step->name.size();
+    const size_t next = SkipBlanks(text, end);
+    if (step->popup && next < text.size() && text[next] == '>')
+        return FollowMenuPath(text, next + 1, step->children);
+    return {end, true};
+}
+
+void CollectPopupNames(const std::vector<MenuEntry>& entries, std::set<std::string>& names)
+{
+    for (const MenuEntry& entry : entries)
+        if (entry.popup) {
+            names.insert(entry.name);
+            CollectPopupNames(entry.children, names);
+        }
+}
+
+// The menu paths ("Setup > Commutation...") in a page's words that no menu bar
+// holds: a path starting at a menu of a bar must go down that menu step by step;
+// one starting at a menu inside another ("Reports > ...") cannot be followed
+// from the bar. Other "a > b" texts (a window's buttons) are not menu paths.
+std::vector<std::string> UnknownMenuPaths(const std::string& text, const std::vector<MenuBar>& bars)
+{
+    std::set<std::string> barMenus, innerMenus;
+    for (const MenuBar& bar : bars)
+        for (const MenuEntry& menu : bar) {
+            barMenus.insert(menu.name);
+            CollectPopupNames(menu.children, innerMenus);
+        }
+    std::vector<std::string> unknown;
+    size_t followedTo = 0;
+    for (size_t arrow = text.find('>'); arrow != std::string::npos; arrow = text.find('>', arrow + 1)) {
+        if (arrow < followedTo)
+            continue;
+        size_t before = arrow;
+        while (before > 0 && text[before - 1] == ' ')
+            --before;
+        auto namedBefore = [&](const std::set<std::string>& names) {
+            std::string found;
+            for (const std::string& name : names)
+                if (before >= name.size() && name.size() > found.size() &&
+                    text.compare(before - name.size(), name.size(), name) == 0 &&
+                    (before == name.size() || !IsWordChar(text[before - name.size() - 1])))
+                    found = name;
+            return found;
+        };
+        const std::string barMenu = namedBefore(barMenus);
+        const std::string innerMenu = barMenu.empty() ? namedBefore(innerMenus) : std::string();
+        if (barMenu.empty() && innerMenu.empty())
+            continue;
+        const size_t start = before - (barMenu.empty() ? innerMenu : barMenu).size();
+        // The path as far as any bar takes it; unknown when none takes it to its end.
+        FollowedPath furthest{arrow + 1, false};
+        for (const MenuBar& bar : barMenu.empty() ? std::vector<MenuBar>{} : bars)
+            for (const MenuEntry& menu : bar)
+                if (menu.name == barMenu) {
+                    const FollowedPath path = FollowMenuPath(text, arrow + 1, menu.children);
+                    if (path.found > furthest.found || (path.found == furthest.found && path.end > furthest.end))
+                        furthest = path;
+                }
+        followedTo = furthest.end;
+        if (!furthest.found)
+            unknown.push_back(text.substr(start, text.find_first_of(",;()", furthest.end) - start));
+    }
+    return unknown;
+}
+
+void CollectMenuPaths(const std::vector<MenuEntry>& entries, UINT command, const std::string& path,
+                      std::set<std::string>& paths)
+{
+    for (const MenuEntry& entry : entries) {
+        const std::string here = path.empty() ? entry.name : path + " > " + entry.name;
+        if (entry.popup)
+            CollectMenuPaths(entry.children, command, here, paths);
+        else if (entry.command == command)
+            paths.insert(here);
+    }
+}
+
+// Every way through the menu bars to a command, as a page writes it.
+std::set<std::string> MenuPathsTo(UINT command, const std::vector<MenuBar>& bars)
+{
+    std::set<std::string> paths;
+    for (const MenuBar& bar : bars)
+        CollectMenuPaths(bar, command, "", paths);
+    return paths;
+}
 }  // namespace
 
 // Every window a menu opens has a page of its own, not the general page nor another
@@ -490,6 +670,7 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
     const UINT menuIds[] = {367, 366, 368, 375};
     for (size_t i = 0; i < menus.size(); ++i)
         ASSERT_TRUE(menus[i].Load(menuIds[i])) << menus[i].GetError().GetString();
+    const std::vector<MenuBar> bars = ProgramMenuBars();
     CHelpWnd help;
     std::map<int, UINT> pageOwners;  // topic -> the command whose window it explains
     for (const auto& w : windows) {
@@ -516,6 +697,10 @@ TEST(HelpPagesTest, EveryWindowTheMenusOpenHasAPageNamingItsControls)
             EXPECT_NE(text.find(caption), std::string::npos)
                 << page.GetString() << " does not name \"" << control.text.GetString() << "\"";
         }
+        // A window reached by more than one menu path (a family's own menu, or its
+        // submenu when both families are connected) is found by each of them.
+        for (const std::string& path : MenuPathsTo(w.command, bars))
+            EXPECT_TRUE(HoldsPhrase(text, path)) << page.GetString() << " does not name the menu path \"" << path << "\"";
     }
 }
 
@@ -546,6 +731,34 @@ TEST(HelpPagesTest, EveryPageIsInTheContentsAndTheIndex)
         }
         for (const std::string& page : pages)
             EXPECT_TRUE(listed.count(page)) << page << " is not listed";
+    }
+}
+
+// A menu path a page names ("Setup > Tavro Drive > Commutation...") is one the
+// program's menus hold, step by step from a menu bar.
+TEST(HelpPagesTest, EveryMenuPathAPageNamesIsInTheMenus)
+{
+    SetupSettingsFilePaths(AfxGetModuleFolder() + "/", "");
+    const std::vector<MenuBar> bars = ProgramMenuBars();
+    const struct {
+        const char* words;
+        std::vector<std::string> unknown;
+    } cases[] = {
+        {"setup > tavro drive > commutation... or setup > drive mode (page). tools > oscilloscope > cursors", {}},
+        {"file > editor > new file; the control panel > options; backup > reports.", {}},
+        {"status > drive status (one family); setup > tavro drive > select mode, kreln",
+         {"setup > tavro drive > select mode"}},
+        {"see reports > drive settings; tools > oscilloscopes", {"reports > drive settings", "tools > oscilloscopes"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.unknown, UnknownMenuPaths(c.words, bars)) << c.words;
+
+    for (const auto& file : std::filesystem::directory_iterator(GetHelpFilePath().GetString())) {
+        const std::string page = file.path().filename().string();
+        if (!page.ends_with(".html"))
+            continue;
+        for (const std::string& path : UnknownMenuPaths(PageText(ReadHelpPage(page.c_str())), bars))
+            ADD_FAILURE() << page << " names a menu path the menus do not hold: \"" << path << "\"";
     }
 }
 
