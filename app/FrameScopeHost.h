@@ -12,6 +12,7 @@ public:
 
     CString GetDataFolder() override;
     void OpenScope(const CString& settingsFile) override;
+    void RestartSweep() override;
 
 private:
     CMainFrame& m_frame;

@@ -760,6 +760,12 @@ void CMainFrame::OpenOscilloscope(const char* settingsFile)
     m_scope->ShowScope(TRUE, settingsFile);
 }
 
+void CMainFrame::RestartOscilloscopeSweep()
+{
+    if (IsOscilloscopeVisible())
+        m_scope->RestartSweep();
+}
+
 void CMainFrame::HideOscilloscope()
 {
     if (m_scope && m_scope->GetSafeHwnd())

@@ -191,6 +191,8 @@ public:
     CQvxScopeDlg* GetOscilloscope() const { return m_scope; }
     // Shows the oscilloscope with a settings file (empty: its default one).
     void OpenOscilloscope(const char* settingsFile);
+    // What a starting step test asks of the oscilloscope when it is open.
+    void RestartOscilloscopeSweep();
     CFrameBackupHost& GetBackupHost() { return m_backupHost; }
 
     // Window messages.

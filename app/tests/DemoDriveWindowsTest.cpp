@@ -37,6 +37,7 @@
 #include "resources/ids/ControlSignalsIds.h"
 #include "resources/ids/ModelInfoIds.h"
 #include "resources/ids/MotorSafetyIds.h"
+#include "resources/ids/QvxScopeIds.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
 #include "resources/ids/SetupServoTuningIds.h"
 #include "resources/ids/TavroCommutationConfigIds.h"
@@ -47,6 +48,7 @@
 #include "setup/tuning/windows/QvxGuiMoveBuilderDlg.h"
 #include "setup/tuning/windows/QvxGuiSetupServoTuningDlg.h"
 #include "setup/tuning/windows/QvxGuiTuneFunctionGenDlg.h"
+#include "testing/WindowPixels.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -890,9 +892,11 @@ TEST_F(DemoDriveWindowsTest, ABusVoltageAboveItsLimitIsHeldToItBeforeSending)
         << Text(window, IDC_MP_BUS_DRIVE).GetString();
 }
 
-// The Tavro's position step 0 -> 2000 as a sample test of 1.2 s: the scope the
-// tuning window opens shows the test: a sweep of its length, and the command
-// and the response, overshoot and undershoot included, on its y scale.
+// The Tavro's position step 0 -> 2000 as a sample test of 1.2 s, started while
+// the scope's sweep stands half way: the scope the tuning window opens shows the
+// test whole on one sweep (it starts at the left edge, and Pause pressed as it
+// starts freezes the whole test), the command and the response, overshoot and
+// undershoot included, on its y scale.
 TEST_F(DemoDriveWindowsTest, TheStepTestsScopeHoldsTheStepAndItsResponse)
 {
     CGuiUpdateItem* item = Open({kTavro, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"});
@@ -923,11 +927,43 @@ TEST_F(DemoDriveWindowsTest, TheStepTestsScopeHoldsTheStepAndItsResponse)
     kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
     ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() != 0; }));
     Messages();
+    const double sweep = scope->m_dXMax - scope->m_dXMin;
+    ASSERT_TRUE(Wait([&] {
+        const double along = (scope->m_pPlotArea->m_dCurrentTime - scope->m_dXMin) / sweep;
+        return along > 0.4 && along < 0.6;
+    })) << "the sweep half way";
     AfxQueueScriptedAnswer(IDYES);
     AfxQueueScriptedAnswer(IDYES);
     kvtest::Click(tuning->GetDlgItem(IDC_ST_START));
     ASSERT_TRUE(tuning->IsTestRunning()) << Joined(Messages());
-    // What the sweeps show while the test runs and the response settles after it.
+    kvtest::Click(scope->GetDlgItem(IDC_SCOPE_PAUSE));
+    ASSERT_TRUE(Wait([&] { return scope->GetPauseRequest() == 2; }, 10000)) << "frozen at the sweep's end";
+    // The frozen sweep shows the command's step up from its left edge and its return.
+    scope->RedrawWindow();
+    AfxPumpMessages();
+    CBitmap image;
+    Render(*scope, image);
+    const CRect area = scope->m_pPlotArea->m_plotRect;
+    const auto row = [&](double value) {
+        return area.bottom - static_cast<int>((value - scope->m_dYMin) / (scope->m_dYMax - scope->m_dYMin) * area.Height());
+    };
+    const auto commandAt = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            if (Near(image.GetPixel(x, y + dy), scope->m_traces[0].Color, 30))
+                return true;
+        return false;
+    };
+    int up = -1, down = -1;
+    for (int x = area.left; x < area.right; ++x) {
+        if (up < 0 && commandAt(x, row(2000)))
+            up = x;
+        else if (up >= 0 && commandAt(x, row(0)))
+            down = x;
+    }
+    EXPECT_TRUE(up >= area.left && up < area.left + area.Width() * 3 / 10)
+        << "the step starts at the left edge: column " << up << " of " << area.left << " to " << area.right;
+    EXPECT_GT(down, up) << "and returns before the right edge";
+    // What the frozen sweep shows of the test and of the response settling after it.
     std::vector<double> lows(2, 0.0), highs(2, 0.0);
     const auto shown = [&] {
         for (int trace = 0; trace < 2; ++trace) {

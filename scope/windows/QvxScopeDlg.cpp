@@ -1148,6 +1148,14 @@ void CQvxScopeDlg::OnPauseButton()
     UpdateTexts();
 }
 
+void CQvxScopeDlg::RestartSweep()
+{
+    if (ScopeMode() != kMonitoring || m_pauseRequest != 0)
+        return;
+    StartMonitorMode();
+    UpdateTexts();
+}
+
 void CQvxScopeDlg::OnMonitorButton()
 {
     ApplyMode();

@@ -84,6 +84,9 @@ public:
 
     void UpdateTexts();
     int GetPauseRequest() const { return m_pauseRequest; }
+    // A monitoring scope the user has not paused starts a new sweep at its left
+    // edge, as Restart does; a paused or recording scope is left as it is.
+    void RestartSweep();
     int IsAutoScaleLocked() const { return m_autoScaleLocked; }
     void OnHScroll(UINT code, UINT position, CWnd* bar);
     CSliderCtrl& GetSlider() { return m_slider; }

@@ -377,6 +377,8 @@ void CQvxGuiSetupServoTuningDlg::OnStart()
     m_generator->Prepare(context);
     if (!ConfirmFirstMove(context))
         return;
+    if (CServoScopeHost* host = CServoScopeHost::Get())
+        host->RestartSweep();
     m_generator->Start(context);
     m_testDrive = GetDrive();
     m_firstWrite = true;

@@ -30,8 +30,10 @@ class ScopeStandIn : public CServoScopeHost {
 public:
     CString GetDataFolder() override { return m_folder.path().c_str(); }
     void OpenScope(const CString& file) override { m_opened.push_back(file); }
+    void RestartSweep() override { ++m_restarts; }
     TempDir m_folder;
     std::vector<CString> m_opened;
+    int m_restarts = 0;
 };
 
 // The sources the enabled traces of a scope settings file show, with their colours.
