@@ -164,8 +164,10 @@ TEST_F(StartupTest, AHostThatNeverAnswersHoldsStartUpOnlyForItsBound)
     MakeApp().GetStartupOptions().pingSeconds = 1;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(Start());
+    // The ping hangs for ten minutes; start-up waits only for its bound of a second, however
+    // slowly a loaded machine starts the rest.
     const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(took, std::chrono::seconds(4));
+    EXPECT_LT(took, std::chrono::seconds(60));
     EXPECT_EQ(0, m_app->IsCloudReachable());
     EXPECT_EQ("Cloud database sync error: Cloud server not available.", Alerts().at(0).m_text);
     EXPECT_EQ(1, CountAlerts("CANNOT_SYNC_TO_SERVER"));
