@@ -71,6 +71,15 @@ void FaultyDemoPort::InjectAfterWrites(int writes, const CAmpMsg& frame)
     m_injected = frame;
 }
 
+void FaultyDemoPort::InjectBytes(const std::vector<BYTE>& bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_arrived.insert(m_arrived.end(), bytes.begin(), bytes.end());
+    }
+    WakeReader();
+}
+
 void FaultyDemoPort::GoDeafAfterWrites(int writes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -1,12 +1,13 @@
 // The demo port with faults on its line, for tests of what the link makes of
-// them: an unasked frame that arrives ahead of the answer to a request, or a
-// drive gone deaf (every later request lost) while noise keeps coming back.
+// them: an unasked frame that arrives ahead of the answer to a request, bytes
+// that arrive unasked, or a drive gone deaf (every later request lost) while noise keeps coming back.
 #pragma once
 
 #include <atomic>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "comm/demo/CommunicationsModuleSimulator.h"
 #include "comm/protocol/AmpMsg.h"
@@ -22,6 +23,8 @@ public:
 
     // The frame arrives right after the given number of further writes.
     void InjectAfterWrites(int writes, const CAmpMsg& frame);
+    // The bytes arrive now, ahead of anything the drives answer.
+    void InjectBytes(const std::vector<BYTE>& bytes);
     // From the given number of further writes on, every write is lost and
     // random bytes arrive as fast as a 115200-baud line carries them.
     void GoDeafAfterWrites(int writes);

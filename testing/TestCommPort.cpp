@@ -11,6 +11,14 @@ std::vector<BYTE> EncodeFrame(const CAmpMsg& frame)
     return std::vector<BYTE>(bytes, bytes + length);
 }
 
+std::vector<BYTE> BadHeaderBytes(int count)
+{
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.push_back(static_cast<BYTE>(0xA0 + i % 0x60));
+    return bytes;
+}
+
 namespace {
 std::vector<CAmpMsg> DecodeFrames(std::vector<BYTE>& bytes)
 {

@@ -65,3 +65,5 @@ private:
 };
 
 std::vector<BYTE> EncodeFrame(const CAmpMsg& frame);
+// Noise the link drops a byte at a time: headers whose width field is above 4.
+std::vector<BYTE> BadHeaderBytes(int count);

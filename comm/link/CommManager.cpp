@@ -23,10 +23,6 @@ const char* const kTxOverflowText =
     "should also open fewer windows.";
 const char* const kRxOverflowText =
     "Communications receive buffer overflow. It is recommended that you close, then re-open communications.";
-const char* const kRxDataErrorText =
-    "Communications data receive error. Communications will be recovered, though data may have been lost.";
-const char* const kRxCrcErrorText =
-    "Communications data receive CRC error. Communications will be recovered, though data may have been lost.";
 const char* const kReportedCrcText =
     "Drive reported CRC error. Communications will be recovered, though data may have been lost.";
 const char* const kUnexpectedDataText = "Receiving unsolicited data from drive.  Please reset drive and try again.";
@@ -293,11 +289,11 @@ int CCommManager::ReadFrame(CRingBuff* ring, CAmpMsg& message)
     return result;
 }
 
+// Every bad byte counts in the statistics; the alert waits for the burst's end.
 void CCommManager::ReportFrameError(int result, const CAmpMsg& frame, bool namesDrive)
 {
     m_statistics.AddSample(kStatRxFrameError, 0, frame.m_address);
-    const char* text = result == CLinkFrame::kBadWidth ? kRxDataErrorText : kRxCrcErrorText;
-    RaiseAlert("RX_DATA_ERROR", text, 3, kAlertStatusBar, namesDrive ? frame.m_address : -1);
+    m_burst.AddBadByte(result, namesDrive ? frame.m_address : -1);
 }
 
 namespace {
@@ -328,14 +324,18 @@ int CCommManager::ParseFrame(CAmpResponseMsg& response, CRingBuff* ring)
     CRingBuff& source = ring ? *ring : m_rxRing;
     // Frames are traced once they are taken for good, never when put back.
     for (;;) {
-        if (!SkipFiller(source))
+        // Out of bytes: a burst of bad ones ends here once the line has been quiet long enough.
+        if (!SkipFiller(source)) {
+            m_burst.CloseWhenQuiet();
             return 0;
+        }
         RingBuffState start;
         source.SaveState(start);
         CAmpMsg frame;
         const int result = CLinkFrame::Read(source, frame);
         if (result == CLinkFrame::kIncomplete) {
             source.RestoreState(start);
+            m_burst.CloseWhenQuiet();
             return 0;
         }
         if (result != CLinkFrame::kRead) {
@@ -344,6 +344,7 @@ int CCommManager::ParseFrame(CAmpResponseMsg& response, CRingBuff* ring)
             ReportFrameError(result, frame, false);
             continue;
         }
+        m_burst.Close();  // a good frame ends the noise before it
         if (frame.m_code == kCodeTSR) {
             m_traceClients.Trace(frame, 0);  // a stamp without a reply before it
             continue;
@@ -474,6 +475,16 @@ void CCommManager::OnStart()
 // nothing to do until someone hands it work, a reply arrives, or (while jobs
 // wait for replies) the next look for time-outs is due.
 int CCommManager::GetRestMs()
+{
+    const int rest = RestForWork();
+    // Bad bytes not yet told are told once the line has been quiet for the gap.
+    if (!m_burst.IsOpen())
+        return rest;
+    const int quiet = std::max(GetPeriod(), m_burst.MsUntilQuiet());
+    return rest == kRestUntilWoken ? quiet : std::min(rest, quiet);
+}
+
+int CCommManager::RestForWork()
 {
     if (!m_port || !m_port->WakesReader() || m_portMayHoldMore)
         return GetPeriod();
@@ -638,6 +649,7 @@ int CCommManager::ReadPort(int waitMs)
     m_bytesIn += static_cast<DWORD>(count);
     if (count == 0)
         return 0;
+    m_burst.NoteArrival();
     m_statistics.AddSample(kStatBytesIn, static_cast<DWORD>(count));
     m_rxRing.Write(buffer, count);
     if (RingRoom(m_rxRing) == 0) {
@@ -810,6 +822,7 @@ int CCommManager::SendReceiveSynchronous(const CAmpMsg& message, CAmpResponseMsg
         const int maximum = std::min(CQVXCommPort::kReadChunk, RingRoom(ring));
         const int count = std::clamp(maximum > 0 ? m_port->Read(maximum, buffer) : 0, 0, maximum);
         if (count > 0) {
+            m_burst.NoteArrival();
             ring.Write(buffer, count);
             while (ParseFrame(response, &ring)) {
                 if (response.m_address == message.m_address && response.m_code == message.m_code)
@@ -823,6 +836,7 @@ int CCommManager::SendReceiveSynchronous(const CAmpMsg& message, CAmpResponseMsg
         if (count == 0)
             m_port->WaitForArrival(static_cast<int>(left));
     }
+    m_burst.Close();  // no good frame came to end it
     response.m_subCommands.RemoveAll();
     static_cast<CAmpMsg&>(response) = message;
     response.m_error = AMP_ERR_RESPONSE_TIMEOUT;
@@ -1117,6 +1131,7 @@ void CCommManager::CloseCommunications()
 {
     m_statistics.HideWindow();
     StopThread(TRUE);
+    m_burst.Close();  // bad bytes the line brought before it closed are still told
     ClosePort();
     m_open = FALSE;  // a demo link too
     m_demo = FALSE;

@@ -12,6 +12,7 @@
 #include "comm/link/AmpQryCmdJobCmQueue.h"
 #include "comm/protocol/AmpResponseToDistMngrList.h"
 #include "comm/link/CommLinkSettings.h"
+#include "comm/link/DataErrorBurst.h"
 #include "comm/link/SynchronousMode.h"
 #include "comm/trace/CommManagerTraceClientList.h"
 #include "comm/trace/CommStatistics.h"
@@ -135,6 +136,8 @@ protected:
     void FlushTransmit();
 
 private:
+    // The rest the jobs, blocks and port allow, bad bytes aside.
+    int RestForWork();
     bool WaitForEmptyQueue();
     // True when every queued job is a running stream (a block transfer).
     bool OnlyStreamsQueued();
@@ -213,4 +216,6 @@ private:
     DWORD m_bytesOut = 0;
     int m_requestedLinkType = -1;
     CommSettleLimits m_settle;
+    // The cycle's thread, or whoever holds the link alone (start-up, synchronous mode).
+    CDataErrorBurst m_burst;
 };

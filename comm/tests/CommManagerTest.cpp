@@ -306,6 +306,40 @@ TEST_F(CommManagerTest, PortReadNeverOverflowsTheReceiveRing)
     EXPECT_EQ(app.CountAlerts("RX_DATA_ERROR"), 0);
 }
 
+// A line answering noise: one alert for each run of bad bytes, however many
+// reads it spans, told when a good frame ends it or the line falls quiet.
+TEST_F(CommManagerTest, NoiseBurstRaisesOneAlertWithItsByteCount)
+{
+    port->QueueInput(BadHeaderBytes(20));
+    manager.Cycle();
+    port->QueueInput(BadHeaderBytes(17));
+    manager.Cycle();
+    manager.Cycle();
+    EXPECT_EQ(app.CountAlerts("RX_DATA_ERROR"), 0) << "the burst is still running";
+
+    Reply(CAmpMsg(1, 500, 3, 1));
+    auto alerts = app.TakeAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].key, "RX_DATA_ERROR");
+    EXPECT_EQ(alerts[0].text, "Communications data receive error. Communications will be recovered, though data may "
+                              "have been lost. (37 bad bytes)");
+    EXPECT_EQ(alerts[0].level, 3);
+    EXPECT_EQ(alerts[0].flags, kAlertStatusBar);
+    EXPECT_EQ(alerts[0].drive, -1);
+
+    port->QueueInput(BadHeaderBytes(5));
+    manager.Cycle();
+    kvtest::AdvanceClock(CDataErrorBurst::kQuietGapMs - 3);
+    manager.Cycle();
+    EXPECT_TRUE(app.TakeAlerts().empty()) << "the line has not been quiet long enough";
+    kvtest::AdvanceClock(1);
+    manager.Cycle();
+    alerts = app.TakeAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].text.find("(5 bad bytes)"), std::string::npos) << alerts[0].text;
+    EXPECT_EQ(manager.GetStatistics().GetStatistics(kStatRxFrameError)->GetCount(), 42) << "every bad byte is counted";
+}
+
 TEST_F(CommManagerTest, RawBlocksGoOutBetweenTheirMarkers)
 {
     const BYTE block[] = {1, 2, 3, 4, 5, 6, 7};

@@ -11,7 +11,10 @@
 #include "comm/link/QVXCommPort.h"
 #include "comm/demo/DemoRegisterModel.h"
 #include "platform/core/Rand.h"
+#include "testing/DemoPortFactory.h"
+#include "testing/FaultyDemoPort.h"
 #include "testing/TempDir.h"
+#include "testing/TestCommPort.h"
 #include "testing/WaitFor.h"
 
 namespace {
@@ -88,6 +91,36 @@ TEST_F(DemoLinkTest, ReopeningStartsFromTheConstructionValues)
 
 // A value the drives start with is the same in every demo, whatever else drew
 // random numbers before it (windows' conversions are computed from them).
+// Noise on an idle demo line: the link, resting until something wakes it,
+// still tells the burst once the line has fallen quiet, and noise after a good
+// frame is a burst of its own.
+TEST_F(DemoLinkTest, NoiseOnTheLineIsOneAlertABurst)
+{
+    DemoPortFactory noisy;
+    FaultyDemoPort* port = nullptr;
+    noisy.m_make = [&port] { return port = new FaultyDemoPort; };
+    manager.SetPortFactory(&noisy);
+    ASSERT_EQ(manager.OpenDemoCommunications(), 1);
+    app.TakeAlerts();
+
+    // The cycle has taken the port over (it rests only after that), so the noise wakes it.
+    ASSERT_TRUE(WaitFor([&] { return manager.IsResting(); }));
+    port->InjectBytes(BadHeaderBytes(37));
+    ASSERT_TRUE(WaitFor([&] { return app.CountAlerts("RX_DATA_ERROR") == 1; }));
+    EXPECT_EQ(Ask(1, "VER").m_value, 416);
+    port->InjectBytes(BadHeaderBytes(5));
+    ASSERT_TRUE(WaitFor([&] { return app.CountAlerts("RX_DATA_ERROR") >= 2; }));
+    manager.CloseCommunications();
+
+    std::vector<std::string> texts;
+    for (const RecordedAlert& alert : app.TakeAlerts())
+        if (alert.key == "RX_DATA_ERROR")
+            texts.push_back(alert.text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("(37 bad bytes)"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("(5 bad bytes)"), std::string::npos) << texts[1];
+}
+
 TEST(DemoRegisterModelTest, TheDrivesStartWithTheSameValuesEveryTime)
 {
     const auto startValues = [] {

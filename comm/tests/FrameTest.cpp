@@ -158,15 +158,17 @@ TEST_F(FrameTest, CorruptFrameCostsOneByteAndResynchronises)
         const auto replies = ParseAll(fresh);
         ASSERT_EQ(replies.size(), 1u) << c.text;
         EXPECT_EQ(replies[0].m_code, 77);
+        // Each dropped byte that started a bad frame counts once link-wide, and for the drive its header
+        // names; the alert, one for the run of them, says how many there were.
+        const int errors = fresh.GetStatistics().GetStatistics(kStatRxFrameError)->GetCount();
         const auto alerts = app.TakeAlerts();
-        ASSERT_GE(alerts.size(), 1u);
+        ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].key, "RX_DATA_ERROR");
-        EXPECT_EQ(alerts[0].text, c.text);
+        CString text(c.text);
+        text.AppendFormat(errors == 1 ? " (%d bad byte)" : " (%d bad bytes)", errors);
+        EXPECT_EQ(alerts[0].text, text.GetString());
         EXPECT_EQ(alerts[0].level, 3);
         EXPECT_EQ(alerts[0].drive, -1);
-        // Each dropped byte that started a bad frame counts once link-wide, and for the drive its header names.
-        const int errors = fresh.GetStatistics().GetStatistics(kStatRxFrameError)->GetCount();
-        EXPECT_EQ(errors, static_cast<int>(alerts.size()));
         EXPECT_GE(fresh.GetStatistics().GetStatistics(CCommStatistics::DriveKey(3, kStatRxFrameError))->GetCount(), 1);
     }
 }
