@@ -2,11 +2,13 @@
 // cost as the number of jobs and receivers grows, as the number of jobs due
 // in it grows, and with jobs due as windows make them; filing a query; and
 // opening and closing many reads. Every figure is CPU time of the bench's
-// thread, which runs the manager's cycles itself.
+// thread, which runs the manager's cycles itself, but for the closing
+// comparison, which gives wall time beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <iterator>
 #include <memory>
@@ -311,7 +313,12 @@ struct OpenReads {
             receivers.push_back(std::move(receiver));
         }
     }
-    void Close() { receivers.clear(); }
+    // The cycle after the receivers went frees what they left.
+    void Close()
+    {
+        receivers.clear();
+        manager.ExecCycle();
+    }
 
     int reads;
     FakeCommLink link;
@@ -354,5 +361,40 @@ void BM_CloseReads(benchmark::State& state)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CloseReads)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Closing 10 000 reads against closing 1 000, the two taking turns so that
+// both meet the same machine. Reports the cost per read of each, as CPU time
+// of the bench's thread and as wall time, and the ratios of the totals: a
+// linear close costs ten times as much for ten times the reads.
+void BM_CloseReads10000Against1000(benchmark::State& state)
+{
+    struct Cost {
+        double cpu = 0;
+        double wall = 0;
+        long reads = 0;
+    };
+    Cost few;
+    Cost many;
+    for (auto _ : state) {
+        for (auto [count, cost] : {std::pair{1000, &few}, std::pair{10000, &many}}) {
+            auto reads = std::make_unique<OpenReads>(count);
+            reads->Open();
+            const double cpuBefore = ThreadCpuSeconds();
+            const auto wallBefore = std::chrono::steady_clock::now();
+            reads->Close();
+            cost->wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+            cost->cpu += ThreadCpuSeconds() - cpuBefore;
+            cost->reads += count;
+        }
+    }
+    const auto perRead = [](double total, long reads) { return reads ? total / static_cast<double>(reads) : 0.0; };
+    state.counters["cpu_s_per_read_1000"] = perRead(few.cpu, few.reads);
+    state.counters["cpu_s_per_read_10000"] = perRead(many.cpu, many.reads);
+    state.counters["wall_s_per_read_1000"] = perRead(few.wall, few.reads);
+    state.counters["wall_s_per_read_10000"] = perRead(many.wall, many.reads);
+    state.counters["cpu_ratio"] = few.cpu > 0 ? many.cpu / few.cpu : 0.0;
+    state.counters["wall_ratio"] = few.wall > 0 ? many.wall / few.wall : 0.0;
+}
+BENCHMARK(BM_CloseReads10000Against1000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

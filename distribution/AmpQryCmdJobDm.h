@@ -52,13 +52,14 @@ public:
     DWORD m_jobId;
     // Kept by the queue: the place in submission order and in its list, a
     // small number no other queued job has (its heaps' index), whether it
-    // waits for delivery, and the key it is indexed under as a read others
+    // waits for delivery or is removed, and the key it is indexed under as a read others
     // may merge into.
     ULONGLONG m_order = 0;
     POSITION m_listPosition = nullptr;
     int m_slot = -1;
     bool m_markedForDelivery = false;
     bool m_indexedAsRead = false;
+    bool m_retired = false;  // removed, its heap places and memory not yet freed
     size_t m_readKey = 0;
     ULONGLONG m_turnTick = 0;        // the clock value of its filed turn (0: none); kept by the queue
     BYTE m_state = kJobReady;

@@ -126,13 +126,43 @@ void CAmpQryCmdJobDmQueue::Remove(DWORD jobId)
     m_jobIndex.erase(jobId);
     m_jobs.RemoveAt(job->m_listPosition);
     UnindexRead(job);
-    DropTurn(job);
-    m_due.Erase(job);
-    m_early.Erase(job);
-    m_held.Erase(job);
-    Unmark(job);
-    m_freeSlots.push_back(job->m_slot);
-    delete job;
+    ForgetTurnTick(job);
+    job->m_retired = true;
+    m_retired.push_back(job);
+}
+
+void CAmpQryCmdJobDmQueue::FreeRetired()
+{
+    if (m_retired.empty())
+        return;
+    // A sift costs about the log of the heap's size; a pass costs the heap.
+    const size_t filed = std::max({m_due.GetCount(), m_early.GetCount(), m_turnOrders.GetCount()});
+    size_t sifts = 1;
+    for (size_t n = filed; n > 1; n /= 2)
+        ++sifts;
+    const bool bulk = m_retired.size() * sifts > filed;
+    if (!bulk) {
+        for (CAmpQryCmdJobDm* job : m_retired) {
+            m_turnOrders.Erase(job);
+            m_due.Erase(job);
+            m_early.Erase(job);
+            m_held.Erase(job);
+        }
+    } else {
+        m_turnOrders.EraseRetired();
+        m_due.EraseRetired();
+        m_early.EraseRetired();
+        m_held.EraseRetired();
+    }
+    if (std::any_of(m_retired.begin(), m_retired.end(), [](const CAmpQryCmdJobDm* job) { return job->m_markedForDelivery; }))
+        m_toDeliver.erase(std::remove_if(m_toDeliver.begin(), m_toDeliver.end(),
+                                         [](const CAmpQryCmdJobDm* job) { return job->m_retired; }),
+                          m_toDeliver.end());
+    for (CAmpQryCmdJobDm* job : m_retired) {
+        m_freeSlots.push_back(job->m_slot);
+        delete job;
+    }
+    m_retired.clear();
 }
 
 void CAmpQryCmdJobDmQueue::RemoveAll()
@@ -143,6 +173,9 @@ void CAmpQryCmdJobDmQueue::RemoveAll()
     m_turnOrders.Clear();
     while (!m_jobs.IsEmpty())
         delete m_jobs.RemoveHead();
+    for (CAmpQryCmdJobDm* job : m_retired)
+        delete job;
+    m_retired.clear();
     m_jobIndex.clear();
     m_queryIndex.clear();
     m_receiverQueries.Clear();
@@ -182,6 +215,9 @@ ULONGLONG CAmpQryCmdJobDmQueue::ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now)
     const ULONGLONG earliest = now + job->MsUntilMayGoEarly();
     const ULONGLONG latest = now + job->MsUntilLatestTurn();
     const auto shared = m_turns.lower_bound(earliest);
+    // A removed job left at the top would take the lead from the living.
+    while (!m_turnOrders.IsEmpty() && m_turnOrders.Top()->m_retired)
+        m_turnOrders.Pop();
     const bool leads = m_turnOrders.IsEmpty() || m_turnOrders.Top()->m_order > job->m_order;
     ULONGLONG tick = leads ? now + job->MsUntilTurnWithoutJitter() : latest;
     if (shared != m_turns.end() && shared->first <= latest)
@@ -201,16 +237,24 @@ void CAmpQryCmdJobDmQueue::DropTurn(CAmpQryCmdJobDm* job)
 {
     if (job->m_turnTick == 0)
         return;
+    ForgetTurnTick(job);
+    m_turnOrders.Erase(job);
+}
+
+void CAmpQryCmdJobDmQueue::ForgetTurnTick(CAmpQryCmdJobDm* job)
+{
+    if (job->m_turnTick == 0)
+        return;
     const auto found = m_turns.find(job->m_turnTick);
     if (found != m_turns.end() && --found->second <= 0)
         m_turns.erase(found);
-    m_turnOrders.Erase(job);
     job->m_turnTick = 0;
 }
 
 void CAmpQryCmdJobDmQueue::TakeDueJobs(std::vector<CAmpQryCmdJobDm*>& due)
 {
     due.clear();
+    FreeRetired();
     const ULONGLONG now = GetTickCount64();
     std::vector<CAmpQryCmdJobDm*> notYet;
     while (!m_due.IsEmpty() && m_due.TopTick() <= now) {
@@ -245,8 +289,9 @@ void CAmpQryCmdJobDmQueue::TakeEarlyJobs(ULONGLONG now, std::vector<CAmpQryCmdJo
     }
 }
 
-bool CAmpQryCmdJobDmQueue::GetNextDueTick(ULONGLONG& tick) const
+bool CAmpQryCmdJobDmQueue::GetNextDueTick(ULONGLONG& tick)
 {
+    FreeRetired();
     if (m_due.IsEmpty())
         return false;
     tick = m_due.TopTick();
@@ -263,18 +308,11 @@ void CAmpQryCmdJobDmQueue::MarkForDelivery(CAmpQryCmdJobDm* job)
     m_toDeliver.push_back(job);
 }
 
-void CAmpQryCmdJobDmQueue::Unmark(CAmpQryCmdJobDm* job)
-{
-    if (!job->m_markedForDelivery)
-        return;
-    job->m_markedForDelivery = false;
-    m_toDeliver.erase(std::find(m_toDeliver.begin(), m_toDeliver.end(), job));
-}
-
 void CAmpQryCmdJobDmQueue::HoldForDelivery(CAmpQryCmdJobDm* job, ULONGLONG tick) { m_held.Set(job, tick); }
 
 void CAmpQryCmdJobDmQueue::TakeMarkedForDelivery(std::vector<CAmpQryCmdJobDm*>& marked)
 {
+    FreeRetired();
     const ULONGLONG now = GetTickCount64();
     while (!m_held.IsEmpty() && m_held.TopTick() <= now)
         MarkForDelivery(m_held.Pop());
@@ -285,8 +323,9 @@ void CAmpQryCmdJobDmQueue::TakeMarkedForDelivery(std::vector<CAmpQryCmdJobDm*>& 
     std::sort(marked.begin(), marked.end(), InSubmissionOrder);
 }
 
-bool CAmpQryCmdJobDmQueue::GetNextHeldTick(ULONGLONG& tick) const
+bool CAmpQryCmdJobDmQueue::GetNextHeldTick(ULONGLONG& tick)
 {
+    FreeRetired();
     if (m_held.IsEmpty())
         return false;
     tick = m_held.TopTick();

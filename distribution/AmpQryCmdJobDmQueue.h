@@ -38,7 +38,9 @@ public:
     void ForgetReceiverOfQuery(DWORD queryId);
     // The ids of the receiver's queries in the jobs, in no particular order.
     std::vector<DWORD> QueriesOfReceiver(const CDistMngrResponseReceiver* receiver) const;
-    // Deletes the job and forgets its query ids.
+    // Forgets the job and its query ids. Its heap places and memory are freed
+    // with those of the other jobs removed meanwhile, when the next cycle
+    // looks at what is due or held: many reads closing at once are freed in bulk.
     void Remove(DWORD jobId);
     void RemoveAll();
     int GetCount() const { return m_jobs.GetCount(); }
@@ -58,7 +60,7 @@ public:
     // and jobs that went together once keep going together.
     void TakeDueJobs(std::vector<CAmpQryCmdJobDm*>& due);
     // Clock value at which the next job may fall due; false when none is filed.
-    bool GetNextDueTick(ULONGLONG& tick) const;
+    bool GetNextDueTick(ULONGLONG& tick);
 
     // Jobs with something to deliver, in submission order.
     void MarkForDelivery(CAmpQryCmdJobDm* job);
@@ -72,7 +74,7 @@ public:
     void TakeMarkedForDelivery(std::vector<CAmpQryCmdJobDm*>& marked);
     bool HasMarkedForDelivery() const { return !m_toDeliver.empty(); }
     // Clock value at which the next held answer may be delivered; false when none waits.
-    bool GetNextHeldTick(ULONGLONG& tick) const;
+    bool GetNextHeldTick(ULONGLONG& tick);
 
     mutable CMutex m_lock;
 
@@ -85,9 +87,13 @@ private:
     ULONGLONG ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now);
     void FileTurn(CAmpQryCmdJobDm* job, ULONGLONG tick);
     void DropTurn(CAmpQryCmdJobDm* job);
+    // Its turn's clock value no longer counts as taken; its heap place stays.
+    void ForgetTurnTick(CAmpQryCmdJobDm* job);
     void IndexRead(CAmpQryCmdJobDm* job);
     void UnindexRead(CAmpQryCmdJobDm* job);
-    void Unmark(CAmpQryCmdJobDm* job);
+    // Frees the removed jobs: one by one while they are few against the jobs
+    // filed, else in one pass over each heap.
+    void FreeRetired();
 
     CList<CAmpQryCmdJobDm*, CAmpQryCmdJobDm*> m_jobs;
     ULONGLONG m_nextOrder = 0;
@@ -103,4 +109,5 @@ private:
     std::unordered_map<DWORD, QueryEntry> m_queryIndex;
     CReceiverQueryIndex m_receiverQueries;
     std::unordered_multimap<size_t, CAmpQryCmdJobDm*> m_readIndex;
+    std::vector<CAmpQryCmdJobDm*> m_retired;
 };

@@ -45,6 +45,20 @@ void CJobTickHeap::Erase(const CAmpQryCmdJobDm* job)
         Refile(at, last);
 }
 
+void CJobTickHeap::EraseRetired()
+{
+    size_t kept = 0;
+    for (const Entry& entry : m_entries) {
+        if (entry.job->m_retired)
+            m_places[static_cast<size_t>(entry.slot)] = -1;
+        else
+            Place(kept++, entry);
+    }
+    m_entries.resize(kept);
+    for (size_t at = kept / 2; at-- > 0;)
+        SiftDown(at);
+}
+
 CAmpQryCmdJobDm* CJobTickHeap::Pop()
 {
     CAmpQryCmdJobDm* job = m_entries.front().job;

@@ -18,7 +18,11 @@ public:
     // Files the job under the tick, or moves it there when it is filed already.
     void Set(CAmpQryCmdJobDm* job, ULONGLONG tick);
     void Erase(const CAmpQryCmdJobDm* job);
+    // Takes out every retired job in one pass and rebuilds the heap: linear
+    // in its size, where erasing them one by one would cost a sift each.
+    void EraseRetired();
     bool IsEmpty() const { return m_entries.empty(); }
+    size_t GetCount() const { return m_entries.size(); }
     // The earliest job and its tick; only when not empty.
     CAmpQryCmdJobDm* Top() const { return m_entries.front().job; }
     ULONGLONG TopTick() const { return m_entries.front().tick; }

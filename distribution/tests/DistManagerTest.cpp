@@ -670,6 +670,45 @@ TEST_F(DistManagerTest, DestroyedReceiverTakesItsQueriesWithIt)
     EXPECT_EQ(m_manager.GetJobCount(), 1) << "and ended with its answer";
 }
 
+// Reads closing together are freed in one pass, a few one by one: either way
+// the reads left go on at their periods, the closed ones never go again, and
+// reads opened afterwards take the freed places without upsetting the others.
+TEST_F(DistManagerTest, ClosingReadsLeavesTheOthersOnTheirPeriods)
+{
+    for (const int closing : {30, 1}) {
+        m_link.m_autoAnswer = true;
+        std::vector<std::unique_ptr<CDistMngrResponseReceiver>> reads;
+        auto open = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                reads.push_back(std::make_unique<CDistMngrResponseReceiver>());
+                reads.back()->SendQuery(1, static_cast<WORD>(1000 + reads.size()), 100);
+            }
+        };
+        open(40);
+        Run(300);
+        for (int i = 0; i < closing; ++i)
+            reads[static_cast<size_t>(i) * 40 / static_cast<size_t>(closing)].reset();
+        open(5);
+        const size_t before = m_link.Submitted().size();
+        Run(1000);
+        std::map<WORD, int> sent;
+        const auto submitted = m_link.Submitted();
+        for (size_t i = before; i < submitted.size(); ++i)
+            ++sent[submitted[i].m_code];
+        for (size_t i = 0; i < reads.size(); ++i) {
+            const auto code = static_cast<WORD>(1001 + i);
+            if (reads[i])
+                EXPECT_NEAR(sent[code], 10, 1) << "closing " << closing << ", read " << i;
+            else
+                EXPECT_EQ(sent[code], 0) << "closing " << closing << ", read " << i;
+        }
+        EXPECT_EQ(m_manager.GetJobCount(), 45 - closing);
+        reads.clear();
+        Run(1);
+        EXPECT_EQ(m_manager.GetJobCount(), 0);
+    }
+}
+
 // A poll slot's set-up answer turns its job into the read of the polled
 // register and takes over the reads that were waiting for it: later reads of
 // that register merge into it, and each receiver still takes its own away.

@@ -8,9 +8,10 @@
 
 #include "distribution/JobTickHeap.h"
 
-// Filing, refiling, erasing and popping in any order keep the heap giving the
-// earliest job (ties in submission order) as an ordered set of the same
-// entries does, and a job taken out is never handed out again.
+// Filing, refiling, erasing, popping and taking out retired jobs in one pass,
+// in any order, keep the heap giving the earliest job (ties in submission
+// order) as an ordered set of the same entries does, and a job taken out is
+// never handed out again.
 TEST(JobTickHeapTest, AgreesWithAnOrderedSetThroughRandomChanges)
 {
     constexpr int kJobs = 64;
@@ -26,6 +27,19 @@ TEST(JobTickHeapTest, AgreesWithAnOrderedSetThroughRandomChanges)
     std::vector<bool> filed(kJobs, false);
     std::mt19937 draw(7);
     for (int step = 0; step < 20000; ++step) {
+        if (step % 250 == 249) {
+            // About a third of the filed jobs retire at once; afterwards they may be filed again.
+            for (size_t j = 0; j < jobs.size(); ++j) {
+                if (filed[j] && draw() % 3 == 0) {
+                    jobs[j]->m_retired = true;
+                    expected.erase({filedAt[j], jobs[j]->m_order});
+                    filed[j] = false;
+                }
+            }
+            heap.EraseRetired();
+            for (auto& job : jobs)
+                job->m_retired = false;
+        }
         const int i = static_cast<int>(draw() % kJobs);
         CAmpQryCmdJobDm* job = jobs[static_cast<size_t>(i)].get();
         const unsigned action = draw() % 4;
@@ -50,7 +64,7 @@ TEST(JobTickHeapTest, AgreesWithAnOrderedSetThroughRandomChanges)
             expected.erase(expected.begin());
             filed[static_cast<size_t>(popped->m_order - 1)] = false;
         }
-        ASSERT_EQ(heap.IsEmpty(), expected.empty());
+        ASSERT_EQ(heap.GetCount(), expected.size());
         if (!expected.empty()) {
             ASSERT_EQ(heap.TopTick(), expected.begin()->first);
             ASSERT_EQ(heap.Top()->m_order, expected.begin()->second);
