@@ -154,10 +154,10 @@ void CAmpQryCmdJobDmQueue::FreeRetired()
         m_early.EraseRetired();
         m_held.EraseRetired();
     }
-    if (std::any_of(m_retired.begin(), m_retired.end(), [](const CAmpQryCmdJobDm* job) { return job->m_markedForDelivery; }))
-        m_toDeliver.erase(std::remove_if(m_toDeliver.begin(), m_toDeliver.end(),
-                                         [](const CAmpQryCmdJobDm* job) { return job->m_retired; }),
-                          m_toDeliver.end());
+    const auto marked = [](const CAmpQryCmdJobDm* job) { return job->m_markedForDelivery; };
+    const auto retired = [](const CAmpQryCmdJobDm* job) { return job->m_retired; };
+    if (std::any_of(m_retired.begin(), m_retired.end(), marked))
+        m_toDeliver.erase(std::remove_if(m_toDeliver.begin(), m_toDeliver.end(), retired), m_toDeliver.end());
     for (CAmpQryCmdJobDm* job : m_retired) {
         m_freeSlots.push_back(job->m_slot);
         delete job;
