@@ -46,11 +46,17 @@ CString WithSlash(CString folder)
 
 }  // namespace
 
-CAmpBackupTool::CAmpBackupTool(CAmpBackupToolHost* host) : m_host(host) {}
+CAmpBackupTool::CAmpBackupTool(CAmpBackupToolHost* host) : m_host(host)
+{
+    SetResponseSignal([this] { m_arrival.SetEvent(); });
+}
 
 CAmpBackupTool::~CAmpBackupTool()
 {
+    m_leaving = true;
+    m_arrival.SetEvent();  // a wait under way ends now, not at its deadline
     StopThread(1);
+    SetResponseSignal(nullptr);  // the event goes before the receiver's queue does
     CancelAllQueries();
     if (m_restoreFile)
         fclose(m_restoreFile);
@@ -74,8 +80,12 @@ int CAmpBackupTool::GetOperationStatus()
 
 void CAmpBackupTool::SetStatus(int status)
 {
-    CSingleLock lock(&m_statusLock, TRUE);
-    m_status = status;
+    {
+        CSingleLock lock(&m_statusLock, TRUE);
+        m_status = status;
+    }
+    if (status == kCancelRequested)
+        m_arrival.SetEvent();
 }
 
 void CAmpBackupTool::SetProgress(DWORD done, DWORD total)
@@ -680,15 +690,23 @@ bool CAmpBackupTool::SendAndWait(CAmpQryCmdFromGui& query, CAmpResponseToGui& re
     if (id < 0)
         return false;
     const ULONGLONG deadline = GetTickCount64() + 2 * kCommandTimeHint;
-    while (GetTickCount64() < deadline) {
+    do {
         while (GetNextResponse(response)) {
             if (static_cast<int>(response.m_queryId) == id)
                 return true;
         }
-        Sleep(1);
-    }
+    } while (AwaitArrival(deadline));
     CancelQuery(id);
     return false;
+}
+
+bool CAmpBackupTool::AwaitArrival(ULONGLONG deadline)
+{
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline)
+        return false;
+    m_arrival.Lock(static_cast<DWORD>(deadline - now));
+    return true;
 }
 
 void CAmpBackupTool::ReportError(const CString& text, int fatal)

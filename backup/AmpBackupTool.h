@@ -5,6 +5,7 @@
 // drive commands. The main frame owns one and steps it with UpdateStatus.
 #pragma once
 
+#include <atomic>
 #include <optional>
 
 #include "backup/AmpBackupToolExtProcessorCB.h"
@@ -12,7 +13,9 @@
 #include "backup/FileQueue.h"
 #include "comm/demo/DemoDriveLoader.h"
 #include "distribution/DistMngrResponseReceiver.h"
+#include "distribution/parameters/GlobalParameterDataClient.h"
 #include "foundation/DThread.h"
+#include "platform/core/Event.h"
 #include "platform/core/Map.h"
 #include "platform/core/Mutex.h"
 #include "pragmix/Pragmix.h"
@@ -25,7 +28,8 @@ class CGlobalParameterTable;
 class CAmpBackupTool : public CDistMngrResponseReceiver,
                        public CDThread,
                        public CExSolverCallBack,
-                       public CDemoBackupRestorer {
+                       public CDemoBackupRestorer,
+                       public CGlobalParameterDataClient {
 public:
     enum Mode { kBackup = 0, kRestore = 1, kReport = 2 };
     enum Status { kIdleStatus = 0, kBackupRunning = 1, kRestoreRunning = 2, kReportRunning = 3, kFinished = 4,
@@ -42,6 +46,8 @@ public:
     void SetComputations(CAmpBackupToolComputations* computations) { m_computations = computations; }
     void SetExtProcessor(CAmpBackupToolExtProcessorCB* processor) { m_extProcessor = processor; }
     CString GetReceiverName() const override { return "Drive Backup Tool"; }
+    // A conversion parameter a run waits for got its value.
+    void OnGlobalParameterChanged() override { m_arrival.SetEvent(); }
 
     // Entry points (GUI thread); non-zero when the run was started.
     int BackupDrive();
@@ -144,6 +150,10 @@ private:
     int InterpretDirective(const CString& text, CString& out);
     bool WaitForIoList(int state, const char* what);
     bool IsCancelRequested();
+    // Sleeps until something a wait may be waiting for happens (an answer, a parameter's value,
+    // the I/O lists' end, a cancel); false once the deadline has passed.
+    bool AwaitArrival(ULONGLONG deadline);
+    void SetIoListState(int state);
 
     // Directives.
     int DirectiveIf(const CString& rest, CString& out);
@@ -203,6 +213,8 @@ private:
     CMapStringToString m_userMacros;
     CMutex m_ioListLock;
     int m_ioListState = kIoIdle;
+    CEvent m_arrival;  // auto-reset: each wait re-checks what it waits for
+    std::atomic<bool> m_leaving{false};
     CAmpBackupToolExtProcessorCB* m_extProcessor = nullptr;
     int m_expanding = 0;
 

@@ -427,7 +427,7 @@ int CAmpBackupTool::SolveExternalFunctionValue(const CString& name, double& valu
 bool CAmpBackupTool::IsCancelRequested()
 {
     // The engine being destroyed stops its thread: a wait must not hold that up.
-    return GetOperationStatus() == kCancelRequested || GetState() == kStopRequested;
+    return m_leaving || GetOperationStatus() == kCancelRequested || GetState() == kStopRequested;
 }
 
 bool CAmpBackupTool::WaitForParameter(CGlobalParameterTable& table, int id, const CString& name, double& value)
@@ -439,11 +439,12 @@ bool CAmpBackupTool::WaitForParameter(CGlobalParameterTable& table, int id, cons
     if (held)
         EndSynchronousDriveAccess();
     const ULONGLONG deadline = GetTickCount64() + kWaitLimitMs;
+    // Told before asking, so a value computed in between still wakes the wait.
+    table.AddParameterClient(m_drive, id, this);
     bool found = table.GetParameterValue(m_drive, id, value);
-    while (!found && GetTickCount64() < deadline && !IsCancelRequested()) {
-        Sleep(1);
+    while (!found && !IsCancelRequested() && AwaitArrival(deadline))
         found = table.IsParameterValid(m_drive, id) && table.GetParameterValue(m_drive, id, value);
-    }
+    table.RemoveParameterClient(this);
     if (held && !TakeLink())
         return false;
     if (!found) {
@@ -465,7 +466,7 @@ bool CAmpBackupTool::WaitForIoList(int state, const char* what)
         m_ioListState = state;
     }
     const ULONGLONG deadline = GetTickCount64() + kWaitLimitMs;
-    for (;;) {
+    do {
         {
             CSingleLock lock(&m_ioListLock, TRUE);
             if (m_ioListState == kIoReceived)
@@ -473,14 +474,11 @@ bool CAmpBackupTool::WaitForIoList(int state, const char* what)
             if (m_ioListState == kIoFailed)
                 return false;
         }
-        if (GetTickCount64() >= deadline || IsCancelRequested()) {
-            CString error;
-            error.Format(" No %s from the drive", what);
-            ReportError(error, 0);
-            return false;
-        }
-        Sleep(1);
-    }
+    } while (!IsCancelRequested() && AwaitArrival(deadline));
+    CString error;
+    error.Format(" No %s from the drive", what);
+    ReportError(error, 0);
+    return false;
 }
 
 void CAmpBackupTool::DirectiveBuildTavroIoList()

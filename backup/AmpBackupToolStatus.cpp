@@ -161,6 +161,14 @@ void CAmpBackupTool::ReportProgress(int status)
     }
 }
 
+// Under m_ioListLock.
+void CAmpBackupTool::SetIoListState(int state)
+{
+    m_ioListState = state;
+    if (state == kIoReceived || state == kIoFailed)
+        m_arrival.SetEvent();
+}
+
 void CAmpBackupTool::ServiceIoList()
 {
     CSingleLock lock(&m_ioListLock, TRUE);
@@ -169,7 +177,7 @@ void CAmpBackupTool::ServiceIoList()
     const int side = m_ioListState == kIoInputsWanted ? CAmpBackupToolComputations::kInputs
                                                       : CAmpBackupToolComputations::kOutputs;
     if (!m_computations) {
-        m_ioListState = kIoFailed;
+        SetIoListState(kIoFailed);
         return;
     }
     if (!m_computations->IsIoReceiving(side)) {
@@ -178,7 +186,7 @@ void CAmpBackupTool::ServiceIoList()
         if (!table || !table->GetParameterValue(m_drive, 21, variant))
             variant = 0;
         if (!m_computations->StartIoDefinitions(side, m_drive, static_cast<int>(std::lround(variant)), *this)) {
-            m_ioListState = kIoFailed;
+            SetIoListState(kIoFailed);
             return;
         }
     }
@@ -186,11 +194,11 @@ void CAmpBackupTool::ServiceIoList()
     while (m_computations->IsIoReceiving(side) && GetNextResponse(response)) {
         const int result = m_computations->HandleIoResponse(side, response);
         if (result == -2 || result == -1) {
-            m_ioListState = kIoFailed;
+            SetIoListState(kIoFailed);
             return;
         }
         if (result == 2) {
-            m_ioListState = kIoReceived;
+            SetIoListState(kIoReceived);
             return;
         }
     }
