@@ -29,6 +29,7 @@ public:
 
     void SubmitJob(const CAmpQryCmdFromDistMngr& job) override
     {
+        ++m_jobsSubmitted;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_answerJobs)
             return;
@@ -46,7 +47,7 @@ public:
     bool PopResponse(CAmpResponseToDistMngr& out) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_answers.empty())
+        if (m_answers.empty() || m_holdAnswers)
             return false;
         out = m_answers.front();
         m_answers.erase(m_answers.begin());
@@ -132,6 +133,8 @@ public:
     }
 
     bool m_answerJobs = false;  // answer the distribution manager's jobs too
+    std::atomic<bool> m_holdAnswers{false};  // those answers wait until it is cleared
+    std::atomic<int> m_jobsSubmitted{0};
     std::atomic<DWORD> m_delayMs{0};
 
 private:

@@ -1,6 +1,10 @@
 // The template language run as reports against a drive whose registers sit in a map.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <thread>
+
 #include "backup/AmpBackupToolComputations.h"
 #include "backup/tests/BackupTestSupport.h"
 #include "distribution/AmpResponseToGui.h"
@@ -366,6 +370,136 @@ TEST_F(TemplateLanguageTest, ConversionParameterWaitEndsAtCancelAndExpandTextNev
               0)
         << m_engine.GetErrorLog().GetString();
     EXPECT_EQ(m_host.m_boxes.back(), "Report cancelled.");
+    m_host.m_parameters = nullptr;
+    table.RemoveAllDrives();
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Lets the drive's held answers go once the condition holds, from a thread of its own,
+// while the test's thread is in the wait.
+std::thread ReleaseAnswersWhen(FakeDriveLink& drive, std::function<bool()> condition)
+{
+    return std::thread([&drive, condition] {
+        WaitFor(condition, std::chrono::seconds(10));
+        drive.m_holdAnswers = false;
+    });
+}
+
+}  // namespace
+
+TEST_F(TemplateLanguageTest, AnAnswerWaitEndsWhenTheAnswerComesAndGivesUpAtItsDeadline)
+{
+    m_drive.m_answerJobs = true;
+    m_drive.m_holdAnswers = true;
+    ASSERT_TRUE(m_dist.Start());
+    m_drive.Set("ACC", 7);
+    const int submitted = m_drive.m_jobsSubmitted;
+    std::thread release = ReleaseAnswersWhen(m_drive, [&] { return m_drive.m_jobsSubmitted > submitted; });
+    CString out;
+    Clock::time_point started = Clock::now();
+    EXPECT_EQ(m_engine.ExpandText("{ACC}", out, 0, 1), 1);
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1000)) << "the deadline is 1.2 s";
+    release.join();
+    EXPECT_EQ(out, "7");
+
+    m_drive.m_holdAnswers = true;
+    started = Clock::now();
+    EXPECT_EQ(m_engine.ExpandText("{ACC}", out, 0, 1), 0);
+    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(1150));
+    m_dist.Stop();
+}
+
+TEST_F(TemplateLanguageTest, AConversionParameterWaitEndsWhenTheValueComesAndGivesUpAtItsDeadline)
+{
+    m_drive.m_answerJobs = true;
+    ASSERT_TRUE(m_dist.Start());
+    m_home.Write("p.dat", "!LOG:{GPD_VER}\n");
+    for (bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "never answered");
+        m_engine.SetTemplateFile(m_home.File("p.dat").c_str());
+        CGlobalParameterTable table;
+        table.SetDistManager(&m_dist);
+        table.AddDrive(1);
+        m_host.m_parameters = &table;
+        m_drive.m_holdAnswers = true;
+        const int asked = m_host.m_parameterTableAsked;
+        std::thread release;
+        if (answered)
+            release = ReleaseAnswersWhen(m_drive, [&] { return m_host.m_parameterTableAsked > asked; });
+        const std::string path = m_home.File(answered ? "answered.txt" : "unanswered.txt");
+        const Clock::time_point started = Clock::now();
+        ASSERT_EQ(m_engine.StartOperation(1, 1, path.c_str(), "", 1), 1);
+        ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(10)));
+        const auto took = Clock::now() - started;
+        if (release.joinable())
+            release.join();
+        double version = 0;
+        if (answered) {
+            EXPECT_LT(took, std::chrono::seconds(4)) << "the deadline is 5 s";
+            ASSERT_TRUE(table.GetParameterValue(1, 19, version));
+            EXPECT_EQ(ReadFileText(path), std::to_string(std::lround(version)) + "\r\n");
+        } else {
+            EXPECT_GE(took, std::chrono::milliseconds(4950));
+            EXPECT_GE(m_engine.GetErrorLog().Find("No value for conversion parameter GPD_VER"), 0)
+                << m_engine.GetErrorLog().GetString();
+        }
+        m_host.m_parameters = nullptr;
+        table.RemoveAllDrives();
+    }
+    m_drive.m_holdAnswers = false;
+    m_dist.Stop();
+}
+
+TEST_F(TemplateLanguageTest, AnIoListWaitEndsWhenTheListComesOrAtCancel)
+{
+    StandInComputations computations;
+    m_engine.SetComputations(&computations);
+    m_drive.m_answerJobs = true;
+    m_drive.m_holdAnswers = true;
+    ASSERT_TRUE(m_dist.Start());
+    m_drive.Set("TLP", 4);
+    std::thread release = ReleaseAnswersWhen(m_drive, [&] { return m_drive.m_jobsSubmitted > 0; });
+    const Clock::time_point started = Clock::now();
+    EXPECT_EQ(Report("!BUILDTAVROIOLIST\n!LOG:TAVROINPUTDEFS|TAVROOUTPUTDEFS\n"), "IN1 --> Enable|OUT1 --> Fault\n");
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(4)) << "the deadline is 5 s";
+    release.join();
+
+    // Never answered: cancel ends the wait at once.
+    m_drive.m_holdAnswers = true;
+    m_home.Write("io.dat", "!BUILDTAVROIOLIST\n");
+    m_engine.SetTemplateFile(m_home.File("io.dat").c_str());
+    ASSERT_EQ(m_engine.StartOperation(1, 1, m_home.File("io.txt").c_str(), "", 0), 1);
+    ASSERT_TRUE(WaitFor([&] {
+        m_engine.UpdateStatus();
+        return computations.m_receiving[0];
+    }));
+    m_host.m_cancelPressed = 1;
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(4)));
+    EXPECT_GE(m_engine.GetErrorLog().Find("No input assignments from the drive"), 0)
+        << m_engine.GetErrorLog().GetString();
+    m_drive.m_holdAnswers = false;
+    m_dist.Stop();
+}
+
+TEST_F(TemplateLanguageTest, DestroyingTheEngineEndsAWaitUnderWay)
+{
+    CGlobalParameterTable table;  // its queries are never answered here
+    table.SetDistManager(&m_dist);
+    table.AddDrive(1);
+    m_host.m_parameters = &table;
+    m_home.Write("p.dat", "!LOG:{GPD_VER}\n");
+    auto engine = std::make_unique<CAmpBackupTool>(&m_host);
+    engine->SetPauses(0);
+    engine->SetTemplateFile(m_home.File("p.dat").c_str());
+    const int asked = m_host.m_parameterTableAsked;
+    ASSERT_EQ(engine->StartOperation(1, 1, m_home.File("p.txt").c_str(), "", 1), 1);
+    ASSERT_TRUE(WaitFor([&] { return m_host.m_parameterTableAsked > asked; }));
+    const Clock::time_point started = Clock::now();
+    engine.reset();
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2)) << "the wait's deadline is 5 s";
     m_host.m_parameters = nullptr;
     table.RemoveAllDrives();
 }
