@@ -1,10 +1,12 @@
 // The backup engine on the demo link: registers backed up per second against
 // the link's own synchronous round trips per second, the time of a whole demo
 // drive's backup with the program's template, opening the demo with its two
-// restores, and a long restore. Where a wait could hide behind a sleep, the
+// restores, a long restore, and one send-and-wait through the distribution,
+// answered and not. Where a wait could hide behind a sleep, the
 // wall time is set beside the CPU time of the whole process (every thread:
 // the engine's, the link's and the simulator's).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <string>
@@ -160,6 +162,69 @@ void BM_WholeDemoDrive(benchmark::State& state)
     }
 }
 
+// The calling thread's voluntary switches: each ended sleep or wait is one wake-up.
+long OwnWakeups()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// A field read beside the windows, not over a lent link: the engine's thread waits for the
+// distribution to hand it the answer.
+void BM_SendAndWait(benchmark::State& state)
+{
+    DemoLink link;
+    if (!link.m_open) {
+        state.SkipWithError("demo link did not open");
+        return;
+    }
+    FakeHost host;
+    CAmpBackupTool engine(&host);
+    engine.SetPauses(0);
+    // A run of nothing points the engine at drive 1.
+    engine.RunTemplateText(1, link.m_home.File("none.dat").c_str(), "");
+    RunToEnd(engine);
+    CString out;
+    const long wakeupsBefore = OwnWakeups();
+    const WallAndCpu span;
+    for (auto _ : state) {
+        if (!engine.ExpandText("{TLP}", out, 0, 1))
+            state.SkipWithError("no answer");
+    }
+    const double sends = static_cast<double>(state.iterations());
+    span.Report(state, sends, "send");
+    state.counters["waiter_wakeups/send"] = static_cast<double>(OwnWakeups() - wakeupsBefore) / sends;
+}
+
+// The same to a drive that never answers: the wait lasts its whole deadline.
+void BM_UnansweredSendAndWait(benchmark::State& state)
+{
+    FakeDriveLink drive;
+    drive.SetIdentity();
+    CDistManager dist(&drive);
+    CDistManager::Install(&dist);
+    dist.Start();
+    FakeHost host;
+    CAmpBackupTool engine(&host);
+    engine.SetPauses(0);
+    TempDir home;
+    engine.RunTemplateText(1, home.File("none.dat").c_str(), "");
+    RunToEnd(engine);
+    CString out;
+    const long wakeupsBefore = OwnWakeups();
+    const WallAndCpu span;
+    for (auto _ : state) {
+        if (engine.ExpandText("{TLP}", out, 0, 1))
+            state.SkipWithError("answered");
+    }
+    const double sends = static_cast<double>(state.iterations());
+    span.Report(state, sends, "send");
+    state.counters["waiter_wakeups/send"] = static_cast<double>(OwnWakeups() - wakeupsBefore) / sends;
+    dist.Stop();
+    CDistManager::Install(nullptr);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SynchronousRoundTrips)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
@@ -167,4 +232,6 @@ BENCHMARK(BM_DemoOpenWithItsRestores)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_RestoreOf1000Lines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RegistersBackedUp)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WholeDemoDrive)->ArgName("pauses")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SendAndWait)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_UnansweredSendAndWait)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_MAIN();
