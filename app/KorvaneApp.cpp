@@ -174,7 +174,6 @@ BOOL CKorvaneApp::InitInstance()
     m_database->LoadLoginData();
     if (m_options.showSplash)
         CSplashWnd::ShowSplash(kProductName, kProductVersion, kProductBuildDate, kProductNotice, m_pMainFrame);
-    Sleep(100);
     CHPTimer local;
     local.Restart();
     RunNetworkSteps();
@@ -216,10 +215,7 @@ void CKorvaneApp::SyncDatabaseFromCloud(bool networkAlive, bool hostAnswered)
 void CKorvaneApp::WaitForSplash(CHPTimer& local)
 {
     const double seconds = m_options.splashWaitMs / 1000.0;
-    while (local.GetElapsedSeconds() <= seconds) {
-        AfxPumpMessages();
-        Sleep(5);
-    }
+    AfxPumpMessagesUntil([&] { return local.GetElapsedSeconds() > seconds; }, m_options.splashWaitMs);
 }
 
 int CKorvaneApp::ExitInstance()

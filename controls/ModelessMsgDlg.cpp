@@ -1,6 +1,5 @@
 #include "ModelessMsgDlg.h"
 
-#include "platform/core/Clock.h"
 #include "platform/ui/ProgressCtrl.h"
 
 CModelessMsgDlg::CModelessMsgDlg(CWnd* parent) : CDialog(IDD, parent) {}
@@ -43,6 +42,5 @@ void CModelessMsgDlg::Close()
         return;
     KillTimer(0);
     SetProgress(100);
-    Sleep(100);
     DestroyWindow();
 }

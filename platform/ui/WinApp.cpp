@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProxyStyle>
 #include <QThread>
+#include <QTimer>
 
 #include "MsgBox.h"
 #include "WndImpl.h"
@@ -14,6 +15,9 @@ struct InputDelivery {
     const QEvent* event;
 };
 thread_local InputDelivery t_input{nullptr, nullptr};
+
+// How often a message pump waiting for a condition looks at it when no message comes.
+constexpr int kRecheckMs = 5;
 
 bool IsInput(QEvent::Type type)
 {
@@ -138,10 +142,14 @@ bool AfxPumpMessagesUntil(const std::function<bool()>& condition, int deadlineMs
 {
     QElapsedTimer timer;
     timer.start();
+    // A condition that another thread changes posts nothing: the tick makes the wait look
+    // again. The timed processEvents overload never waits for events, it spins.
+    QTimer tick;
+    tick.start(kRecheckMs);
     while (!condition()) {
         if (timer.elapsed() > deadlineMs)
             return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -143,6 +145,47 @@ TEST(WndTest, MessagesPostedByWorkersArriveOnTheGuiThreadInOrder)
         EXPECT_EQ(wnd.workerValues[static_cast<size_t>(i)], i + 1);
     for (auto id : wnd.workerThreads)
         EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+namespace {
+
+double ThreadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+}  // namespace
+
+TEST(WndTest, APumpingWaitSeesAnotherThreadsChangeGivesUpAtItsDeadlineAndSleepsMeanwhile)
+{
+    using Clock = std::chrono::steady_clock;
+    // Set by a thread that posts no message, once the wait has looked the first time.
+    std::atomic<int> looks{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        while (looks.load() == 0)
+            std::this_thread::yield();
+        done = true;
+    });
+    Clock::time_point started = Clock::now();
+    EXPECT_TRUE(AfxPumpMessagesUntil(
+        [&] {
+            ++looks;
+            return done.load();
+        },
+        5000));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    worker.join();
+
+    started = Clock::now();
+    const double cpuBefore = ThreadCpuMs();
+    EXPECT_FALSE(AfxPumpMessagesUntil([] { return false; }, 300));
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    EXPECT_GE(wallMs, 300.0);
+    EXPECT_LT(ThreadCpuMs() - cpuBefore, wallMs / 2) << "waits for messages, does not spin";
 }
 
 TEST(WndTest, SendMessageFromAWorkerWaitsForTheGuiThreadsAnswer)
