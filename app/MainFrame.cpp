@@ -484,7 +484,7 @@ void CMainFrame::CloseCommunication(int hideTutorial)
     // window could still tell them; asked now, a window would answer from what its close left.
     m_openWindows.CloseAllItemsWithoutAsking();
     m_closingWindows = 0;
-    Sleep(100);
+    m_distManager.WaitForWrites(100);  // what the windows wrote as they closed goes out first
     m_distManager.Stop();  // its queue is emptied when it starts again
     m_parameters.RemoveAllDrives();
     m_commManager.CloseCommunications();

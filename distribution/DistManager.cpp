@@ -377,6 +377,8 @@ void CDistManager::ExecCycle()
     SubmitDueJobs();
     TakeAnswers();
     Deliver();
+    if (m_writeWaiters.load() > 0)
+        m_cycleEnded.SetEvent();
 }
 
 void CDistManager::Recompute(CAmpQryCmdJobDm* job)
@@ -701,6 +703,28 @@ int CDistManager::GetJobCount() const
 {
     CSingleLock lock(&m_queue.m_lock, TRUE);
     return m_queue.GetCount();
+}
+
+bool CDistManager::HasWriteJobs() const
+{
+    CSingleLock lock(&m_queue.m_lock, TRUE);
+    for (POSITION pos = m_queue.GetHeadPosition(); pos;)
+        if (m_queue.GetNext(pos)->IsWrite())
+            return true;
+    return false;
+}
+
+bool CDistManager::WaitForWrites(DWORD timeoutMs)
+{
+    ++m_writeWaiters;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    bool left = HasWriteJobs();
+    for (ULONGLONG now = GetTickCount64(); left && now < deadline; now = GetTickCount64()) {
+        m_cycleEnded.Lock(static_cast<DWORD>(deadline - now));
+        left = HasWriteJobs();
+    }
+    --m_writeWaiters;
+    return !left;
 }
 
 DWORD CDistManager::FindJobOfQuery(DWORD queryId) const

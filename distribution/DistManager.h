@@ -57,6 +57,9 @@ public:
     void PublishMonitorSnapshot();
 
     int GetJobCount() const;
+    // Waits until every write asked for has had its answer, at most timeoutMs: a link about
+    // to close lets the last writes (a stop, say) reach the drives. False when some are left.
+    bool WaitForWrites(DWORD timeoutMs);
     int GetNotificationCount() const { return m_notifications.GetCount(); }
     // Copies of a job's fields for inspection; false when there is no such job.
     bool GetJobInfo(DWORD jobId, CCompoundAmpMsg* command, WORD* period, BYTE* flags, int* receivers) const;
@@ -103,6 +106,7 @@ private:
     void RemoveOneShots(const CList<DWORD>& oneShots);
     // Recomputes a job's period and flags and files it anew under its due time.
     void Recompute(CAmpQryCmdJobDm* job);
+    bool HasWriteJobs() const;
 
     CDistCommLink* m_link;
     CAmpQryCmdJobDmQueue m_queue;
@@ -118,4 +122,6 @@ private:
     std::atomic<bool> m_dueOnDelivery{false};
     CMutex m_monitorLock;
     CMonitorDistCenterQueryDataMapQ* m_monitorQueue = nullptr;
+    CEvent m_cycleEnded;                 // auto-reset, set only while someone waits for the writes
+    std::atomic<int> m_writeWaiters{0};
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "testing/FakeCommLink.h"
@@ -979,6 +980,35 @@ TEST(DistManagerRestTest, RestsBetweenTurnsAndKeepsThePeriod)
     receiver.CancelAllQueries();
     manager.Stop();
     EXPECT_EQ(link.m_taker.load(), &manager);
+}
+
+// Closing the link waits for the writes still out, not for a fixed time: a read is none of
+// them, an unanswered write holds the wait to its deadline, and its answer ends the wait.
+TEST(DistManagerRestTest, WaitingForWritesEndsWithTheirAnswersOrAtTheDeadline)
+{
+    using Clock = std::chrono::steady_clock;
+    WakingLink link;
+    CDistManager manager(&link);
+    CDistMngrResponseReceiver receiver;
+    receiver.SetDistManager(&manager);
+    ASSERT_TRUE(manager.Start());
+    receiver.SendQuery(1, ABC, 60);
+    ASSERT_TRUE(WaitFor([&] { return link.SubmittedCount() == 1; }));
+    EXPECT_TRUE(manager.WaitForWrites(0));
+
+    ASSERT_GT(receiver.SendCommand(1, DEF, 5), 0);
+    ASSERT_TRUE(WaitFor([&] { return link.SubmittedCount() == 2; }));
+    Clock::time_point started = Clock::now();
+    EXPECT_FALSE(manager.WaitForWrites(100));
+    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(100));
+
+    std::thread drive([&] { link.AnswerAll(); });
+    started = Clock::now();
+    EXPECT_TRUE(manager.WaitForWrites(5000));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    drive.join();
+    receiver.CancelAllQueries();
+    manager.Stop();
 }
 
 // A link that answers each job at once, as a quick drive does, and wakes the
