@@ -42,8 +42,13 @@ void CDThread::Wake()
 
 void CDThread::SetState(int state)
 {
-    CSingleLock lock(&m_threadLock, TRUE);
-    m_state = state;
+    {
+        CSingleLock lock(&m_threadLock, TRUE);
+        m_state = state;
+    }
+    // Taken and let go: a stop between its look at the state and its wait cannot miss this.
+    { std::lock_guard<std::mutex> guard(m_stateWaitMutex); }
+    m_stateChanged.notify_all();
 }
 
 int CDThread::StartThread(int priority, int periodMs)
@@ -83,7 +88,10 @@ void CDThread::StopThread(int wait)
     if (!wait)
         return;
     while (state != kIdle) {
-        Sleep(static_cast<DWORD>(GetPeriod() > 0 ? GetPeriod() : 1));
+        {
+            std::unique_lock<std::mutex> guard(m_stateWaitMutex);
+            m_stateChanged.wait(guard, [&] { return GetState() != state; });
+        }
         CSingleLock lock(&m_threadLock, TRUE);
         if (m_state == kRunning)  // was still starting when the stop came
             m_state = kStopRequested;

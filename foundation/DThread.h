@@ -8,6 +8,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/core/Event.h"
 #include "platform/core/Mutex.h"
@@ -24,7 +26,7 @@ public:
 
     // Non-zero when the thread was created; refused (0) unless the thread is idle.
     int StartThread(int priority, int periodMs);
-    // Asks a running thread to stop; with wait, returns once it is idle.
+    // Asks a running thread to stop; with wait, returns as soon as it is idle.
     void StopThread(int wait);
     int GetState() const;
     int GetPeriod() const;
@@ -67,6 +69,9 @@ private:
     void Rest(int restMs);
 
     int m_state = kIdle;
+    // Told of each SetState, so a stop waits for the thread's next state rather than polling.
+    std::mutex m_stateWaitMutex;
+    std::condition_variable m_stateChanged;
     int m_period = 0;
     CWinThread* m_thread = nullptr;  // made on the first start, joined by the destructor
     CEvent m_run;                     // auto-reset: one start, one run of the loop

@@ -235,3 +235,15 @@ TEST(DThreadTest, AThreadWithoutWorkRestsUntilWokenOrItsDeadline)
     EXPECT_EQ(t.GetState(), CDThread::kIdle);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 }
+
+// The stopper is back as soon as the thread is idle, however long the thread's period.
+TEST(DThreadTest, AStopOfAThreadWithALongPeriodReturnsOnceItIsIdle)
+{
+    RestingThread t;
+    ASSERT_NE(t.StartThread(THREAD_PRIORITY_NORMAL, 1000), 0);
+    ASSERT_TRUE(WaitFor([&] { return t.IsResting(); }));
+    const auto before = std::chrono::steady_clock::now();
+    t.StopThread(1);
+    EXPECT_EQ(t.GetState(), CDThread::kIdle);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500)) << "the period is 1 s";
+}
