@@ -146,8 +146,7 @@ void CAmpBackupTool::PrepareRun()
 
 int CAmpBackupTool::BeginThread(DWORD pauseMs)
 {
-    if (m_pauses)
-        Sleep(pauseMs);
+    m_startPauseMs = pauseMs;
     if (GetState() == kIdle && StartThread(-2, 0))
         return 1;
     if (!m_silent && m_host)
@@ -393,6 +392,8 @@ int CAmpBackupTool::ExpandText(const char* text, CString& out, int digits, int i
 void CAmpBackupTool::OnStart()
 {
     m_synchronousHeld = 0;
+    if (m_pauses)
+        Sleep(m_startPauseMs);  // the scope just stopped settles here, off the GUI thread
     if (m_synchronous) {
         if (!TakeLink())
             return;

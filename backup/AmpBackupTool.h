@@ -224,5 +224,6 @@ private:
     bool m_outputFailed = false;  // the output file could not be opened
     int m_identityRead = 0;
     int m_pauses = 1;
+    DWORD m_startPauseMs = 0;  // before the run's first step, when pauses are on
     int m_synchronousRuns = 1;
 };

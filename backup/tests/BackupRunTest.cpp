@@ -342,6 +342,19 @@ TEST_F(BackupRunTest, RestoreStartsClean)
                                       "ERROR in line 10 of backup file \"r.bk\": Encountered error from previous backup.\r\n");
 }
 
+// The pause that lets the link and the scope settle is taken on the run's thread: the
+// caller, the GUI thread, is back at once.
+TEST_F(BackupRunTest, TheSettlingPauseBeforeARunLeavesTheCallerFree)
+{
+    m_engine.SetPauses(1);
+    m_home.Write("r.bk", OldBackupFile("ACC 5\n"));
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("r.bk").c_str(), 1, ""), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500)) << "the pause is 1 s";
+    ASSERT_TRUE(RunToEnd(m_engine));
+    EXPECT_EQ(m_drive.Get("ACC"), 5);
+}
+
 // Editors put a UTF-8 byte-order mark in front of a text file: a restore and a
 // template read their first line after it.
 TEST_F(BackupRunTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver)
