@@ -188,7 +188,10 @@ void CKorvaneApp::RunNetworkSteps()
     // One network test serves both the cloud synchronisation and the reachability flag:
     // they ask the same question moments apart, and each ping may take its whole bound.
     const ReachabilityResult reach = TestReachability(m_database->GetCloudHost(), m_options.pingSeconds,
-                                                      m_options.networkDeadlineMs, []() { AfxPumpMessages(); });
+                                                      m_options.networkDeadlineMs,
+                                                      [](const std::function<bool()>& condition, int deadlineMs) {
+                                                          AfxPumpMessagesUntil(condition, deadlineMs);
+                                                      });
     std::vector<CString> errors;
     m_database->OpenDatabaseFiles(errors);
     for (const CString& error : errors)

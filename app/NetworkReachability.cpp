@@ -44,22 +44,22 @@ bool PingHostBounded(const char* host, int seconds)
 }
 
 ReachabilityResult TestReachability(const CString& host, int pingSeconds, int deadlineMs,
-                                    const std::function<void()>& pump)
+                                    const PumpUntil& pumpUntil)
 {
     auto result = std::make_shared<ReachabilityResult>();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread worker([result, done, host, pingSeconds]() {
+    std::promise<void> finished;
+    std::shared_future<void> done = finished.get_future().share();
+    std::thread worker([result, host, pingSeconds, finished = std::move(finished)]() mutable {
         result->networkAlive = IsNetworkAlive();
         result->hostAnswered = result->networkAlive && PingHostBounded(host, pingSeconds);
-        *done = true;
+        finished.set_value();
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-    while (!*done && std::chrono::steady_clock::now() < deadline) {
-        if (pump)
-            pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!*done) {
+    auto isDone = [done] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    if (pumpUntil)
+        pumpUntil(isDone, deadlineMs);
+    else
+        done.wait_for(std::chrono::milliseconds(deadlineMs));
+    if (!isDone()) {
         // The ping's own bound ends the worker soon; it only writes its shared result.
         worker.detach();
         ReachabilityResult late;

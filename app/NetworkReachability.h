@@ -18,11 +18,14 @@ struct ReachabilityResult {
     bool timedOut = false;
 };
 
+// Handles the calling thread's messages until the condition holds or deadlineMs pass.
+using PumpUntil = std::function<void(const std::function<bool()>& condition, int deadlineMs)>;
+
 // Runs the network test (network up, then a ping of the host) on a worker
-// thread; `pump` runs on the calling thread while it waits. The ping is bounded
-// by pingSeconds, the whole wait by deadlineMs.
+// thread; the calling thread waits in pumpUntil, or sleeps without one. The ping
+// is bounded by pingSeconds, the whole wait by deadlineMs.
 ReachabilityResult TestReachability(const CString& host, int pingSeconds, int deadlineMs,
-                                    const std::function<void()>& pump);
+                                    const PumpUntil& pumpUntil);
 
 namespace kvtest {
 // -1 asks the system (the default), 0 reports no network, 1 reports a network.
