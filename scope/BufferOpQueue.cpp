@@ -14,7 +14,10 @@ void CBufferOpQueue::Add(int op, double arg)
 bool CBufferOpQueue::Take(Item& item, int waitMs)
 {
     std::unique_lock lock(m_lock);
-    if (!m_added.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return !m_items.empty(); }))
+    const auto any = [this] { return !m_items.empty(); };
+    if (waitMs == kUntilAdded)
+        m_added.wait(lock, any);
+    else if (!m_added.wait_for(lock, std::chrono::milliseconds(waitMs), any))
         return false;
     item = m_items.front();
     m_items.pop_front();

@@ -16,7 +16,9 @@ public:
     };
 
     void Add(int op, double arg = 0.0);
-    // Waits up to the given time for the oldest job; FALSE when none came.
+    static constexpr int kUntilAdded = -1;
+    // Waits up to the given time (kUntilAdded: as long as it takes) for the oldest job;
+    // false when none came.
     bool Take(Item& item, int waitMs);
     void Clear();
     bool IsEmpty() const;

@@ -350,15 +350,13 @@ void CDataPointBufferedFileArray::FileThreadLoop()
         CSingleLock lock(&m_threadLock, TRUE);
         m_threadState = 1;
     }
+    bool stopping = false;
     for (;;) {
         WaitWhileHeld();
         CBufferOpQueue::Item item;
-        if (!m_ops.Take(item, 10)) {
-            CSingleLock lock(&m_threadLock, TRUE);
-            if (m_threadState != 1)
-                break;
-            continue;
-        }
+        // Rests until a job comes; once told to stop, ends with the last job queued.
+        if (!m_ops.Take(item, stopping ? 0 : CBufferOpQueue::kUntilAdded))
+            break;
         WaitWhileHeld();
         switch (item.m_op) {
         case CBufferOpQueue::kWriteAndSwap: DoWriteAndSwap(); break;
@@ -369,6 +367,7 @@ void CDataPointBufferedFileArray::FileThreadLoop()
         case CBufferOpQueue::kStop: {
             CSingleLock lock(&m_threadLock, TRUE);
             m_threadState = 2;
+            stopping = true;
             break;
         }
         default: break;
@@ -386,7 +385,7 @@ void CDataPointBufferedFileArray::WaitWhileHeld()
             if (!m_holdThread)
                 return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_released.Lock();
     }
 }
 
@@ -394,6 +393,10 @@ void CDataPointBufferedFileArray::HoldFileThread(bool hold)
 {
     CSingleLock lock(&m_threadLock, TRUE);
     m_holdThread = hold;
+    if (hold)
+        m_released.ResetEvent();
+    else
+        m_released.SetEvent();
 }
 
 void CDataPointBufferedFileArray::DoWriteAndSwap()

@@ -10,6 +10,7 @@
 #include "DataPointArrayEx.h"
 #include "DataPointTimeIndex.h"
 #include "MapSourceIDToIndex.h"
+#include "platform/core/Event.h"
 #include "platform/core/Mutex.h"
 #include "platform/core/String.h"
 
@@ -101,6 +102,7 @@ private:
     int m_threadState = 0;  // 0 not started, 1 running, 2 stopping, 3 ended
     CWinThread* m_thread = nullptr;
     bool m_holdThread = false;
+    CEvent m_released{FALSE, TRUE};  // manual reset: set while the thread is not held
 
     mutable CMutex m_sizeLock;
     int64_t m_bytesWritten = 0;

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <string>
+#include <thread>
 
 #include "DataFileFixture.h"
 #include "scope/DataPointQueue.h"
@@ -93,6 +97,42 @@ TEST(ScopeDataFile, FullWriteBufferDropsPointsUntilTheSwap)
     EXPECT_TRUE(WaitFor([&] { return buffer.GetBytesWritten() == 60000 * 24; }));
     ASSERT_TRUE(buffer.Close());
     EXPECT_EQ(buffer.AddPoint(1, 61.0, 0.0), 0);  // closed
+}
+
+namespace {
+
+// Wake-ups of every thread of the process but the caller's: each ended sleep or wait is one.
+long OtherThreadsWakeups()
+{
+    long total = 0;
+    const std::string self = std::to_string(gettid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+}  // namespace
+
+// A recording open with nothing to write costs its file thread nothing; it still writes and
+// ends at the close.
+TEST(ScopeDataFile, AnOpenRecordingAtRestLeavesItsFileThreadAsleep)
+{
+    TempDir dir;
+    CDataPointBufferedFileArray buffer;
+    buffer.SetFolder(dir.path().c_str());
+    ASSERT_TRUE(buffer.OpenForRecording(nullptr));
+    ASSERT_EQ(buffer.AddPoint(1, 0.0, 1.0), 1);
+    const long before = OtherThreadsWakeups();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // at rest, not waiting for a thread
+    EXPECT_LT(OtherThreadsWakeups() - before, 5) << "a look every 10 ms would be 30";
+    ASSERT_TRUE(buffer.Close());
+    EXPECT_EQ(buffer.GetBytesWritten(), 24);
 }
 
 TEST(ScopeDataFile, ReadingWhileRecordingFollowsTheWriter)
