@@ -203,8 +203,17 @@ void CCommunicationsModuleSimulator::RunCycle()
     }
     // A reader waiting for the answers to what it wrote learns that none are
     // left to come, also when nothing was answered (a write that is not echoed).
+    if (!tookInput && !StreamHandOverDue())
+        return;
     if (!DeliverStagedAnswers() && tookInput)
         EndArrivalWait();
+}
+
+// Samples carry their module time, so handing them over in batches changes
+// nothing shown; the reader and whoever it feeds wake once a batch.
+bool CCommunicationsModuleSimulator::StreamHandOverDue()
+{
+    return m_handOverClock.GetElapsedSeconds() * 1000.0 >= kStreamHandOverMs;
 }
 
 // ---- frames written by the manager ------------------------------------------
@@ -482,6 +491,7 @@ bool CCommunicationsModuleSimulator::DeliverStagedAnswers()
     }
     if (n <= 0)
         return false;
+    m_handOverClock.Restart();
     output.Unlock();
     staging.Unlock();
     WakeReader();

@@ -79,6 +79,8 @@ private:
     std::vector<CDemoProfileRun::Step> ProfileTable(int address);
     // True when answers went out for Read.
     bool DeliverStagedAnswers();
+    // Whether samples staged by the poll slots alone may go out now.
+    bool StreamHandOverDue();
     bool HasInput();
     // Something moves without a frame asking: answers waiting, a poll slot
     // set, a drive enabled or one of its procedures running.
@@ -109,6 +111,10 @@ private:
     std::array<int, 3> m_bafState{};
     std::array<DWORD, 12> m_pollSlots{};
     std::array<CHPTimer, 12> m_pollClocks;
+    // The oscilloscope, the one window a stream feeds, redraws every 50 ms:
+    // samples handed over sooner show no sooner.
+    static constexpr int kStreamHandOverMs = 50;
+    CHPTimer m_handOverClock;  // since answers last went out for Read
     std::atomic<bool> m_pollsRunning{false};  // a slot answers on its own; read by other threads
     int m_create = 0;
     std::array<CDemoLoopModel, 3> m_loops{};

@@ -289,6 +289,36 @@ TEST_F(SimulatorTest, PollSlotStreamsAtItsPeriodAndStopsOnAMissingRegister)
         EXPECT_NE(a.address, 2);
 }
 
+// A stream's samples go out together a batch at a time, each with its own
+// reading; an answer to a frame takes the samples waiting with it at once.
+TEST_F(SimulatorTest, PollSlotSamplesGoOutInBatchesAndWithTheNextAnswer)
+{
+    const LONG sia = (20 << 16) | ((SIA & 0xFF) << 8) | (SIA >> 8);
+    EXPECT_EQ(Ask(1, OSA, sia, 4).size(), 1u);  // the echo
+    const auto sampleCount = [](const std::vector<Answer>& answers) {
+        return std::count_if(answers.begin(), answers.end(), [](const Answer& a) { return a.code == SIA; });
+    };
+    Advance(20);
+    Cycle();
+    EXPECT_TRUE(Answers().empty()) << "one sample does not wake the reader";
+    Advance(20);
+    Cycle();
+    EXPECT_TRUE(Answers().empty());
+    Advance(20);
+    Cycle();
+    EXPECT_EQ(sampleCount(Answers()), 3) << "a batch holds every sample since the last";
+
+    Advance(20);
+    Cycle();
+    EXPECT_TRUE(Answers().empty());
+    Send(1, VER);
+    Advance(20);
+    Cycle();
+    const auto answers = Answers();
+    EXPECT_EQ(sampleCount(answers), 2);
+    EXPECT_EQ(std::count_if(answers.begin(), answers.end(), [](const Answer& a) { return a.code == VER; }), 1);
+}
+
 // What lets the link stop waiting for silence: answers are pending from the
 // write until the cycle has delivered them, and for as long as a slot streams.
 TEST_F(SimulatorTest, AnswersArePendingUntilDeliveredAndWhileAPollSlotRuns)
