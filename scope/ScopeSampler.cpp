@@ -185,23 +185,38 @@ void CScopeSampler::SamplingLoop()
             m_samplerState = kSamplerRunning;
     }
     // Sleeps until an answer is queued or the state changes, not in polls.
+    // While answers keep coming it takes them a batch at a time, one batch
+    // each time the window draws, unwoken by those that come in between.
     m_receiver.SetResponseSignal([this] {
+        bool wake;
         {
             std::lock_guard signalLock(m_samplerLock);
             m_responseQueued = true;
+            wake = m_awaitingSignal;
         }
-        m_samplerChanged.notify_all();
+        if (wake)
+            m_samplerChanged.notify_all();
     });
     for (;;) {
+        bool got = false;
         CAmpResponseToGui response;
-        const bool got = m_receiver.GetNextResponse(response);
-        if (got)
+        while (m_receiver.GetNextResponse(response)) {
             HandleResponse(response);
+            got = true;
+        }
+        if (got)
+            ++m_batchCount;
         std::unique_lock lock(m_samplerLock);
-        if (!got)
-            m_samplerChanged.wait(lock, [this] { return m_responseQueued || m_samplerState != kSamplerRunning; });
+        const auto stopping = [this] { return m_samplerState != kSamplerRunning; };
+        if (got) {
+            m_samplerChanged.wait_for(lock, std::chrono::milliseconds(kBatchMs), stopping);
+        } else {
+            m_awaitingSignal = true;
+            m_samplerChanged.wait(lock, [&] { return m_responseQueued || stopping(); });
+            m_awaitingSignal = false;
+        }
         m_responseQueued = false;
-        if (m_samplerState != kSamplerRunning)
+        if (stopping())
             break;
     }
     m_receiver.SetResponseSignal(nullptr);

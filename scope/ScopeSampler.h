@@ -4,6 +4,7 @@
 // triggers and the clocks. The scope window derives from it and plots.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -45,6 +46,10 @@ public:
     // Returns once the sampling thread has ended.
     void StopSampler();
     int GetSamplerState() const;
+    // The sampling thread's wake-ups that found answers: each takes all that wait.
+    long GetBatchCount() const { return m_batchCount.load(); }
+    // The window draws what came every 50 ms: taking answers sooner shows nothing sooner.
+    static constexpr int kBatchMs = 50;
 
     // The sampling thread's work on one response (public for tests and benchmarks).
     void HandleResponse(const CAmpResponseToGui& response);
@@ -196,6 +201,8 @@ private:
     mutable std::mutex m_samplerLock;
     std::condition_variable m_samplerChanged;
     bool m_responseQueued = false;  // under m_samplerLock; set by the receiver's signal
+    bool m_awaitingSignal = false;  // under m_samplerLock: the thread sleeps until an answer comes
+    std::atomic<long> m_batchCount{0};
     int m_samplerState = kSamplerStopped;
     CWinThread* m_samplerThread = nullptr;
 };

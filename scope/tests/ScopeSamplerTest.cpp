@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "DataFileFixture.h"
@@ -376,6 +378,27 @@ TEST_F(ScopeSamplerTest, SamplingThreadDrainsTheResponsesAndStops)
 }  // namespace
 
 namespace {
+// Answers that keep coming are taken a batch each time the window draws, not
+// one wake-up each; none is lost or held once they stop.
+TEST_F(ScopeSamplerTest, SamplingThreadTakesASteadyStreamInBatches)
+{
+    AddSource(1, "SVC");
+    sampler.StartQueries();
+    sampler.StartMonitorMode();
+    ASSERT_TRUE(sampler.StartSampler());
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kAnswers = 80;
+    for (int i = 0; i < kAnswers; ++i) {
+        receiver.OnResponse(Sample(1, "SVC", i, static_cast<DWORD>(i)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the link's pace, not a wait for the thread
+    }
+    EXPECT_TRUE(WaitFor([&] { return receiver.GetResponseCount() == 0; }));
+    const double elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    sampler.StopSampler();
+    EXPECT_EQ(sampler.plotted.size(), static_cast<size_t>(kAnswers));
+    EXPECT_LE(sampler.GetBatchCount(), elapsedMs / CScopeSampler::kBatchMs + 2);
+}
+
 TEST_F(ScopeSamplerTest, AFreshSettingsFileIsInKeyOrder)
 {
     sampler.SetDataFolder(dir.path().c_str());
