@@ -65,7 +65,7 @@ int CCommunicationsModuleSimulator::Open()
 {
     m_create = 1;
     if (GetState() == kIdle)
-        StartThread(THREAD_PRIORITY_HIGHEST, 20);
+        StartThread(THREAD_PRIORITY_HIGHEST, kCycleMs);
     SetOpenState(1);
     return 1;
 }
@@ -213,7 +213,8 @@ void CCommunicationsModuleSimulator::RunCycle()
 // nothing shown; the reader and whoever it feeds wake once a batch.
 bool CCommunicationsModuleSimulator::StreamHandOverDue()
 {
-    return m_handOverClock.GetElapsedSeconds() * 1000.0 >= kStreamHandOverMs;
+    return ++m_cyclesHeld * kCycleMs >= kStreamHandOverMs ||
+           m_handOverClock.GetElapsedSeconds() * 1000.0 >= kStreamHandOverMs;
 }
 
 // ---- frames written by the manager ------------------------------------------
@@ -491,6 +492,7 @@ bool CCommunicationsModuleSimulator::DeliverStagedAnswers()
     }
     if (n <= 0)
         return false;
+    m_cyclesHeld = 0;
     m_handOverClock.Restart();
     output.Unlock();
     staging.Unlock();

@@ -111,10 +111,14 @@ private:
     std::array<int, 3> m_bafState{};
     std::array<DWORD, 12> m_pollSlots{};
     std::array<CHPTimer, 12> m_pollClocks;
+    static constexpr int kCycleMs = 20;
     // The oscilloscope, the one window a stream feeds, redraws every 50 ms:
-    // samples handed over sooner show no sooner.
+    // samples handed over sooner show no sooner. Timed by the clock or by the
+    // cycles run, whichever says so first, so a stopped test clock still sees
+    // each batch go.
     static constexpr int kStreamHandOverMs = 50;
-    CHPTimer m_handOverClock;  // since answers last went out for Read
+    int m_cyclesHeld = 0;      // since answers last went out for Read
+    CHPTimer m_handOverClock;  // the same
     std::atomic<bool> m_pollsRunning{false};  // a slot answers on its own; read by other threads
     int m_create = 0;
     std::array<CDemoLoopModel, 3> m_loops{};
