@@ -10,20 +10,35 @@
 // without antialiasing on lines (text keeps the painter's default), into their
 // own buffer, which then goes whole into an 800 x 500 image. Only the draw is
 // timed, in processor time; making a new plot and moving its ranges are not.
+// A fourth case is the first picture a user sees:
+//   window   a new plot in a new window, shown and painted once, in a process
+//            that has drawn nothing yet: the window's backing store, the
+//            plot's fonts, glyphs and buffers are all met for the first time.
+// Each of its draws runs in a child process forked from one that has started
+// the window system and read the font list (as any program showing windows
+// has) but has drawn nothing; the child's memory is handed out as a new
+// process's would be.
 #include <cstdio>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
 
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/MessageMap.h"
+#include "platform/ui/PaintDC.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/Wnd.h"
 #include "trazel/Trazel.h"
 
 #ifdef KV_HAVE_QCUSTOMPLOT
@@ -36,8 +51,8 @@ constexpr int kHeight = 500;
 const COLORREF kColours[] = {RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 128, 0), RGB(255, 0, 255),
                              RGB(0, 255, 0),   RGB(255, 0, 0),   RGB(128, 128, 255), RGB(255, 255, 255)};
 
-enum Case { kFirst = 0, kRescale = 1, kRedraw = 2 };
-const char* const kCaseNames[] = {"first", "rescale", "redraw"};
+enum Case { kFirst = 0, kRescale = 1, kRedraw = 2, kWindow = 3 };
+const char* const kCaseNames[] = {"first", "rescale", "redraw", "window"};
 
 // The process's processor time: on a shared machine a draw is not charged for
 // the time it waited for a core, and work the painter hands to its own threads
@@ -120,6 +135,55 @@ private:
     CDC m_dc;
 };
 
+// A Trazel plot in a window of its own, painting it as the oscilloscope does.
+class TrazelWindow : public CWnd {
+public:
+    TrazelWindow(int traces, int points) : m_picture(traces, points)
+    {
+        CreateEx(0, nullptr, "Trazel", WS_POPUP, CRect(0, 0, kWidth, kHeight), nullptr, 0);
+    }
+    // False when no paint came.
+    bool ShowAndPaint()
+    {
+        ShowWindow(SW_SHOW);
+        return AfxPumpMessagesUntil([this] { return m_painted; });
+    }
+
+protected:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        m_picture.Draw(&dc, dc.m_ps.rcPaint);
+        m_painted = true;
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    class Plot : public CTrazel {
+    public:
+        Plot(int traces, int points)
+        {
+            m_bRun = 1;
+            m_nTimeMode = CTrazel::timeFixed;
+            AddTrace(traces);
+            for (int id = 0; id < traces; ++id) {
+                SetMaxTracePoints(id, points);
+                SetTraceColor(id, kColours[id % 8]);
+                const Series s = MakeSeries(id, points);
+                for (int i = 0; i < points; ++i)
+                    PlotPoint(id, s.x[i], s.y[i]);
+            }
+        }
+        void Draw(CDC* dc, const CRect& part) { CTrazel::Draw(dc, CRect(0, 0, kWidth, kHeight), part); }
+    };
+    Plot m_picture;
+    bool m_painted = false;
+};
+
+BEGIN_MESSAGE_MAP(TrazelWindow, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 #ifdef KV_HAVE_QCUSTOMPLOT
 // Trazel's picture in QCustomPlot. A replot draws its layers into its paint
 // buffers; the buffers then go into the target image as its paint event would
@@ -148,6 +212,13 @@ public:
         xAxis->setRange(v.xMin, v.xMax);
         yAxis->setRange(v.yMin, v.yMax);
     }
+    // As a window: shown, it replots for its new size and paints when the
+    // window system asks.
+    bool ShowAndPaint()
+    {
+        show();
+        return AfxPumpMessagesUntil([this] { return m_painted; });
+    }
     void Draw()
     {
         replot(rpQueuedRefresh);
@@ -164,6 +235,11 @@ private:
     protected:
         int getSubTickCount(double) override { return 3; }
     };
+    void paintEvent(QPaintEvent* event) override
+    {
+        QCustomPlot::paintEvent(event);
+        m_painted = true;
+    }
     static QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
     static void SetUpAxis(QCPAxis* axis, double step, const char* label, double labelTurn)
     {
@@ -180,21 +256,58 @@ private:
         axis->grid()->setSubGridPen(QPen(Colour(0x643232)));
     }
     QImage m_target;
+    bool m_painted = false;
 };
 #endif
 
+// A new window of the picture shown and painted once, in a child process;
+// the time that took there, or a negative one when the child failed.
+template <class Window>
+Clock::duration FirstPaintInNewProcess(int traces, int points)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return Clock::duration(-1);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        // A new process's large buffers are new pages from the system.
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        Window window(traces, points);
+        const auto start = Clock::now();
+        const bool painted = window.ShowAndPaint();
+        const long long spent = painted ? (Clock::now() - start).count() : -1;
+        const bool sent = write(pipeEnds[1], &spent, sizeof spent) == sizeof spent;
+        _exit(sent ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    long long spent = -1;
+    if (child < 0 || read(pipeEnds[0], &spent, sizeof spent) != sizeof spent)
+        spent = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return Clock::duration(spent);
+}
+
 // One side's draws in a case, each timed on its own.
-template <class Picture>
+template <class Picture, class Window>
 class Drawing {
 public:
     Drawing(Case which, int traces, int points) : m_case(which), m_traces(traces), m_points(points)
     {
+        if (m_case == kWindow)
+            return;
         m_picture = std::make_unique<Picture>(traces, points);
         if (m_case != kFirst)
             m_picture->Draw();
     }
     Clock::duration Next()
     {
+        if (m_case == kWindow)
+            return FirstPaintInNewProcess<Window>(m_traces, m_points);
         if (m_case == kFirst) {
             m_picture.reset();
             m_picture = std::make_unique<Picture>(m_traces, m_points);
@@ -212,14 +325,20 @@ private:
     std::unique_ptr<Picture> m_picture;
 };
 
-template <class Picture>
+template <class Picture, class Window>
 void DrawOneSide(benchmark::State& state)
 {
     const int traces = static_cast<int>(state.range(1));
     const int points = static_cast<int>(state.range(2));
-    Drawing<Picture> drawing(static_cast<Case>(state.range(0)), traces, points);
-    for (auto _ : state)
-        state.SetIterationTime(std::chrono::duration<double>(drawing.Next()).count());
+    Drawing<Picture, Window> drawing(static_cast<Case>(state.range(0)), traces, points);
+    for (auto _ : state) {
+        const auto spent = drawing.Next();
+        if (spent.count() < 0) {
+            state.SkipWithError("the child process drawing the window failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(spent).count());
+    }
     state.SetLabel(kCaseNames[state.range(0)]);
     state.counters["points"] = static_cast<double>(traces) * points;
 }
@@ -227,18 +346,18 @@ void DrawOneSide(benchmark::State& state)
 void Cases(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"case", "traces", "points"});
-    for (const int which : {kFirst, kRescale, kRedraw}) {
+    for (const int which : {kFirst, kWindow, kRescale, kRedraw}) {
         b->Args({which, 4, 1500});
         b->Args({which, 8, 65535});
     }
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-void TrazelDraw(benchmark::State& state) { DrawOneSide<TrazelPicture>(state); }
+void TrazelDraw(benchmark::State& state) { DrawOneSide<TrazelPicture, TrazelWindow>(state); }
 BENCHMARK(TrazelDraw)->Apply(Cases);
 
 #ifdef KV_HAVE_QCUSTOMPLOT
-void CustomPlotDraw(benchmark::State& state) { DrawOneSide<CustomPlotPicture>(state); }
+void CustomPlotDraw(benchmark::State& state) { DrawOneSide<CustomPlotPicture, CustomPlotPicture>(state); }
 BENCHMARK(CustomPlotDraw)->Apply(Cases);
 
 // Trazel's time over QCustomPlot's, drawing the two in turn so that both meet
@@ -248,12 +367,16 @@ void TrazelOverCustomPlot(benchmark::State& state)
     const auto which = static_cast<Case>(state.range(0));
     const int traces = static_cast<int>(state.range(1));
     const int points = static_cast<int>(state.range(2));
-    Drawing<TrazelPicture> trazel(which, traces, points);
-    Drawing<CustomPlotPicture> custom(which, traces, points);
+    Drawing<TrazelPicture, TrazelWindow> trazel(which, traces, points);
+    Drawing<CustomPlotPicture, CustomPlotPicture> custom(which, traces, points);
     Clock::duration trazelTime{}, customTime{};
     for (auto _ : state) {
         const auto t = trazel.Next();
         const auto c = custom.Next();
+        if (t.count() < 0 || c.count() < 0) {
+            state.SkipWithError("a child process drawing a window failed");
+            break;
+        }
         trazelTime += t;
         customTime += c;
         state.SetIterationTime(std::chrono::duration<double>(t + c).count());
@@ -278,6 +401,20 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "QCustomPlot is not installed (tools/setup --bench): measuring Trazel alone\n");
 #endif
     AfxWinInit();
+    // Any program showing windows has read the font list by the time it opens
+    // a plot: measuring a text in a face neither side draws with reads it.
+    {
+        LOGFONT other{};
+        other.lfHeight = -11;
+        std::strcpy(other.lfFaceName, "Courier New");
+        CFont font;
+        font.CreateFontIndirect(&other);
+        CDC measuring;
+        measuring.CreateCompatibleDC(nullptr);
+        CFont* old = measuring.SelectObject(&font);
+        measuring.GetTextExtent("0");
+        measuring.SelectObject(old);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
