@@ -346,19 +346,30 @@ void DrawOneSide(benchmark::State& state)
 void Cases(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"case", "traces", "points"});
-    for (const int which : {kFirst, kWindow, kRescale, kRedraw}) {
+    for (const int which : {kFirst, kRescale, kRedraw}) {
         b->Args({which, 4, 1500});
         b->Args({which, 8, 65535});
     }
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+// A process for each draw: its figures vary more, so they are taken over more draws.
+void WindowCases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"case", "traces", "points"});
+    b->Args({kWindow, 4, 1500});
+    b->Args({kWindow, 8, 65535});
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+}
+
 void TrazelDraw(benchmark::State& state) { DrawOneSide<TrazelPicture, TrazelWindow>(state); }
 BENCHMARK(TrazelDraw)->Apply(Cases);
+BENCHMARK(TrazelDraw)->Apply(WindowCases);
 
 #ifdef KV_HAVE_QCUSTOMPLOT
 void CustomPlotDraw(benchmark::State& state) { DrawOneSide<CustomPlotPicture, CustomPlotPicture>(state); }
 BENCHMARK(CustomPlotDraw)->Apply(Cases);
+BENCHMARK(CustomPlotDraw)->Apply(WindowCases);
 
 // Trazel's time over QCustomPlot's, drawing the two in turn so that both meet
 // the same load of a shared machine.
@@ -386,6 +397,7 @@ void TrazelOverCustomPlot(benchmark::State& state)
                               std::chrono::duration<double>(customTime).count();
 }
 BENCHMARK(TrazelOverCustomPlot)->Apply(Cases)->MinTime(1.0);
+BENCHMARK(TrazelOverCustomPlot)->Apply(WindowCases)->MinTime(6.0);
 #endif
 }  // namespace
 

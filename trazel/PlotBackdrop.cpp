@@ -2,11 +2,14 @@
 
 #include "trazel/DPlotFrame.h"
 
-CPlotBackdrop::~CPlotBackdrop()
+CPlotBackdrop::~CPlotBackdrop() { Release(); }
+
+void CPlotBackdrop::Release()
 {
     m_dc.SelectObject(static_cast<CBitmap*>(nullptr));
     m_dc.DeleteDC();
     m_bitmap.DeleteObject();
+    m_valid = false;
 }
 
 void CPlotBackdrop::DrawFrameAndScales(CTrazel& plot, CDC* dc, const CRect& whole, const CRect& plotRect)
@@ -15,17 +18,11 @@ void CPlotBackdrop::DrawFrameAndScales(CTrazel& plot, CDC* dc, const CRect& whol
     plot.m_pScale->Draw(dc, plotRect);
 }
 
-bool CPlotBackdrop::PrepareImage(CDC* like, const CRect& whole)
+bool CPlotBackdrop::PrepareImage(CDC* like)
 {
-    // Like the plot's buffer, the image covers the rectangle measured from the origin.
-    const CSize size(whole.right, whole.bottom);
-    if (m_valid && size == m_size)
+    if (m_valid)
         return true;
-    m_dc.SelectObject(static_cast<CBitmap*>(nullptr));
-    m_bitmap.DeleteObject();
-    m_dc.DeleteDC();
-    m_size = size;
-    m_valid = m_dc.CreateCompatibleDC(like) && m_bitmap.CreateCompatibleBitmap(like, size.cx, size.cy);
+    m_valid = m_dc.CreateCompatibleDC(like) && m_bitmap.CreateCompatibleBitmap(like, m_size.cx, m_size.cy);
     if (m_valid)
         m_dc.SelectObject(&m_bitmap);
     m_look.Forget();
@@ -52,7 +49,15 @@ void CPlotBackdrop::CopyOut(CDC* dc, const CRect& part, const CRect& covered)
 void CPlotBackdrop::DrawInto(CTrazel& plot, CDC* dc, const CRect& whole, const CRect& plotRect, const CRect& part,
                              const CRect& covered)
 {
-    if (!PrepareImage(dc, whole)) {
+    // Like the plot's buffer, the image covers the rectangle measured from the origin.
+    const CSize size(whole.right, whole.bottom);
+    if (size != m_size) {
+        Release();
+        m_size = size;
+        DrawFrameAndScales(plot, dc, whole, plotRect);
+        return;
+    }
+    if (!PrepareImage(dc)) {
         DrawFrameAndScales(plot, dc, whole, plotRect);
         return;
     }

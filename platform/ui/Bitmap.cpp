@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QImageWriter>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "DCImpl.h"
@@ -9,7 +13,28 @@
 
 namespace {
 bool g_failNextBitmap = false;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// New pixel memory of a large bitmap is faulted in by one call rather than a
+// fault a page as it is first filled, which costs a new window's first paint
+// twice as much. Memory already in use costs the call little; a kernel that
+// does not know the request leaves the pages to fault in as before.
+void Prefault(QImage& image)
+{
+    constexpr qsizetype kLarge = 256 << 10;
+    if (image.sizeInBytes() < kLarge)
+        return;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(image.bits());
+    const uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const uintptr_t end = (begin + static_cast<uintptr_t>(image.sizeInBytes())) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
+}  // namespace
 
 namespace kvtest {
 void FailNextBitmap() { g_failNextBitmap = true; }
@@ -38,6 +63,7 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* /*dc*/, int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return FALSE;
+    Prefault(image);
     image.fill(Qt::black);
     m_impl->image = std::move(image);
     MarkCreated();

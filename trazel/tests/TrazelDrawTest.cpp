@@ -487,6 +487,44 @@ TEST(TrazelDrawTest, ARescaledPlotShowsWhatANewPlotOfItsRangesShows)
     }
 }
 
+// The frame and scales are kept from a size's second picture on. Drawn at one
+// size, then another, then the first again, with the ranges moved between, a
+// plot must show nothing it kept of another size or of earlier ranges.
+TEST(TrazelDrawTest, PicturesAfterOtherSizesAreTheOnesANewPlotDraws)
+{
+    const auto setUp = [](CTrazel& plot, double xMin) {
+        SetUpFixed(plot);
+        plot.m_dXMin = xMin;
+        plot.m_dXMax = xMin + 10;
+        for (double x = -5; x <= 15; x += 0.25)
+            plot.PlotPoint(0, x, 60 * std::sin(x));
+    };
+    const CRect small = kWhole, large(0, 0, kWidth + 60, kHeight + 40);
+    struct Step {
+        CRect whole;
+        double xMin;
+    };
+    const Step steps[] = {{small, 0}, {small, 0}, {large, 0}, {small, 2}, {small, 2}, {large, 2}, {large, 4}};
+    CTrazel plot;
+    setUp(plot, 0);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        plot.m_dXMin = step.xMin;
+        plot.m_dXMax = step.xMin + 10;
+        Canvas drawn(step.whole.Width(), step.whole.Height());
+        plot.Draw(&drawn.dc, step.whole, step.whole);
+        CTrazel fresh;
+        setUp(fresh, step.xMin);
+        Canvas expected(step.whole.Width(), step.whole.Height());
+        fresh.Draw(&expected.dc, step.whole, step.whole);
+        int differing = 0;
+        for (int x = 0; x < step.whole.Width(); ++x)
+            for (int y = 0; y < step.whole.Height(); ++y)
+                differing += drawn.At(x, y) != expected.At(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "picture " << i;
+    }
+}
+
 // The kept buffer holds the last picture: where the area does not paint itself
 // (told not to, or with no range to show) the frame and scales behind it are
 // copied in again, so nothing of the last picture stays.
