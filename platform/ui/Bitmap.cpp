@@ -20,8 +20,10 @@ bool g_failNextBitmap = false;
 
 // New pixel memory of a large bitmap is faulted in by one call rather than a
 // fault a page as it is first filled, which costs a new window's first paint
-// twice as much. Memory already in use costs the call little; a kernel that
-// does not know the request leaves the pages to fault in as before.
+// twice as much. Memory the allocator hands back again is in place already
+// (its first whole page shows it) and is left alone, since walking its pages
+// would cost a redrawn bitmap for nothing. A kernel that does not know the
+// request leaves the pages to fault in as before.
 void Prefault(QImage& image)
 {
     constexpr qsizetype kLarge = 256 << 10;
@@ -31,8 +33,12 @@ void Prefault(QImage& image)
     const auto begin = reinterpret_cast<uintptr_t>(image.bits());
     const uintptr_t first = (begin + page - 1) & ~(page - 1);
     const uintptr_t end = (begin + static_cast<uintptr_t>(image.sizeInBytes())) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    if (end <= first)
+        return;
+    unsigned char resident = 0;
+    if (mincore(reinterpret_cast<void*>(first), page, &resident) == 0 && (resident & 1))
+        return;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 }  // namespace
 
