@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -573,10 +576,48 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
     return TRUE;
 }
 
+namespace {
+// Measuring a text shapes it, and plots measure the same scale texts in the
+// same fonts picture after picture: the last measures a thread took are kept,
+// by what makes one font differ from another.
+struct MeasuredText {
+    LOGFONT font;
+    std::string text;
+    CSize size;
+};
+thread_local std::vector<MeasuredText> t_measured;
+
+bool SameMeasure(const MeasuredText& kept, const LOGFONT& font, const CString& text)
+{
+    return kept.font.lfHeight == font.lfHeight && kept.font.lfWeight == font.lfWeight &&
+           kept.font.lfItalic == font.lfItalic && kept.font.lfUnderline == font.lfUnderline &&
+           kept.font.lfStrikeOut == font.lfStrikeOut && kept.text == text.str() &&
+           std::strncmp(kept.font.lfFaceName, font.lfFaceName, LF_FACESIZE) == 0;
+}
+}  // namespace
+
 CSize CDC::GetTextExtent(const CString& text) const
 {
+    const CFont* font = m_impl->state.font;
+    if (!font || !font->GetSafeHandle()) {
+        const QFontMetrics metrics(m_impl->CurrentFont());
+        return CSize(metrics.horizontalAdvance(kvui::ToQ(text)), metrics.height());
+    }
+    constexpr size_t kKept = 64;
+    const LOGFONT& description = font->GetLogFontRef();
+    std::vector<MeasuredText>& kept = t_measured;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (SameMeasure(kept[i], description, text)) {
+            std::rotate(kept.begin(), kept.begin() + static_cast<long>(i), kept.begin() + static_cast<long>(i) + 1);
+            return kept.front().size;
+        }
+    }
     const QFontMetrics metrics(m_impl->CurrentFont());
-    return CSize(metrics.horizontalAdvance(kvui::ToQ(text)), metrics.height());
+    const CSize size(metrics.horizontalAdvance(kvui::ToQ(text)), metrics.height());
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), MeasuredText{description, text.str(), size});
+    return size;
 }
 
 CSize CDC::GetTextExtent(LPCSTR text, int count) const

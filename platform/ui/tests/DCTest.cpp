@@ -199,6 +199,38 @@ TEST(DCTest, FontsMadeAgainAreTheOnesTheirDescriptionsAsk)
     }
 }
 
+// Measures are kept and handed out again: each must still be the measure of
+// its own text in its own font, whichever fonts and texts came between.
+TEST(DCTest, TextMeasuresKeptAreThoseOfTheirTextInTheirFont)
+{
+    struct Asked {
+        const char* face;
+        LONG height, weight;
+        BYTE italic;
+    };
+    const Asked fonts[] = {{"Arial", 12, FW_NORMAL, 0}, {"Arial", 15, FW_NORMAL, 0}, {"Arial", 12, FW_BOLD, 0},
+                           {"Arial", 12, FW_NORMAL, 1}, {"Courier New", 12, FW_NORMAL, 0}, {"Arial", -12, FW_NORMAL, 0}};
+    const char* const texts[] = {"-100.0", "X-Axis Label", "Wm"};
+    Canvas c(10, 10);
+    for (int round = 0; round < 2; ++round)
+        for (const char* text : texts)
+            for (const Asked& asked : fonts) {
+                LOGFONT lf{};
+                lf.lfHeight = asked.height;
+                lf.lfWeight = asked.weight;
+                lf.lfItalic = asked.italic;
+                std::strncpy(lf.lfFaceName, asked.face, LF_FACESIZE - 1);
+                CFont font;
+                font.CreateFontIndirect(&lf);
+                CFont* old = c.dc.SelectObject(&font);
+                const QFontMetrics metrics(kvui::ToQFont(lf));
+                EXPECT_EQ(c.dc.GetTextExtent(text), CSize(metrics.horizontalAdvance(QString(text)), metrics.height()))
+                    << asked.face << " " << asked.height << " " << asked.weight << " " << int(asked.italic) << " "
+                    << text;
+                c.dc.SelectObject(old);
+            }
+}
+
 TEST(DCTest, TextIsAlignedMeasuredAndMappedFontsAreThere)
 {
     Canvas c(200, 40);
