@@ -2,7 +2,8 @@
 // only): the time to draw one frame of the same picture, 800 x 500 pixels, for
 // the oscilloscope's load (4 traces of 1 500 points) and for full rings (8
 // traces of 65 535 points), in three cases:
-//   first    a new plot, drawn for the first time;
+//   first    a new plot object, drawn for the first time, in a process that
+//            has drawn plots before (its fonts and glyphs met already);
 //   rescale  both axes' ranges moved before each draw (a pan and a zoom);
 //   redraw   the same plot drawn again, nothing changed.
 // Both sides draw the same data with the same ranges, tick steps, sub-ticks,
@@ -14,6 +15,8 @@
 //   window   a new plot in a new window, shown and painted once, in a process
 //            that has drawn nothing yet: the window's backing store, the
 //            plot's fonts, glyphs and buffers are all met for the first time.
+//            Timed from the window being shown to its first paint done, which
+//            for QCustomPlot holds the replot its new size asks for.
 // Each of its draws runs in a child process forked from one that has started
 // the window system and read the font list (as any program showing windows
 // has) but has drawn nothing; the child's memory is handed out as a new
