@@ -65,7 +65,7 @@ int CCommunicationsModuleSimulator::Open()
 {
     m_create = 1;
     if (GetState() == kIdle)
-        StartThread(THREAD_PRIORITY_HIGHEST, kCycleMs);
+        StartThread(THREAD_PRIORITY_HIGHEST, 1);  // every rest longer is cut short by a frame
     SetOpenState(1);
     return 1;
 }
@@ -140,19 +140,94 @@ int CCommunicationsModuleSimulator::IdentifyDrive(int address)
     return version >= 500 ? kFamilyTavro : kFamilyKreln;
 }
 
+// Woken by a frame or by a stream's batch falling due: the cycles missed since
+// the last run now, each at its own time, so what the model answers is what a
+// cycle every 20 ms would have made of it.
 int CCommunicationsModuleSimulator::Step()
 {
-    RunCycle();
+    const bool input = HasInput();
+    const LONG nowMs = ModuleClockMs();
+    CatchUp(nowMs, input);
+    if (input) {
+        ReadModuleClock();
+        CycleAt(true);
+    } else if (nowMs == m_restFromMs) {
+        // A stopped clock (a test's) still sees each batch go when its rest is up.
+        DeliverStagedAnswers();
+    }
     return 0;
 }
 
-// Frames written while a cycle ran are answered at once, not a period later:
-// the writer is waiting for them.
+void CCommunicationsModuleSimulator::CatchUp(LONG nowMs, bool withInput)
+{
+    if (!m_needsCycles)
+        return;
+    // A frame's own cycle at nowMs stands in for a grid cycle falling there.
+    const LONG lastDue = withInput ? nowMs - 1 : nowMs;
+    for (LONG at = m_lastCycleMs + kCycleMs; at <= lastDue && m_needsCycles; at += kCycleMs) {
+        m_cycleMs = at;
+        CycleAt(false);
+    }
+}
+
+// Frames written while a cycle ran are answered at once. Between frames the
+// thread wakes only for a stream's batch; a drive moving meanwhile is caught
+// up when it is next asked.
 int CCommunicationsModuleSimulator::GetRestMs()
 {
     if (HasInput())
         return kRunNow;
-    return HasOwnWork() ? GetPeriod() : kRestUntilWoken;
+    const LONG next = NextUnaskedCycleMs();
+    m_restFromMs = -1;
+    if (next < 0)
+        return kRestUntilWoken;
+    const LONG nowMs = ModuleClockMs();
+    if (next <= nowMs)
+        return kRunNow;
+    m_restFromMs = nowMs;
+    return static_cast<int>(next - nowMs);
+}
+
+LONG CCommunicationsModuleSimulator::ModuleClockMs()
+{
+    return Truncate(m_moduleClock.GetElapsedSeconds() * 1000.0);
+}
+
+LONG CCommunicationsModuleSimulator::NextUnaskedCycleMs()
+{
+    if (!m_needsCycles)
+        return -1;
+    const LONG handOver = HandOverCycleMs();
+    if (HasStaged())
+        return handOver;
+    const LONG sample = NextSampleCycleMs();
+    return sample < 0 ? -1 : std::max(sample, handOver);
+}
+
+// The first grid cycle at which some running slot's period is up.
+LONG CCommunicationsModuleSimulator::NextSampleCycleMs()
+{
+    LONG first = -1;
+    for (size_t slot = 0; slot < m_pollSlots.size(); ++slot) {
+        const LONG periodMs = static_cast<LONG>(m_pollSlots[slot] >> 16);
+        if (periodMs == 0)
+            continue;
+        const LONG dueMs = m_pollSampledMs[slot] + periodMs;
+        const LONG cycles = std::max<LONG>(1, (dueMs - m_lastCycleMs + kCycleMs - 1) / kCycleMs);
+        const LONG at = m_lastCycleMs + cycles * kCycleMs;
+        first = first < 0 ? at : std::min(first, at);
+    }
+    return first;
+}
+
+// The first grid cycle at which StreamHandOverDue will say yes.
+LONG CCommunicationsModuleSimulator::HandOverCycleMs()
+{
+    LONG cycles = 1;
+    while ((m_cyclesHeld + cycles) * kCycleMs < kStreamHandOverMs &&
+           m_lastCycleMs + cycles * kCycleMs - m_handOverMs < kStreamHandOverMs)
+        ++cycles;
+    return m_lastCycleMs + cycles * kCycleMs;
 }
 
 bool CCommunicationsModuleSimulator::HasInput()
@@ -161,13 +236,14 @@ bool CCommunicationsModuleSimulator::HasInput()
     return m_input.GetCount() > 0;
 }
 
-bool CCommunicationsModuleSimulator::HasOwnWork()
+bool CCommunicationsModuleSimulator::HasStaged()
 {
-    {
-        CSingleLock staging(&m_stagingLock, TRUE);
-        if (m_staging.GetCount() > 0)
-            return true;
-    }
+    CSingleLock staging(&m_stagingLock, TRUE);
+    return m_staging.GetCount() > 0;
+}
+
+bool CCommunicationsModuleSimulator::NeedsCycles()
+{
     for (DWORD word : m_pollSlots)
         if (word >> 16)
             return true;
@@ -177,21 +253,31 @@ bool CCommunicationsModuleSimulator::HasOwnWork()
     return false;
 }
 
+// An enabled drive that holds still looks the same each cycle: only a loop
+// being followed or a profile asked for moves it.
 bool CCommunicationsModuleSimulator::DriveIsBusy(int a)
 {
     CSingleLock lock(&m_model.Lock(), TRUE);
-    LONG ssa = 0, cpf = 0, baf = 0;
+    LONG ssa = 0, cpf = 0, baf = 0, ppe = 0;
     m_model.GetRegister(a, SSA, ssa);
     m_model.GetRegister(a, CPF, cpf);
     m_model.GetRegister(a, BAF, baf);
-    return (ssa & (kEnabledBit | kPhaseFindingBit | kBalancingBit)) || cpf > 0 || baf > 0 ||
-           m_bafState[static_cast<size_t>(a)] > 0 || m_model.GetIbRequest(a);
+    m_model.GetRegister(a, PPE, ppe);
+    const size_t i = static_cast<size_t>(a);
+    const bool moving = (ssa & kEnabledBit) && (m_loops[i].IsActive() || (ppe & 1) || m_profileRuns[i].IsRunning());
+    return moving || (ssa & (kPhaseFindingBit | kBalancingBit)) || cpf > 0 || baf > 0 || m_bafState[i] > 0 ||
+           m_model.GetIbRequest(a);
 }
 
 void CCommunicationsModuleSimulator::RunCycle()
 {
     ReadModuleClock();
-    const bool tookInput = HandleInput();
+    CycleAt(true);
+}
+
+void CCommunicationsModuleSimulator::CycleAt(bool takeInput)
+{
+    const bool tookInput = takeInput && HandleInput();
     UpdateMotionValues();
     for (int address = 1; address < CDemoRegisterModel::kUnits; ++address)
         RunProfile(address);
@@ -201,6 +287,8 @@ void CCommunicationsModuleSimulator::RunCycle()
         RunIbProcedure(address);
         RunBafProcedure(address);
     }
+    m_lastCycleMs = m_cycleMs;
+    m_needsCycles = NeedsCycles() || HasStaged();
     // A reader waiting for the answers to what it wrote learns that none are
     // left to come, also when nothing was answered (a write that is not echoed).
     if (!tookInput && !StreamHandOverDue())
@@ -213,8 +301,7 @@ void CCommunicationsModuleSimulator::RunCycle()
 // nothing shown; the reader and whoever it feeds wake once a batch.
 bool CCommunicationsModuleSimulator::StreamHandOverDue()
 {
-    return ++m_cyclesHeld * kCycleMs >= kStreamHandOverMs ||
-           m_handOverClock.GetElapsedSeconds() * 1000.0 >= kStreamHandOverMs;
+    return ++m_cyclesHeld * kCycleMs >= kStreamHandOverMs || m_cycleMs - m_handOverMs >= kStreamHandOverMs;
 }
 
 // ---- frames written by the manager ------------------------------------------
@@ -307,7 +394,7 @@ bool CCommunicationsModuleSimulator::ApplyWriteSideEffects(const Frame& frame, L
     case OSD: {
         const size_t slot = static_cast<size_t>(a * 4 + (frame.code - OSA));
         m_pollSlots[slot] = static_cast<DWORD>(frame.value);
-        m_pollClocks[slot].Restart();
+        m_pollSampledMs[slot] = m_cycleMs;
         NotePollSlots();
         break;
     }
@@ -493,7 +580,7 @@ bool CCommunicationsModuleSimulator::DeliverStagedAnswers()
     if (n <= 0)
         return false;
     m_cyclesHeld = 0;
-    m_handOverClock.Restart();
+    m_handOverMs = m_cycleMs;
     output.Unlock();
     staging.Unlock();
     WakeReader();
@@ -666,13 +753,13 @@ void CCommunicationsModuleSimulator::ServePollSlots()
     for (size_t slot = 0; slot < m_pollSlots.size(); ++slot) {
         const DWORD word = m_pollSlots[slot];
         const DWORD periodMs = word >> 16;
-        if (periodMs == 0 || m_pollClocks[slot].GetElapsedSeconds() * 1000.0 < periodMs)
+        if (periodMs == 0 || m_cycleMs - m_pollSampledMs[slot] < static_cast<LONG>(periodMs))
             continue;
         const int address = static_cast<int>(slot / 4);
         const int code = static_cast<int>(((word & 0xFF) << 8) | ((word >> 8) & 0xFF));
         LONG value;
         if (m_model.GetRegister(address, code, value)) {
-            m_pollClocks[slot].Restart();
+            m_pollSampledMs[slot] = m_cycleMs;
             StageReply(address, code, value, 4);
         } else {
             StageError(address, code, kErrInvalidCommand);

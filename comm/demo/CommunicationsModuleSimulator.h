@@ -1,7 +1,9 @@
 // CCommunicationsModuleSimulator: the demo link. A port that answers the
 // communication manager's frames from an in-memory module with two drives,
 // on its own 20 ms thread. Drive families and menu updates come from the
-// application's link services.
+// application's link services. Its model advances in fixed 20 ms cycles, run
+// when something asks: a written frame or a stream's batch falling due catches
+// up the cycles missed since the last, each at its own module time.
 #pragma once
 
 #include <map>
@@ -34,7 +36,7 @@ public:
     bool WakesReader() override { return true; }
     int PendingAnswers() override;
 
-    // One cycle of the simulator: handle written frames, move the drives, answer.
+    // One cycle of the simulator at the clock's time: handle written frames, move the drives, answer.
     void RunCycle();
     CDemoRegisterModel& Model() { return m_model; }
     // Test hook: writes of code at address answer error (0 ends it) and store nothing.
@@ -52,6 +54,15 @@ private:
         LONG value;
     };
 
+    // One cycle at m_cycleMs; written frames are handled only when takeInput.
+    void CycleAt(bool takeInput);
+    // The cycles of the fixed grid due by nowMs, before a frame's cycle at nowMs when withInput.
+    void CatchUp(LONG nowMs, bool withInput);
+    // Module time of the next cycle the thread must run unasked, or -1 for none.
+    LONG NextUnaskedCycleMs();
+    LONG NextSampleCycleMs();
+    LONG HandOverCycleMs();
+    LONG ModuleClockMs();
     // False when no frame was waiting.
     bool HandleInput();
     size_t HandleFrame(const BYTE* bytes, size_t available);
@@ -82,10 +93,11 @@ private:
     // Whether samples staged by the poll slots alone may go out now.
     bool StreamHandOverDue();
     bool HasInput();
-    // Something moves without a frame asking: answers waiting, a poll slot
-    // set, a drive enabled or one of its procedures running.
-    bool HasOwnWork();
+    // Something changes from cycle to cycle without a frame asking: a poll
+    // slot set, a drive moving or one of its procedures running.
+    bool NeedsCycles();
     bool DriveIsBusy(int address);
+    bool HasStaged();
     // Called by the simulator's thread wherever a poll slot word changes.
     void NotePollSlots();
 
@@ -110,15 +122,18 @@ private:
     std::array<CHPTimer, 3> m_cpfClocks, m_ibClocks, m_bafClocks;
     std::array<int, 3> m_bafState{};
     std::array<DWORD, 12> m_pollSlots{};
-    std::array<CHPTimer, 12> m_pollClocks;
+    std::array<LONG, 12> m_pollSampledMs{};  // module time of each slot's last sample
+    LONG m_lastCycleMs = 0;                  // module time of the last cycle run
+    bool m_needsCycles = false;              // as of the last cycle
+    LONG m_restFromMs = -1;                  // module time a timed rest began at
     static constexpr int kCycleMs = 20;
     // The oscilloscope, the one window a stream feeds, redraws every 50 ms:
     // samples handed over sooner show no sooner. Timed by the clock or by the
     // cycles run, whichever says so first, so a stopped test clock still sees
     // each batch go.
     static constexpr int kStreamHandOverMs = 50;
-    int m_cyclesHeld = 0;      // since answers last went out for Read
-    CHPTimer m_handOverClock;  // the same
+    int m_cyclesHeld = 0;   // since answers last went out for Read
+    LONG m_handOverMs = 0;  // module time of the same
     std::atomic<bool> m_pollsRunning{false};  // a slot answers on its own; read by other threads
     int m_create = 0;
     std::array<CDemoLoopModel, 3> m_loops{};

@@ -442,6 +442,53 @@ TEST(SimulatorThreadTest, OpenRunsTheCycleOnItsOwnThread)
     EXPECT_EQ(sim.GetState(), CDThread::kIdle);
 }
 
+// A drive moving with nobody asking costs the link's thread nothing; the next
+// frame finds it where a cycle every 20 ms would have brought it.
+TEST(SimulatorThreadTest, AMovingDriveIsCaughtUpWhenAskedNotCycledMeanwhile)
+{
+    const std::vector<std::vector<BYTE>> commands = {Frame(1, MOD, 2, 4), Frame(1, EN, 1, 1), Frame(1, 3, 500, 2)};
+    const auto velocity = Frame(1, SVS, 0, 0);
+    constexpr int kMissedCycles = 9;
+    kvtest::FreezeClock(1000000);
+
+    CCommunicationsModuleSimulator reference;
+    for (const auto& bytes : commands) {
+        reference.Write(static_cast<int>(bytes.size()), bytes.data());
+        reference.RunCycle();
+    }
+    for (int i = 0; i < kMissedCycles; ++i)
+        reference.RunCycle();
+    BYTE expected[256];
+    reference.Read(sizeof expected, expected);  // the commands' echoes
+    reference.Write(static_cast<int>(velocity.size()), velocity.data());
+    reference.RunCycle();
+    const int n = reference.Read(sizeof expected, expected);
+    ASSERT_GT(n, 0);
+
+    CCommunicationsModuleSimulator sim;
+    ASSERT_EQ(sim.Open(), 1);
+    const auto ask = [&sim](const std::vector<BYTE>& bytes) {
+        std::vector<BYTE> got;
+        sim.Write(static_cast<int>(bytes.size()), bytes.data());
+        EXPECT_TRUE(WaitFor([&] {
+            BYTE buf[64];
+            const int count = sim.Read(sizeof buf, buf);
+            got.insert(got.end(), buf, buf + count);
+            return !got.empty() && sim.PendingAnswers() == 0;
+        }));
+        return got;
+    };
+    for (const auto& bytes : commands)
+        ask(bytes);
+    const long steps = sim.GetStepCount();
+    EXPECT_FALSE(WaitFor([&] { return sim.GetStepCount() != steps; }, std::chrono::milliseconds(150)))
+        << "the thread cycled with nobody asking";
+    kvtest::AdvanceClock(kMissedCycles * 20 + 20);
+    EXPECT_EQ(ask(velocity), std::vector<BYTE>(expected, expected + n));
+    EXPECT_EQ(sim.Close(), 1);
+    kvtest::ThawClock();
+}
+
 // The loop model: a step command makes the mode's measured value overshoot and
 // settle, cycle by cycle; disabling freezes it.
 TEST_F(SimulatorTest, StepCommandDrivesTheMeasuredValueOfTheModesLoop)
