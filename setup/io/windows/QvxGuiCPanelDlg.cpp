@@ -145,10 +145,11 @@ int CQvxGuiCPanelDlg::SubscribeStatusQueries()
 
 void CQvxGuiCPanelDlg::SetText(int id, const CString& text)
 {
-    CString shown;
-    GetDlgItemText(id, shown);
-    if (shown != text)
-        SetDlgItemText(id, text);
+    auto set = m_setTexts.find(id);
+    if (set != m_setTexts.end() && set->second == text)
+        return;
+    SetDlgItemText(id, text);
+    m_setTexts[id] = text;
 }
 
 void CQvxGuiCPanelDlg::OnStatusResponse(const CAmpResponseToGui& response)
@@ -369,10 +370,16 @@ void CQvxGuiCPanelDlg::RefreshTachBox()
     const int mode = CPanelScaling::ModeOf(GetModeWord());
     LONG features = 0;
     const bool locked = m_motorFeatures.GetValue(features) && (features & 0x8);
-    GetDlgItem(IDC_CPANEL_TACH_REVERSE)->EnableWindow(mode == kPanelModeCurrent && !locked);
+    const bool enable = mode == kPanelModeCurrent && !locked;
     LONG tach = 0;
-    if (m_tach.GetValue(tach))
-        CheckDlgButton(IDC_CPANEL_TACH_REVERSE, tach ? BST_CHECKED : BST_UNCHECKED);
+    const int check = m_tach.GetValue(tach) ? (tach ? BST_CHECKED : BST_UNCHECKED) : -1;
+    const int state = (enable ? 4 : 0) + check + 1;
+    if (state == m_tachBoxState)
+        return;
+    m_tachBoxState = state;
+    GetDlgItem(IDC_CPANEL_TACH_REVERSE)->EnableWindow(enable);
+    if (check >= 0)
+        CheckDlgButton(IDC_CPANEL_TACH_REVERSE, static_cast<UINT>(check));
 }
 
 // ---- Lamps and bars -----------------------------------------------------------
@@ -725,6 +732,7 @@ void CQvxGuiCPanelDlg::OnTachReverse()
     }
     const BYTE address = static_cast<BYTE>(GetDrive());
     SendCommand(address, kTach, tach ? 0 : 1);
+    m_tachBoxState = -1;  // the click checked the box; the drive's answer decides it
     // Read back, so the box and the next click follow the drive.
     m_tach.Query(address, kTach, 0, kQryOneShot | kQryNotify);
 }

@@ -3,6 +3,7 @@
 // command mode, position zeroing, tach reverse, and three status lamps.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "controls/JogBtn.h"
@@ -83,6 +84,7 @@ private:
     void ShowReading(CDmQueryVar& query, CPanelCommandBar& bar, int forced);
     void ShowBar2(int show);
     void UpdateLabels(const CPanelCommandBar& bar);
+    // Sets a text the panel alone writes, only when it differs from the one it last set.
     void SetText(int id, const CString& text);
     void UpdateLamps();
     void RefreshTachBox();
@@ -135,6 +137,8 @@ private:
     int m_modeKnown = 0;
     int m_ready = 0;
     int m_lampState = -1;
+    std::map<int, CString> m_setTexts;
+    int m_tachBoxState = -1;  // as last shown: enabled, and the check (-1 when none shown)
     CHPTimer m_heldTimer;
     unsigned m_heldBoxSerial = 0;
 };
