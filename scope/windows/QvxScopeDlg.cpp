@@ -197,6 +197,7 @@ void CQvxScopeDlg::ApplyMode()
 BOOL CQvxScopeDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_itemTexts.clear();  // new controls show the template's texts
     CRect yset;
     GetDlgItem(IDC_SCOPE_Y_SET)->GetWindowRect(&yset);
     ScreenToClient(&yset);
@@ -906,13 +907,14 @@ CString CQvxScopeDlg::StatusText() const
 
 void CQvxScopeDlg::SetItemText(int id, const CString& text)
 {
+    auto set = m_itemTexts.find(id);
+    if (set != m_itemTexts.end() && set->second == text)
+        return;
     CWnd* item = GetDlgItem(id);
     if (!item)
         return;
-    CString old;
-    item->GetWindowText(old);
-    if (old != text)
-        item->SetWindowText(text);
+    item->SetWindowText(text);
+    m_itemTexts[id] = text;
 }
 
 void CQvxScopeDlg::UpdateTexts()

@@ -171,6 +171,7 @@ private:
     bool IsMonitoringPaused() const;
     bool HeldTimeSpan(double& first, double& last);
     void FreezeAt(double sampleTime);
+    // Sets a text the window alone writes, only when it differs from the one it last set.
     void SetItemText(int id, const CString& text);
     struct PlotKeyEntry {
         COLORREF colour;
@@ -228,6 +229,7 @@ private:
     int m_controlsTop = 0;
     int m_clientHeight = 0;
     COLORREF m_recordTimeColour = 0x808080;
+    std::map<int, CString> m_itemTexts;
     CHPTimer m_unusedClock;
     int m_layoutWord = 0;
     enum Drag { kNoDrag, kMeasure, kPanY, kPanX, kCaptureOnly };

@@ -81,6 +81,8 @@ CQvxGuiCPanelDlg::~CQvxGuiCPanelDlg() = default;
 BOOL CQvxGuiCPanelDlg::OnInitDialog()
 {
     CGuiUpdateDlg::OnInitDialog();
+    m_setTexts.clear();  // new controls show the template's texts
+    m_tachBoxState = -1;
     m_markerPen.CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
     if (SetTimer(kBarTimer, 30)) {
         m_barTimerRunning = 1;
