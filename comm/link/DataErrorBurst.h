@@ -17,14 +17,11 @@ public:
     // Bytes came from the line: the quiet gap runs from now.
     void NoteArrival() { m_sinceArrival.Restart(); }
     bool IsOpen() const { return m_count > 0; }
-    int GetCount() const { return m_count; }
     // Milliseconds until the quiet gap has passed, 0 when it has.
     int MsUntilQuiet();
     // Raises the burst's one alert and starts afresh; nothing when no byte was bad.
     void Close();
     void CloseWhenQuiet();
-    // Forgets the burst without a word: the link it came on is gone.
-    void Discard() { m_count = 0; }
 
 private:
     int m_count = 0;

@@ -197,7 +197,7 @@ void CQvxScopeDlg::ApplyMode()
 BOOL CQvxScopeDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_itemTexts.clear();  // new controls show the template's texts
+    m_shownTexts.Forget();
     CRect yset;
     GetDlgItem(IDC_SCOPE_Y_SET)->GetWindowRect(&yset);
     ScreenToClient(&yset);
@@ -905,17 +905,7 @@ CString CQvxScopeDlg::StatusText() const
     }
 }
 
-void CQvxScopeDlg::SetItemText(int id, const CString& text)
-{
-    auto set = m_itemTexts.find(id);
-    if (set != m_itemTexts.end() && set->second == text)
-        return;
-    CWnd* item = GetDlgItem(id);
-    if (!item)
-        return;
-    item->SetWindowText(text);
-    m_itemTexts[id] = text;
-}
+void CQvxScopeDlg::SetItemText(int id, const CString& text) { m_shownTexts.Set(*this, id, text); }
 
 void CQvxScopeDlg::UpdateTexts()
 {

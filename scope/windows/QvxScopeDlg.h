@@ -12,6 +12,7 @@
 
 #include "controls/ModelessMsgDlg.h"
 #include "controls/SaveWindowImageCB.h"
+#include "controls/ShownTexts.h"
 #include "framework/GuiUpdateItem.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SliderCtrl.h"
@@ -229,7 +230,7 @@ private:
     int m_controlsTop = 0;
     int m_clientHeight = 0;
     COLORREF m_recordTimeColour = 0x808080;
-    std::map<int, CString> m_itemTexts;
+    CShownTexts m_shownTexts;
     CHPTimer m_unusedClock;
     int m_layoutWord = 0;
     enum Drag { kNoDrag, kMeasure, kPanY, kPanX, kCaptureOnly };

@@ -81,7 +81,7 @@ CQvxGuiCPanelDlg::~CQvxGuiCPanelDlg() = default;
 BOOL CQvxGuiCPanelDlg::OnInitDialog()
 {
     CGuiUpdateDlg::OnInitDialog();
-    m_setTexts.clear();  // new controls show the template's texts
+    m_shownTexts.Forget();
     m_tachBoxState = -1;
     m_markerPen.CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
     if (SetTimer(kBarTimer, 30)) {
@@ -145,14 +145,7 @@ int CQvxGuiCPanelDlg::SubscribeStatusQueries()
     return CGuiUpdateDlg::SubscribeStatusQueries();
 }
 
-void CQvxGuiCPanelDlg::SetText(int id, const CString& text)
-{
-    auto set = m_setTexts.find(id);
-    if (set != m_setTexts.end() && set->second == text)
-        return;
-    SetDlgItemText(id, text);
-    m_setTexts[id] = text;
-}
+void CQvxGuiCPanelDlg::SetText(int id, const CString& text) { m_shownTexts.Set(*this, id, text); }
 
 void CQvxGuiCPanelDlg::OnStatusResponse(const CAmpResponseToGui& response)
 {

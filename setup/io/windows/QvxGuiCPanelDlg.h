@@ -3,10 +3,10 @@
 // command mode, position zeroing, tach reverse, and three status lamps.
 #pragma once
 
-#include <map>
 #include <memory>
 
 #include "controls/JogBtn.h"
+#include "controls/ShownTexts.h"
 #include "distribution/DmQueryVar.h"
 #include "foundation/HPTimer.h"
 #include "framework/GuiUpdateDlg.h"
@@ -137,7 +137,7 @@ private:
     int m_modeKnown = 0;
     int m_ready = 0;
     int m_lampState = -1;
-    std::map<int, CString> m_setTexts;
+    CShownTexts m_shownTexts;
     int m_tachBoxState = -1;  // as last shown: enabled, and the check (-1 when none shown)
     CHPTimer m_heldTimer;
     unsigned m_heldBoxSerial = 0;
