@@ -62,6 +62,8 @@ public:
     bool m_retired = false;  // removed, its heap places and memory not yet freed
     size_t m_readKey = 0;
     ULONGLONG m_turnTick = 0;        // the clock value of its filed turn (0: none); kept by the queue
+    ULONGLONG m_lastTurnTick = 0;    // the clock value of the turn it last went in (0: never); kept by the queue
+    int m_lastTurnLate = 0;          // ms it went after that turn's clock value, by a late wake
     BYTE m_state = kJobReady;
     WORD m_period = 0;
     // Wider than the period itself so that long periods cannot wrap negative.

@@ -136,20 +136,20 @@ void CAmpQryCmdJobDmQueue::FreeRetired()
     if (m_retired.empty())
         return;
     // A sift costs about the log of the heap's size; a pass costs the heap.
-    const size_t filed = std::max({m_due.GetCount(), m_early.GetCount(), m_turnOrders.GetCount()});
+    const size_t filed = std::max({m_due.GetCount(), m_early.GetCount(), m_pacers.GetCount()});
     size_t sifts = 1;
     for (size_t n = filed; n > 1; n /= 2)
         ++sifts;
     const bool bulk = m_retired.size() * sifts > filed;
     if (!bulk) {
         for (CAmpQryCmdJobDm* job : m_retired) {
-            m_turnOrders.Erase(job);
+            m_pacers.Erase(job);
             m_due.Erase(job);
             m_early.Erase(job);
             m_held.Erase(job);
         }
     } else {
-        m_turnOrders.EraseRetired();
+        m_pacers.EraseRetired();
         m_due.EraseRetired();
         m_early.EraseRetired();
         m_held.EraseRetired();
@@ -170,7 +170,7 @@ void CAmpQryCmdJobDmQueue::RemoveAll()
     m_due.Clear();
     m_early.Clear();
     m_held.Clear();
-    m_turnOrders.Clear();
+    m_pacers.Clear();
     while (!m_jobs.IsEmpty())
         delete m_jobs.RemoveHead();
     for (CAmpQryCmdJobDm* job : m_retired)
@@ -190,10 +190,11 @@ void CAmpQryCmdJobDmQueue::RemoveAll()
 
 void CAmpQryCmdJobDmQueue::Schedule(CAmpQryCmdJobDm* job)
 {
-    DropTurn(job);
+    ForgetTurnTick(job);
     if (job->m_state != kJobReady || (job->m_flags & kQryBlockTransfer)) {
         m_due.Erase(job);
         m_early.Erase(job);
+        m_pacers.Erase(job);
         return;
     }
     const ULONGLONG now = GetTickCount64();
@@ -208,37 +209,72 @@ void CAmpQryCmdJobDmQueue::Schedule(CAmpQryCmdJobDm* job)
     }
 }
 
+// The fastest job sets the pace, the oldest of those alike: its turns come a
+// fortieth past its period after its last one, so the time its answers take
+// never makes it drift, and answers read on its pace come at least a period
+// apart. Every job takes the pacer's coming turn that falls in its delay,
+// even while that turn is not filed yet because the pacer's answer is out;
+// else another job's turn there; else a job that follows moves to the end of
+// its delay nearer to the pace, so it comes into step within a few turns.
 ULONGLONG CAmpQryCmdJobDmQueue::ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now)
 {
     if (!job->HasTurnWindow())
         return now + job->MsUntilDue();
-    const ULONGLONG earliest = now + job->MsUntilMayGoEarly();
+    // A late wake does not shorten the next period: it counts from the turn.
+    const ULONGLONG late = std::min<ULONGLONG>(job->m_lastTurnLate, job->m_period / 20);
+    const ULONGLONG earliest = std::max(now, now + job->MsUntilMayGoEarly() - late);
     const ULONGLONG latest = now + job->MsUntilLatestTurn();
+    const CAmpQryCmdJobDm* pacer = Pacer();
+    const ULONGLONG onPace = pacer ? NextTurnOfPacer(pacer, earliest) : 0;
     const auto shared = m_turns.lower_bound(earliest);
-    // A removed job left at the top would take the lead from the living.
-    while (!m_turnOrders.IsEmpty() && m_turnOrders.Top()->m_retired)
-        m_turnOrders.Pop();
-    const bool leads = m_turnOrders.IsEmpty() || m_turnOrders.Top()->m_order > job->m_order;
-    ULONGLONG tick = leads ? now + job->MsUntilTurnWithoutJitter() : latest;
-    if (shared != m_turns.end() && shared->first <= latest)
+    ULONGLONG tick = now + job->MsUntilTurnWithoutJitter();
+    if (onPace != 0 && onPace <= latest)
+        tick = onPace;
+    else if (shared != m_turns.end() && shared->first <= latest)
         tick = shared->first;
+    else if (onPace != 0 && pacer != job)
+        tick = onPace - PaceOf(pacer) < earliest && earliest - (onPace - PaceOf(pacer)) < onPace - latest ? earliest
+                                                                                                       : latest;
     job->SetTurnIn(static_cast<int>(tick - now));
     return tick;
+}
+
+ULONGLONG CAmpQryCmdJobDmQueue::PaceOf(const CAmpQryCmdJobDm* pacer) { return pacer->m_period + pacer->m_period / 40; }
+
+// The pacer's first turn from the tick on; 0 when it has not gone yet.
+ULONGLONG CAmpQryCmdJobDmQueue::NextTurnOfPacer(const CAmpQryCmdJobDm* pacer, ULONGLONG from)
+{
+    const ULONGLONG anchor = pacer->m_lastTurnTick;
+    const ULONGLONG pace = PaceOf(pacer);
+    if (anchor == 0 || pace == 0)
+        return 0;
+    const ULONGLONG paces = from > anchor ? (from - anchor + pace - 1) / pace : 1;
+    return anchor + std::max<ULONGLONG>(paces, 1) * pace;
+}
+
+CAmpQryCmdJobDm* CAmpQryCmdJobDmQueue::Pacer()
+{
+    // A removed job left at the top would set the pace for the living.
+    while (!m_pacers.IsEmpty() && m_pacers.Top()->m_retired)
+        m_pacers.Pop();
+    return m_pacers.IsEmpty() ? nullptr : m_pacers.Top();
 }
 
 void CAmpQryCmdJobDmQueue::FileTurn(CAmpQryCmdJobDm* job, ULONGLONG tick)
 {
     ++m_turns[tick];
-    m_turnOrders.Set(job, job->m_order);
+    m_pacers.Set(job, job->m_period);
     job->m_turnTick = tick;
 }
 
-void CAmpQryCmdJobDmQueue::DropTurn(CAmpQryCmdJobDm* job)
+// It goes now: its turn is no longer there to share, but it keeps its place
+// among the pacers while its answer is out.
+void CAmpQryCmdJobDmQueue::TakeTurn(CAmpQryCmdJobDm* job, ULONGLONG now)
 {
-    if (job->m_turnTick == 0)
-        return;
+    const bool onItsTurn = job->m_turnTick != 0 && job->m_turnTick <= now;
+    job->m_lastTurnTick = onItsTurn ? job->m_turnTick : now;
+    job->m_lastTurnLate = onItsTurn ? static_cast<int>(now - job->m_turnTick) : 0;
     ForgetTurnTick(job);
-    m_turnOrders.Erase(job);
 }
 
 void CAmpQryCmdJobDmQueue::ForgetTurnTick(CAmpQryCmdJobDm* job)
@@ -261,7 +297,7 @@ void CAmpQryCmdJobDmQueue::TakeDueJobs(std::vector<CAmpQryCmdJobDm*>& due)
         CAmpQryCmdJobDm* job = m_due.Pop();
         // The job's own rule decides; the tick only says when to ask.
         if (job->IsDue()) {
-            DropTurn(job);
+            TakeTurn(job, now);
             m_early.Erase(job);  // it goes now: it cannot go early as well
             due.push_back(job);
         } else {
@@ -284,7 +320,7 @@ void CAmpQryCmdJobDmQueue::TakeEarlyJobs(ULONGLONG now, std::vector<CAmpQryCmdJo
             continue;
         // Its own due time must not wake the thread for nothing.
         m_due.Erase(job);
-        DropTurn(job);
+        TakeTurn(job, now);
         due.push_back(job);
     }
 }

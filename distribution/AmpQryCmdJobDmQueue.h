@@ -51,9 +51,9 @@ public:
     // Files a ready job under the time it falls due; call after anything that
     // may change when it is due (its state, flags, timer or due offset). A
     // repeating job takes the turn of another job that falls within its delay
-    // (period to period plus its largest jitter). Else the oldest job with a
-    // turn filed keeps its period and the others take the end of their delay:
-    // they drift into step with it and then share one wake-up a turn.
+    // (period to period plus its largest jitter), or one of the coming turns
+    // of the fastest job, which keeps its pace; else it takes the end of its
+    // delay. Reads whose periods are multiples share one wake-up a turn.
     void Schedule(CAmpQryCmdJobDm* job);
     // The jobs due now, in submission order. When any is due, the repeating
     // jobs whose period has passed go with them: one wake-up serves them all,
@@ -85,8 +85,11 @@ private:
     };
     void TakeEarlyJobs(ULONGLONG now, std::vector<CAmpQryCmdJobDm*>& due);
     ULONGLONG ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now);
+    static ULONGLONG PaceOf(const CAmpQryCmdJobDm* pacer);
+    static ULONGLONG NextTurnOfPacer(const CAmpQryCmdJobDm* pacer, ULONGLONG from);
+    CAmpQryCmdJobDm* Pacer();
     void FileTurn(CAmpQryCmdJobDm* job, ULONGLONG tick);
-    void DropTurn(CAmpQryCmdJobDm* job);
+    void TakeTurn(CAmpQryCmdJobDm* job, ULONGLONG now);
     // Its turn's clock value no longer counts as taken; its heap place stays.
     void ForgetTurnTick(CAmpQryCmdJobDm* job);
     void IndexRead(CAmpQryCmdJobDm* job);
@@ -103,7 +106,7 @@ private:
     CJobTickHeap m_early;  // on the tick a job may go early
     CJobTickHeap m_held;
     std::map<ULONGLONG, int> m_turns;  // filed turns of repeating jobs: clock value, number of jobs
-    CJobTickHeap m_turnOrders;  // the jobs with a filed turn, oldest first
+    CJobTickHeap m_pacers;  // the repeating jobs by period, the one setting the pace first
     std::vector<CAmpQryCmdJobDm*> m_toDeliver;
     std::unordered_map<DWORD, CAmpQryCmdJobDm*> m_jobIndex;
     std::unordered_map<DWORD, QueryEntry> m_queryIndex;

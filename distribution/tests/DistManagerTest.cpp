@@ -126,14 +126,14 @@ TEST_F(DistManagerTest, SlowReceiverGetsTheLatestAnswerOnceItsPeriodIsUp)
 {
     CDistMngrResponseReceiver fast, slow;
     fast.SendQuery(1, ABC, 10);
-    slow.SendQuery(1, ABC, 50);
+    slow.SendQuery(1, ABC, 45);
     m_link.m_autoAnswer = true;
     m_link.SetRegister(1, "ABC", 1);
     Run(10);  // a receiver's first answer goes at once
     EXPECT_EQ(Drain(fast).size(), 1u);
     EXPECT_EQ(Drain(slow).size(), 1u);
     m_link.SetRegister(1, "ABC", 2);
-    Run(40);
+    Run(35);
     EXPECT_TRUE(Drain(slow).empty());
     m_link.SetRegister(1, "ABC", 3);
     Run(1);  // its period is up: the latest answer, read before the change
@@ -209,56 +209,78 @@ public:
 };
 }  // namespace
 
-// Windows opened one after another read at periods of their own; their reads
-// soon go out together, one batch (one wake-up of the link) a turn of the fastest, and each read
-// keeps its period (and no more than its delay of about 5 % on top).
-TEST(DistManagerBatchTest, ReadsOfManyWindowsShareTheirTurns)
+namespace {
+struct WindowRead {
+    WORD code;
+    WORD period;
+    int openedAt;
+};
+
+// Opens the reads at their times, runs 3.5 s of 1 ms cycles and checks
+// that each read keeps its period and delay, and that in the last 1.5 s
+// every wake-up is a turn of the pacing read.
+void ExpectReadsShareTheTurnsOf(WORD pacer, const std::vector<WindowRead>& reads)
 {
     kvtest::FreezeClock(5000000);
     TurnCountingLink link;
     link.m_autoAnswer = true;
     CDistManager manager(&link);
-    CDistMngrResponseReceiver windows[4];
-    const WORD GHI = static_cast<WORD>(MnemonicToCode("GHI"));
-    const struct {
-        WORD code;
-        WORD period;
-        int openedAt;
-    } reads[] = {{ABC, 100, 0}, {DEF, 100, 37}, {XYZ, 200, 61}, {GHI, 500, 80}};
+    std::vector<CDistMngrResponseReceiver> windows(reads.size());
     auto cycle = [&] {
         kvtest::AdvanceClock(1);
         manager.ExecCycle();
     };
     int t = 0;
-    for (size_t i = 0; i < std::size(reads); ++i) {
+    for (size_t i = 0; i < reads.size(); ++i) {
         windows[i].SetDistManager(&manager);
         for (; t < reads[i].openedAt; ++t)
             cycle();
         windows[i].SendQuery(1, reads[i].code, reads[i].period);
     }
-    for (; t < 3000; ++t)
+    for (; t < 3500; ++t)
         cycle();
 
     for (const auto& read : reads) {
         const std::vector<LONG>& turns = link.m_turns[read.code];
-        ASSERT_GE(turns.size(), static_cast<size_t>(2900 / (read.period * 21 / 20 + 1)));
+        ASSERT_GE(turns.size(), static_cast<size_t>(3400 / (read.period * 21 / 20 + 1)));
         for (size_t k = 1; k < turns.size(); ++k) {
             EXPECT_GE(turns[k] - turns[k - 1], read.period);
             EXPECT_LE(turns[k] - turns[k - 1], read.period + read.period / 20 + 1);
         }
     }
-    // Within a few turns they are in step: from then on every submission
-    // goes in a turn of the oldest read, the only wake-ups left.
     const LONG settled = static_cast<LONG>(GetTickCount64()) - 1500;
     std::vector<LONG> lateWakes, lateTurns;
     std::copy_if(link.m_wakeTicks.begin(), link.m_wakeTicks.end(), std::back_inserter(lateWakes),
                  [&](LONG tick) { return tick >= settled; });
-    std::copy_if(link.m_turns[ABC].begin(), link.m_turns[ABC].end(), std::back_inserter(lateTurns),
+    std::copy_if(link.m_turns[pacer].begin(), link.m_turns[pacer].end(), std::back_inserter(lateTurns),
                  [&](LONG tick) { return tick >= settled; });
     EXPECT_EQ(lateWakes, lateTurns);
     for (auto& window : windows)
         window.CancelAllQueries();
     kvtest::ThawClock();
+}
+}  // namespace
+
+// Windows opened one after another read at periods of their own; their reads
+// soon go out together, one batch (one wake-up of the link) a turn of the
+// fastest read, the oldest of those alike, and each read keeps its period (and
+// no more than its delay of about 5 % on top). A fast window opened after
+// slower ones sets the pace all the same.
+TEST(DistManagerBatchTest, ReadsOfManyWindowsShareTheTurnsOfTheFastest)
+{
+    const WORD GHI = static_cast<WORD>(MnemonicToCode("GHI"));
+    const struct {
+        const char* name;
+        WORD pacer;
+        std::vector<WindowRead> reads;
+    } cases[] = {
+        {"fastest first", ABC, {{ABC, 100, 0}, {DEF, 100, 37}, {XYZ, 200, 61}, {GHI, 500, 80}}},
+        {"fastest last", DEF, {{XYZ, 200, 0}, {GHI, 500, 23}, {ABC, 200, 41}, {DEF, 100, 67}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectReadsShareTheTurnsOf(c.pacer, c.reads);
+    }
 }
 
 TEST_F(DistManagerTest, CancellingTheReadsLetsAnUnsentWriteGoOut)
