@@ -30,6 +30,18 @@ bool IsFatal(WORD error, bool early)
     return !early && error != 0 && error != 2 && error != 35 && error != 37 && error != 512;
 }
 
+// How long a receiver whose period is up in `wait` ms holds the answer it has
+// not been given. When the job's next answer comes sooner after that moment
+// than this one was read before it, the receiver waits for that one instead:
+// it is the fresher of the two, and waiting for it costs no wake-up of its
+// own. Only if that answer is late does the held one go.
+long HoldFor(const CAmpQryCmdJobDm* job, long wait)
+{
+    const bool repeats = !(job->m_flags & (kQryOneShot | kQryBlockTransfer)) && job->m_period > 0;
+    if (!repeats || job->m_period - wait >= wait)
+        return wait;
+    return std::max<long>(wait, job->m_period + job->m_period / 10 + 1);
+}
 
 }  // namespace
 
@@ -567,7 +579,7 @@ long CDistManager::DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots,
                 response.m_queueTime = ms / 1000.0;
             } else {
                 // Stays pending; gets the latest answer once its period is up.
-                const long wait = static_cast<long>(info.m_time) - static_cast<long>(ms);
+                const long wait = HoldFor(job, static_cast<long>(info.m_time) - static_cast<long>(ms));
                 holdMs = holdMs < 0 ? wait : std::min(holdMs, wait);
                 continue;
             }

@@ -189,6 +189,33 @@ TEST_F(DistManagerTest, EachValueReachesItsReceiverWithinItsPeriodOfBeingRead)
     }
 }
 
+// A second window reading the same value makes the shared read go at once;
+// the first window's answers stay fresh after that, instead of each one
+// being held for nearly a period because the last came just before.
+TEST_F(DistManagerTest, AReadJoinedByAnotherWindowKeepsItsFirstReceiversAnswersFresh)
+{
+    TimedReceiver first, second;
+    first.SendQuery(1, ABC, 500);
+    m_link.m_autoAnswer = true;
+    auto runWithClockInRegister = [&](int ms) {
+        for (int t = 0; t < ms; ++t) {
+            m_link.SetRegister(1, "ABC", static_cast<LONG>(GetTickCount64() + 1));
+            Run(1);
+        }
+    };
+    runWithClockInRegister(1012);
+    second.SendQuery(1, ABC, 600, kQryDefault | kQryOneShot);  // a window's first look
+    second.SendQuery(1, ABC, 600);
+    const size_t before = first.m_deliveries.size();
+    runWithClockInRegister(3000);
+    ASSERT_GE(first.m_deliveries.size(), before + 5);
+    for (size_t i = before; i < first.m_deliveries.size(); ++i) {
+        const auto [at, readAt] = first.m_deliveries[i];
+        EXPECT_LE(at - readAt, 5) << "delivery " << i;
+        EXPECT_GE(at - first.m_deliveries[i - 1].first, 500);
+    }
+}
+
 namespace {
 // Counts the turns of each job and the batches submitted: on their threads
 // each batch is a wake-up, of this thread and of the link's.
@@ -428,7 +455,8 @@ TEST_F(DistManagerTest, EarlyTimeOutsAreDeliveredAtOnceAndFatalErrorsEndTheJob)
     EXPECT_TRUE(Drain(patient).empty());  // a time-out is an ordinary answer for this one
     EXPECT_EQ(m_manager.GetJobCount(), 2);
 
-    Run(1100);
+    // Its job's next answer never comes: the one held goes a little past its period.
+    Run(1200);
     EXPECT_EQ(Drain(patient).size(), 1u);
     const size_t before = m_link.SubmittedCount();
     EXPECT_GT(before, 2u);  // the job went on repeating
