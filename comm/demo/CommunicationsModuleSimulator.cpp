@@ -84,8 +84,23 @@ int CCommunicationsModuleSimulator::Write(int count, const BYTE* bytes)
         CSingleLock lock(&m_inputLock, TRUE);
         written = m_input.Write(bytes, count) == count ? 1 : 0;
     }
-    Wake();
+    if (GetOpenState())
+        AnswerWritten();
+    else
+        Wake();
     return written;
+}
+
+// The frames are answered on the writer's thread, as soon as written: handing
+// them to the simulator's own thread would cost it and the writer a wake-up
+// each. That thread is woken only when what it rests for may have changed.
+void CCommunicationsModuleSimulator::AnswerWritten()
+{
+    CSingleLock cycle(&m_cycleLock, TRUE);
+    const LONG restUntil = NextUnaskedCycleMs();
+    Step();
+    if (HasInput() || NextUnaskedCycleMs() != restUntil)
+        Wake();
 }
 
 int CCommunicationsModuleSimulator::Read(int maximum, BYTE* buffer)
@@ -145,6 +160,7 @@ int CCommunicationsModuleSimulator::IdentifyDrive(int address)
 // cycle every 20 ms would have made of it.
 int CCommunicationsModuleSimulator::Step()
 {
+    CSingleLock cycle(&m_cycleLock, TRUE);
     const bool input = HasInput();
     const LONG nowMs = ModuleClockMs();
     CatchUp(nowMs, input);
@@ -175,6 +191,7 @@ void CCommunicationsModuleSimulator::CatchUp(LONG nowMs, bool withInput)
 // up when it is next asked.
 int CCommunicationsModuleSimulator::GetRestMs()
 {
+    CSingleLock cycle(&m_cycleLock, TRUE);
     if (HasInput())
         return kRunNow;
     const LONG next = NextUnaskedCycleMs();

@@ -1,6 +1,7 @@
 // CCommunicationsModuleSimulator: the demo link. A port that answers the
 // communication manager's frames from an in-memory module with two drives,
-// on its own 20 ms thread. Drive families and menu updates come from the
+// on the writer's thread as they are written; its own thread runs what falls
+// due unasked (a stream's batches). Drive families and menu updates come from the
 // application's link services. Its model advances in fixed 20 ms cycles, run
 // when something asks: a written frame or a stream's batch falling due catches
 // up the cycles missed since the last, each at its own module time.
@@ -54,6 +55,7 @@ private:
         LONG value;
     };
 
+    void AnswerWritten();
     // One cycle at m_cycleMs; written frames are handled only when takeInput.
     void CycleAt(bool takeInput);
     // The cycles of the fixed grid due by nowMs, before a frame's cycle at nowMs when withInput.
@@ -113,6 +115,8 @@ private:
     CDemoRegisterModel m_model;
     CMutex m_failedWritesLock;
     std::map<std::pair<int, int>, int> m_failedWrites;
+    // Held by whichever thread runs cycles: the simulator's own or a writer's.
+    CMutex m_cycleLock;
     CMutex m_inputLock, m_stagingLock, m_outputLock;
     CRingBuff m_input{11};
     CRingBuff m_staging{13};

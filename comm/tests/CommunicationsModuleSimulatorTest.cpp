@@ -424,20 +424,22 @@ TEST_F(SimulatorTest, ParameterTablesSaveAndRestore)
     EXPECT_EQ(Ask(1, PTA), (std::vector<Answer>{Error(1, PTA, 1)}));
 }
 
-TEST(SimulatorThreadTest, OpenRunsTheCycleOnItsOwnThread)
+// An open link answers a frame as it is written, on the writer's thread: no
+// wake-up of the link's own thread, none of the writer's waiting for it.
+TEST(SimulatorThreadTest, AnOpenLinkAnswersAFrameAsItIsWrittenWithoutWakingItsThread)
 {
     CCommunicationsModuleSimulator sim;
     ASSERT_EQ(sim.Open(), 1);
+    const long wakes = sim.GetWakeCount();
+    const long steps = sim.GetStepCount();
     const auto frame = Frame(2, demo_codes::VER, 0, 0);
     sim.Write(static_cast<int>(frame.size()), frame.data());
-    std::vector<BYTE> got;
-    EXPECT_TRUE(WaitFor([&] {
-        BYTE buf[64];
-        const int n = sim.Read(sizeof buf, buf);
-        got.insert(got.end(), buf, buf + n);
-        return got.size() >= 12;
-    }));
+    BYTE got[64];
+    ASSERT_EQ(sim.Read(sizeof got, got), 12);
     EXPECT_EQ(got[0], 0x82);
+    EXPECT_EQ(sim.PendingAnswers(), 0);
+    EXPECT_EQ(sim.GetWakeCount(), wakes);
+    EXPECT_EQ(sim.GetStepCount(), steps);
     EXPECT_EQ(sim.Close(), 1);
     EXPECT_EQ(sim.GetState(), CDThread::kIdle);
 }
