@@ -26,6 +26,17 @@ CRingBuff::~CRingBuff() { std::free(m_storage); }
 int CRingBuff::PutByte(BYTE b)
 {
     CSingleLock lock(&m_lock, TRUE);
+    return PutByteLocked(b);
+}
+
+int CRingBuff::GetByte()
+{
+    CSingleLock lock(&m_lock, TRUE);
+    return GetByteLocked();
+}
+
+int CRingBuff::PutByteLocked(BYTE b)
+{
     if (!m_storage)
         return kNoStorage;
     if (m_writeIndex == m_readIndex)
@@ -36,9 +47,8 @@ int CRingBuff::PutByte(BYTE b)
     return kOk;
 }
 
-int CRingBuff::GetByte()
+int CRingBuff::GetByteLocked()
 {
-    CSingleLock lock(&m_lock, TRUE);
     if (!m_storage)
         return kNoStorage;
     const int next = (m_readIndex + 1) & m_mask;
@@ -63,18 +73,18 @@ int CRingBuff::UngetByte(BYTE b)
     return kOk;
 }
 
+// One lock for the whole span: a link moves hundreds of bytes a turn, and
+// another thread's bytes never land inside a write or a read.
 int CRingBuff::Read(int n, BYTE* buffer)
 {
-    {
-        CSingleLock lock(&m_lock, TRUE);
-        if (!m_storage)
-            return kNoStorage;
-        if (m_count == 0)
-            return kEmpty;
-    }
+    CSingleLock lock(&m_lock, TRUE);
+    if (!m_storage)
+        return kNoStorage;
+    if (m_count == 0)
+        return kEmpty;
     int taken = 0;
     while (taken < n) {
-        const int b = GetByte();
+        const int b = GetByteLocked();
         if (b < 0)
             break;
         buffer[taken++] = static_cast<BYTE>(b);
@@ -84,13 +94,11 @@ int CRingBuff::Read(int n, BYTE* buffer)
 
 int CRingBuff::Write(const BYTE* buffer, int n)
 {
-    {
-        CSingleLock lock(&m_lock, TRUE);
-        if (!m_storage)
-            return kNoStorage;
-    }
+    CSingleLock lock(&m_lock, TRUE);
+    if (!m_storage)
+        return kNoStorage;
     for (int i = 0; i < n; ++i) {
-        const int result = PutByte(buffer[i]);
+        const int result = PutByteLocked(buffer[i]);
         if (result != kOk)
             return result;
     }

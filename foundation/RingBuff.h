@@ -1,5 +1,6 @@
 // CRingBuff: a byte ring of 2^n bytes that holds at most 2^n - 1 of them.
-// Every operation is safe from any thread; Read and Write lock per byte.
+// Every operation is safe from any thread; Read and Write lock once for
+// their whole span.
 #pragma once
 
 #include "platform/core/Mutex.h"
@@ -32,6 +33,9 @@ public:
     int GetSize() const { return m_size; }
 
 private:
+    int PutByteLocked(BYTE b);
+    int GetByteLocked();
+
     CMutex m_lock;
     int m_size;
     int m_mask;

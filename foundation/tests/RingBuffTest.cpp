@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <thread>
+#include <vector>
+
 #include "foundation/RingBuff.h"
 
 TEST(RingBuffTest, HoldsOneLessThanItsSize)
@@ -86,4 +90,28 @@ TEST(RingBuffTest, AOneByteRingHoldsNothing)
     CRingBuff ring(0);
     EXPECT_EQ(ring.PutByte(1), CRingBuff::kFull);
     EXPECT_EQ(ring.GetByte(), CRingBuff::kEmpty);
+}
+
+// Two threads writing at once: each write lands whole, never with the other's
+// bytes inside it, so two writers of whole frames never corrupt a frame.
+TEST(RingBuffTest, WritesFromTwoThreadsNeverInterleave)
+{
+    static constexpr int kBlock = 32;
+    static constexpr int kBlocks = 2000;
+    CRingBuff ring(18);
+    auto writer = [&ring](BYTE value) {
+        std::array<BYTE, kBlock> block;
+        block.fill(value);
+        for (int i = 0; i < kBlocks; ++i)
+            ASSERT_EQ(ring.Write(block.data(), kBlock), kBlock);
+    };
+    std::thread a(writer, BYTE{'A'});
+    std::thread b(writer, BYTE{'B'});
+    a.join();
+    b.join();
+    std::vector<BYTE> all(2 * kBlock * kBlocks);
+    ASSERT_EQ(ring.Read(static_cast<int>(all.size()), all.data()), static_cast<int>(all.size()));
+    for (size_t at = 0; at < all.size(); at += kBlock)
+        for (size_t i = 1; i < kBlock; ++i)
+            ASSERT_EQ(all[at + i], all[at]) << "block at " << at;
 }
