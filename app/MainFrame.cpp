@@ -442,7 +442,10 @@ int CMainFrame::OpenDemoCommunication()
             const CAmplifierData& drive = drives.GetNext(pos);
             records.push_back({static_cast<int>(drive.m_address), drive.m_name});
         }
-        LoadDemoDrives(records, &m_backup, AfxGetAppPaths().programFolder, []() { AfxPumpMessages(); });
+        LoadDemoDrives(records, &m_backup, AfxGetAppPaths().programFolder,
+                       [](const std::function<bool()>& condition, DWORD limitMs) {
+                           return AfxPumpMessagesUntil(condition, static_cast<int>(limitMs));
+                       });
         QueryDriveStatus();
         // The simulated drives always answer; no link thread reports on them.
         App()->SetCommStatus(kCommAllDrives);

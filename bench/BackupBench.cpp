@@ -77,7 +77,7 @@ void BM_DemoOpenWithItsRestores(benchmark::State& state)
             state.SkipWithError("demo link did not open");
             return;
         }
-        LoadDemoDrives(drives, &engine, SourceResources().c_str(), [&] { engine.UpdateStatus(); });
+        LoadDemoDrives(drives, &engine, SourceResources().c_str(), DemoPollingWait([&] { engine.UpdateStatus(); }));
         if (host.m_boxes != std::vector<CString>{"DEMO Communications active."}) {
             state.SkipWithError("the restores did not end as the demo's do");
             return;

@@ -109,7 +109,7 @@ TEST_F(DemoBackupTest, DemoLoaderRestoresTheLibraryBackupIntoBothDrives)
     ASSERT_NE(library, "<missing>");
     const std::vector<DemoDriveRecord> drives = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
     m_engine.SetPauses(1);  // as the program keeps them; the simulated drives go without
-    EXPECT_EQ(LoadDemoDrives(drives, &m_engine, SourceResources().c_str(), [&] { m_engine.UpdateStatus(); }), 1);
+    EXPECT_EQ(LoadDemoDrives(drives, &m_engine, SourceResources().c_str(), DemoPollingWait([&] { m_engine.UpdateStatus(); })), 1);
     EXPECT_EQ(m_engine.GetPauses(), 1);
     for (int drive : {1, 2}) {
         const DemoLibraryContent content = ReadDemoLibrary(library, drive == 2);
@@ -155,7 +155,7 @@ TEST_F(DemoBackupTest, TheLibrarySetsEveryModelDataEntryReadOfOneTwentyAmpDrive)
 {
     const std::string library = ReadFileText(SourceResources() + "/Demo Library/" + kDemoBackupFileName);
     const std::vector<DemoDriveRecord> drives = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
-    ASSERT_EQ(LoadDemoDrives(drives, &m_engine, SourceResources().c_str(), [&] { m_engine.UpdateStatus(); }), 1);
+    ASSERT_EQ(LoadDemoDrives(drives, &m_engine, SourceResources().c_str(), DemoPollingWait([&] { m_engine.UpdateStatus(); })), 1);
     for (int drive : {1, 2}) {
         SCOPED_TRACE(drive);
         std::map<long, long> set;
@@ -193,7 +193,7 @@ TEST_F(DemoBackupTest, ACutOrEmptyBackupIsRefusedAndTheDriveKeepsItsValues)
 {
     // The demo drives as File > Demo opens them: the library sets the Kreln's GIP to 16110.
     const std::vector<DemoDriveRecord> drives = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
-    ASSERT_EQ(LoadDemoDrives(drives, &m_engine, SourceResources().c_str(), [&] { m_engine.UpdateStatus(); }), 1);
+    ASSERT_EQ(LoadDemoDrives(drives, &m_engine, SourceResources().c_str(), DemoPollingWait([&] { m_engine.UpdateStatus(); })), 1);
     const std::string full = m_link.m_home.File("kreln.bk");
     m_host.m_choice = {1, "Kreln", full.c_str(), 0};
     ASSERT_EQ(m_engine.BackupDrive(), 1);

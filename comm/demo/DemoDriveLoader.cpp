@@ -5,24 +5,20 @@
 
 const char* const kDemoBackupFileName = "QX5010-DEMO RevA.bk";
 
-namespace {
-
-// Sleeps 5 ms at a time until the condition holds or the time is up.
-template <class Condition>
-bool WaitWithPump(Condition condition, DWORD limitMs, const std::function<void()>& pumpMessages)
+DemoWaitUntil DemoPollingWait(std::function<void()> service)
 {
-    const ULONGLONG deadline = GetTickCount64() + limitMs;
-    while (!condition()) {
-        if (GetTickCount64() >= deadline)
-            return false;
-        Sleep(5);
-        if (pumpMessages)
-            pumpMessages();
-    }
-    return true;
+    return [service = std::move(service)](const std::function<bool()>& condition, DWORD limitMs) {
+        const ULONGLONG deadline = GetTickCount64() + limitMs;
+        while (!condition()) {
+            if (GetTickCount64() >= deadline)
+                return false;
+            Sleep(5);
+            if (service)
+                service();
+        }
+        return true;
+    };
 }
-
-}  // namespace
 
 CString DemoBackupPath(const CString& startupFolder)
 {
@@ -33,13 +29,13 @@ CString DemoBackupPath(const CString& startupFolder)
 }
 
 int LoadDemoDrives(const std::vector<DemoDriveRecord>& drives, CDemoBackupRestorer* engine,
-                   const CString& startupFolder, const std::function<void()>& pumpMessages,
-                   const DemoLoadLimits& limits)
+                   const CString& startupFolder, const DemoWaitUntil& waitUntil, const DemoLoadLimits& limits)
 {
     if (!engine) {
         AfxDebugLog("Demo drives keep their default settings: no backup engine to restore them.");
         return 1;
     }
+    const DemoWaitUntil wait = waitUntil ? waitUntil : DemoPollingWait();
     const CString path = DemoBackupPath(startupFolder);
     engine->SetMessageHelpId(0);
     const int pauses = engine->GetPauses();
@@ -59,16 +55,15 @@ int LoadDemoDrives(const std::vector<DemoDriveRecord>& drives, CDemoBackupRestor
             AfxDebugLog("Demo drive %s: the restore could not be started.", name.GetString());
             continue;
         }
-        if (!WaitWithPump([&] { return engine->GetOperationStatus() != 0; }, limits.startMs, nullptr)) {
+        if (!wait([&] { return engine->GetOperationStatus() != 0; }, limits.startMs)) {
             AfxDebugLog("Demo drive %s: the restore did not start in time; skipped.", name.GetString());
             continue;
         }
-        const auto pumpAndEnd = [&] {
-            if (pumpMessages)
-                pumpMessages();
+        const auto ended = [&] {
             engine->EndFinishedOperation();
+            return engine->GetOperationStatus() == 0;
         };
-        if (!WaitWithPump([&] { return engine->GetOperationStatus() == 0; }, limits.finishMs, pumpAndEnd))
+        if (!wait(ended, limits.finishMs))
             AfxDebugLog("Demo drive %s: the restore did not finish in time.", name.GetString());
     }
     engine->SetPauses(pauses);

@@ -35,18 +35,27 @@ struct DemoLoadLimits {
     DWORD finishMs = 300000;  // for a begun restore to end
 };
 
+// Waits until the condition holds or limitMs passes; true when it holds.
+using DemoWaitUntil = std::function<bool(const std::function<bool()>& condition, DWORD limitMs)>;
+
+// The wait of a caller with no message loop: looks every 5 ms, running `service`
+// (the engine's periodic step, when nothing else runs it) before each look.
+DemoWaitUntil DemoPollingWait(std::function<void()> service = nullptr);
+
 // The fixed name of the demo backup in the "Demo Library" folder.
 extern const char* const kDemoBackupFileName;
 
 CString DemoBackupPath(const CString& startupFolder);
 
 // Restores every drive but the module at address 0. Without an engine the drives
-// keep the simulator's defaults. pumpMessages lets the GUI thread's messages
-// flow while it waits (the engine ends an operation from a GUI timer; the
-// loader ends a finished one itself rather than wait for that tick). The
+// keep the simulator's defaults. Every wait for a restore to start or end is
+// the caller's waitUntil (a polling one when none is given): on the GUI thread
+// it sleeps in the message loop, so the windows stay live (the engine ends an
+// operation from a GUI timer; the loader ends a finished one itself at each
+// look rather than wait for that tick). The
 // simulated drives have nothing to settle, so the engine's start pauses are
 // left out for these restores and put back after. A restore that does not
 // start or does not end in time is reported and skipped. Returns 1.
 int LoadDemoDrives(const std::vector<DemoDriveRecord>& drives, CDemoBackupRestorer* engine,
-                   const CString& startupFolder, const std::function<void()>& pumpMessages = nullptr,
+                   const CString& startupFolder, const DemoWaitUntil& waitUntil = nullptr,
                    const DemoLoadLimits& limits = DemoLoadLimits());

@@ -19,8 +19,11 @@ public:
         pausesAtStart.push_back(pauses);
         if (neverStarts)
             return 1;
-        status = 1;
-        roundsLeft = workerDoneAtOnce ? 0 : 3;
+        if (startsOnPump) {
+            startPending = true;
+            return 1;
+        }
+        Begin();
         return 1;
     }
     int GetOperationStatus() override { return status; }
@@ -31,11 +34,21 @@ public:
         if (status && workerDoneAtOnce)
             status = 0;
     }
+    void Begin()
+    {
+        status = 1;
+        roundsLeft = workerDoneAtOnce ? 0 : 3;
+    }
     void Pump()
     {
         ++pumps;
-        if (status && --roundsLeft == 0)
+        if (startPending) {
+            startPending = false;
+            Begin();  // the worker's start is seen from the GUI thread's loop
+        } else if (status && --roundsLeft == 0) {
             status = 0;  // the periodic service ends the operation
+            ++ended;
+        }
     }
 
     struct Call {
@@ -52,6 +65,9 @@ public:
     int pauses = 1;
     std::vector<int> pausesAtStart;
     bool neverStarts = false;
+    bool startsOnPump = false;
+    bool startPending = false;
+    int ended = 0;
     bool workerDoneAtOnce = false;
 };
 
@@ -61,7 +77,7 @@ TEST(DemoDriveLoaderTest, RestoresEachDriveInTurnSkippingTheModule)
 {
     FakeRestorer engine;
     const std::vector<DemoDriveRecord> drives = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
-    EXPECT_EQ(LoadDemoDrives(drives, &engine, "/opt/korvane", [&] { engine.Pump(); }), 1);
+    EXPECT_EQ(LoadDemoDrives(drives, &engine, "/opt/korvane", DemoPollingWait([&] { engine.Pump(); })), 1);
     ASSERT_EQ(engine.calls.size(), 2u);
     EXPECT_EQ(engine.helpId, 0);
     EXPECT_EQ(engine.calls[0].address, 1);
@@ -86,6 +102,23 @@ TEST(DemoDriveLoaderTest, RestoresRunWithoutTheStartPausesAndEndWhenTheWorkerIsD
     EXPECT_EQ(engine.pausesAtStart, (std::vector<int>{0, 0}));
     EXPECT_EQ(engine.pauses, 1) << "put back for the user's own runs";
     EXPECT_EQ(engine.status, 0);
+}
+
+// On the GUI thread the caller's wait runs its message loop: the windows stay live
+// while a restore starts as well as while it runs.
+TEST(DemoDriveLoaderTest, EveryWaitIsTheCallersOwn)
+{
+    FakeRestorer engine;
+    engine.startsOnPump = true;
+    DemoLoadLimits limits;
+    limits.startMs = 200;
+    const DemoWaitUntil loop = [&](const std::function<bool()>& condition, DWORD) {
+        for (int round = 0; round < 100 && !condition(); ++round)
+            engine.Pump();
+        return condition();
+    };
+    EXPECT_EQ(LoadDemoDrives({{1, "A"}, {2, "B"}}, &engine, "/x/", loop, limits), 1);
+    EXPECT_EQ(engine.ended, 2);
 }
 
 TEST(DemoDriveLoaderTest, ARestoreThatNeverStartsIsSkippedInsteadOfWaitedForForever)

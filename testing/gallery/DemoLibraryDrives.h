@@ -13,5 +13,5 @@ inline void LoadDemoLibraryDrives()
     CAmpBackupTool engine;
     engine.SetPauses(0);
     LoadDemoDrives({{1, "Kreln"}, {2, "Tavro"}}, &engine, KV_RESOURCES,
-                   [&engine] { engine.UpdateStatus(); });
+                   DemoPollingWait([&engine] { engine.UpdateStatus(); }));
 }
