@@ -9,11 +9,18 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/WinApp.h"
 
+namespace {
+constexpr UINT WM_MULTIDROP_UPDATES = WM_USER + 391;
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CMultiDropCommTestDlg, CDialog)
     ON_BN_CLICKED(CMultiDropCommTestDlg::kStartId, &CMultiDropCommTestDlg::OnStartTest)
     ON_BN_CLICKED(CMultiDropCommTestDlg::kStopId, &CMultiDropCommTestDlg::OnStopTest)
     ON_BN_CLICKED(CMultiDropCommTestDlg::kClearId, &CMultiDropCommTestDlg::OnClear)
+    ON_BN_CLICKED(CMultiDropCommTestDlg::kContinuousId, &CMultiDropCommTestDlg::OnContinuousClicked)
+    ON_MESSAGE(WM_MULTIDROP_UPDATES, &CMultiDropCommTestDlg::OnUpdates)
     ON_WM_CLOSE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -59,7 +66,11 @@ CString FormatHexBytes(const BYTE* bytes, int count)
 
 CMultiDropCommTestDlg::CMultiDropCommTestDlg(CWnd* parent) : CDialog(IDD, parent) {}
 
-CMultiDropCommTestDlg::~CMultiDropCommTestDlg() { m_device.Close(); }
+CMultiDropCommTestDlg::~CMultiDropCommTestDlg()
+{
+    StopWorker();
+    m_device.Close();
+}
 
 CString CMultiDropCommTestDlg::DevicePathOf(int comNumber)
 {
@@ -178,6 +189,7 @@ void CMultiDropCommTestDlg::OnStartTest()
         return;
     }
     m_stop = 0;
+    m_continuous = IsDlgButtonChecked(kContinuousId) != 0;
     AppendLog("*** Test Started\r\n");
     if (!m_device.OpenDevice(TRUE)) {
         AppendLog("*** Test Stopped\r\n");
@@ -188,13 +200,58 @@ void CMultiDropCommTestDlg::OnStartTest()
     m_testStartMs = timeGetTime();
     SetFrameAddress(tx, address, false);
     SetFrameAddress(expected, address, true);
+    m_worker = std::thread(&CMultiDropCommTestDlg::RunTest, this, std::move(tx), std::move(expected));
+}
+
+void CMultiDropCommTestDlg::OnContinuousClicked() { m_continuous = IsDlgButtonChecked(kContinuousId) != 0; }
+
+void CMultiDropCommTestDlg::RunTest(std::vector<BYTE> tx, std::vector<BYTE> expected)
+{
     while (RunPass(tx, expected)) {
     }
-    EndTest();
+    Show(Update::kEnded, 0, "");
+}
+
+void CMultiDropCommTestDlg::Show(Update::Kind kind, int id, const CString& text)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_updatesLock);
+        first = m_updates.empty();
+        m_updates.push_back({kind, id, text});
+    }
+    // One message carries every update queued before the window gets to it.
+    if (first)
+        PostMessage(WM_MULTIDROP_UPDATES);
+}
+
+LRESULT CMultiDropCommTestDlg::OnUpdates(WPARAM, LPARAM)
+{
+    std::deque<Update> updates;
+    {
+        std::lock_guard<std::mutex> lock(m_updatesLock);
+        updates.swap(m_updates);
+    }
+    for (const Update& update : updates) {
+        switch (update.kind) {
+        case Update::kSetText: SetDlgItemText(update.id, update.text); break;
+        case Update::kAppendLog: AppendLog(update.text); break;
+        case Update::kEnded: EndTest(); return 0;
+        }
+    }
+    return 0;
+}
+
+void CMultiDropCommTestDlg::StopWorker()
+{
+    m_stop = 1;
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 void CMultiDropCommTestDlg::EndTest()
 {
+    StopWorker();
     m_running = false;
     m_device.Close();
     if (m_closePending) {
@@ -212,23 +269,23 @@ bool CMultiDropCommTestDlg::RunPass(const std::vector<BYTE>& tx, const std::vect
         if (cycles % 10 == 0) {
             CString counter;
             counter.Format("Count=%u, Avg MS=%u, Max MS=%u", cycles, sum / cycles, max);
-            SetDlgItemText(kCounterId, counter);
+            Show(Update::kSetText, kCounterId, counter);
         }
         DWORD t = 0;
         const int outcome = Transaction(tx, expected, received, t);
+        // The line's rest between requests, on this thread, not the window's.
         Sleep(2);
         sum += t;
         max = std::max(max, t);
-        AfxPumpMessages();
         if (m_stop) {
-            AppendLog("*** Test Stopped\r\n");
+            Log("*** Test Stopped\r\n");
             return false;
         }
         if (outcome != kPass) {
             ReportFailure(outcome, cycles, tx, expected, received, t, sum, max);
-            if (IsDlgButtonChecked(kContinuousId))
+            if (m_continuous)
                 return true;
-            AppendLog("*** Test Stopped\r\n");
+            Log("*** Test Stopped\r\n");
             return false;
         }
     }
@@ -261,14 +318,14 @@ int CMultiDropCommTestDlg::Transaction(const std::vector<BYTE>& tx, const std::v
             return n == expected.size() && std::equal(expected.begin(), expected.end(), received.begin()) ? kPass
                                                                                                             : kMismatch;
         }
-        if (ElapsedMs(start) >= static_cast<DWORD>(kTimeoutMs)) {
+        const DWORD waited = ElapsedMs(start);
+        if (waited >= static_cast<DWORD>(kTimeoutMs) || !m_device.WaitForInput(kTimeoutMs - waited)) {
             received.resize(n);
             // A transaction without an answer took the whole wait, not an earlier one's time.
             if (count == 0)
                 replyMs = ElapsedMs(start);
             return kTimeout;
         }
-        Sleep(1);
     }
 }
 
@@ -278,7 +335,7 @@ void CMultiDropCommTestDlg::ReportFailure(int outcome, DWORD cycles, const std::
 {
     CString counter;
     counter.Format("Count=%u", cycles);
-    SetDlgItemText(kCounterId, counter);
+    Show(Update::kSetText, kCounterId, counter);
     ++m_failures;
     const CString txHex = FormatHexBytes(tx.data(), static_cast<int>(tx.size()));
     const CString expectedHex = FormatHexBytes(expected.data(), static_cast<int>(expected.size()));
@@ -289,7 +346,7 @@ void CMultiDropCommTestDlg::ReportFailure(int outcome, DWORD cycles, const std::
                 m_failures, ElapsedMs(m_testStartMs), txHex.GetString(), cycles, FailureText(outcome),
                 expectedHex.GetString(), static_cast<unsigned>(expected.size()), receivedHex.GetString(),
                 static_cast<unsigned>(received.size()), replyMs, sum / cycles, max);
-    AppendLog(line + "-------------------------\r\n");
+    Log(line + "-------------------------\r\n");
 
     ++m_tally[receivedHex.GetString()];
     CString list = CString("TX=") + txHex + ", RXExpected=" + expectedHex + ":\r\n";
@@ -301,7 +358,7 @@ void CMultiDropCommTestDlg::ReportFailure(int outcome, DWORD cycles, const std::
         list += entry;
     }
     list += "-----------------------------\r\n";
-    SetDlgItemText(kFailureListId, list);
+    Show(Update::kSetText, kFailureListId, list);
 }
 
 void CMultiDropCommTestDlg::OnClose()
@@ -309,11 +366,24 @@ void CMultiDropCommTestDlg::OnClose()
     m_stop = 1;
     SaveSettings();
     if (m_running) {
-        // The test's loop is still on the stack: it closes the window once it has ended.
+        // The test's thread closes the window when it has ended.
         m_closePending = true;
         return;
     }
     DestroyWindow();
+}
+
+void CMultiDropCommTestDlg::OnDestroy()
+{
+    // Destroyed while a test runs: its thread must not post to the window any more.
+    StopWorker();
+    m_running = false;
+    m_device.Close();
+    {
+        std::lock_guard<std::mutex> lock(m_updatesLock);
+        m_updates.clear();
+    }
+    CDialog::OnDestroy();
 }
 
 void CMultiDropCommTestDlg::OnCancel() { OnClose(); }

@@ -1,10 +1,16 @@
 // CMultiDropCommTestDlg: sends one fixed serial request to one drive of a
 // multi-drop line again and again on a COM port of its own, compares every
 // answer with the expected bytes and reports the failures with their timing.
+// The requests go out from a thread of the test's own, which hands what the
+// window shows to it through posted messages.
 #pragma once
 
+#include <atomic>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/serial/SerialDevicePort.h"
@@ -44,9 +50,12 @@ public:
     BOOL OnInitDialog() override;
     void OnStartTest();
     void OnStopTest() { m_stop = 1; }
+    void OnContinuousClicked();
     void OnClear();
     void OnClose();
+    void OnDestroy();
     void OnCancel() override;
+    // From Start until the window has shown the test's end.
     bool IsTestRunning() const { return m_running; }
 
 protected:
@@ -54,6 +63,17 @@ protected:
 
 private:
     enum Outcome { kPass = 0, kWriteError = -1, kReadError = -2, kMismatch = -3, kTimeout = -4 };
+    // What the test's thread asks the window to show.
+    struct Update {
+        enum Kind { kSetText, kAppendLog, kEnded } kind;
+        int id;
+        CString text;
+    };
+
+    void RunTest(std::vector<BYTE> tx, std::vector<BYTE> expected);
+    void Show(Update::Kind kind, int id, const CString& text);
+    LRESULT OnUpdates(WPARAM, LPARAM);
+    void StopWorker();
 
     int Transaction(const std::vector<BYTE>& tx, const std::vector<BYTE>& expected, std::vector<BYTE>& received,
                     DWORD& replyMs);
@@ -62,17 +82,22 @@ private:
     void ReportFailure(int outcome, DWORD cycles, const std::vector<BYTE>& tx, const std::vector<BYTE>& expected,
                        const std::vector<BYTE>& received, DWORD replyMs, DWORD sum, DWORD max);
     void AppendLog(const CString& text);
+    void Log(const CString& text) { Show(Update::kAppendLog, 0, text); }
     void LoadSettings();
     void SaveSettings();
     CString SettingsPath() const;
     void EndTest();
 
-    CSerialDevicePort m_device;
-    int m_stop = 0;
+    CSerialDevicePort m_device;  // the test's thread alone uses it while it runs
+    std::atomic<int> m_stop{0};
+    std::atomic<bool> m_continuous{false};
     bool m_running = false;
     bool m_closePending = false;
-    DWORD m_failures = 0;
-    std::map<std::string, int> m_tally;
+    DWORD m_failures = 0;                // the test's thread's
+    std::map<std::string, int> m_tally;  // the test's thread's
     DWORD m_testStartMs = 0;
     CString m_log;
+    std::thread m_worker;
+    std::mutex m_updatesLock;
+    std::deque<Update> m_updates;
 };

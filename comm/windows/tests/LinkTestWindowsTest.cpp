@@ -173,6 +173,7 @@ protected:
             dlg.PostMessage(message, id, 0);
         });
     }
+    bool Ended() { return AfxPumpMessagesUntil([&] { return !dlg.IsTestRunning(); }, 20000); }
     CString Setting(const char* key)
     {
         char text[300] = {};
@@ -218,12 +219,14 @@ TEST_F(MultiDropTest, OpensWithTheDefaultsAndComEntriesMapToTheEnumeratedPorts)
     EXPECT_EQ(CMultiDropCommTestDlg::DevicePathOf(3), "/dev/ttyS2");
 }
 
+// The requests go out while the window goes on handling its messages.
 TEST_F(MultiDropTest, RunsCountsAndStopsOnTheStopButton)
 {
     std::thread stopper = ClickWhen(25, WM_COMMAND, CMultiDropCommTestDlg::kStopId);
     kvtest::Click(dlg.GetDlgItem(CMultiDropCommTestDlg::kStartId));
+    EXPECT_TRUE(dlg.IsTestRunning()) << "Start came back while the test runs";
     stopper.join();
-    EXPECT_FALSE(dlg.IsTestRunning());
+    ASSERT_TRUE(Ended());
     const CString log = Text(&dlg, CMultiDropCommTestDlg::kLogId);
     EXPECT_EQ(log.Find("*** Test Started\r\n"), 0);
     EXPECT_NE(log.Find("*** Test Stopped\r\n"), -1);
@@ -242,6 +245,7 @@ TEST_F(MultiDropTest, MismatchAndTimeoutAreLoggedAndTallied)
 {
     line.SetRegister(1, kRegister, 2, 1);
     kvtest::Click(dlg.GetDlgItem(CMultiDropCommTestDlg::kStartId));
+    ASSERT_TRUE(Ended());
     CString log = Text(&dlg, CMultiDropCommTestDlg::kLogId);
     EXPECT_NE(log.Find("#001 ("), -1);
     EXPECT_NE(log.Find("ms): [TX=0135e4feffffffff] Failed after 1 cycles- Mismatch Error\r\n"
@@ -253,6 +257,7 @@ TEST_F(MultiDropTest, MismatchAndTimeoutAreLoggedAndTallied)
 
     line.drive(1).silent = true;
     kvtest::Click(dlg.GetDlgItem(CMultiDropCommTestDlg::kStartId));
+    ASSERT_TRUE(Ended());
     log = Text(&dlg, CMultiDropCommTestDlg::kLogId);
     std::cmatch match;
     ASSERT_TRUE(std::regex_search(log.GetString(), match,
@@ -291,7 +296,7 @@ TEST_F(MultiDropTest, ClosingDuringATestStopsItAndKeepsTheSettings)
     std::thread closer = ClickWhen(5, WM_CLOSE, 0);
     kvtest::Click(dlg.GetDlgItem(CMultiDropCommTestDlg::kStartId));
     closer.join();
-    EXPECT_FALSE(dlg.GetSafeHwnd()) << "closed once the test had ended";
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return !dlg.GetSafeHwnd(); }, 20000)) << "closed once the test had ended";
     EXPECT_EQ(Setting("ExpectedRXData"), "236701dc");
     EXPECT_EQ(Setting("RunContinuously"), "1");
     EXPECT_EQ(Setting("DriveAddr"), "1");
