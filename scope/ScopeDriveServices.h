@@ -3,6 +3,7 @@
 // factory settings file.
 #pragma once
 
+#include "distribution/parameters/GlobalParameterDataClient.h"
 #include "platform/core/String.h"
 
 class CScopeDriveServices {
@@ -13,6 +14,10 @@ public:
     virtual bool GetConversionParameter(int address, int id, double& value) = 0;
     // Whether the drive's conversion table has the parameter at all.
     virtual bool HasConversionParameter(int address, int id) = 0;
+    // Tells `client` (on any thread) each time the parameter gets a value, until
+    // StopWatching; false when nothing will tell, and the client must look again itself.
+    virtual bool WatchConversionParameter(int, int, CGlobalParameterDataClient*) { return false; }
+    virtual void StopWatching(CGlobalParameterDataClient*) {}
     virtual void ShowMessage(const char* text) = 0;
     // The factory settings file "kvfact.ini" beside the program.
     virtual CString GetFactorySettingsPath() = 0;

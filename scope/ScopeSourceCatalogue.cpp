@@ -4,14 +4,10 @@
 #include <cstdlib>
 
 #include "ScopeDriveServices.h"
-#include "foundation/HPTimer.h"
-#include "platform/core/Clock.h"
 #include "platform/core/IniFile.h"
 
 namespace {
-constexpr int kTypeParameter = 6;  // GPD_CS
-constexpr int kDemoType = 21;      // the catalogue of a drive that is not connected
-constexpr double kTypeWaitSeconds = 5.0;
+constexpr int kDemoType = 21;  // the catalogue of a drive that is not connected
 // Far more than any drive offers: a hand-edited count cannot make the list endless.
 constexpr int kMaxSources = 256;
 
@@ -21,32 +17,20 @@ CString ReadText(const char* section, const char* key, const char* defaultValue,
     GetPrivateProfileString(section, key, defaultValue, text, sizeof text, file);
     return text;
 }
-
-bool LearnDriveType(int address, CScopeDriveServices& services, int& type)
-{
-    if (!services.HasConversionParameter(address, kTypeParameter))
-        return false;
-    CHPTimer waited;
-    waited.Restart();
-    for (;;) {
-        double value = 0.0;
-        if (services.GetConversionParameter(address, kTypeParameter, value)) {
-            type = static_cast<int>(value);
-            return true;
-        }
-        if (waited.GetElapsedSeconds() >= kTypeWaitSeconds)
-            return false;
-        Sleep(10);
-    }
-}
 }  // namespace
 
 int BuildDriveScopeSourceList(CScopeSourceQueryDataList& list, int address, CScopeDriveServices& services)
 {
     list.RemoveAll();
     int type = kDemoType;
-    if (services.IsDriveConnected(address) && !LearnDriveType(address, services, type))
-        return 0;
+    if (services.IsDriveConnected(address)) {
+        if (!services.HasConversionParameter(address, kScopeTypeParameter))
+            return 0;
+        double value = 0.0;
+        if (!services.GetConversionParameter(address, kScopeTypeParameter, value))
+            return kScopeTypeNotKnownYet;
+        type = static_cast<int>(value);
+    }
     CString section;
     section.Format("IS_CS %d", type);
     const CString file = services.GetFactorySettingsPath();

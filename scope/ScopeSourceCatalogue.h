@@ -6,6 +6,12 @@
 
 class CScopeDriveServices;
 
-// 1 with the list filled; 0 (and an empty list) when the drive's type is not
-// learned within 5 s or its conversion table has no type parameter.
+constexpr int kScopeTypeParameter = 6;  // GPD_CS
+constexpr int kScopeTypeNotKnownYet = -1;
+// How long a drive's type is waited for before its list is given up empty.
+constexpr unsigned kScopeTypeWaitMs = 5000;
+
+// 1 with the list filled; 0 (and an empty list) when the drive's conversion table
+// has no type parameter; kScopeTypeNotKnownYet (and an empty list) while the
+// drive's type has not arrived: it never waits for it.
 int BuildDriveScopeSourceList(CScopeSourceQueryDataList& list, int address, CScopeDriveServices& services);

@@ -113,6 +113,13 @@ bool CGlobalParameterTable::HasCsParameter(int address)
     return table && table->HasParameter(GPD_CS);
 }
 
+bool CGlobalParameterTable::HasParameter(int address, int id)
+{
+    CSingleLock lock(&m_lock, TRUE);
+    CGlobalAmpParameterTable* table = Find(address);
+    return table && table->HasParameter(id);
+}
+
 bool CGlobalParameterTable::AddParameterClient(int address, int id, CGlobalParameterDataClient* client)
 {
     CSingleLock lock(&m_lock, TRUE);

@@ -29,6 +29,8 @@ public:
     // -1 for an unknown name, -2 for an unknown drive.
     int GetParameterId(int address, const char* name);
     bool HasCsParameter(int address);
+    // Whether the drive's table has the parameter, with a value yet or not.
+    bool HasParameter(int address, int id);
     bool AddParameterClient(int address, int id, CGlobalParameterDataClient* client);
     void RemoveParameterClient(CGlobalParameterDataClient* client);
     bool ResubmitOneShotRequests(int address);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFileOnlyServices services;
     services.m_path = input.Put(data, size);
     CScopeSourceQueryDataList list;
-    if (!BuildDriveScopeSourceList(list, 1, services))
+    if (BuildDriveScopeSourceList(list, 1, services) != 1)
         std::abort();  // a drive not connected always has its catalogue
     return 0;
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
 #include "platform/core/Clock.h"
 #include "scope/ScopeDriveServices.h"
 #include "scope/ScopeSourceCatalogue.h"
+#include "scope/ScopeSourceCatalogues.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -14,15 +16,27 @@ class CatalogueServices : public CScopeDriveServices {
 public:
     bool IsDriveConnected(int address) override { return connected.count(address) != 0; }
     bool HasConversionParameter(int, int id) override { return id != 6 || hasType; }
-    bool GetConversionParameter(int, int id, double& value) override
+    bool GetConversionParameter(int address, int id, double& value) override
     {
         ++asked;
-        if (id != 6 || askedBeforeKnown-- > 0) {
-            kvtest::AdvanceClock(1000);  // each miss costs a second of the test clock
+        if (id != 6 || askedBeforeKnown-- > 0 || typeless.count(address))
             return false;
-        }
         value = type;
         return true;
+    }
+    bool WatchConversionParameter(int address, int id, CGlobalParameterDataClient* client) override
+    {
+        if (id == 6)
+            watchers[address] = client;
+        return true;
+    }
+    void StopWatching(CGlobalParameterDataClient*) override { watchers.clear(); }
+    // The drive's type arrives: its table tells whoever watches it.
+    void TypeArrives(int address)
+    {
+        typeless.erase(address);
+        if (watchers.count(address))
+            watchers[address]->OnGlobalParameterChanged();
     }
     void ShowMessage(const char*) override {}
     CString GetFactorySettingsPath() override { return path.c_str(); }
@@ -33,6 +47,8 @@ public:
     int asked = 0;
     double type = 30;
     std::string path;
+    std::map<int, CGlobalParameterDataClient*> watchers;
+    std::set<int> typeless;  // drives whose type has not come
 };
 
 const char* kFixture =
@@ -117,7 +133,6 @@ TEST_F(ScopeCatalogueTest, ACountTheFileClaimsBeyondReasonIsBounded)
 TEST_F(ScopeCatalogueTest, AConnectedDriveIsListedByItsType)
 {
     services.connected = {1};
-    services.askedBeforeKnown = 2;
     ASSERT_EQ(BuildDriveScopeSourceList(list, 1, services), 1);
     const auto entries = Listed(list);
     ASSERT_EQ(entries.size(), 2u);
@@ -134,19 +149,62 @@ TEST_F(ScopeCatalogueTest, AConnectedDriveIsListedByItsType)
     EXPECT_TRUE(list.IsEmpty());
 }
 
-TEST_F(ScopeCatalogueTest, ATypeNotLearnedInFiveSecondsOrNoTypeParameterFails)
+// The type is never waited for: a drive whose type has not come is asked once.
+TEST_F(ScopeCatalogueTest, ATypeNotKnownYetOrNoTypeParameterLeavesTheListEmptyAtOnce)
 {
     services.connected = {1};
     services.askedBeforeKnown = 1000;
     list.AddTail(CScopeSourceQueryDataItem("old", "OLD", 0, 1));
-    EXPECT_EQ(BuildDriveScopeSourceList(list, 1, services), 0);
+    EXPECT_EQ(BuildDriveScopeSourceList(list, 1, services), kScopeTypeNotKnownYet);
     EXPECT_TRUE(list.IsEmpty());
-    EXPECT_EQ(services.asked, 5);  // at 0 .. 4 s of the test clock; at 5 s it gives up
+    EXPECT_EQ(services.asked, 1);
 
     services.asked = 0;
     services.hasType = false;
     EXPECT_EQ(BuildDriveScopeSourceList(list, 1, services), 0);
     EXPECT_EQ(services.asked, 0);
+}
+
+// Drive 1's type comes while drive 2's never does: drive 1's list is read when its
+// table tells, once; drive 2's is given up empty after the 5 s bound.
+TEST_F(ScopeCatalogueTest, ListsWaitingForTheirTypeAreFilledWhenItComesOrGivenUpAfterFiveSeconds)
+{
+    services.connected = {1, 2};
+    services.typeless = {1, 2};
+    int told = 0;
+    {
+        CScopeSourceCatalogues catalogues(services, [&] { ++told; });
+        EXPECT_TRUE(catalogues.Of(1).IsEmpty());
+        kvtest::AdvanceClock(1000);
+        EXPECT_TRUE(catalogues.Of(2).IsEmpty());
+        EXPECT_TRUE(catalogues.IsReading(1) && catalogues.IsReading(2));
+        EXPECT_EQ(catalogues.MsToNextGiveUp(), 4000u);
+        EXPECT_TRUE(catalogues.Refresh().empty()) << "nothing came, nothing given up";
+
+        services.TypeArrives(1);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(catalogues.Refresh(), std::vector<int>{1});
+        EXPECT_EQ(Listed(catalogues.Of(1)).size(), 2u);
+        EXPECT_TRUE(catalogues.Refresh().empty());
+        EXPECT_EQ(Listed(catalogues.Of(1)).size(), 2u) << "not read twice";
+        EXPECT_EQ(services.watchers.count(2), 1u) << "still told about drive 2";
+
+        kvtest::AdvanceClock(4999);  // drive 2 began a second after drive 1
+        EXPECT_EQ(catalogues.MsToNextGiveUp(), 1u);
+        EXPECT_TRUE(catalogues.Refresh().empty());
+        kvtest::AdvanceClock(1);
+        EXPECT_EQ(catalogues.Refresh(), std::vector<int>{2});
+        EXPECT_TRUE(catalogues.Of(2).IsEmpty());
+        EXPECT_FALSE(catalogues.IsReading(2));
+        EXPECT_EQ(catalogues.MsToNextGiveUp(), 0u);
+        EXPECT_TRUE(services.watchers.empty()) << "no longer told once nothing is read";
+
+        services.typeless = {3};
+        services.connected = {1, 2, 3};
+        EXPECT_TRUE(catalogues.Of(3).IsEmpty());
+        EXPECT_EQ(services.watchers.count(3), 1u);
+    }
+    EXPECT_TRUE(services.watchers.empty()) << "told nothing after it is gone";
 }
 
 TEST_F(ScopeCatalogueTest, TheShippedFactoryFileListsTheDemoDrivesSignals)

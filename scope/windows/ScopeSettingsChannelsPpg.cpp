@@ -22,6 +22,8 @@ const struct {
               {"Percent", 5}, {"Raw", 0},      {"Primary", 6}};
 
 constexpr COLORREF kGreyedDrive = RGB(196, 196, 196);
+constexpr UINT WM_SCOPE_TYPE_ARRIVED = WM_USER + 612;
+constexpr UINT_PTR kGiveUpTimer = 1;
 
 void SelectByData(CComboBox* combo, int data)
 {
@@ -33,7 +35,9 @@ void SelectByData(CComboBox* combo, int data)
 }  // namespace
 
 CScopeSettingsChannelsPpg::CScopeSettingsChannelsPpg(CScopeDriveServices& services)
-    : CDialog(IDD_SCOPE_SETTINGS_CHANNELS), m_services(services)
+    : CDialog(IDD_SCOPE_SETTINGS_CHANNELS),
+      m_services(services),
+      m_catalogues(services, [this]() { PostMessage(WM_SCOPE_TYPE_ARRIVED); })
 {
 }
 
@@ -135,13 +139,35 @@ CString CScopeSettingsChannelsPpg::DriveName(int address) const
 
 const CScopeSourceQueryDataList& CScopeSettingsChannelsPpg::CatalogueOf(int address)
 {
-    auto found = m_catalogues.find(address);
-    if (found == m_catalogues.end()) {
-        found = m_catalogues.emplace(address, CScopeSourceQueryDataList()).first;
-        if (m_services.IsDriveConnected(address))
-            BuildDriveScopeSourceList(found->second, address, m_services);
+    const CScopeSourceQueryDataList& catalogue = m_catalogues.Of(address);
+    if (Reading(address))
+        SetTimer(kGiveUpTimer, m_catalogues.MsToNextGiveUp(), nullptr);
+    return catalogue;
+}
+
+void CScopeSettingsChannelsPpg::OnCataloguesChanged()
+{
+    const std::vector<int> ended = m_catalogues.Refresh();
+    if (const DWORD ms = m_catalogues.MsToNextGiveUp())
+        SetTimer(kGiveUpTimer, ms, nullptr);
+    else
+        KillTimer(kGiveUpTimer);
+    CScopeSourceData* source = EditedSource();
+    if (!source || std::find(ended.begin(), ended.end(), source->AmpAddr) == ended.end())
+        return;
+    m_loading = 1;
+    FillRegisters(source->AmpAddr);
+    Combo(IDC_SSC_REGISTER)->SetCurSel(source->QvxSourceIndex);
+    m_loading = 0;
+}
+
+LRESULT CScopeSettingsChannelsPpg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SCOPE_TYPE_ARRIVED || (message == WM_TIMER && wParam == kGiveUpTimer)) {
+        OnCataloguesChanged();
+        return 0;
     }
-    return found->second;
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CScopeSettingsChannelsPpg::ApplyModeChange()
@@ -197,7 +223,9 @@ void CScopeSettingsChannelsPpg::LoadChannel()
         if (m_driveCombo.GetCurSel() < 0 && source->AmpAddr >= 0)
             m_driveCombo.SetCurSel(AddDrive(DriveName(source->AmpAddr), source->AmpAddr));
         FillRegisters(source->AmpAddr);
-        Combo(IDC_SSC_REGISTER)->SetCurSel(source->QvxSourceIndex);
+        // Until the drive's signals are read, a signal chosen before shows as none.
+        const bool unread = Reading(source->AmpAddr) && source->QvxSourceIndex > 0;
+        Combo(IDC_SSC_REGISTER)->SetCurSel(unread ? -1 : source->QvxSourceIndex);
         SelectByData(Combo(IDC_SSC_TYPE), source->UnitsCode);
         SetDlgItemText(IDC_SSC_COMMAND, source->Command);
         SetDlgItemText(IDC_SSC_DESCRIPTION, source->Description);
@@ -231,6 +259,8 @@ void CScopeSettingsChannelsPpg::FillRegisters(int address)
     const CScopeSourceQueryDataList& catalogue = CatalogueOf(address);
     for (POSITION pos = catalogue.GetHeadPosition(); pos;)
         combo->AddString(catalogue.GetNext(pos).m_name);
+    if (Reading(address))
+        combo->AddString(kReadingSignals);
 }
 
 void CScopeSettingsChannelsPpg::EnableControls()
@@ -329,8 +359,10 @@ void CScopeSettingsChannelsPpg::OnRegisterChosen()
     if (index > 0) {
         const CScopeSourceQueryDataList& catalogue = CatalogueOf(source->AmpAddr);
         POSITION pos = catalogue.FindIndex(index - 1);
-        if (!pos)
+        if (!pos) {
+            LoadChannel();  // the "reading" line is no signal
             return;
+        }
         const CScopeSourceQueryDataItem& item = catalogue.GetAt(pos);
         if (RegisterInUse(source->AmpAddr, index)) {
             CString text;
@@ -365,7 +397,10 @@ void CScopeSettingsChannelsPpg::WriteBack()
         return;
     source->Enabled = static_cast<BYTE>(List()->GetCheck(m_channel) ? 1 : 0);
     source->AmpAddr = ChosenDrive();
-    source->QvxSourceIndex = std::max(0, Combo(IDC_SSC_REGISTER)->GetCurSel());
+    const int chosen = Combo(IDC_SSC_REGISTER)->GetCurSel();
+    // A signal chosen before keeps its place while the drive's signals are still being read.
+    if (chosen == 0 || !Reading(source->AmpAddr))
+        source->QvxSourceIndex = std::max(0, chosen);
     const int type = Combo(IDC_SSC_TYPE)->GetCurSel();
     source->UnitsCode = static_cast<signed char>(type < 0 ? -1 : static_cast<int>(Combo(IDC_SSC_TYPE)->GetItemData(type)));
     CString text;

@@ -10,6 +10,7 @@
 #include "comm/link/DriveAssignment.h"
 #include "controls/ComboBoxSuper.h"
 #include "platform/ui/Dialog.h"
+#include "scope/ScopeSourceCatalogues.h"
 #include "scope/ScopeSourceDataList.h"
 #include "scope/ScopeSourceQueryDataList.h"
 #include "scope/ScopeTraceDataArray.h"
@@ -24,6 +25,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The user's acts, as the controls call them.
     void SelectChannel(int channel);
@@ -39,6 +41,8 @@ public:
     int CheckedChannelsOfDrive(int address, int exceptChannel);
     // Whether the drive list shows the item greyed.
     bool IsDriveItemGreyed(int item);
+    // The register list's last item while the drive's signals are being read.
+    static constexpr const char* kReadingSignals = "(reading the drive's signals)";
 
     CScopeTraceDataArray Traces;
     CScopeSourceDataList Sources;
@@ -53,6 +57,9 @@ public:
 private:
     CScopeSourceData* EditedSource();
     const CScopeSourceQueryDataList& CatalogueOf(int address);
+    // A drive's type arrived or the wait for one ended: its signals are shown if it is the edited one.
+    void OnCataloguesChanged();
+    bool Reading(int address) const { return m_catalogues.IsReading(address); }
     void ApplyModeChange();
     void FillDrives();
     void FillRegisters(int address);
@@ -72,7 +79,7 @@ private:
 
     CScopeDriveServices& m_services;
     CComboBoxSuper m_driveCombo;  // each item's record carries the drive address
-    std::map<int, CScopeSourceQueryDataList> m_catalogues;
+    CScopeSourceCatalogues m_catalogues;
     int m_channel = -1;
     int m_loading = 0;
 };

@@ -1,6 +1,8 @@
 #include "scope/windows/ScopeWindowServices.h"
 
 #include "comm/link/CommAppServices.h"
+#include "distribution/parameters/GlobalParameterTable.h"
+#include "framework/GuiUpdateList.h"
 #include "framework/GuiUpdateItem.h"
 #include "platform/core/MessageBox.h"
 
@@ -22,10 +24,28 @@ bool CScopeWindowServices::GetConversionParameter(int address, int id, double& v
     return m_item.GetGlobalParameterValue(address, id, value);
 }
 
+CGlobalParameterTable* CScopeWindowServices::Table() const
+{
+    CGuiUpdateList* list = m_item.GetUpdateList();
+    return list ? list->GetParameterTable() : nullptr;
+}
+
 bool CScopeWindowServices::HasConversionParameter(int address, int id)
 {
-    double value = 0.0;
-    return m_item.GetGlobalParameterValue(address, id, value);
+    CGlobalParameterTable* table = Table();
+    return table && table->HasParameter(address, id);
+}
+
+bool CScopeWindowServices::WatchConversionParameter(int address, int id, CGlobalParameterDataClient* client)
+{
+    CGlobalParameterTable* table = Table();
+    return table && table->AddParameterClient(address, id, client);
+}
+
+void CScopeWindowServices::StopWatching(CGlobalParameterDataClient* client)
+{
+    if (CGlobalParameterTable* table = Table())
+        table->RemoveParameterClient(client);
 }
 
 void CScopeWindowServices::ShowMessage(const char* text) { AfxEngineMessageBox(text, "Oscilloscope", MB_OK); }

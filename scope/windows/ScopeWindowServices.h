@@ -5,6 +5,7 @@
 
 #include "scope/ScopeDriveServices.h"
 
+class CGlobalParameterTable;
 class CGuiUpdateItem;
 
 class CScopeWindowServices : public CScopeDriveServices {
@@ -13,11 +14,15 @@ public:
     bool IsDriveConnected(int address) override;
     bool GetConversionParameter(int address, int id, double& value) override;
     bool HasConversionParameter(int address, int id) override;
+    bool WatchConversionParameter(int address, int id, CGlobalParameterDataClient* client) override;
+    void StopWatching(CGlobalParameterDataClient* client) override;
     void ShowMessage(const char* text) override;
     CString GetFactorySettingsPath() override { return m_factoryPath; }
     void SetFactorySettingsPath(const char* path) { m_factoryPath = path; }
 
 private:
+    CGlobalParameterTable* Table() const;
+
     CGuiUpdateItem& m_item;
     CString m_factoryPath = "kvfact.ini";
 };
