@@ -109,6 +109,38 @@ TEST_F(ScopeSheetTest, ADriveChosenForAnEmptyChannelGivesItACustomSource)
     EXPECT_EQ(source->QvxSourceIndex, 1);
 }
 
+// The page opens at once on a drive whose type has not come yet, says its signals
+// are being read, and lists them, with the one the channel had, when the type arrives.
+TEST_F(ScopeSheetTest, ADriveWhoseTypeHasNotComeListsItsSignalsWhenItArrives)
+{
+    Assign(0, 1, "SVC")->QvxSourceIndex = 2;
+    m_services.typeKnown = false;
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    WithSheet([&](CScopeSettingSheet& sheet) {
+        ShowPage(sheet, 1);
+        CScopeSettingsChannelsPpg& page = sheet.Channels;
+        page.SelectChannel(0);
+        auto* registers = static_cast<CComboBox*>(page.GetDlgItem(IDC_SSC_REGISTER));
+        ASSERT_EQ(registers->GetCount(), 2);
+        CString text;
+        registers->GetLBText(1, text);
+        EXPECT_EQ(text, CScopeSettingsChannelsPpg::kReadingSignals);
+        EXPECT_EQ(registers->GetCurSel(), -1);
+        // A change written back meanwhile keeps the channel's signal.
+        ASSERT_TRUE(kvtest::PickItem(page.GetDlgItem(IDC_SSC_WIDTH), 1));
+
+        m_services.TypeArrives();
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return registers->GetCount() > 2; }));
+        registers->GetLBText(registers->GetCount() - 1, text);
+        EXPECT_NE(text, CScopeSettingsChannelsPpg::kReadingSignals);
+        EXPECT_EQ(registers->GetCurSel(), 2);
+        Ok(sheet);
+    });
+    CScopeSourceData* source = m_scope.m_sources.FindById(m_scope.m_traces[0].YSourceID, 0);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->QvxSourceIndex, 2);
+}
+
 TEST_F(ScopeSheetTest, AFullDriveIsRefusedToOtherChannelsOnly)
 {
     for (int i = 0; i < 4; ++i)

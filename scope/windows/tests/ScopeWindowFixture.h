@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "comm/protocol/AmpCommand.h"
 #include "distribution/DistMngrResponseReceiver.h"
@@ -32,15 +35,42 @@ public:
     }
     bool GetConversionParameter(int, int id, double& value) override
     {
+        if (id == 6 && !typeKnown)
+            return false;
         value = id == 6 ? 21.0 : 1.0;
         return true;
     }
     bool HasConversionParameter(int, int) override { return true; }
+    bool WatchConversionParameter(int, int id, CGlobalParameterDataClient* client) override
+    {
+        std::lock_guard<std::mutex> lock(m_watchLock);
+        if (id == 6)
+            m_watcher = client;
+        return true;
+    }
+    void StopWatching(CGlobalParameterDataClient*) override
+    {
+        std::lock_guard<std::mutex> lock(m_watchLock);
+        m_watcher = nullptr;
+    }
+    // The drives' type arrives, told from the table's thread.
+    void TypeArrives()
+    {
+        typeKnown = true;
+        std::thread([this] {
+            std::lock_guard<std::mutex> lock(m_watchLock);
+            if (m_watcher)
+                m_watcher->OnGlobalParameterChanged();
+        }).join();
+    }
+    std::atomic<bool> typeKnown{true};
     void ShowMessage(const char* text) override { AfxEngineMessageBox(text, "Oscilloscope", MB_OK); }
     CString GetFactorySettingsPath() override { return KV_SCOPE_RESOURCES "/kvfact.ini"; }
 
 private:
     TestAppServices& m_app;
+    std::mutex m_watchLock;
+    CGlobalParameterDataClient* m_watcher = nullptr;
 };
 
 // The oscilloscope, counting the paints it gets; while an export runs it reads
