@@ -44,6 +44,10 @@
 #include "resources/ids/TavroCommutationFeedbackIds.h"
 #include "resources/ids/TuneFunctionGenIds.h"
 #include "scope/windows/QvxScopeDlg.h"
+#include "scope/windows/ScopeSettingSheet.h"
+#include "resources/ids/ScopeSettingsIds.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/UserInput.h"
 #include "setup/motor/windows/QvxGuiTavroCommutationSheet.h"
 #include "setup/tuning/windows/QvxGuiMoveBuilderDlg.h"
 #include "setup/tuning/windows/QvxGuiSetupServoTuningDlg.h"
@@ -1231,4 +1235,32 @@ TEST_F(DemoDriveWindowsTest, TheModelInformationListFillsBesideARunningOscillosc
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_TRUE(Messages().empty());
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+}
+
+// The oscilloscope's channel page reads a demo drive's signals through the drive's own
+// conversion table: its type, told by the table if it has not come yet, picks the list.
+TEST_F(DemoDriveWindowsTest, TheScopesChannelPageListsADemoDrivesSignalsByItsType)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Tools|&Oscilloscope"));
+    CQvxScopeDlg* scope = Frame()->GetOscilloscope();
+    ASSERT_NE(scope, nullptr);
+    bool ran = false;
+    CScopeSettingSheet::OnNextOpen([&](CScopeSettingSheet& sheet) {
+        ran = true;
+        sheet.SendMessage(PSM_SETCURSEL, 1, 0);
+        CScopeSettingsChannelsPpg& page = sheet.Channels;
+        page.SelectChannel(5);
+        ASSERT_TRUE(kvtest::PickItem(page.GetDlgItem(IDC_SSC_DRIVE), 0));
+        auto* registers = static_cast<CComboBox*>(page.GetDlgItem(IDC_SSC_REGISTER));
+        const auto last = [&] {
+            CString text;
+            registers->GetLBText(registers->GetCount() - 1, text);
+            return text;
+        };
+        EXPECT_TRUE(Wait([&] { return registers->GetCount() > 2 && last() != CScopeSettingsChannelsPpg::kReadingSignals; }))
+            << registers->GetCount() << " " << last();
+        kvtest::Click(sheet.GetDlgItem(IDCANCEL));
+    });
+    kvtest::Click(scope->GetDlgItem(IDC_SCOPE_SETTINGS_SPLIT));
+    EXPECT_TRUE(ran);
 }
