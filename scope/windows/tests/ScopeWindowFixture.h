@@ -1,5 +1,6 @@
 // The oscilloscope window on the demo link: drive 1 (Kreln) and drive 2
-// (Tavro) streamed by the simulator, conversion parameters answered at once.
+// (Tavro) streamed by the simulator, conversion parameters answered at once
+// (the drives' type only once it has arrived, when a test holds it back).
 #pragma once
 
 #include <gtest/gtest.h>
