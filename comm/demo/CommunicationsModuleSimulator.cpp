@@ -205,9 +205,12 @@ int CCommunicationsModuleSimulator::GetRestMs()
     return static_cast<int>(next - nowMs);
 }
 
+// The stopwatch counts whole milliseconds but sums them as seconds in a
+// double: rounded, a reading is the count itself; cut, one in twenty came out
+// a millisecond short, and the clock stepped back.
 LONG CCommunicationsModuleSimulator::ModuleClockMs()
 {
-    return Truncate(m_moduleClock.GetElapsedSeconds() * 1000.0);
+    return static_cast<LONG>(std::llround(m_moduleClock.GetElapsedSeconds() * 1000.0));
 }
 
 LONG CCommunicationsModuleSimulator::NextUnaskedCycleMs()
@@ -610,7 +613,7 @@ bool CCommunicationsModuleSimulator::DeliverStagedAnswers()
 // the time stamp their replies carry.
 void CCommunicationsModuleSimulator::ReadModuleClock()
 {
-    m_cycleMs = Truncate(m_moduleClock.GetElapsedSeconds() * 1000.0);
+    m_cycleMs = ModuleClockMs();
 }
 
 // An enabled drive holds still until a step command moves its loop: the

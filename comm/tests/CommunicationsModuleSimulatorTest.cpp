@@ -156,6 +156,29 @@ TEST_F(SimulatorTest, TimeStampsFollowRepliesWhileSwitchedOn)
     EXPECT_EQ(Ask(1, CS).size(), 1u);
 }
 
+// The module clock counts whole milliseconds: each reply's time stamp moves
+// by just the time passed, never a millisecond short, never back.
+TEST_F(SimulatorTest, TimeStampsMoveByExactlyTheTimePassed)
+{
+    kvtest::FreezeClock(7000000);
+    Ask(0, TRE, 1, 1);
+    LONG last = -1;
+    for (int step = 0; step < 400; ++step) {
+        const ULONGLONG passed = 1 + (step * 7) % 37;
+        kvtest::AdvanceClock(passed);
+        Send(1, CS);
+        sim.RunCycle();
+        const auto answers = Answers();
+        ASSERT_EQ(answers.size(), 2u);
+        ASSERT_EQ(answers[1].code, TSR);
+        if (last >= 0) {
+            ASSERT_EQ(answers[1].value - last, static_cast<LONG>(passed)) << "step " << step;
+        }
+        last = answers[1].value;
+    }
+    kvtest::ThawClock();
+}
+
 TEST_F(SimulatorTest, WritesAreEchoedAndStoredExceptAVrmOfZero)
 {
     EXPECT_TRUE(Ask(1, VRM, 0, 1).empty());
