@@ -4,8 +4,12 @@
 #include <QFontDatabase>
 #include <QThread>
 #include <QFontMetricsF>
+#include <QRawFont>
+#include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "DCImpl.h"
@@ -101,24 +105,98 @@ int CFont::GetLogFont(LOGFONT* font) const
 namespace kvui {
 
 namespace {
+// A face's line height (ascent and descent) per pixel of em, learnt once a
+// process from the first font opened in it: a cell height then turns into a
+// pixel size without opening the face at another size.
+struct FaceLineHeight {
+    QString family;
+    int weight;
+    bool italic;
+    double perEm;
+};
+
+struct LearntLineHeights {
+    std::mutex mutex;
+    std::vector<FaceLineHeight> faces;
+};
+
+LearntLineHeights& Learnt()
+{
+    static LearntLineHeights learnt;
+    return learnt;
+}
+
+bool SameFace(const FaceLineHeight& face, const QFont& font)
+{
+    return face.family == font.family() && face.weight == font.weight() && face.italic == font.italic();
+}
+
+// Zero when the face is not learnt yet.
+double LearntLinePerEm(const QFont& font)
+{
+    LearntLineHeights& learnt = Learnt();
+    const std::lock_guard<std::mutex> lock(learnt.mutex);
+    const auto face = std::find_if(learnt.faces.begin(), learnt.faces.end(),
+                                   [&font](const FaceLineHeight& f) { return SameFace(f, font); });
+    return face == learnt.faces.end() ? 0 : face->perEm;
+}
+
+void Learn(const QFont& font, double perEm)
+{
+    LearntLineHeights& learnt = Learnt();
+    const std::lock_guard<std::mutex> lock(learnt.mutex);
+    learnt.faces.push_back(FaceLineHeight{font.family(), font.weight(), font.italic(), perEm});
+}
+
+// Most faces' line height is 1.1 to 1.2 ems: a size guessed from it is
+// usually the one asked for, so the face opened to learn its line height is
+// the one then drawn with.
+constexpr double kUsualLinePerEm = 1.12;
+
+// From the design of the face font opens, as Qt measures its line height;
+// faces Qt measures otherwise are measured at a large size, where rounding
+// to whole 64ths of a pixel hardly counts.
+double LinePerEm(const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray hhea = raw.fontTable("hhea");
+    const double em = raw.unitsPerEm();
+    if (hhea.size() >= 8 && em > 0) {
+        const int ascent = qFromBigEndian<qint16>(hhea.constData() + 4);
+        const int descent = qFromBigEndian<qint16>(hhea.constData() + 6);
+        const double perEm = (ascent - descent) / em;
+        if (perEm > 0 && std::abs(QFontMetricsF(font).height() - perEm * font.pixelSize()) <= 1.0 / 32)
+            return perEm;
+    }
+    QFont probe(font);
+    probe.setPixelSize(100);
+    return QFontMetricsF(probe).height() / 100;
+}
+
+int PixelsForCell(QFont& font, int cell)
+{
+    double perEm = LearntLinePerEm(font);
+    if (perEm <= 0) {
+        font.setPixelSize(std::max(1, static_cast<int>(cell / kUsualLinePerEm + 0.5)));
+        perEm = LinePerEm(font);
+        Learn(font, perEm);
+    }
+    return perEm > 0 ? static_cast<int>(cell / perEm + 0.5) : cell;
+}
+
 QFont MakeQFont(const LOGFONT& lf)
 {
     QFont font(ToQ(AfxMapFontFace(lf.lfFaceName)));
     font.setStyleStrategy(QFont::PreferMatch);
-    int pixels = 13;
-    if (lf.lfHeight < 0) {
-        pixels = -lf.lfHeight;  // the character height (em)
-    } else if (lf.lfHeight > 0) {
-        // The cell height: scale by the face's em to line-height ratio.
-        QFont probe(font);
-        probe.setPixelSize(100);
-        const double cell = QFontMetricsF(probe).height();
-        pixels = cell > 0 ? std::max(1, static_cast<int>(lf.lfHeight * 100.0 / cell + 0.5)) : lf.lfHeight;
-    }
-    font.setPixelSize(std::max(1, pixels));
     if (lf.lfWeight > 0)
         font.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(lf.lfWeight), 100, 900)));
     font.setItalic(lf.lfItalic != 0);
+    int pixels = 13;
+    if (lf.lfHeight < 0)
+        pixels = -lf.lfHeight;  // the character height (em)
+    else if (lf.lfHeight > 0)
+        pixels = PixelsForCell(font, lf.lfHeight);
+    font.setPixelSize(std::max(1, pixels));
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
     return font;

@@ -199,6 +199,30 @@ TEST(DCTest, FontsMadeAgainAreTheOnesTheirDescriptionsAsk)
     }
 }
 
+// A cell height is the line height of the font: its pixel size is the one
+// whose line height comes nearest, as the face measures at a large size,
+// whether the face is met for the first time or again, and whichever size
+// was asked of it first (the first asks are sizes a usual face's line
+// height would not guess).
+TEST(DCTest, CellHeightsGiveThePixelSizeWhoseLineHeightIsNearest)
+{
+    for (const char* face : {"Times New Roman", "Courier New", "Arial"})
+        for (const LONG weight : {FW_BOLD, FW_NORMAL})
+            for (const LONG cell : {41, 98, 1, 2, 7, 12, 15, 16, 17, 23, 28, 33, 60}) {
+                LOGFONT lf{};
+                lf.lfHeight = cell;
+                lf.lfWeight = weight;
+                std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+                QFont large(QString::fromUtf8(AfxMapFontFace(face).GetString()));
+                large.setWeight(static_cast<QFont::Weight>(weight));
+                large.setPixelSize(100);
+                const double linePerEm = QFontMetricsF(large).height() / 100;
+                const QFont font = kvui::ToQFont(lf);
+                EXPECT_NEAR(font.pixelSize() * linePerEm, cell, linePerEm / 2 + 0.01)
+                    << face << " " << weight << " " << cell;
+            }
+}
+
 // Measures are kept and handed out again: each must still be the measure of
 // its own text in its own font, whichever fonts and texts came between.
 TEST(DCTest, TextMeasuresKeptAreThoseOfTheirTextInTheirFont)
