@@ -330,16 +330,21 @@ CRect CTrazel::PlotRectOf(const CRect& whole) const
     return plot;
 }
 
-bool CTrazel::PrepareBuffer(CDC* dc, const CRect& whole)
+void CTrazel::ReleaseBuffer(const CRect& whole)
 {
-    if (!m_bRecreateBuffer && m_bBufferValid && whole == m_lastRect)
-        return true;
     m_memDC.SelectObject(static_cast<CBitmap*>(nullptr));
     m_bitmap.DeleteObject();
     m_memDC.DeleteDC();
     m_bBufferValid = 0;
     m_bRecreateBuffer = 0;
     m_lastRect = whole;
+}
+
+bool CTrazel::PrepareBuffer(CDC* dc, const CRect& whole)
+{
+    if (!m_bRecreateBuffer && m_bBufferValid && whole == m_lastRect)
+        return true;
+    ReleaseBuffer(whole);
     // The buffer covers the rectangle measured from the origin, so it draws in place.
     if (!m_memDC.CreateCompatibleDC(dc) || !m_bitmap.CreateCompatibleBitmap(dc, whole.right, whole.bottom))
         return false;
@@ -391,7 +396,16 @@ void CTrazel::Draw(CDC* dc, const CRect& whole, const CRect& clip)
     CRect part;
     if (!part.IntersectRect(whole, clip))
         return;
-    const bool freshBuffer = m_bRecreateBuffer || !m_bBufferValid || whole != m_lastRect;
+    // A size's first picture goes straight to dc, which a window's paint
+    // already buffers: the buffer is made for the second, so a plot drawn
+    // once, or being resized, never fills one to copy it out.
+    if (whole != m_lastRect) {
+        ReleaseBuffer(whole);
+        m_pBackdrop->Forget();
+        DrawPart(dc, whole, plot, part);
+        return;
+    }
+    const bool freshBuffer = m_bRecreateBuffer || !m_bBufferValid;
     if (!PrepareBuffer(dc, whole)) {
         DrawParts(dc, whole, plot);
         return;
@@ -399,12 +413,17 @@ void CTrazel::Draw(CDC* dc, const CRect& whole, const CRect& clip)
     if (freshBuffer)
         m_pBackdrop->Forget();
     // Only the part is drawn anew: the rest of the buffer never reaches dc.
-    const int saved = m_memDC.SaveDC();
-    m_memDC.IntersectClipRect(part.left, part.top, part.right, part.bottom);
-    m_pBackdrop->DrawInto(*this, &m_memDC, whole, plot, part, AreaFillOf(plot));
-    DrawAreaAndExtras(&m_memDC, whole, plot);
-    m_memDC.RestoreDC(saved);
+    DrawPart(&m_memDC, whole, plot, part);
     dc->BitBlt(part.left, part.top, part.Width(), part.Height(), &m_memDC, part.left, part.top, SRCCOPY);
+}
+
+void CTrazel::DrawPart(CDC* dc, const CRect& whole, const CRect& plot, const CRect& part)
+{
+    const int saved = dc->SaveDC();
+    dc->IntersectClipRect(part.left, part.top, part.right, part.bottom);
+    m_pBackdrop->DrawInto(*this, dc, whole, plot, part, AreaFillOf(plot));
+    DrawAreaAndExtras(dc, whole, plot);
+    dc->RestoreDC(saved);
 }
 
 CRect CTrazel::GetChangedRect(const CRect& whole)

@@ -89,7 +89,8 @@ public:
     // Modes: 0 seconds, 1 mm:ss, 2 hh:mm:ss, 3 hh:mm:ss:frames, 4 the shortest of 0-2, 5 words.
     static CString ConvertTimeText(double seconds, int mode, int digits);
 
-    // Draws the plot of `whole` through an off-screen buffer; only the part
+    // Draws the plot of `whole` through an off-screen buffer, made for the
+    // second picture of a size (the first goes straight to dc); only the part
     // inside clip reaches dc (pass whole for all of it).
     void Draw(CDC* dc, const CRect& whole, const CRect& clip);
     // The part of `whole` whose picture changed since the last call, empty
@@ -255,8 +256,11 @@ private:
     // The part of the picture the area paints over whole.
     CRect AreaFillOf(const CRect& plot) const;
     void AdvanceXRange();
+    void ReleaseBuffer(const CRect& whole);
     bool PrepareBuffer(CDC* dc, const CRect& whole);
     void DrawParts(CDC* dc, const CRect& whole, const CRect& plot);
+    // The frame, scales, area and extras of `whole` within `part` of dc.
+    void DrawPart(CDC* dc, const CRect& whole, const CRect& plot, const CRect& part);
     void DrawAreaAndExtras(CDC* dc, const CRect& whole, const CRect& plot);
 
     // Kept after the published members: the frame and scales as last drawn,

@@ -406,36 +406,48 @@ TEST(TrazelDrawTest, CursorLineAndEmptyYRange)
     EXPECT_EQ(flat.At(5, 5), plot.m_crFrameBk);
 }
 
-TEST(TrazelDrawTest, BufferIsReusedUntilTheSizeChangesAndFailureDrawsDirectly)
+// A size's first picture goes straight to the target; its second makes the
+// buffer, which later pictures of that size reuse.
+TEST(TrazelDrawTest, BufferIsMadeForASizesSecondPictureAndReusedAndFailureDrawsDirectly)
 {
     CTrazel plot;
     SetUpFixed(plot);
     plot.PlotPoint(0, 1.0, 50.0);
     plot.PlotPoint(0, 9.0, 50.0);
+    Canvas first;
+    plot.Draw(&first.dc, kWhole, kWhole);
+    EXPECT_EQ(plot.m_bBufferValid, 0);
+    EXPECT_EQ(first.At(PixelX(5), PixelY(50)), kTraceColor) << "drawn straight into the target";
     Canvas canvas;
     plot.Draw(&canvas.dc, kWhole, kWhole);
     ASSERT_EQ(plot.m_bBufferValid, 1);
     const void* buffer = plot.m_bitmap.GetImpl();
-    const CSize size = plot.m_bitmap.GetBitmapDimension();
+    EXPECT_EQ(plot.m_bitmap.GetBitmapDimension(), CSize(kWidth, kHeight));
+    EXPECT_EQ(canvas.At(PixelX(5), PixelY(50)), kTraceColor);
     plot.Draw(&canvas.dc, kWhole, kWhole);
     EXPECT_EQ(plot.m_bitmap.GetImpl(), buffer);
-    EXPECT_EQ(plot.m_bitmap.GetBitmapDimension(), size);
 
-    // A rectangle away from the origin: the buffer covers it measured from the origin.
-    Canvas wide(kWidth + 40, kHeight + 30);
+    // A rectangle away from the origin: drawn within it, and then through a
+    // buffer that covers it measured from the origin.
     const CRect moved(40, 30, kWidth + 40, kHeight + 30);
-    plot.Draw(&wide.dc, moved, moved);
-    EXPECT_EQ(plot.m_bitmap.GetBitmapDimension(), CSize(kWidth + 40, kHeight + 30));
-    EXPECT_EQ(wide.At(PixelX(5) + 40, PixelY(50) + 30), kTraceColor);
-    EXPECT_EQ(wide.At(10, 10), kWhite) << "only the rectangle is copied";
+    for (const bool second : {false, true}) {
+        Canvas wide(kWidth + 40, kHeight + 30);
+        plot.Draw(&wide.dc, moved, moved);
+        EXPECT_EQ(plot.m_bBufferValid, second ? 1 : 0) << "the last size's buffer is let go";
+        if (second) {
+            EXPECT_EQ(plot.m_bitmap.GetBitmapDimension(), CSize(kWidth + 40, kHeight + 30));
+        }
+        EXPECT_EQ(wide.At(PixelX(5) + 40, PixelY(50) + 30), kTraceColor) << second;
+        EXPECT_EQ(wide.At(10, 10), kWhite) << "only the rectangle is drawn: " << second;
+    }
 
-    Canvas direct;
+    Canvas direct(kWidth + 40, kHeight + 30);
     kvtest::FailNextBitmap();
     plot.m_bRecreateBuffer = 1;
-    plot.Draw(&direct.dc, kWhole, kWhole);
+    plot.Draw(&direct.dc, moved, moved);
     EXPECT_EQ(plot.m_bBufferValid, 0);
-    EXPECT_EQ(direct.At(PixelX(5), PixelY(50)), kTraceColor) << "drawn straight into the target";
-    plot.Draw(&direct.dc, kWhole, kWhole);
+    EXPECT_EQ(direct.At(PixelX(5) + 40, PixelY(50) + 30), kTraceColor) << "drawn straight into the target";
+    plot.Draw(&direct.dc, moved, moved);
     EXPECT_EQ(plot.m_bBufferValid, 1) << "the next drawing tries again";
 }
 
