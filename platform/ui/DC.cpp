@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainterPath>
 
 #include "AliasedStroker.h"
@@ -305,22 +306,44 @@ QRectF ShapeRect(const CDCImpl* impl, int l, int t, int r, int b)
     return QRectF(l + w / 2.0, t + w / 2.0, std::max(0.0, r - l - w), std::max(0.0, b - t - w));
 }
 
-// A plain one-pixel pen on a bitmap, clipped by a rectangle at most, is drawn
-// by AliasedStroker: the same pixels as the painter's, at a fraction of the cost.
+// The image the painter's raster engine draws on: a bitmap's own, or the
+// backing store of the window a paint handler paints.
+QImage* RasterImageOf(QPainter* p)
+{
+    QPaintEngine* engine = p->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+}
+
+// A plain one-pixel pen on an image, in its own pixels and clipped by a
+// rectangle at most, is drawn by AliasedStroker: the same pixels as the
+// painter's, at a fraction of the cost.
 bool DrawAliasedPolyline(const CDCImpl* impl, const POINT* points, int count)
 {
     QPainter* p = impl->painter;
     const CPen* pen = PenOf(impl);
-    if (!impl->bitmap || pen->GetStyle() != PS_SOLID || pen->GetWidth() > 1)
+    if (pen->GetStyle() != PS_SOLID || pen->GetWidth() > 1)
         return false;
-    QImage& image = impl->bitmap->GetImpl()->image;
-    if (p->device() != &image || !image.isDetached() ||
-        (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied))
+    QImage* target = RasterImageOf(p);
+    if (!target || !target->isDetached() ||
+        (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32_Premultiplied))
         return false;
+    QImage& image = *target;
+    // A window that is not at its backing store's origin, or scaled, draws elsewhere.
     if (p->testRenderHint(QPainter::Antialiasing) || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
-        p->opacity() != 1.0 || p->combinedTransform().type() != QTransform::TxNone)
+        p->opacity() != 1.0 || p->combinedTransform().type() != QTransform::TxNone ||
+        p->deviceTransform().type() != QTransform::TxNone)
         return false;
     QRect clip = image.rect();
+    // The part of the window being painted.
+    const QRegion painted = p->paintEngine()->systemClip();
+    if (!painted.isEmpty()) {
+        if (painted.rectCount() > 1)
+            return false;
+        clip &= painted.boundingRect();
+    }
     if (p->hasClipping()) {
         const QRegion region = p->clipRegion();
         if (region.rectCount() > 1)

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QWidget>
 #include <random>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/ui/DCImpl.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/UserInput.h"
+#include "platform/ui/WndImpl.h"
 #include "platform/ui/WinApp.h"
 #include "testing/TempDir.h"
 
@@ -319,6 +322,106 @@ TEST(DCTest, WindowPaintHandlerDrawsWhatTheImageShows)
     ASSERT_TRUE(swatch.PrintWindow(&c.dc, PW_CLIENTONLY));
     EXPECT_GT(swatch.paints, 0);
     EXPECT_EQ(c.At(15, 10), RGB(0, 128, 0));
+}
+
+namespace {
+// A window that paints lines in its WM_PAINT handler, over black.
+class CLines : public CWnd {
+public:
+    std::vector<std::vector<POINT>> lines;
+    COLORREF colour = RGB(255, 200, 0);
+    int paints = 0;
+
+protected:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect r;
+        GetClientRect(&r);
+        dc.FillSolidRect(&r, RGB(0, 0, 0));
+        CPen pen(PS_SOLID, 1, colour);
+        CPen* old = dc.SelectObject(&pen);
+        for (const auto& line : lines) {
+            if (line.size() == 2) {
+                dc.MoveTo(line[0]);
+                dc.LineTo(line[1]);
+            } else {
+                dc.Polyline(line.data(), static_cast<int>(line.size()));
+            }
+        }
+        dc.SelectObject(old);
+        ++paints;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLines, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// at: where the window sits in an image of w x h.
+QImage PaintedLines(const CLines& window, int w, int h, QPoint at = QPoint(0, 0))
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.translate(at);
+    const COLORREF c = window.colour;
+    painter.setPen(QPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)), 1));
+    for (const auto& line : window.lines)
+        painter.drawPolyline(reinterpret_cast<const QPoint*>(line.data()), static_cast<int>(line.size()));
+    return image;
+}
+
+// What the window shows, as the window system holds it.
+QImage Shown(CWnd& window)
+{
+    QWidget* widget = window.GetImpl()->widget;
+    return widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+}  // namespace
+
+// Lines a paint handler draws show the pixels the painter would light, also
+// when only part of the window is painted again: nothing outside that part
+// changes.
+TEST(DCTest, LinesPaintedInAWindowShowThePaintersPixelsWithinThePartPainted)
+{
+    constexpr int kW = 90, kH = 60;
+    CLines window;
+    std::mt19937 random(91);
+    const auto pick = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+    for (int i = 0; i < 40; ++i) {
+        std::vector<POINT> line(i % 3 == 0 ? 2 : pick(3, 9));
+        for (POINT& p : line)
+            p = POINT{pick(-20, kW + 20), pick(-20, kH + 20)};
+        window.lines.push_back(line);
+    }
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "Lines", WS_POPUP | WS_VISIBLE, CRect(0, 0, kW, kH), nullptr, 0));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return window.paints > 0; }, 5000));
+    const QImage first = PaintedLines(window, kW, kH);
+    EXPECT_EQ(Shown(window), first);
+
+    window.colour = RGB(0, 128, 255);
+    const CRect part(20, 10, 61, 45);
+    window.InvalidateRect(&part, FALSE);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return window.paints > 1; }, 5000));
+    QImage expected = first;
+    {
+        QPainter painter(&expected);
+        const QRect inside(part.left, part.top, part.Width(), part.Height());
+        painter.drawImage(inside, PaintedLines(window, kW, kH), inside);
+    }
+    EXPECT_EQ(Shown(window), expected);
+
+    // A window away from the origin of the window it sits in.
+    CLines parent, child;
+    child.lines = window.lines;
+    const CRect at(15, 10, 15 + kW, 10 + kH);
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "Parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, kW + 30, kH + 20), nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "Child", WS_CHILD | WS_VISIBLE, at, &parent, 0));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return child.paints > 0; }, 5000));
+    const QRect inside(at.left, at.top, kW, kH);
+    EXPECT_EQ(Shown(parent).copy(inside), PaintedLines(child, kW + 30, kH + 20, inside.topLeft()).copy(inside));
 }
 
 TEST(DCTest, APaintKnowsThePartOfTheWindowItRepaints)
