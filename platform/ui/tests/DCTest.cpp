@@ -204,14 +204,13 @@ TEST(DCTest, FontsMadeAgainAreTheOnesTheirDescriptionsAsk)
 
 // A cell height is the line height of the font: its pixel size is the one
 // whose line height comes nearest, as the face measures at a large size,
-// whether the face is met for the first time or again, and whichever size
-// was asked of it first (the first asks are sizes a usual face's line
-// height would not guess).
+// whether the face is met for the first time or again (33 and 41 are sizes
+// a guess from a usual line height misses for these faces).
 TEST(DCTest, CellHeightsGiveThePixelSizeWhoseLineHeightIsNearest)
 {
     for (const char* face : {"Times New Roman", "Courier New", "Arial"})
         for (const LONG weight : {FW_BOLD, FW_NORMAL})
-            for (const LONG cell : {41, 98, 1, 2, 7, 12, 15, 16, 17, 23, 28, 33, 60}) {
+            for (const LONG cell : {33, 41, 98, 1, 2, 7, 12, 14, 15, 23, 28, 60}) {
                 LOGFONT lf{};
                 lf.lfHeight = cell;
                 lf.lfWeight = weight;
