@@ -71,6 +71,7 @@ public:
     // The periodic service from the main frame's timer (GUI thread).
     void UpdateStatus();
     void EndFinishedOperation() override;
+    long GetOperationsEnded() override { return m_operationsEnded.load(); }
 
     void SetMessageHelpId(int helpId) override { m_helpId = helpId; }
     // No run active and none waiting for its end to be reported: a new one may start.
@@ -184,6 +185,7 @@ private:
     LONG m_partNumber = 0;
     LONG m_configuration = 0;
     int m_status = kIdleStatus;
+    std::atomic<long> m_operationsEnded{0};
     int m_lastShownStatus = kIdleStatus;
     int m_digits = 0;
     int m_signed = 1;

@@ -242,6 +242,7 @@ void CAmpBackupTool::FinishRun()
             table->ResubmitOneShotRequests(m_drive);
     }
     SetStatus(kIdleStatus);
+    ++m_operationsEnded;
     if (!m_silent && !m_extProcessor && m_host)
         m_host->CloseProgress();
 

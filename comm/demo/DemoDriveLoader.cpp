@@ -51,11 +51,14 @@ int LoadDemoDrives(const std::vector<DemoDriveRecord>& drives, CDemoBackupRestor
             continue;
         const CString name = "DEMO-" + drive.name;
         const char* message = static_cast<int>(i) == lastDrive ? "DEMO Communications active." : "";
+        const long endedBefore = engine->GetOperationsEnded();
         if (!engine->RestoreFromFile(drive.address, name, path, 1, message)) {
             AfxDebugLog("Demo drive %s: the restore could not be started.", name.GetString());
             continue;
         }
-        if (!wait([&] { return engine->GetOperationStatus() != 0; }, limits.startMs)) {
+        // A quick restore may begin and be ended by the caller's own service between two looks.
+        const auto begun = [&] { return engine->GetOperationStatus() != 0 || engine->GetOperationsEnded() != endedBefore; };
+        if (!wait(begun, limits.startMs)) {
             AfxDebugLog("Demo drive %s: the restore did not start in time; skipped.", name.GetString());
             continue;
         }

@@ -23,6 +23,9 @@ public:
     // Ends an operation whose worker is done now, as the engine's periodic
     // service would at its next tick; does nothing otherwise (GUI thread).
     virtual void EndFinishedOperation() = 0;
+    // Operations ended so far: one that began and ended between two looks at
+    // its status is still seen to have run.
+    virtual long GetOperationsEnded() = 0;
 };
 
 struct DemoDriveRecord {

@@ -31,9 +31,12 @@ public:
     void SetPauses(int on) override { pauses = on; }
     void EndFinishedOperation() override
     {
-        if (status && workerDoneAtOnce)
+        if (status && workerDoneAtOnce) {
             status = 0;
+            ++ended;
+        }
     }
+    long GetOperationsEnded() override { return ended; }
     void Begin()
     {
         status = 1;
@@ -45,6 +48,10 @@ public:
         if (startPending) {
             startPending = false;
             Begin();  // the worker's start is seen from the GUI thread's loop
+            if (endsWithItsStart) {
+                status = 0;
+                ++ended;
+            }
         } else if (status && --roundsLeft == 0) {
             status = 0;  // the periodic service ends the operation
             ++ended;
@@ -69,6 +76,7 @@ public:
     bool startPending = false;
     int ended = 0;
     bool workerDoneAtOnce = false;
+    bool endsWithItsStart = false;  // begins and is ended within one service round
 };
 
 }  // namespace
@@ -119,6 +127,20 @@ TEST(DemoDriveLoaderTest, EveryWaitIsTheCallersOwn)
     };
     EXPECT_EQ(LoadDemoDrives({{1, "A"}, {2, "B"}}, &engine, "/x/", loop, limits), 1);
     EXPECT_EQ(engine.ended, 2);
+}
+
+// A restore that begins and is ended by the caller's service between two looks
+// is not taken for one that never started: nothing waits out the start's limit.
+TEST(DemoDriveLoaderTest, ARestoreBegunAndEndedBetweenTwoLooksIsNotWaitedFor)
+{
+    FakeRestorer engine;
+    engine.startsOnPump = true;
+    engine.endsWithItsStart = true;
+    DemoLoadLimits limits;
+    limits.startMs = 2000;
+    EXPECT_EQ(LoadDemoDrives({{1, "A"}, {2, "B"}}, &engine, "/x/", DemoPollingWait([&] { engine.Pump(); }), limits), 1);
+    EXPECT_EQ(engine.ended, 2);
+    EXPECT_LE(engine.pumps, 4) << "the start was waited for until its limit";
 }
 
 TEST(DemoDriveLoaderTest, ARestoreThatNeverStartsIsSkippedInsteadOfWaitedForForever)
