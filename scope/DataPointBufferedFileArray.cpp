@@ -94,7 +94,7 @@ bool ReadIndex(FILE* file, ParsedFile& parsed)
     double previous = -INFINITY;
     for (const CDataPointTimeIndexItem& item : parsed.m_index) {
         const bool offsetGood = item.m_offset >= CDataPointBufferedFileArray::kDataStart &&
-                                item.m_offset + 24 <= parsed.m_trailerOffset && (item.m_offset - 4) % 24 == 0;
+                                int64_t{item.m_offset} + 24 <= parsed.m_trailerOffset && (item.m_offset - 4) % 24 == 0;
         if (!std::isfinite(item.m_time) || item.m_time < previous || !offsetGood)
             return false;
         previous = item.m_time;

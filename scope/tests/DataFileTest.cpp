@@ -407,6 +407,18 @@ TEST(ScopeDataFile, FuzzSeedsAreGoodFiles)
     EXPECT_EQ(PlayAll(buffer).size(), 1u);
     EXPECT_EQ(settings.GetCount(), 0);
 }
+
+// Damaged files the fuzzer kept: each is refused, and none makes the checks
+// themselves overflow (an index entry at the largest offset a file can name).
+TEST(ScopeDataFile, DamagedFuzzSeedsAreRefused)
+{
+    const std::string corpus = KV_SCOPE_CORPUS;
+    for (const char* name : {"source_map_count_past_file", "index_offset_at_int_max"}) {
+        CDIniFile settings;
+        CDataPointBufferedFileArray buffer;
+        EXPECT_FALSE(buffer.OpenForPlayback((corpus + name).c_str(), &settings)) << name;
+    }
+}
 }  // namespace
 
 namespace {
