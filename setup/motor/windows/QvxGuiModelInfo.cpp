@@ -294,6 +294,7 @@ int CQvxGuiModelInfo::InitialUpdate()
     scaleText.Replace(",", "");
     ApplyBusScale(std::atof(scaleText));
     m_busScaleRead = true;
+    ShowBusVoltages();
     ApplyLayout();
     return 1;
 }
@@ -312,6 +313,34 @@ void CQvxGuiModelInfo::LoadModelList()
     m_listLoaded = true;
 }
 
+namespace {
+bool IsBusVoltage(int id)
+{
+    return id == IDC_MI_BUS_OVER || id == IDC_MI_BUS_UNDER || id == IDC_MI_BUS_OVER_WORK || id == IDC_MI_BUS_UNDER_WORK;
+}
+}  // namespace
+
+// Until the drive's bus scale has come, a bus voltage read is a raw count that
+// would read as volts: it shows nothing meanwhile, and its value once the scale is known.
+void CQvxGuiModelInfo::HoldBusVoltagesUntilScaled()
+{
+    for (int i = 0; i < m_editCount; ++i) {
+        if (!IsBusVoltage(m_edits[i].GetDlgCtrlID()) || m_edits[i].IsModified())
+            continue;
+        CString shown;
+        m_edits[i].GetWindowText(shown);
+        if (!shown.IsEmpty())
+            m_edits[i].SetWindowText("");
+    }
+}
+
+void CQvxGuiModelInfo::ShowBusVoltages()
+{
+    for (int i = 0; i < m_editCount; ++i)
+        if (IsBusVoltage(m_edits[i].GetDlgCtrlID()) && !m_edits[i].IsModified())
+            m_edits[i].SetDisplayFormat("%0.1f", 1);
+}
+
 // Bus voltages show in volts of the drive's scale; a scale of 0 leaves them raw.
 void CQvxGuiModelInfo::ApplyBusScale(double scale)
 {
@@ -320,7 +349,7 @@ void CQvxGuiModelInfo::ApplyBusScale(double scale)
     m_busScale = scale;
     for (int i = 0; i < m_editCount; ++i) {
         const int id = m_edits[i].GetDlgCtrlID();
-        if (id == IDC_MI_BUS_OVER || id == IDC_MI_BUS_UNDER || id == IDC_MI_BUS_OVER_WORK || id == IDC_MI_BUS_UNDER_WORK) {
+        if (IsBusVoltage(id)) {
             m_edits[i].SetDisplayScale(*CModelInfoCalc::BusVolts(1, scale));
             m_edits[i].SetValueScale(*CModelInfoCalc::BusVoltsToRaw(1, scale));
             m_edits[i].SetDisplayFormat("%0.1f", 1);
@@ -331,6 +360,8 @@ void CQvxGuiModelInfo::ApplyBusScale(double scale)
 void CQvxGuiModelInfo::ProcessResponses()
 {
     CGuiUpdateDlg::ProcessResponses();
+    if (!m_busScaleRead)
+        HoldBusVoltagesUntilScaled();
     // Currents read before the gain was known are read again once it is.
     double gain = 0;
     GetGlobalParameterValue(-1, GPD_A2E_CURRENT_GAIN, gain);

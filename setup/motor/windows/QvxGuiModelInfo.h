@@ -69,6 +69,8 @@ private:
     std::optional<double> Working(int id);
     void LoadModelList();
     void ApplyBusScale(double scale);
+    void HoldBusVoltagesUntilScaled();
+    void ShowBusVoltages();
     void ApplyLayout();
     void ApplyRowVisibility();
     void ShowRow(int row, bool shown, bool workingColumns);
