@@ -233,10 +233,17 @@ ULONGLONG CAmpQryCmdJobDmQueue::ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now)
     else if (shared != m_turns.end() && shared->first <= latest)
         tick = shared->first;
     else if (onPace != 0 && pacer != job)
-        tick = onPace - PaceOf(pacer) < earliest && earliest - (onPace - PaceOf(pacer)) < onPace - latest ? earliest
-                                                                                                       : latest;
+        tick = NearerEndToPace(onPace - PaceOf(pacer), onPace, earliest, latest);
     job->SetTurnIn(static_cast<int>(tick - now));
     return tick;
+}
+
+// The end of a delay that falls between two of the pacer's turns that is
+// nearer to one of them: going there brings a follower into step soonest.
+ULONGLONG CAmpQryCmdJobDmQueue::NearerEndToPace(ULONGLONG turnBefore, ULONGLONG turnAfter, ULONGLONG earliest,
+                                                ULONGLONG latest)
+{
+    return turnBefore < earliest && earliest - turnBefore < turnAfter - latest ? earliest : latest;
 }
 
 ULONGLONG CAmpQryCmdJobDmQueue::PaceOf(const CAmpQryCmdJobDm* pacer) { return pacer->m_period + pacer->m_period / 40; }

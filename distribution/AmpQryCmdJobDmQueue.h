@@ -86,6 +86,7 @@ private:
     void TakeEarlyJobs(ULONGLONG now, std::vector<CAmpQryCmdJobDm*>& due);
     ULONGLONG ChooseTurn(CAmpQryCmdJobDm* job, ULONGLONG now);
     static ULONGLONG PaceOf(const CAmpQryCmdJobDm* pacer);
+    static ULONGLONG NearerEndToPace(ULONGLONG turnBefore, ULONGLONG turnAfter, ULONGLONG earliest, ULONGLONG latest);
     static ULONGLONG NextTurnOfPacer(const CAmpQryCmdJobDm* pacer, ULONGLONG from);
     CAmpQryCmdJobDm* Pacer();
     void FileTurn(CAmpQryCmdJobDm* job, ULONGLONG tick);

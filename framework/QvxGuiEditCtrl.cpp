@@ -155,6 +155,15 @@ void CQvxGuiEditCtrl::SetDisplayScale(double factor)
     }
 }
 
+void CQvxGuiEditCtrl::HoldDisplay(bool held)
+{
+    m_displayHeld = held;
+    if (!m_modified) {
+        m_lastShown.Empty();
+        UpdateDisplay();
+    }
+}
+
 void CQvxGuiEditCtrl::BindGlobalParameter(int id, int direction, int reciprocal)
 {
     m_display = ParameterBinding{id, direction, reciprocal, 1};
@@ -237,6 +246,8 @@ void CQvxGuiEditCtrl::UpdateDisplay()
     }
     const CGuiUpdateDlg* owner = GetOwnerWindow();
     if ((m_flags & kCtrlBlankWhenDisabled) && owner && !owner->IsWindowEnabled())
+        text.Empty();
+    if (m_displayHeld && m_polling)
         text.Empty();
     if (m_replyError == 0 && !m_unavailable)
         text = Grouped(text);

@@ -58,6 +58,8 @@ public:
 
     void SetDisplayFormat(const char* format, int redisplay);
     void SetDisplayScale(double factor);
+    // While held, a value read shows nothing: what it would be shown by is not known yet.
+    void HoldDisplay(bool held);
     // A fixed entry factor (drive value = entry x factor); drops a value parameter binding.
     void SetValueScale(double factor)
     {
@@ -120,6 +122,7 @@ private:
 
     CString m_displayFormat = "%0.0f";
     CString m_lastShown;
+    bool m_displayHeld = false;
     double m_rawValue = 0.0;
     double m_shownValue = 0.0;
     double m_minimum = -32767.0;

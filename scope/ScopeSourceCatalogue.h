@@ -3,10 +3,11 @@
 #pragma once
 
 #include "ScopeSourceQueryDataList.h"
+#include "distribution/parameters/GlobalParameterKinds.h"
 
 class CScopeDriveServices;
 
-constexpr int kScopeTypeParameter = 6;  // GPD_CS
+constexpr int kScopeTypeParameter = GPD_CS;  // the drive's type: which catalogue it has
 constexpr int kScopeTypeNotKnownYet = -1;
 // How long a drive's type is waited for before its list is given up empty.
 constexpr unsigned kScopeTypeWaitMs = 5000;

@@ -65,7 +65,7 @@ int CCommunicationsModuleSimulator::Open()
 {
     m_create = 1;
     if (GetState() == kIdle)
-        StartThread(THREAD_PRIORITY_HIGHEST, 1);  // every rest longer is cut short by a frame
+        StartThread(THREAD_PRIORITY_HIGHEST, 1);  // its rests are its own (GetRestMs)
     SetOpenState(1);
     return 1;
 }

@@ -100,7 +100,7 @@ private:
     bool NeedsCycles();
     bool DriveIsBusy(int address);
     bool HasStaged();
-    // Called by the simulator's thread wherever a poll slot word changes.
+    // Called by the thread running the cycle wherever a poll slot word changes.
     void NotePollSlots();
 
     void StageReply(int address, int code, LONG value, int width);

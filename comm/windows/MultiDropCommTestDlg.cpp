@@ -66,11 +66,7 @@ CString FormatHexBytes(const BYTE* bytes, int count)
 
 CMultiDropCommTestDlg::CMultiDropCommTestDlg(CWnd* parent) : CDialog(IDD, parent) {}
 
-CMultiDropCommTestDlg::~CMultiDropCommTestDlg()
-{
-    StopWorker();
-    m_device.Close();
-}
+CMultiDropCommTestDlg::~CMultiDropCommTestDlg() { StopRunning(); }
 
 CString CMultiDropCommTestDlg::DevicePathOf(int comNumber)
 {
@@ -242,18 +238,18 @@ LRESULT CMultiDropCommTestDlg::OnUpdates(WPARAM, LPARAM)
     return 0;
 }
 
-void CMultiDropCommTestDlg::StopWorker()
+void CMultiDropCommTestDlg::StopRunning()
 {
     m_stop = 1;
     if (m_worker.joinable())
         m_worker.join();
+    m_running = false;
+    m_device.Close();
 }
 
 void CMultiDropCommTestDlg::EndTest()
 {
-    StopWorker();
-    m_running = false;
-    m_device.Close();
+    StopRunning();
     if (m_closePending) {
         m_closePending = false;
         DestroyWindow();
@@ -376,9 +372,7 @@ void CMultiDropCommTestDlg::OnClose()
 void CMultiDropCommTestDlg::OnDestroy()
 {
     // Destroyed while a test runs: its thread must not post to the window any more.
-    StopWorker();
-    m_running = false;
-    m_device.Close();
+    StopRunning();
     {
         std::lock_guard<std::mutex> lock(m_updatesLock);
         m_updates.clear();

@@ -73,7 +73,8 @@ private:
     void RunTest(std::vector<BYTE> tx, std::vector<BYTE> expected);
     void Show(Update::Kind kind, int id, const CString& text);
     LRESULT OnUpdates(WPARAM, LPARAM);
-    void StopWorker();
+    // The test's thread joined and its port closed.
+    void StopRunning();
 
     int Transaction(const std::vector<BYTE>& tx, const std::vector<BYTE>& expected, std::vector<BYTE>& received,
                     DWORD& replyMs);

@@ -106,12 +106,7 @@ int CGlobalParameterTable::GetParameterId(int address, const char* name)
     return table ? table->GetParameterIdByName(name) : -2;
 }
 
-bool CGlobalParameterTable::HasCsParameter(int address)
-{
-    CSingleLock lock(&m_lock, TRUE);
-    CGlobalAmpParameterTable* table = Find(address);
-    return table && table->HasParameter(GPD_CS);
-}
+bool CGlobalParameterTable::HasCsParameter(int address) { return HasParameter(address, GPD_CS); }
 
 bool CGlobalParameterTable::HasParameter(int address, int id)
 {

@@ -105,6 +105,13 @@ CQvxGuiModelInfo::CQvxGuiModelInfo() : CGuiUpdateDlg(IDD)
     m_statusFlags = kStatusWord | kStatusFault;
 }
 
+namespace {
+bool IsBusVoltage(int id)
+{
+    return id == IDC_MI_BUS_OVER || id == IDC_MI_BUS_UNDER || id == IDC_MI_BUS_OVER_WORK || id == IDC_MI_BUS_UNDER_WORK;
+}
+}  // namespace
+
 BOOL CQvxGuiModelInfo::OnInitDialog()
 {
     CGuiUpdateDlg::OnInitDialog();
@@ -220,6 +227,7 @@ void CQvxGuiModelInfo::BindControls()
     version->SetCustomPollId(3);
     version->SetDisplayFormat("%0.2f", 0);
     Bind(IDC_MI_FW_PN, kShownFlags & ~kCtrlGroupDigits)->SetPollRegister(kFirmwarePnCode, kPollMs, kOneShot);
+    HoldBusVoltages(!m_busScaleRead);
 }
 
 // ---------------------------------------------------------------------------
@@ -294,7 +302,7 @@ int CQvxGuiModelInfo::InitialUpdate()
     scaleText.Replace(",", "");
     ApplyBusScale(std::atof(scaleText));
     m_busScaleRead = true;
-    ShowBusVoltages();
+    HoldBusVoltages(false);
     ApplyLayout();
     return 1;
 }
@@ -313,32 +321,13 @@ void CQvxGuiModelInfo::LoadModelList()
     m_listLoaded = true;
 }
 
-namespace {
-bool IsBusVoltage(int id)
-{
-    return id == IDC_MI_BUS_OVER || id == IDC_MI_BUS_UNDER || id == IDC_MI_BUS_OVER_WORK || id == IDC_MI_BUS_UNDER_WORK;
-}
-}  // namespace
-
-// Until the drive's bus scale has come, a bus voltage read is a raw count that
-// would read as volts: it shows nothing meanwhile, and its value once the scale is known.
-void CQvxGuiModelInfo::HoldBusVoltagesUntilScaled()
-{
-    for (int i = 0; i < m_editCount; ++i) {
-        if (!IsBusVoltage(m_edits[i].GetDlgCtrlID()) || m_edits[i].IsModified())
-            continue;
-        CString shown;
-        m_edits[i].GetWindowText(shown);
-        if (!shown.IsEmpty())
-            m_edits[i].SetWindowText("");
-    }
-}
-
-void CQvxGuiModelInfo::ShowBusVoltages()
+// Until the drive's bus scale has come, a bus voltage read is a raw count
+// that would read as volts: the fields show nothing until then.
+void CQvxGuiModelInfo::HoldBusVoltages(bool held)
 {
     for (int i = 0; i < m_editCount; ++i)
-        if (IsBusVoltage(m_edits[i].GetDlgCtrlID()) && !m_edits[i].IsModified())
-            m_edits[i].SetDisplayFormat("%0.1f", 1);
+        if (IsBusVoltage(m_edits[i].GetDlgCtrlID()))
+            m_edits[i].HoldDisplay(held);
 }
 
 // Bus voltages show in volts of the drive's scale; a scale of 0 leaves them raw.
@@ -360,8 +349,6 @@ void CQvxGuiModelInfo::ApplyBusScale(double scale)
 void CQvxGuiModelInfo::ProcessResponses()
 {
     CGuiUpdateDlg::ProcessResponses();
-    if (!m_busScaleRead)
-        HoldBusVoltagesUntilScaled();
     // Currents read before the gain was known are read again once it is.
     double gain = 0;
     GetGlobalParameterValue(-1, GPD_A2E_CURRENT_GAIN, gain);

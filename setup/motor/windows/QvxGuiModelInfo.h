@@ -69,8 +69,7 @@ private:
     std::optional<double> Working(int id);
     void LoadModelList();
     void ApplyBusScale(double scale);
-    void HoldBusVoltagesUntilScaled();
-    void ShowBusVoltages();
+    void HoldBusVoltages(bool held);
     void ApplyLayout();
     void ApplyRowVisibility();
     void ShowRow(int row, bool shown, bool workingColumns);
