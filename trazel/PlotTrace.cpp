@@ -182,6 +182,22 @@ private:
     double m_columnFrom = 1.0, m_columnTo = 0.0;  // empty while no column is open
     double m_first = 0, m_low = 0, m_high = 0, m_last = 0;
 };
+
+// -1 or 1 when p starts a block of the ring lying wholly left or right of the
+// columns, with no gap mark and no point without a value; else 0.
+int SideOfBlock(const TracePoint* p, const TracePoint* end, const TracePoint* base, TraceBlock* blocks,
+                const PixelAxis& xAxis, LONG firstColumn, LONG lastColumn)
+{
+    const auto slot = p - base;
+    if (slot % TraceBlock::kSlots != 0 || end - p < TraceBlock::kSlots)
+        return 0;
+    const TraceBlock& block = PolylineBuilder::Summary(blocks[slot / TraceBlock::kSlots], p);
+    if (!block.plain)
+        return 0;
+    const LONG a = xAxis(block.xMin), b = xAxis(block.xMax);
+    return std::max(a, b) < firstColumn ? -1 : std::min(a, b) > lastColumn ? 1 : 0;
+}
+
 }  // namespace
 
 CPlotTrace::CPlotTrace()
@@ -371,6 +387,17 @@ void CPlotTrace::BuildPolylines(const CRect& rect, double xStart, double yMin, d
             p = builder.ScanColumn(p, run[1], xAxis, m_points, m_blocks.data());
             if (p == run[1])
                 break;
+            // A strip's walk passes whole blocks beside it: such a block only
+            // moves the held point on to its last.
+            if (!inside) {
+                const int side = SideOfBlock(p, run[1], m_points, m_blocks.data(), xAxis, firstColumn, lastColumn);
+                if (side != 0 && (held.side == 0 || held.side == side)) {
+                    const TracePoint& last = p[TraceBlock::kSlots - 1];
+                    held = Held{xAxis(last.x), last.y, side};
+                    p += TraceBlock::kSlots - 1;
+                    continue;
+                }
+            }
             if (std::isnan(p->x) || std::isnan(p->y)) {
                 builder.Close();
                 held.side = 0;

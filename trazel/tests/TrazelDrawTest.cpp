@@ -773,6 +773,13 @@ TEST(TrazelDrawTest, StripsDrawnOneByOneGiveThePictureDrawnWhole)
         trace->m_pen.m_gapMark = i % 457 == 200 ? 1 : 0;
         plot.PlotPoint(0, x, y);
     }
+    // Over it, runs of 32 points at the two ends in turn: one line crosses
+    // every strip between two runs, each run at its own height.
+    plot.AddTrace(-1);
+    plot.SetTraceColor(1, RGB(0, 160, 0));
+    plot.SetMaxTracePoints(1, 640);
+    for (int i = 0; i < 640; ++i)
+        plot.PlotPoint(1, (i / 32) % 2 ? 0.2 + (i % 32) * 0.001 : 9.8 - (i % 32) * 0.001, 5.0 * (i / 32) - 50.0);
     Canvas whole, strips;
     plot.Draw(&whole.dc, kWhole, kWhole);
     for (int left = 0; left < kWidth; left += 7)
