@@ -74,6 +74,16 @@ int CCommunicationsModuleSimulator::Close()
 {
     StopThread(1);
     SetOpenState(0);
+    m_readerPaces = false;
+    return 1;
+}
+
+// A synchronous caller reads the link itself and only when it waits for
+// something: the stream's batches are the simulator's own thread's again.
+int CCommunicationsModuleSimulator::EnterSync()
+{
+    m_readerPaces = false;
+    Wake();
     return 1;
 }
 
@@ -99,12 +109,54 @@ void CCommunicationsModuleSimulator::AnswerWritten()
     CSingleLock cycle(&m_cycleLock, TRUE);
     const LONG restUntil = NextUnaskedCycleMs();
     Step();
-    if (HasInput() || NextUnaskedCycleMs() != restUntil)
+    const LONG next = NextUnaskedCycleMs();
+    if (HasInput()) {
         Wake();
+    } else if (m_readerPaces) {
+        // The reader rests for the batch time it was last told: only an
+        // earlier one needs it awake (the writer is mostly the reader itself).
+        if (next >= 0 && (m_toldReaderMs < 0 || next < m_toldReaderMs))
+            WakeReader();
+    } else if (next != restUntil) {
+        Wake();
+    }
+}
+
+int CCommunicationsModuleSimulator::MsUntilUnaskedAnswers()
+{
+    CSingleLock cycle(&m_cycleLock, TRUE);
+    if (!GetOpenState())
+        return -1;
+    m_readerPaces = true;
+    const LONG next = NextUnaskedCycleMs();
+    m_toldReaderMs = next;
+    m_restFromMs = -1;
+    if (next < 0)
+        return -1;
+    const LONG nowMs = ModuleClockMs();
+    if (next <= nowMs)
+        return 0;
+    m_restFromMs = nowMs;
+    m_restEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(next - nowMs);
+    return static_cast<int>(next - nowMs);
+}
+
+// A stopped clock (a test's) still sees the batch go once the reader's rest is up.
+void CCommunicationsModuleSimulator::HandOverDueBatch()
+{
+    CSingleLock cycle(&m_cycleLock, TRUE);
+    const LONG next = NextUnaskedCycleMs();
+    if (next < 0)
+        return;
+    const LONG nowMs = ModuleClockMs();
+    if (next <= nowMs || (nowMs == m_restFromMs && std::chrono::steady_clock::now() >= m_restEnds))
+        Step();
 }
 
 int CCommunicationsModuleSimulator::Read(int maximum, BYTE* buffer)
 {
+    if (m_readerPaces)
+        HandOverDueBatch();
     CSingleLock lock(&m_outputLock, TRUE);
     int n = std::min(maximum, m_output.GetCount());
     n = std::min(n, kMaxReadBytes);
@@ -194,6 +246,8 @@ int CCommunicationsModuleSimulator::GetRestMs()
     CSingleLock cycle(&m_cycleLock, TRUE);
     if (HasInput())
         return kRunNow;
+    if (m_readerPaces)
+        return kRestUntilWoken;
     const LONG next = NextUnaskedCycleMs();
     m_restFromMs = -1;
     if (next < 0)

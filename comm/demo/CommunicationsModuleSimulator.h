@@ -1,7 +1,9 @@
 // CCommunicationsModuleSimulator: the demo link. A port that answers the
 // communication manager's frames from an in-memory module with two drives,
-// on the writer's thread as they are written; its own thread runs what falls
-// due unasked (a stream's batches). Drive families and menu updates come from the
+// on the writer's thread as they are written. What falls due unasked (a
+// stream's batches) goes when the reader reads, the reader resting until
+// then; only while no reader rests for it (none yet, or a synchronous caller)
+// does the simulator's own thread wake for it. Drive families and menu updates come from the
 // application's link services. Its model advances in fixed 20 ms cycles, run
 // when something asks: a written frame or a stream's batch falling due catches
 // up the cycles missed since the last, each at its own module time.
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 
 #include "comm/demo/DemoLoopModel.h"
 #include "comm/demo/DemoProfileRun.h"
@@ -33,9 +36,10 @@ public:
     int IdentifyDrive(int address) override;
     // Drops the answers delivered but not yet read, as a line purge drops received bytes.
     int Purge(int what) override;
-    int EnterSync() override { return 1; }
+    int EnterSync() override;
     bool WakesReader() override { return true; }
     int PendingAnswers() override;
+    int MsUntilUnaskedAnswers() override;
 
     // One cycle of the simulator at the clock's time: handle written frames, move the drives, answer.
     void RunCycle();
@@ -56,6 +60,8 @@ private:
     };
 
     void AnswerWritten();
+    // On the reader's thread: the stream's batch, once its time has come.
+    void HandOverDueBatch();
     // One cycle at m_cycleMs; written frames are handled only when takeInput.
     void CycleAt(bool takeInput);
     // The cycles of the fixed grid due by nowMs, before a frame's cycle at nowMs when withInput.
@@ -130,6 +136,11 @@ private:
     LONG m_lastCycleMs = 0;                  // module time of the last cycle run
     bool m_needsCycles = false;              // as of the last cycle
     LONG m_restFromMs = -1;                  // module time a timed rest began at
+    std::chrono::steady_clock::time_point m_restEnds;  // when the reader's rest from it is up
+    // The reader rests until the stream's next batch and takes it when it
+    // reads; the simulator's own thread then never wakes for it.
+    std::atomic<bool> m_readerPaces{false};
+    LONG m_toldReaderMs = -1;                // the batch time the reader rests for
     static constexpr int kCycleMs = 20;
     // The oscilloscope, the one window a stream feeds, redraws every 50 ms:
     // samples handed over sooner show no sooner. Timed by the clock or by the

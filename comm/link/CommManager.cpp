@@ -476,7 +476,12 @@ void CCommManager::OnStart()
 // wait for replies) the next look for time-outs is due.
 int CCommManager::GetRestMs()
 {
-    const int rest = RestForWork();
+    int rest = RestForWork();
+    if (m_port) {
+        const int unasked = m_port->MsUntilUnaskedAnswers();
+        if (unasked >= 0)
+            rest = rest == kRestUntilWoken ? unasked : std::min(rest, unasked);
+    }
     // Bad bytes not yet told are told once the line has been quiet for the gap.
     if (!m_burst.IsOpen())
         return rest;

@@ -40,6 +40,10 @@ public:
     // written (a simulator with every frame answered), -1 the port cannot tell
     // (a real line), so its quiet is waited for as silence.
     virtual int PendingAnswers() { return -1; }
+    // For the reader's rest: ms until the port has answers nobody asked for
+    // (a simulated stream's batch), which the reader's next Read then hands
+    // over; -1 when none fall due (or the port wakes the reader for them).
+    virtual int MsUntilUnaskedAnswers() { return -1; }
 
     // The thread that reads this port, woken when bytes arrive for Read. A
     // port that wakes it answers true to WakesReader; with any other port

@@ -514,6 +514,53 @@ TEST(SimulatorThreadTest, AMovingDriveIsCaughtUpWhenAskedNotCycledMeanwhile)
     kvtest::ThawClock();
 }
 
+// A reader resting until the stream's next batch takes it when it reads; the
+// simulator's own thread is never woken for it. A synchronous caller, which
+// reads only while it waits for something, gets the batches from that thread.
+TEST(SimulatorThreadTest, AStreamsBatchesGoWhenTheReaderRestingForThemReads)
+{
+    TestAppServices app;
+    kvtest::FreezeClock(1000000);
+    CCommunicationsModuleSimulator sim;
+    ASSERT_EQ(sim.Open(), 1);
+    EXPECT_EQ(sim.MsUntilUnaskedAnswers(), -1) << "nothing streams";
+    const auto samples = [&sim] {
+        std::vector<BYTE> got(4100);
+        got.resize(static_cast<size_t>(std::max(sim.Read(static_cast<int>(got.size()), got.data()), 0)));
+        return std::count(got.begin(), got.end(), static_cast<BYTE>(0x80 | 1));  // headers of 4-byte answers from drive 1
+    };
+    const auto start = Frame(1, OSA, (20 << 16) | ((SIA & 0xFF) << 8) | (SIA >> 8), 4);
+    sim.Write(static_cast<int>(start.size()), start.data());
+    EXPECT_EQ(samples(), 1) << "the echo";
+    const long wakes = sim.GetWakeCount();
+    const long steps = sim.GetStepCount();
+    ULONGLONG now = 1000000;
+    for (int batch = 0; batch < 3; ++batch) {
+        const int rest = sim.MsUntilUnaskedAnswers();
+        ASSERT_GT(rest, 0);
+        ASSERT_LE(rest, 60);
+        EXPECT_EQ(samples(), 0) << "not before its time";
+        now += static_cast<ULONGLONG>(rest);
+        kvtest::FreezeClock(now);
+        EXPECT_GE(samples(), 2) << "batch " << batch;
+    }
+    EXPECT_FALSE(WaitFor([&] { return sim.GetStepCount() != steps; }, std::chrono::milliseconds(150)))
+        << "the simulator's thread woke for a batch";
+    EXPECT_EQ(sim.GetWakeCount(), wakes);
+
+    EXPECT_EQ(sim.EnterSync(), 1);
+    kvtest::FreezeClock(now + 60);
+    long taken = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        sim.WaitForArrival(20);
+        taken += samples();
+        return taken >= 2;
+    })) << "the batches stopped";
+    EXPECT_GT(sim.GetStepCount(), steps);
+    EXPECT_EQ(sim.Close(), 1);
+    kvtest::ThawClock();
+}
+
 // The loop model: a step command makes the mode's measured value overshoot and
 // settle, cycle by cycle; disabling freezes it.
 TEST_F(SimulatorTest, StepCommandDrivesTheMeasuredValueOfTheModesLoop)
