@@ -14,6 +14,7 @@
 #include "AliasedStroker.h"
 #include "Bitmap.h"
 #include "DCImpl.h"
+#include "FaceText.h"
 #include "WndImpl.h"
 
 namespace kvui {
@@ -572,30 +573,49 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format)
     return DrawText(count < 0 ? CString(text) : CString(text, count), rect, format);
 }
 
-BOOL CDC::TextOut(int x, int y, const CString& text)
+namespace {
+// Text drawn at (x, y), its top-left corner, as a font's escapement and the
+// context's colours and background mode ask.
+template <class Draw>
+void DrawTextLine(CDCImpl* impl, int x, int y, int advance, int height, const Draw& draw)
 {
-    QPainter* p = m_impl->painter;
-    if (!p)
-        return FALSE;
-    const QFont font = m_impl->CurrentFont();
-    const QFontMetrics metrics(font);
-    const CString shown = m_impl->state.font ? kvui::TranslateSymbolText(m_impl->state.font->GetLogFontRef(), text)
-                                             : text;
-    const QString q = kvui::ToQ(shown);
+    QPainter* p = impl->painter;
     p->save();
-    p->setFont(font);
     // A font's escapement turns the text counterclockwise about its start, in tenths of a degree.
-    const LONG escapement = m_impl->state.font ? m_impl->state.font->GetLogFontRef().lfEscapement : 0;
+    const LONG escapement = impl->state.font ? impl->state.font->GetLogFontRef().lfEscapement : 0;
     if (escapement != 0) {
         p->translate(x, y);
         p->rotate(-escapement / 10.0);
         x = y = 0;
     }
-    if (m_impl->state.bkMode == OPAQUE)
-        p->fillRect(QRect(x, y, metrics.horizontalAdvance(q), metrics.height()), ToQColor(m_impl->state.bkColor));
-    p->setPen(ToQColor(m_impl->state.textColor));
-    p->drawText(QPoint(x, y + metrics.ascent()), q);
+    if (impl->state.bkMode == OPAQUE)
+        p->fillRect(QRect(x, y, advance, height), ToQColor(impl->state.bkColor));
+    p->setPen(ToQColor(impl->state.textColor));
+    draw(x, y);
     p->restore();
+}
+}  // namespace
+
+BOOL CDC::TextOut(int x, int y, const CString& text)
+{
+    QPainter* p = m_impl->painter;
+    if (!p)
+        return FALSE;
+    const CFont* font = m_impl->state.font && m_impl->state.font->GetSafeHandle() ? m_impl->state.font : nullptr;
+    const QRawFont face = font ? kvui::ToQRawFont(font->GetLogFontRef()) : QRawFont();
+    const QString q = kvui::ToQ(font ? kvui::TranslateSymbolText(font->GetLogFontRef(), text) : text);
+    if (kvui::FaceText::Shows(face, q)) {
+        const kvui::FaceText laid(q, face);
+        DrawTextLine(m_impl, x, y, laid.Advance(), laid.Height(),
+                     [&laid, p](int left, int top) { laid.Draw(p, left, top); });
+        return TRUE;
+    }
+    const QFont qfont = m_impl->CurrentFont();
+    const QFontMetrics metrics(qfont);
+    DrawTextLine(m_impl, x, y, metrics.horizontalAdvance(q), metrics.height(), [&](int left, int top) {
+        p->setFont(qfont);
+        p->drawText(QPoint(left, top + metrics.ascent()), q);
+    });
     return TRUE;
 }
 
@@ -617,6 +637,18 @@ bool SameMeasure(const MeasuredText& kept, const LOGFONT& font, const CString& t
            kept.font.lfStrikeOut == font.lfStrikeOut && kept.text == text.str() &&
            std::strncmp(kept.font.lfFaceName, font.lfFaceName, LF_FACESIZE) == 0;
 }
+
+CSize MeasureText(const CDCImpl* impl, const LOGFONT& font, const CString& text)
+{
+    const QString q = kvui::ToQ(text);
+    const QRawFont face = kvui::ToQRawFont(font);
+    if (kvui::FaceText::Shows(face, q)) {
+        const kvui::FaceText laid(q, face);
+        return CSize(laid.Advance(), laid.Height());
+    }
+    const QFontMetrics metrics(impl->CurrentFont());
+    return CSize(metrics.horizontalAdvance(q), metrics.height());
+}
 }  // namespace
 
 CSize CDC::GetTextExtent(const CString& text) const
@@ -635,8 +667,7 @@ CSize CDC::GetTextExtent(const CString& text) const
             return kept.front().size;
         }
     }
-    const QFontMetrics metrics(m_impl->CurrentFont());
-    const CSize size(metrics.horizontalAdvance(kvui::ToQ(text)), metrics.height());
+    const CSize size = MeasureText(m_impl, description, text);
     if (kept.size() == kKept)
         kept.pop_back();
     kept.insert(kept.begin(), MeasuredText{description, text.str(), size});

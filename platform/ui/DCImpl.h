@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QRect>
 #include <memory>
 #include <vector>
@@ -51,6 +52,9 @@ struct CDCImpl {
 namespace kvui {
 QColor ToQColor(COLORREF color);
 QFont ToQFont(const LOGFONT& font, int dpi = 96);
+// The face ToQFont's font draws its own characters with, or none when the
+// font must be drawn as a QFont (underlined, struck out, a picture font).
+QRawFont ToQRawFont(const LOGFONT& font);
 CString TranslateSymbolText(const LOGFONT& font, const CString& text);
 
 // While a widget's paint event is handled, the part it repaints: a CPaintDC on

@@ -217,25 +217,41 @@ bool SameFont(const LOGFONT& a, const LOGFONT& b)
 struct MadeFont {
     LOGFONT from;
     QFont font;
+    QRawFont face;  // opened when first asked for
 };
 thread_local std::vector<MadeFont> t_madeFonts;
 
-// Fonts outliving the application would be let go after it has gone.
-void ForgetMadeFonts() { t_madeFonts.clear(); }
+// A face opened at its first size, which its other sizes are made from: Qt
+// opening a QFont at another size matches it through fontconfig anew, which
+// costs as much as the first, while the same face at another size has the
+// same file and rendering.
+struct FaceSizes {
+    QString family;
+    int weight;
+    bool italic;
+    QRawFont first;
+};
+thread_local std::vector<FaceSizes> t_faces;
 
-QFont ToQFont(const LOGFONT& lf, int /*dpi*/)
+// Fonts outliving the application would be let go after it has gone.
+void ForgetMadeFonts()
+{
+    t_madeFonts.clear();
+    t_faces.clear();
+}
+
+namespace {
+MadeFont& Made(const LOGFONT& lf)
 {
     constexpr size_t kKept = 16;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return MakeQFont(lf);
     std::vector<MadeFont>& made = t_madeFonts;
     for (size_t i = 0; i < made.size(); ++i) {
         if (SameFont(made[i].from, lf)) {
             std::rotate(made.begin(), made.begin() + static_cast<long>(i), made.begin() + static_cast<long>(i) + 1);
-            return made.front().font;
+            return made.front();
         }
     }
+    QCoreApplication* app = QCoreApplication::instance();
     if (made.empty() && QThread::currentThread() == app->thread()) {
         static bool registered = false;
         if (!registered)
@@ -244,8 +260,44 @@ QFont ToQFont(const LOGFONT& lf, int /*dpi*/)
     }
     if (made.size() == kKept)
         made.pop_back();
-    made.insert(made.begin(), MadeFont{lf, MakeQFont(lf)});
-    return made.front().font;
+    made.insert(made.begin(), MadeFont{lf, MakeQFont(lf), QRawFont()});
+    return made.front();
+}
+
+QRawFont FaceOf(const QFont& font)
+{
+    std::vector<FaceSizes>& faces = t_faces;
+    const auto same = std::find_if(faces.begin(), faces.end(), [&font](const FaceSizes& f) {
+        return f.family == font.family() && f.weight == font.weight() && f.italic == font.italic();
+    });
+    if (same != faces.end()) {
+        QRawFont sized = same->first;
+        sized.setPixelSize(font.pixelSize());
+        return sized;
+    }
+    const QRawFont first = QRawFont::fromFont(font);
+    if (first.isValid())
+        faces.push_back(FaceSizes{font.family(), font.weight(), font.italic(), first});
+    return first;
+}
+}  // namespace
+
+QFont ToQFont(const LOGFONT& lf, int /*dpi*/)
+{
+    if (!QCoreApplication::instance())
+        return MakeQFont(lf);
+    return Made(lf).font;
+}
+
+QRawFont ToQRawFont(const LOGFONT& lf)
+{
+    // Lines through the text and picture fonts are the QFont's to draw.
+    if (!QCoreApplication::instance() || lf.lfUnderline || lf.lfStrikeOut || IsMarlett(lf))
+        return QRawFont();
+    MadeFont& made = Made(lf);
+    if (!made.face.isValid())
+        made.face = FaceOf(made.font);
+    return made.face;
 }
 
 CString TranslateSymbolText(const LOGFONT& lf, const CString& text)

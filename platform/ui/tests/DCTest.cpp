@@ -257,6 +257,57 @@ TEST(DCTest, TextMeasuresKeptAreThoseOfTheirTextInTheirFont)
             }
 }
 
+// Text shows the pixels the painter draws in the text's QFont, in every size
+// of a face whichever came first, turned or not, on its background or not:
+// also where the font or the text's characters need the QFont itself.
+TEST(DCTest, TextShowsThePixelsItsQFontDraws)
+{
+    struct Asked {
+        LONG height, weight;
+        BYTE underline;
+    };
+    const Asked fonts[] = {{15, FW_NORMAL, 0}, {12, FW_NORMAL, 0}, {-9, FW_NORMAL, 0},   {-30, FW_NORMAL, 0},
+                           {12, FW_BOLD, 0},   {-17, FW_BOLD, 0},  {12, FW_NORMAL, 1}};
+    const char* const texts[] = {"-100.0", "Y-Axis Label", "AV To Wa  ", "\xC2\xB5s \xC2\xB0" "C", "\xE2\x9C\x93 ok"};
+    for (const Asked& asked : fonts)
+        for (const char* text : texts)
+            for (const LONG escapement : {0, 900})
+                for (const int mode : {TRANSPARENT, OPAQUE}) {
+                    LOGFONT lf{};
+                    lf.lfHeight = asked.height;
+                    lf.lfWeight = asked.weight;
+                    lf.lfUnderline = asked.underline;
+                    lf.lfEscapement = lf.lfOrientation = escapement;
+                    std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+                    Canvas c(160, 160);
+                    CFont font;
+                    font.CreateFontIndirect(&lf);
+                    c.dc.SelectObject(&font);
+                    c.dc.SetBkMode(mode);
+                    c.dc.SetBkColor(RGB(0, 0, 255));
+                    c.dc.SetTextColor(RGB(200, 40, 0));
+                    c.dc.TextOut(10, 120, text);
+
+                    QImage expected(160, 160, c.bitmap.GetImpl()->image.format());
+                    expected.fill(Qt::white);
+                    QPainter p(&expected);
+                    const QFont qfont = kvui::ToQFont(lf);
+                    const QFontMetrics metrics(qfont);
+                    const QString q = QString::fromUtf8(text);
+                    p.setFont(qfont);
+                    p.translate(10, 120);
+                    p.rotate(-escapement / 10.0);
+                    if (mode == OPAQUE)
+                        p.fillRect(QRect(0, 0, metrics.horizontalAdvance(q), metrics.height()), QColor(0, 0, 255));
+                    p.setPen(QColor(200, 40, 0));
+                    p.drawText(QPoint(0, metrics.ascent()), q);
+                    p.end();
+                    EXPECT_TRUE(c.bitmap.GetImpl()->image == expected)
+                        << asked.height << " " << asked.weight << " " << int(asked.underline) << " " << text << " "
+                        << escapement << " " << mode;
+                }
+}
+
 TEST(DCTest, TextIsAlignedMeasuredAndMappedFontsAreThere)
 {
     Canvas c(200, 40);
