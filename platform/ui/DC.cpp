@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QThread>
 
 #include "AliasedStroker.h"
 #include "Bitmap.h"
@@ -574,6 +577,63 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format)
 }
 
 namespace {
+// Measuring a text shapes it, and plots measure and draw the same scale texts
+// in the same fonts picture after picture: the last texts a thread measured
+// are kept, by what makes one font differ from another, with their glyphs
+// laid out when their face draws them.
+struct MeasuredText {
+    LOGFONT font;
+    std::string text;
+    CSize size;
+    std::unique_ptr<kvui::FaceText> laid;  // none: the text is drawn in its QFont
+};
+thread_local std::vector<MeasuredText> t_measured;
+
+// Laid out texts hold their faces, which must not outlive the application.
+void ForgetMeasuredTexts() { t_measured.clear(); }
+
+bool SameMeasure(const MeasuredText& kept, const LOGFONT& font, const CString& text)
+{
+    return kept.font.lfHeight == font.lfHeight && kept.font.lfWeight == font.lfWeight &&
+           kept.font.lfItalic == font.lfItalic && kept.font.lfUnderline == font.lfUnderline &&
+           kept.font.lfStrikeOut == font.lfStrikeOut && kept.text == text.str() &&
+           std::strncmp(kept.font.lfFaceName, font.lfFaceName, LF_FACESIZE) == 0;
+}
+
+// text in the context's selected font, which font describes.
+const MeasuredText& Measured(const CDCImpl* impl, const LOGFONT& font, const CString& text)
+{
+    constexpr size_t kKept = 64;
+    std::vector<MeasuredText>& kept = t_measured;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (SameMeasure(kept[i], font, text)) {
+            std::rotate(kept.begin(), kept.begin() + static_cast<long>(i), kept.begin() + static_cast<long>(i) + 1);
+            return kept.front();
+        }
+    }
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (kept.empty() && app && QThread::currentThread() == app->thread()) {
+        static bool registered = false;
+        if (!registered)
+            qAddPostRoutine(ForgetMeasuredTexts);
+        registered = true;
+    }
+    MeasuredText made{font, text.str(), CSize(), nullptr};
+    const QString q = kvui::ToQ(text);
+    const QRawFont face = kvui::ToQRawFont(font);
+    if (kvui::FaceText::Shows(face, q)) {
+        made.laid = std::make_unique<kvui::FaceText>(q, face);
+        made.size = CSize(made.laid->Advance(), made.laid->Height());
+    } else {
+        const QFontMetrics metrics(impl->CurrentFont());
+        made.size = CSize(metrics.horizontalAdvance(q), metrics.height());
+    }
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), std::move(made));
+    return kept.front();
+}
+
 // Text drawn at (x, y), its top-left corner, as a font's escapement and the
 // context's colours and background mode ask.
 template <class Draw>
@@ -602,54 +662,22 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
     if (!p)
         return FALSE;
     const CFont* font = m_impl->state.font && m_impl->state.font->GetSafeHandle() ? m_impl->state.font : nullptr;
-    const QRawFont face = font ? kvui::ToQRawFont(font->GetLogFontRef()) : QRawFont();
-    const QString q = kvui::ToQ(font ? kvui::TranslateSymbolText(font->GetLogFontRef(), text) : text);
-    if (kvui::FaceText::Shows(face, q)) {
-        const kvui::FaceText laid(q, face);
-        DrawTextLine(m_impl, x, y, laid.Advance(), laid.Height(),
-                     [&laid, p](int left, int top) { laid.Draw(p, left, top); });
-        return TRUE;
+    if (font && kvui::ToQRawFont(font->GetLogFontRef()).isValid()) {
+        if (const kvui::FaceText* laid = Measured(m_impl, font->GetLogFontRef(), text).laid.get()) {
+            DrawTextLine(m_impl, x, y, laid->Advance(), laid->Height(),
+                         [laid, p](int left, int top) { laid->Draw(p, left, top); });
+            return TRUE;
+        }
     }
     const QFont qfont = m_impl->CurrentFont();
     const QFontMetrics metrics(qfont);
+    const QString q = kvui::ToQ(font ? kvui::TranslateSymbolText(font->GetLogFontRef(), text) : text);
     DrawTextLine(m_impl, x, y, metrics.horizontalAdvance(q), metrics.height(), [&](int left, int top) {
         p->setFont(qfont);
         p->drawText(QPoint(left, top + metrics.ascent()), q);
     });
     return TRUE;
 }
-
-namespace {
-// Measuring a text shapes it, and plots measure the same scale texts in the
-// same fonts picture after picture: the last measures a thread took are kept,
-// by what makes one font differ from another.
-struct MeasuredText {
-    LOGFONT font;
-    std::string text;
-    CSize size;
-};
-thread_local std::vector<MeasuredText> t_measured;
-
-bool SameMeasure(const MeasuredText& kept, const LOGFONT& font, const CString& text)
-{
-    return kept.font.lfHeight == font.lfHeight && kept.font.lfWeight == font.lfWeight &&
-           kept.font.lfItalic == font.lfItalic && kept.font.lfUnderline == font.lfUnderline &&
-           kept.font.lfStrikeOut == font.lfStrikeOut && kept.text == text.str() &&
-           std::strncmp(kept.font.lfFaceName, font.lfFaceName, LF_FACESIZE) == 0;
-}
-
-CSize MeasureText(const CDCImpl* impl, const LOGFONT& font, const CString& text)
-{
-    const QString q = kvui::ToQ(text);
-    const QRawFont face = kvui::ToQRawFont(font);
-    if (kvui::FaceText::Shows(face, q)) {
-        const kvui::FaceText laid(q, face);
-        return CSize(laid.Advance(), laid.Height());
-    }
-    const QFontMetrics metrics(impl->CurrentFont());
-    return CSize(metrics.horizontalAdvance(q), metrics.height());
-}
-}  // namespace
 
 CSize CDC::GetTextExtent(const CString& text) const
 {
@@ -658,20 +686,7 @@ CSize CDC::GetTextExtent(const CString& text) const
         const QFontMetrics metrics(m_impl->CurrentFont());
         return CSize(metrics.horizontalAdvance(kvui::ToQ(text)), metrics.height());
     }
-    constexpr size_t kKept = 64;
-    const LOGFONT& description = font->GetLogFontRef();
-    std::vector<MeasuredText>& kept = t_measured;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (SameMeasure(kept[i], description, text)) {
-            std::rotate(kept.begin(), kept.begin() + static_cast<long>(i), kept.begin() + static_cast<long>(i) + 1);
-            return kept.front().size;
-        }
-    }
-    const CSize size = MeasureText(m_impl, description, text);
-    if (kept.size() == kKept)
-        kept.pop_back();
-    kept.insert(kept.begin(), MeasuredText{description, text.str(), size});
-    return size;
+    return Measured(m_impl, font->GetLogFontRef(), text).size;
 }
 
 CSize CDC::GetTextExtent(LPCSTR text, int count) const
