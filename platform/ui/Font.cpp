@@ -221,15 +221,15 @@ struct MadeFont {
 };
 thread_local std::vector<MadeFont> t_madeFonts;
 
-// A face opened at its first size, which its other sizes are made from: Qt
-// opening a QFont at another size matches it through fontconfig anew, which
-// costs as much as the first, while the same face at another size has the
-// same file and rendering.
+// A face's sizes, made from the first opened: Qt opening a QFont at another
+// size matches it through fontconfig anew, which costs as much as the first,
+// while the same face at another size has the same file and rendering. The
+// sizes are kept so that a size made again draws from the glyphs it has.
 struct FaceSizes {
     QString family;
     int weight;
     bool italic;
-    QRawFont first;
+    std::vector<QRawFont> sizes;  // the first opened first
 };
 thread_local std::vector<FaceSizes> t_faces;
 
@@ -266,19 +266,28 @@ MadeFont& Made(const LOGFONT& lf)
 
 QRawFont FaceOf(const QFont& font)
 {
+    constexpr size_t kSizesKept = 16;
     std::vector<FaceSizes>& faces = t_faces;
-    const auto same = std::find_if(faces.begin(), faces.end(), [&font](const FaceSizes& f) {
+    const auto face = std::find_if(faces.begin(), faces.end(), [&font](const FaceSizes& f) {
         return f.family == font.family() && f.weight == font.weight() && f.italic == font.italic();
     });
-    if (same != faces.end()) {
-        QRawFont sized = same->first;
-        sized.setPixelSize(font.pixelSize());
-        return sized;
+    if (face == faces.end()) {
+        const QRawFont first = QRawFont::fromFont(font);
+        if (first.isValid())
+            faces.push_back(FaceSizes{font.family(), font.weight(), font.italic(), {first}});
+        return first;
     }
-    const QRawFont first = QRawFont::fromFont(font);
-    if (first.isValid())
-        faces.push_back(FaceSizes{font.family(), font.weight(), font.italic(), first});
-    return first;
+    std::vector<QRawFont>& sizes = face->sizes;
+    const auto same = std::find_if(sizes.begin(), sizes.end(),
+                                   [&font](const QRawFont& f) { return f.pixelSize() == font.pixelSize(); });
+    if (same != sizes.end())
+        return *same;
+    QRawFont sized = sizes.front();
+    sized.setPixelSize(font.pixelSize());
+    if (sizes.size() == kSizesKept)
+        sizes.pop_back();
+    sizes.push_back(sized);
+    return sized;
 }
 }  // namespace
 
