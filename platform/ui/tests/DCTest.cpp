@@ -268,7 +268,7 @@ TEST(DCTest, TextShowsThePixelsItsQFontDraws)
     };
     const Asked fonts[] = {{15, FW_NORMAL, 0}, {12, FW_NORMAL, 0}, {-9, FW_NORMAL, 0},   {-30, FW_NORMAL, 0},
                            {12, FW_BOLD, 0},   {-17, FW_BOLD, 0},  {12, FW_NORMAL, 1}};
-    const char* const texts[] = {"-100.0", "Y-Axis Label", "AV To Wa  ", "\xC2\xB5s \xC2\xB0" "C", "\xE2\x9C\x93 ok"};
+    const char* const texts[] = {"-100.0", "Y-Axis Label", "AV To Wa  ", "\u00B5s \u00B0C", "\u2713 ok"};
     for (const Asked& asked : fonts)
         for (const char* text : texts)
             for (const LONG escapement : {0, 900})
