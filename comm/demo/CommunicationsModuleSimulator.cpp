@@ -74,7 +74,9 @@ int CCommunicationsModuleSimulator::Close()
 {
     StopThread(1);
     SetOpenState(0);
+    CSingleLock cycle(&m_cycleLock, TRUE);
     m_readerPaces = false;
+    m_synchronous = false;
     return 1;
 }
 
@@ -82,9 +84,19 @@ int CCommunicationsModuleSimulator::Close()
 // something: the stream's batches are the simulator's own thread's again.
 int CCommunicationsModuleSimulator::EnterSync()
 {
-    m_readerPaces = false;
+    {
+        CSingleLock cycle(&m_cycleLock, TRUE);
+        m_synchronous = true;
+        m_readerPaces = false;
+    }
     Wake();
     return 1;
+}
+
+void CCommunicationsModuleSimulator::LeaveSync()
+{
+    CSingleLock cycle(&m_cycleLock, TRUE);
+    m_synchronous = false;
 }
 
 int CCommunicationsModuleSimulator::Write(int count, const BYTE* bytes)
@@ -125,7 +137,8 @@ void CCommunicationsModuleSimulator::AnswerWritten()
 int CCommunicationsModuleSimulator::MsUntilUnaskedAnswers()
 {
     CSingleLock cycle(&m_cycleLock, TRUE);
-    if (!GetOpenState())
+    // The cycle thread, resting while a synchronous caller holds the link, does not take the batches back.
+    if (!GetOpenState() || m_synchronous)
         return -1;
     m_readerPaces = true;
     const LONG next = NextUnaskedCycleMs();

@@ -37,6 +37,7 @@ public:
     // Drops the answers delivered but not yet read, as a line purge drops received bytes.
     int Purge(int what) override;
     int EnterSync() override;
+    void LeaveSync() override;
     bool WakesReader() override { return true; }
     int PendingAnswers() override;
     int MsUntilUnaskedAnswers() override;
@@ -141,6 +142,7 @@ private:
     // reads; the simulator's own thread then never wakes for it.
     std::atomic<bool> m_readerPaces{false};
     LONG m_toldReaderMs = -1;                // the batch time the reader rests for
+    bool m_synchronous = false;              // between EnterSync and LeaveSync
     static constexpr int kCycleMs = 20;
     // The oscilloscope, the one window a stream feeds, redraws every 50 ms:
     // samples handed over sooner show no sooner. Timed by the clock or by the

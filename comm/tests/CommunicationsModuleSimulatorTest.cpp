@@ -549,6 +549,7 @@ TEST(SimulatorThreadTest, AStreamsBatchesGoWhenTheReaderRestingForThemReads)
     EXPECT_EQ(sim.GetWakeCount(), wakes);
 
     EXPECT_EQ(sim.EnterSync(), 1);
+    EXPECT_EQ(sim.MsUntilUnaskedAnswers(), -1) << "the resting cycle thread does not take them back";
     kvtest::FreezeClock(now + 60);
     long taken = 0;
     EXPECT_TRUE(WaitFor([&] {
@@ -557,6 +558,8 @@ TEST(SimulatorThreadTest, AStreamsBatchesGoWhenTheReaderRestingForThemReads)
         return taken >= 2;
     })) << "the batches stopped";
     EXPECT_GT(sim.GetStepCount(), steps);
+    sim.LeaveSync();
+    EXPECT_GT(sim.MsUntilUnaskedAnswers(), 0) << "the reader rests for them again";
     EXPECT_EQ(sim.Close(), 1);
     kvtest::ThawClock();
 }
