@@ -96,7 +96,8 @@ TEST_F(DemoLinkTest, WritesAreNeverMergedAndEachGetsItsAnswer)
     Collector first, second;
     const int a = first.SendCommand(1, TLP, 55);
     const int b = second.SendCommand(1, TLP, 55);
-    EXPECT_EQ(m_dist.GetJobCount(), 2);
+    // Merged, the two would share one job; the first may already be answered
+    // and gone before the second is counted, so the jobs are told by their ids.
     ASSERT_TRUE(WaitFor([&] { return first.Count() == 1 && second.Count() == 1; }));
     const auto fromFirst = first.Take();
     const auto fromSecond = second.Take();
