@@ -141,8 +141,15 @@ int CCommunicationsModuleSimulator::MsUntilUnaskedAnswers()
     if (!GetOpenState() || m_synchronous)
         return -1;
     m_readerPaces = true;
+    m_toldReaderMs = NextUnaskedCycleMs();
+    return MsUntilNextBatch();
+}
+
+// -1 when no batch falls due, else the ms until it does, noting when the rest
+// for it began (module time) and ends (real time).
+int CCommunicationsModuleSimulator::MsUntilNextBatch()
+{
     const LONG next = NextUnaskedCycleMs();
-    m_toldReaderMs = next;
     m_restFromMs = -1;
     if (next < 0)
         return -1;
@@ -261,15 +268,8 @@ int CCommunicationsModuleSimulator::GetRestMs()
         return kRunNow;
     if (m_readerPaces)
         return kRestUntilWoken;
-    const LONG next = NextUnaskedCycleMs();
-    m_restFromMs = -1;
-    if (next < 0)
-        return kRestUntilWoken;
-    const LONG nowMs = ModuleClockMs();
-    if (next <= nowMs)
-        return kRunNow;
-    m_restFromMs = nowMs;
-    return static_cast<int>(next - nowMs);
+    const int rest = MsUntilNextBatch();
+    return rest < 0 ? kRestUntilWoken : rest;  // 0 runs now
 }
 
 // The stopwatch counts whole milliseconds but sums them as seconds in a

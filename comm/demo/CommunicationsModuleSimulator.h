@@ -63,6 +63,7 @@ private:
     void AnswerWritten();
     // On the reader's thread: the stream's batch, once its time has come.
     void HandOverDueBatch();
+    int MsUntilNextBatch();
     // One cycle at m_cycleMs; written frames are handled only when takeInput.
     void CycleAt(bool takeInput);
     // The cycles of the fixed grid due by nowMs, before a frame's cycle at nowMs when withInput.

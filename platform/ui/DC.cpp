@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainterPath>
-#include <QThread>
 
 #include "AliasedStroker.h"
 #include "Bitmap.h"
@@ -611,13 +609,8 @@ const MeasuredText& Measured(const CDCImpl* impl, const LOGFONT& font, const CSt
             return kept.front();
         }
     }
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (kept.empty() && app && QThread::currentThread() == app->thread()) {
-        static bool registered = false;
-        if (!registered)
-            qAddPostRoutine(ForgetMeasuredTexts);
-        registered = true;
-    }
+    if (kept.empty())
+        kvui::LetGoWithApplication(ForgetMeasuredTexts);
     MeasuredText made{font, text.str(), CSize(), nullptr};
     const QString q = kvui::ToQ(text);
     const QRawFont face = kvui::ToQRawFont(font);
@@ -662,12 +655,11 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
     if (!p)
         return FALSE;
     const CFont* font = m_impl->state.font && m_impl->state.font->GetSafeHandle() ? m_impl->state.font : nullptr;
-    if (font && kvui::ToQRawFont(font->GetLogFontRef()).isValid()) {
-        if (const kvui::FaceText* laid = Measured(m_impl, font->GetLogFontRef(), text).laid.get()) {
-            DrawTextLine(m_impl, x, y, laid->Advance(), laid->Height(),
-                         [laid, p](int left, int top) { laid->Draw(p, left, top); });
-            return TRUE;
-        }
+    // Measured, a text its face can draw is kept laid out; any other is drawn in its QFont.
+    if (const kvui::FaceText* laid = font ? Measured(m_impl, font->GetLogFontRef(), text).laid.get() : nullptr) {
+        DrawTextLine(m_impl, x, y, laid->Advance(), laid->Height(),
+                     [laid, p](int left, int top) { laid->Draw(p, left, top); });
+        return TRUE;
     }
     const QFont qfont = m_impl->CurrentFont();
     const QFontMetrics metrics(qfont);

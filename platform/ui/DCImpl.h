@@ -56,6 +56,9 @@ QFont ToQFont(const LOGFONT& font, int dpi = 96);
 // font must be drawn as a QFont (underlined, struck out, a picture font).
 QRawFont ToQRawFont(const LOGFONT& font);
 CString TranslateSymbolText(const LOGFONT& font, const CString& text);
+// Runs forget when the application ends, once, if called on its thread: a
+// thread's cache of fonts must not outlive the application.
+void LetGoWithApplication(void (*forget)());
 
 // While a widget's paint event is handled, the part it repaints: a CPaintDC on
 // that widget reports it as its rcPaint, so a window can draw only that part.

@@ -240,6 +240,18 @@ void ForgetMadeFonts()
     t_faces.clear();
 }
 
+void LetGoWithApplication(void (*forget)())
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static std::vector<void (*)()> registered;
+    if (std::find(registered.begin(), registered.end(), forget) != registered.end())
+        return;
+    registered.push_back(forget);
+    qAddPostRoutine(forget);
+}
+
 namespace {
 MadeFont& Made(const LOGFONT& lf)
 {
@@ -251,13 +263,8 @@ MadeFont& Made(const LOGFONT& lf)
             return made.front();
         }
     }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (made.empty() && QThread::currentThread() == app->thread()) {
-        static bool registered = false;
-        if (!registered)
-            qAddPostRoutine(ForgetMadeFonts);
-        registered = true;
-    }
+    if (made.empty())
+        LetGoWithApplication(ForgetMadeFonts);
     if (made.size() == kKept)
         made.pop_back();
     made.insert(made.begin(), MadeFont{lf, MakeQFont(lf), QRawFont()});
