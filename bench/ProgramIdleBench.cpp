@@ -100,19 +100,43 @@ int RunCase(const Case& c, int seconds)
     return 0;
 }
 
+// A whole positive number, or 0 for anything else (a flag, a typo).
+int PositiveArgument(const char* text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value > 0 && value <= 100000 ? static_cast<int>(value) : 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: program_idle_bench [seconds per run, default 10] [runs, default 3]\n"
+                         "       program_idle_bench --case INDEX SECONDS   (one case, 0..%zu)\n",
+                 Cases().size() - 1);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--case") {
+        const int index = std::string(argv[2]) == "0" ? 0 : PositiveArgument(argv[2]);
+        const int span = PositiveArgument(argv[3]);
+        if ((index == 0 && std::string(argv[2]) != "0") || static_cast<size_t>(index) >= Cases().size() || span == 0)
+            return Usage();
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         AfxWinInit();
         AfxSetScriptedMode(TRUE);  // a box nobody answers would hold the run
-        const int code = RunCase(Cases().at(static_cast<size_t>(std::atoi(argv[2]))), std::atoi(argv[3]));
+        const int code = RunCase(Cases()[static_cast<size_t>(index)], span);
         std::_Exit(code);  // the figure is out; tearing down the window system adds nothing
     }
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (argc > 3)
+        return Usage();
+    const int seconds = argc > 1 ? PositiveArgument(argv[1]) : 10;
+    const int runs = argc > 2 ? PositiveArgument(argv[2]) : 3;
+    if (seconds == 0 || runs == 0)
+        return Usage();
     for (size_t i = 0; i < Cases().size(); ++i) {
         for (int run = 0; run < runs; ++run) {
             const pid_t child = fork();
