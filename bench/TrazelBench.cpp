@@ -153,6 +153,8 @@ public:
     }
 
 protected:
+    // The plot paints every pixel of the window: nothing is erased under it.
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     void OnPaint()
     {
         CPaintDC dc(this);
@@ -184,6 +186,7 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(TrazelWindow, CWnd)
+    ON_WM_ERASEBKGND()
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 

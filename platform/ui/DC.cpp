@@ -199,12 +199,25 @@ int CDC::IntersectClipRect(int l, int t, int r, int b)
     return SIMPLEREGION;
 }
 
+int CDC::ExcludeClipRect(int l, int t, int r, int b)
+{
+    QPainter* p = m_impl->painter;
+    if (!p || !p->device())
+        return RGN_ERROR;
+    const QRegion current = p->hasClipping() ? p->clipRegion() : QRegion(0, 0, p->device()->width(), p->device()->height());
+    const QRegion left = current.subtracted(QRegion(l, t, r - l, b - t));
+    p->setClipRegion(left);
+    return left.isEmpty() ? NULLREGION : (left.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION);
+}
+
 int CDC::GetClipBox(LPRECT rect) const
 {
     const QPainter* p = m_impl->painter;
     if (!p || !rect || !p->device())
         return RGN_ERROR;
-    const QRect device(0, 0, p->device()->width(), p->device()->height());
+    QRect device(0, 0, p->device()->width(), p->device()->height());
+    if (m_impl->paintPart.isValid())
+        device &= m_impl->paintPart;
     const QRect box = p->hasClipping() ? p->clipBoundingRect().toAlignedRect() & device : device;
     *rect = RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
     return box.isEmpty() ? NULLREGION : SIMPLEREGION;

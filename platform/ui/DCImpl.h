@@ -35,6 +35,7 @@ struct CDCImpl {
     QPainter* painter = nullptr;   // null: a context that only measures
     CBitmap* bitmap = nullptr;     // selected into a memory context
     QFont baseFont;                // the window's font when no font is selected
+    QRect paintPart;               // a paint's context: the part of the window being painted
     CDCState state;
     std::vector<CDCState> saved;
     bool textColorSet = false;
@@ -62,18 +63,32 @@ void LetGoWithApplication(void (*forget)());
 
 // While a widget's paint event is handled, the part it repaints: a CPaintDC on
 // that widget reports it as its rcPaint, so a window can draw only that part.
+// A window that erases its own background has it erased by its first CPaintDC
+// (WM_ERASEBKGND), or before the toolkit paints it when it draws none.
 class PaintRectScope {
 public:
-    PaintRectScope(const QWidget* widget, const QRect& rect);
+    PaintRectScope(const QWidget* widget, const QRect& rect, bool erase = false);
     ~PaintRectScope();
     PaintRectScope(const PaintRectScope&) = delete;
     PaintRectScope& operator=(const PaintRectScope&) = delete;
     // The rectangle being repainted on `widget`, or its whole area outside its paint event.
     static QRect Of(const QWidget* widget);
+    // True once per paint of `widget` whose background is still to be erased.
+    static bool TakeErase(const QWidget* widget);
+    bool TakeErase();
 
 private:
     const QWidget* m_widget;
     QRect m_rect;
+    bool m_erase;
     PaintRectScope* m_outer;
 };
+
+// Whether a window's background is erased by the window layer (a top-level
+// window or dialog, as WM_ERASEBKGND asks) rather than filled by the toolkit
+// under every paint. Kept right as the widget becomes or stops being a window.
+void UpdateErasesOwnBackground(QWidget* widget, bool erasable);
+bool ErasesOwnBackground(const QWidget* widget);
+// The default erase: the part painted filled with the window's background.
+void FillBackground(QWidget* widget, QPainter* painter);
 }  // namespace kvui

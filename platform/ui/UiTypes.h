@@ -285,6 +285,9 @@ constexpr int SW_MINIMIZE = 6;
 constexpr int SW_SHOWNA = 8;
 constexpr int SW_RESTORE = 9;
 
+constexpr UINT RDW_INVALIDATE = 0x1;
+constexpr UINT RDW_ERASE = 0x4;
+constexpr UINT RDW_UPDATENOW = 0x100;
 constexpr UINT SWP_NOSIZE = 0x1;
 constexpr UINT SWP_NOMOVE = 0x2;
 constexpr UINT SWP_NOZORDER = 0x4;

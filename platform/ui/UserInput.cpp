@@ -17,7 +17,10 @@
 #include <QPointer>
 #include <QWindow>
 #include <QAbstractScrollArea>
+#include <QScreen>
 
+#include "Bitmap.h"
+#include "DCImpl.h"
 #include "KeyState.h"
 #include "ListModelPrivate.h"
 #include "WndImpl.h"
@@ -287,6 +290,18 @@ bool ScrollBarShown(CWnd* wnd, bool vertical)
         return false;
     QScrollBar* bar = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
     return bar && bar->isVisibleTo(area);
+}
+
+bool ShownPixels(CWnd* wnd, CBitmap& image)
+{
+    QWidget* w = WidgetOf(wnd);
+    if (!w || !w->isWindow() || !w->isVisible() || !w->screen())
+        return false;
+    const QImage shown = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.isNull() || !image.CreateCompatibleBitmap(nullptr, shown.width(), shown.height()))
+        return false;
+    image.GetImpl()->image = shown;
+    return true;
 }
 
 CString ShownFont(CWnd* wnd, bool header)

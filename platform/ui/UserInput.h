@@ -7,6 +7,8 @@
 
 #include "Wnd.h"
 
+class CBitmap;
+
 namespace kvtest {
 // A left click at a client point (the centre when none is given).
 void Click(CWnd* wnd);
@@ -31,6 +33,8 @@ CRect DroppedListRect(CWnd* combo);
 bool ScrollBarShown(CWnd* wnd, bool vertical);
 // The face and pixel size a window's text is shown in ("Face 11"); with `header`, its list header's.
 CString ShownFont(CWnd* wnd, bool header = false);
+// What the screen shows of a top-level window, as painted so far.
+bool ShownPixels(CWnd* wnd, CBitmap& image);
 // Closes a top-level window with its close button.
 void CloseWindow(CWnd* wnd);
 // Runs `action` once the next modal dialog is open (from inside its loop).

@@ -258,6 +258,13 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETREDRAW:
         SetRedraw(static_cast<BOOL>(wParam));
         return 0;
+    case WM_ERASEBKGND: {
+        QPainter* painter = CDCImpl::PainterOf(reinterpret_cast<CDC*>(wParam));
+        if (!painter || !m_impl->widget)
+            return FALSE;
+        kvui::FillBackground(m_impl->widget, painter);
+        return TRUE;
+    }
     default: {
         LRESULT result = 0;
         if (kvui::HandleControlMessage(m_impl, message, wParam, lParam, &result))
@@ -978,7 +985,28 @@ void CWnd::UpdateWindow()
         m_impl->widget->repaint();
 }
 
-void CWnd::RedrawWindow() { UpdateWindow(); }
+BOOL CWnd::RedrawWindow(LPCRECT rect, CRgn* /*region*/, UINT flags)
+{
+    if (!m_impl || !m_impl->widget)
+        return FALSE;
+    if (!rect) {
+        if (flags & RDW_UPDATENOW)
+            UpdateWindow();
+        else if (flags & RDW_INVALIDATE)
+            Invalidate(flags & RDW_ERASE);
+        return TRUE;
+    }
+    if (!(flags & RDW_UPDATENOW) || !m_impl->widget->isVisible() || qobject_cast<QAbstractScrollArea*>(m_impl->widget)) {
+        if (flags & RDW_INVALIDATE)
+            InvalidateRect(rect, flags & RDW_ERASE);
+        return TRUE;
+    }
+    // Painted before returning, with whatever else of the window waits to be:
+    // nothing is posted, so the event loop does not turn once more for it.
+    const QRect part(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    m_impl->widget->repaint(part);
+    return TRUE;
+}
 
 BOOL CWnd::SetForegroundWindow()
 {

@@ -12,6 +12,7 @@
 class CDC;
 class CFont;
 class CMenu;
+class CRgn;
 struct CWndImpl;
 
 class CWnd {
@@ -134,7 +135,10 @@ public:
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();
-    void RedrawWindow();
+    // Only RDW_INVALIDATE and RDW_UPDATENOW are heeded: a window erases itself
+    // when it paints, and the region is not taken.
+    BOOL RedrawWindow(LPCRECT rect = nullptr, CRgn* region = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     BOOL SetForegroundWindow();
     void BringWindowToTop();
 

@@ -535,7 +535,11 @@ bool CWndImpl::eventFilter(QObject* watched, QEvent* event)
         CallWithFrame(wnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())), true, nullptr);
         return false;
     }
+    case QEvent::ParentChange:
+        kvui::UpdateErasesOwnBackground(widget.data(), ErasesInPaint());
+        return false;
     case QEvent::Show:
+        kvui::UpdateErasesOwnBackground(widget.data(), ErasesInPaint());
         ApplyOwner();
         ApplyMinMaxInfo();
         KeepFrameOnWorkArea();
@@ -556,8 +560,16 @@ bool CWndImpl::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Paint: {
         NotifyPaintObserver(wnd);
-        const kvui::PaintRectScope part(widget.data(), static_cast<QPaintEvent*>(event)->rect());
-        return kvui::HandlePaint(this);
+        kvui::PaintRectScope part(widget.data(), static_cast<QPaintEvent*>(event)->rect(),
+                                  kvui::ErasesOwnBackground(widget.data()));
+        const bool painted = kvui::HandlePaint(this);
+        // Left to the toolkit's paint, or painted without a CPaintDC: the
+        // background goes first, as the toolkit would have filled it.
+        if (!painted && alive && widget && part.TakeErase()) {
+            QPainter painter(widget.data());
+            kvui::FillBackground(widget.data(), &painter);
+        }
+        return painted;
     }
     default:
         return false;

@@ -65,6 +65,8 @@ struct CWndImpl : public QObject {
     void KeepFrameOnWorkArea(bool framed = false);
     bool fitWhenFramed = false;
     // `pretranslated` (when given) tells whether a PreTranslateMessage took the message.
+    // A window or dialog paints through WM_PAINT, so its background goes through WM_ERASEBKGND.
+    bool ErasesInPaint() const { return kind == ControlKind::Window || kind == ControlKind::Dialog; }
     bool DispatchFromToolkit(UINT message, WPARAM wParam, LPARAM lParam, bool preTranslate = false,
                              bool* pretranslated = nullptr);
     void DestroyWidget();

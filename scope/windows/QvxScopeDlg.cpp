@@ -31,6 +31,7 @@ BEGIN_MESSAGE_MAP(CQvxScopeDlg, CDialog)
     ON_MESSAGE(WM_KV_RECORD_REQUEST, &CQvxScopeDlg::OnPostedRecordRequest)
     ON_WM_TIMER()
     ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
     ON_WM_SIZE()
     ON_WM_HSCROLL()
     ON_WM_CONTEXTMENU()
@@ -285,6 +286,23 @@ void CQvxScopeDlg::PreparePlot()
         LayoutScales();
         m_relayoutScales = 0;
     }
+}
+
+// The plot paints every pixel of its rectangle, which is most of the window
+// and all of what its 20 strips a second repaint: only the rest is erased.
+BOOL CQvxScopeDlg::OnEraseBkgnd(CDC* dc)
+{
+    const CRect plot = GetPlotRect();
+    if (plot.Height() <= 10)
+        return CDialog::OnEraseBkgnd(dc);
+    CRect box, inside;
+    if (dc->GetClipBox(&box) != RGN_ERROR && inside.IntersectRect(box, plot) && inside == box)
+        return TRUE;
+    const int saved = dc->SaveDC();
+    dc->ExcludeClipRect(&plot);
+    const BOOL erased = CDialog::OnEraseBkgnd(dc);
+    dc->RestoreDC(saved);
+    return erased;
 }
 
 void CQvxScopeDlg::OnPaint()
@@ -735,8 +753,9 @@ void CQvxScopeDlg::InvalidatePlotChanges()
     if (plot.Height() <= 10)
         return;
     const CRect changed = keyChanged ? plot : GetChangedRect(plot);
+    // Painted at once: twenty times a second a posted paint costs a turn of the event loop.
     if (!changed.IsRectEmpty())
-        InvalidateRect(&changed, FALSE);
+        RedrawWindow(&changed, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 // A record request posts the window a wake-up; the 10 ms tick then runs only

@@ -128,6 +128,7 @@ public:
     }
     void OnTimer(UINT_PTR id);
     void OnPaint();
+    BOOL OnEraseBkgnd(CDC* dc);
     void OnSize(UINT type, int cx, int cy);
     void OnContextMenu(CWnd* wnd, CPoint point);
     void OnLButtonDblClk(UINT flags, CPoint point);

@@ -43,6 +43,7 @@ class CSwatch : public CWnd {
 public:
     int paints = 0;
     CRect painted;  // the part the last paint was asked for
+    CRect clipBox;  // and what its context says it draws on
 
 protected:
     void OnPaint()
@@ -50,6 +51,7 @@ protected:
         CPaintDC dc(this);
         ++paints;
         painted = dc.m_ps.rcPaint;
+        dc.GetClipBox(&clipBox);
         CRect r;
         GetClientRect(&r);
         dc.FillSolidRect(&r, RGB(0, 128, 0));
@@ -485,6 +487,105 @@ TEST(DCTest, APaintKnowsThePartOfTheWindowItRepaints)
     swatch.InvalidateRect(&part, FALSE);
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return swatch.paints > 0; }, 5000));
     EXPECT_EQ(swatch.painted, part);
+    EXPECT_EQ(swatch.clipBox, part) << "its context draws on that part only";
+
+    // Painted at once when asked to, and only when asked to.
+    swatch.paints = 0;
+    const CRect other(30, 10, 50, 20);
+    swatch.RedrawWindow(&other, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(swatch.paints, 1);
+    EXPECT_EQ(swatch.painted, other);
+    swatch.RedrawWindow(&part, nullptr, RDW_INVALIDATE);
+    EXPECT_EQ(swatch.paints, 1) << "invalidated, painted later";
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return swatch.paints > 1; }, 5000));
+    EXPECT_EQ(swatch.painted, part);
+}
+
+namespace {
+// A window painted over in one colour, then asked to repaint: what its
+// background handler answers decides what is left of that colour.
+class CEraser : public CWnd {
+public:
+    enum Erase { kDefault, kPaintsItAll, kAllButABox, kLeftToPaint, kToolkitPaints };
+    static constexpr COLORREF kOld = RGB(200, 30, 30);
+    static constexpr COLORREF kSquare = RGB(20, 20, 220);
+    static inline const CRect kBox{10, 10, 30, 20};
+    Erase erase = kDefault;
+    bool first = true;
+    int paints = 0;
+    BOOL askedToErase = FALSE;
+
+protected:
+    BOOL OnEraseBkgnd(CDC* dc)
+    {
+        switch (erase) {
+        case kPaintsItAll: return TRUE;
+        case kLeftToPaint: return FALSE;
+        case kAllButABox: dc->ExcludeClipRect(&kBox); return CWnd::OnEraseBkgnd(dc);
+        default: return CWnd::OnEraseBkgnd(dc);
+        }
+    }
+    void OnPaint()
+    {
+        ++paints;
+        if (!first && erase == kToolkitPaints) {
+            Default();
+            return;
+        }
+        CPaintDC dc(this);
+        askedToErase = dc.m_ps.fErase;
+        CRect r;
+        GetClientRect(&r);
+        if (first)
+            dc.FillSolidRect(&r, kOld);
+        else
+            dc.FillSolidRect(CRect(2, 2, 6, 6), kSquare);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEraser, CWnd)
+    ON_WM_ERASEBKGND()
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+}  // namespace
+
+// The background under a window's paint is erased as its WM_ERASEBKGND handler
+// says: by default, not where it says it paints, and all of it when the
+// toolkit paints the window.
+TEST(DCTest, AWindowsBackgroundIsErasedAsItsEraseHandlerSays)
+{
+    struct Case {
+        CEraser::Erase erase;
+        bool oldOutsideBox;  // the first paint's colour left outside kBox
+        bool oldInBox;
+        BOOL askedToErase;
+    };
+    const Case cases[] = {
+        {CEraser::kDefault, false, false, FALSE},   {CEraser::kPaintsItAll, true, true, FALSE},
+        {CEraser::kAllButABox, false, true, FALSE}, {CEraser::kLeftToPaint, true, true, TRUE},
+        {CEraser::kToolkitPaints, false, false, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.erase));
+        CEraser window;
+        window.erase = c.erase;
+        ASSERT_TRUE(window.CreateEx(0, nullptr, "Eraser", WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 30), nullptr, 0));
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return window.paints > 0; }, 5000));
+        window.first = false;
+        window.Invalidate(FALSE);
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return window.paints > 1; }, 5000));
+        const QImage shown = Shown(window);
+        const QRgb old = kvui::ToQColor(CEraser::kOld).rgb();
+        const QRgb background = window.GetImpl()->widget->palette().color(QPalette::Window).rgb();
+        EXPECT_EQ(shown.pixel(35, 25), c.oldOutsideBox ? old : background);
+        EXPECT_EQ(shown.pixel(20, 15), c.oldInBox ? old : background);
+        if (c.erase != CEraser::kToolkitPaints) {
+            EXPECT_EQ(shown.pixel(3, 3), kvui::ToQColor(CEraser::kSquare).rgb()) << "painted after the erase";
+            EXPECT_EQ(window.askedToErase, c.askedToErase);
+        }
+        window.DestroyWindow();
+    }
 }
 
 TEST(DCTest, BitmapsRefuseImpossibleSizesAndWriteFilesWhole)

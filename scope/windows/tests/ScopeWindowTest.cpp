@@ -397,6 +397,35 @@ TEST_F(ScopeWindowTest, AMonitoringScopeRepaintsForNewSamplesOnly)
     EXPECT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.paints >= 3 && TraceHasPoints(0); }, 5000));
 }
 
+// Strip by strip, the screen ends up as one whole paint draws the window:
+// nothing the plot painted over is left under it, nor any old text beside it.
+TEST_F(ScopeWindowTest, StripsPaintedOneByOneLeaveWhatAWholePaintShows)
+{
+    EnableDrive1();
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Monitoring..."; }, 10000));
+    m_scope.paints = 0;
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.paints >= 10 && TraceHasPoints(0); }, 5000));
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
+    m_scope.m_displayClock.Restart(m_scope.m_dXMax + 0.5);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Paused..."; }, 5000));
+    AfxPumpMessagesUntil([] { return false; }, 300);
+
+    CBitmap shown, whole;
+    ASSERT_TRUE(kvtest::ShownPixels(&m_scope, shown));
+    Render(m_scope, whole);
+    const CSize size = whole.GetBitmapDimension();
+    ASSERT_EQ(shown.GetBitmapDimension(), size);
+    int differ = 0;
+    CPoint first(-1, -1);
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            if (shown.GetPixel(x, y) != whole.GetPixel(x, y) && differ++ == 0)
+                first = CPoint(x, y);
+    EXPECT_EQ(differ, 0) << "first at " << first.x << "," << first.y;
+}
+
 TEST_F(ScopeWindowTest, RecordButtonTextFollowsTheRecordState)
 {
     ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
