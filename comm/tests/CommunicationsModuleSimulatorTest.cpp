@@ -38,14 +38,16 @@ std::vector<BYTE> Frame(int address, int code, LONG value, int width)
 // clocks forward by hand so that no test waits for real time.
 class SimulatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { app.AddConnectedDrive(CAmplifierData(2, 4, "Tavro")); }
-    void TearDown() override { kvtest::SetClockOffset(0); }
-
-    void Advance(ULONGLONG ms)
+    // The clock moves only when a test moves it: a loaded machine's own time
+    // between two steps would otherwise bring a batch due early.
+    void SetUp() override
     {
-        m_offset += ms;
-        kvtest::SetClockOffset(m_offset);
+        kvtest::FreezeClock(1000000);
+        app.AddConnectedDrive(CAmplifierData(2, 4, "Tavro"));
     }
+    void TearDown() override { kvtest::ThawClock(); }
+
+    void Advance(ULONGLONG ms) { kvtest::AdvanceClock(ms); }
     void Cycle()
     {
         Advance(1);
@@ -104,7 +106,6 @@ protected:
 
     TestAppServices app;
     CCommunicationsModuleSimulator sim;
-    ULONGLONG m_offset = 0;
 };
 
 }  // namespace

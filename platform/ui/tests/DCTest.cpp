@@ -521,7 +521,13 @@ protected:
         switch (erase) {
         case kPaintsItAll: return TRUE;
         case kLeftToPaint: return FALSE;
-        case kAllButABox: dc->ExcludeClipRect(&kBox); return CWnd::OnEraseBkgnd(dc);
+        case kAllButABox: {
+            const int saved = dc->SaveDC();  // the paint draws on this context next
+            dc->ExcludeClipRect(&kBox);
+            const BOOL erased = CWnd::OnEraseBkgnd(dc);
+            dc->RestoreDC(saved);
+            return erased;
+        }
         default: return CWnd::OnEraseBkgnd(dc);
         }
     }
