@@ -100,12 +100,14 @@ int RunCase(const Case& c, int seconds)
     return 0;
 }
 
-// A whole positive number, or 0 for anything else (a flag, a typo).
-int PositiveArgument(const char* text)
+constexpr int kMostCount = 100000;
+
+// A whole number from low to high, or -1 for anything else (a flag, a typo).
+int Argument(const char* text, int low, int high)
 {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value > 0 && value <= 100000 ? static_cast<int>(value) : 0;
+    return end != text && *end == '\0' && value >= low && value <= high ? static_cast<int>(value) : -1;
 }
 
 int Usage()
@@ -121,9 +123,9 @@ int Usage()
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--case") {
-        const int index = std::string(argv[2]) == "0" ? 0 : PositiveArgument(argv[2]);
-        const int span = PositiveArgument(argv[3]);
-        if ((index == 0 && std::string(argv[2]) != "0") || static_cast<size_t>(index) >= Cases().size() || span == 0)
+        const int index = Argument(argv[2], 0, static_cast<int>(Cases().size()) - 1);
+        const int span = Argument(argv[3], 1, kMostCount);
+        if (index < 0 || span < 0)
             return Usage();
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         AfxWinInit();
@@ -133,9 +135,9 @@ int main(int argc, char** argv)
     }
     if (argc > 3)
         return Usage();
-    const int seconds = argc > 1 ? PositiveArgument(argv[1]) : 10;
-    const int runs = argc > 2 ? PositiveArgument(argv[2]) : 3;
-    if (seconds == 0 || runs == 0)
+    const int seconds = argc > 1 ? Argument(argv[1], 1, kMostCount) : 10;
+    const int runs = argc > 2 ? Argument(argv[2], 1, kMostCount) : 3;
+    if (seconds < 0 || runs < 0)
         return Usage();
     for (size_t i = 0; i < Cases().size(); ++i) {
         for (int run = 0; run < runs; ++run) {

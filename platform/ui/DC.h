@@ -84,9 +84,9 @@ public:
     CGdiObject* SelectStockObject(int index);
     int SelectClipRgn(CRgn* region);
     int IntersectClipRect(int l, int t, int r, int b);
-    // The smallest rectangle around what drawing may reach now.
     int ExcludeClipRect(int l, int t, int r, int b);
     int ExcludeClipRect(LPCRECT rect) { return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    // The smallest rectangle around what drawing may reach now.
     int GetClipBox(LPRECT rect) const;
     int SaveDC();
     BOOL RestoreDC(int saved);

@@ -75,9 +75,11 @@ public:
     static QRect Of(const QWidget* widget);
     // True once per paint of `widget` whose background is still to be erased.
     static bool TakeErase(const QWidget* widget);
-    bool TakeErase();
+    bool ErasePending() const { return m_erase; }
 
 private:
+    static PaintRectScope* Find(const QWidget* widget);
+
     const QWidget* m_widget;
     QRect m_rect;
     bool m_erase;

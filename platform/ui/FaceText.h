@@ -15,7 +15,6 @@ class FaceText {
 public:
     FaceText(const QString& text, const QRawFont& face);
     int Advance() const { return m_advance; }
-    int Ascent() const { return m_ascent; }
     int Height() const { return m_height; }
     // The text with its top-left corner at (x, y).
     void Draw(QPainter* painter, int x, int y) const;

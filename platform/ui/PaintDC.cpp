@@ -38,23 +38,25 @@ PaintRectScope::PaintRectScope(const QWidget* widget, const QRect& rect, bool er
 
 PaintRectScope::~PaintRectScope() { t_innermost = m_outer; }
 
+PaintRectScope* PaintRectScope::Find(const QWidget* widget)
+{
+    for (PaintRectScope* scope = t_innermost; scope; scope = scope->m_outer)
+        if (scope->m_widget == widget)
+            return scope;
+    return nullptr;
+}
+
 QRect PaintRectScope::Of(const QWidget* widget)
 {
-    for (const PaintRectScope* scope = t_innermost; scope; scope = scope->m_outer)
-        if (scope->m_widget == widget)
-            return scope->m_rect;
-    return widget->rect();
+    const PaintRectScope* scope = Find(widget);
+    return scope ? scope->m_rect : widget->rect();
 }
 
 bool PaintRectScope::TakeErase(const QWidget* widget)
 {
-    for (PaintRectScope* scope = t_innermost; scope; scope = scope->m_outer)
-        if (scope->m_widget == widget)
-            return scope->TakeErase();
-    return false;
+    PaintRectScope* scope = Find(widget);
+    return scope && std::exchange(scope->m_erase, false);
 }
-
-bool PaintRectScope::TakeErase() { return std::exchange(m_erase, false); }
 
 void UpdateErasesOwnBackground(QWidget* widget, bool erasable)
 {

@@ -29,6 +29,7 @@
 #include "ClientDC.h"
 #include "DC.h"
 #include "DCImpl.h"
+#include "PaintDC.h"
 #include "Font.h"
 #include "FrameFit.h"
 #include "WinApp.h"
@@ -560,15 +561,13 @@ bool CWndImpl::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Paint: {
         NotifyPaintObserver(wnd);
-        kvui::PaintRectScope part(widget.data(), static_cast<QPaintEvent*>(event)->rect(),
-                                  kvui::ErasesOwnBackground(widget.data()));
+        const kvui::PaintRectScope part(widget.data(), static_cast<QPaintEvent*>(event)->rect(),
+                                        kvui::ErasesOwnBackground(widget.data()));
         const bool painted = kvui::HandlePaint(this);
-        // Left to the toolkit's paint, or painted without a CPaintDC: the
-        // background goes first, as the toolkit would have filled it.
-        if (!painted && alive && widget && part.TakeErase()) {
-            QPainter painter(widget.data());
-            kvui::FillBackground(widget.data(), &painter);
-        }
+        // Left to the toolkit's paint: its background is erased first, as a
+        // paint context begun and ended would (WM_ERASEBKGND).
+        if (!painted && alive && wnd && part.ErasePending())
+            CPaintDC background(wnd);
         return painted;
     }
     default:

@@ -64,9 +64,9 @@ struct CWndImpl : public QObject {
     // window shown before the desktop's frame was known is fitted again once it is framed.
     void KeepFrameOnWorkArea(bool framed = false);
     bool fitWhenFramed = false;
-    // `pretranslated` (when given) tells whether a PreTranslateMessage took the message.
     // A window or dialog paints through WM_PAINT, so its background goes through WM_ERASEBKGND.
     bool ErasesInPaint() const { return kind == ControlKind::Window || kind == ControlKind::Dialog; }
+    // `pretranslated` (when given) tells whether a PreTranslateMessage took the message.
     bool DispatchFromToolkit(UINT message, WPARAM wParam, LPARAM lParam, bool preTranslate = false,
                              bool* pretranslated = nullptr);
     void DestroyWidget();

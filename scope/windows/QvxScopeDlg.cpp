@@ -61,6 +61,9 @@ constexpr COLORREF kTriggerColour = 0x2020C8;
 constexpr COLORREF kIdleColour = 0x808080;
 constexpr const char* kFilter = "Scope data files (*.qsd)|*.qsd||";
 
+// A plot squeezed shorter than this by the controls under it is not drawn.
+bool PlotFits(const CRect& plot) { return plot.Height() > 10; }
+
 double Quantised(double value) { return std::trunc(value / CQvxScopeDlg::kRangeQuantum) * CQvxScopeDlg::kRangeQuantum; }
 
 int Decimals(double step)
@@ -282,7 +285,7 @@ void CQvxScopeDlg::PreparePlot()
     // The key sits under the x label's strip, not over it.
     m_nOuterBottomMargin =
         static_cast<short>(CScopeLook::kOuterBottomMargin + (m_showPlotKey ? PlotKeyHeight(m_plotKey.size()) : 0));
-    if (m_relayoutScales && GetPlotRect().Height() > 10) {
+    if (m_relayoutScales && PlotFits(GetPlotRect())) {
         LayoutScales();
         m_relayoutScales = 0;
     }
@@ -293,7 +296,7 @@ void CQvxScopeDlg::PreparePlot()
 BOOL CQvxScopeDlg::OnEraseBkgnd(CDC* dc)
 {
     const CRect plot = GetPlotRect();
-    if (plot.Height() <= 10)
+    if (!PlotFits(plot))
         return CDialog::OnEraseBkgnd(dc);
     CRect box, inside;
     if (dc->GetClipBox(&box) != RGN_ERROR && inside.IntersectRect(box, plot) && inside == box)
@@ -315,7 +318,7 @@ void CQvxScopeDlg::OnPaint()
     if (m_paintRect == plot)
         RefreshPlotKey();
     PreparePlot();
-    if (plot.Height() > 10) {
+    if (PlotFits(plot)) {
         Draw(&dc, plot, m_paintRect);
         const CRect area = m_pPlotArea->m_plotRect;
         m_pixelSeconds = area.Width() > 0 ? (m_dXMax - m_dXMin) / area.Width() : 0.0;
@@ -750,7 +753,7 @@ void CQvxScopeDlg::InvalidatePlotChanges()
     const bool keyChanged = RefreshPlotKey();
     PreparePlot();
     const CRect plot = GetPlotRect();
-    if (plot.Height() <= 10)
+    if (!PlotFits(plot))
         return;
     const CRect changed = keyChanged ? plot : GetChangedRect(plot);
     // Painted at once: twenty times a second a posted paint costs a turn of the event loop.

@@ -428,8 +428,8 @@ QImage PaintedLines(const CLines& window, int w, int h, QPoint at = QPoint(0, 0)
 // What the window shows, as the window system holds it.
 QImage Shown(CWnd& window)
 {
-    QWidget* widget = window.GetImpl()->widget;
-    return widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    CBitmap shown;
+    return kvtest::ShownPixels(&window, shown) ? shown.GetImpl()->image : QImage();
 }
 }  // namespace
 

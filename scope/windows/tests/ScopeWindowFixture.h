@@ -129,6 +129,22 @@ protected:
         return source;
     }
     void EnableDrive1() { m_enabler.SendCommand(1, static_cast<WORD>(MnemonicToCode("EN")), 1); }
+    // Monitors drive 1's velocity, up to the status saying so.
+    void MonitorVelocity()
+    {
+        EnableDrive1();
+        Assign(0, 1, "SVC");
+        ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Monitoring..."; }, 10000));
+    }
+    // Pause, the sweep then run to the right edge, where it stops; its last paints are let through.
+    void PauseAtTheRightEdge()
+    {
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
+        m_scope.m_displayClock.Restart(m_scope.m_dXMax + 0.5);
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Paused..."; }, 5000));
+        AfxPumpMessagesUntil([] { return false; }, 300);
+    }
     // Monitors drive 1's position on one-second sweeps, the time range set as a user sets it.
     void MonitorOnOneSecondSweeps()
     {

@@ -376,18 +376,12 @@ TEST_F(ScopeWindowTest, PlotModeZeroFromAFileScrolls)
 
 TEST_F(ScopeWindowTest, AMonitoringScopeRepaintsForNewSamplesOnly)
 {
-    EnableDrive1();
-    Assign(0, 1, "SVC");
-    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Monitoring..."; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(MonitorVelocity());
     m_scope.paints = 0;
     EXPECT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.paints >= 3; }, 5000)) << "the sweep moves on";
 
     // Paused at the right edge no sample is plotted and nothing moves.
-    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
-    m_scope.m_displayClock.Restart(m_scope.m_dXMax + 0.5);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Paused..."; }, 5000));
-    AfxPumpMessagesUntil([] { return false; }, 300);
+    ASSERT_NO_FATAL_FAILURE(PauseAtTheRightEdge());
     m_scope.paints = 0;
     AfxPumpMessagesUntil([] { return false; }, 1000);
     EXPECT_EQ(m_scope.paints, 0) << "no repaint of an unchanged plot";
@@ -401,16 +395,10 @@ TEST_F(ScopeWindowTest, AMonitoringScopeRepaintsForNewSamplesOnly)
 // nothing the plot painted over is left under it, nor any old text beside it.
 TEST_F(ScopeWindowTest, StripsPaintedOneByOneLeaveWhatAWholePaintShows)
 {
-    EnableDrive1();
-    Assign(0, 1, "SVC");
-    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Monitoring..."; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(MonitorVelocity());
     m_scope.paints = 0;
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.paints >= 10 && TraceHasPoints(0); }, 5000));
-    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
-    m_scope.m_displayClock.Restart(m_scope.m_dXMax + 0.5);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Paused..."; }, 5000));
-    AfxPumpMessagesUntil([] { return false; }, 300);
+    ASSERT_NO_FATAL_FAILURE(PauseAtTheRightEdge());
 
     CBitmap shown, whole;
     ASSERT_TRUE(kvtest::ShownPixels(&m_scope, shown));
