@@ -1,6 +1,7 @@
 #include "DebugWatchWindowDlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/SingleLock.h"
 #include "resources/ids/DebugWatchIds.h"
@@ -38,12 +39,14 @@ CDebugWatchWindowDlg::~CDebugWatchWindowDlg()
 int CDebugWatchWindowDlg::RowOf(const char* name)
 {
     CSingleLock lock(&m_rowsLock, TRUE);
-    auto [at, added] = m_rows.try_emplace(name, static_cast<int>(m_rows.size()));
-    if (added) {
-        CSingleLock pending(&m_pendingLock, TRUE);
-        m_pendingNames.emplace_back(name);
-    }
-    return at->second;
+    const auto known = m_rows.find(std::string_view(name));
+    if (known != m_rows.end())
+        return known->second;
+    const int row = static_cast<int>(m_rows.size());
+    m_rows.emplace(name, row);
+    CSingleLock pending(&m_pendingLock, TRUE);
+    m_pendingNames.emplace_back(name);
+    return row;
 }
 
 void CDebugWatchWindowDlg::SetRowValue(int row, double value)
@@ -58,12 +61,12 @@ void CDebugWatchWindowDlg::SetWatchValue(const char* name, double value) { SetRo
 
 CHPTimer& CDebugWatchWindowDlg::FindOrMakeStopwatch(const char* name)
 {
-    std::unique_ptr<CHPTimer>& stopwatch = m_stopwatches[name];
-    if (!stopwatch) {
-        stopwatch = std::make_unique<CHPTimer>();
-        stopwatch->Restart();
-    }
-    return *stopwatch;
+    const auto known = m_stopwatches.find(std::string_view(name));
+    if (known != m_stopwatches.end())
+        return *known->second;
+    auto stopwatch = std::make_unique<CHPTimer>();
+    stopwatch->Restart();
+    return *m_stopwatches.emplace(name, std::move(stopwatch)).first->second;
 }
 
 void CDebugWatchWindowDlg::StartTimer(const char* name)
@@ -85,7 +88,7 @@ double CDebugWatchWindowDlg::LapTimer(const char* name)
 double CDebugWatchWindowDlg::ReadTimer(const char* name)
 {
     CSingleLock lock(&m_stopwatchLock, TRUE);
-    auto found = m_stopwatches.find(name);
+    auto found = m_stopwatches.find(std::string_view(name));
     if (found == m_stopwatches.end())
         return 0.0;
     const double seconds = found->second->GetElapsedSeconds();

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -69,12 +70,18 @@ private:
     void ShowMessages();
     void FitColumns();
 
+    // Every cycle of the link sets its values by name: looked up without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
     CListCtrl m_list;
     CRichEditCtrl m_messages;
-    std::unordered_map<std::string, int> m_rows;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_rows;
     std::vector<double> m_values;
     std::vector<CString> m_pendingNames;
-    std::map<std::string, std::unique_ptr<CHPTimer>> m_stopwatches;
+    std::map<std::string, std::unique_ptr<CHPTimer>, std::less<>> m_stopwatches;
     CString m_buffer;
     int m_bufferLines = 0;
     FILE* m_logFile = nullptr;

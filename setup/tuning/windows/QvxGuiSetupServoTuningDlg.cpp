@@ -194,7 +194,7 @@ void CQvxGuiSetupServoTuningDlg::UpdateControls()
 {
     CGuiUpdateDlg::UpdateControls();
     if (m_generator)
-        SetDlgItemText(IDC_ST_START, m_generator->GetStartText());
+        m_shownTexts.Set(*this, IDC_ST_START, m_generator->GetStartText());
 }
 
 // Bound to the drive like every setup window's fields: each shows the drive's
@@ -390,7 +390,7 @@ void CQvxGuiSetupServoTuningDlg::OnStart()
         ShowRemaining(true);
         RefreshRemaining();
     }
-    SetDlgItemText(IDC_ST_START, m_generator->GetStartText());
+    m_shownTexts.Set(*this, IDC_ST_START, m_generator->GetStartText());
 }
 
 bool CQvxGuiSetupServoTuningDlg::ConfirmFirstMove(const TuningContext& context)
@@ -470,7 +470,7 @@ void CQvxGuiSetupServoTuningDlg::StopTest()
         if (CWnd* setup = GetDlgItem(IDC_ST_SETUP_PARAMS))
             setup->EnableWindow(m_functionGen == nullptr);
         ShowRemaining(false);
-        SetDlgItemText(IDC_ST_START, m_generator->GetStartText());
+        m_shownTexts.Set(*this, IDC_ST_START, m_generator->GetStartText());
     }
 }
 

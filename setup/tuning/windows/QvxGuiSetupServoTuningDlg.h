@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "controls/ShownTexts.h"
 #include "framework/GuiUpdateDlg.h"
 #include "framework/QvxGuiEditCtrl.h"
 #include "setup/tuning/FunctionGeneratorProfileGen.h"
@@ -93,6 +94,7 @@ private:
     CQvxGuiEditCtrl m_driveColumn[kGainPairs];
     CTuningModeSet m_modes;
     std::unique_ptr<CFunctionGeneratorProfileGen> m_generator;
+    CShownTexts m_shownTexts;  // the start button's label, set again at every tick
     CCalculateGvsDlg* m_gvs = nullptr;
     CQvxGuiTuneFunctionGenDlg* m_functionGen = nullptr;
     std::map<WORD, LONG> m_values;
