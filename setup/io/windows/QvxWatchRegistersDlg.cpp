@@ -24,6 +24,7 @@ BEGIN_MESSAGE_MAP(CQvxWatchRegistersDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_WATCH_EDIT, &CQvxWatchRegistersDlg::OnEditWatch)
     ON_BN_CLICKED(IDC_WATCH_REMOVE, &CQvxWatchRegistersDlg::OnRemoveWatch)
     ON_BN_CLICKED(IDC_WATCH_SETTINGS_MENU, &CQvxWatchRegistersDlg::OnSettingsMenu)
+    ON_BN_CLICKED(IDC_WATCH_PAUSE, &CQvxWatchRegistersDlg::OnPause)
     ON_COMMAND(ID_WATCH_LOAD, &CQvxWatchRegistersDlg::OnLoad)
     ON_COMMAND(ID_WATCH_SAVE, &CQvxWatchRegistersDlg::OnSave)
     ON_COMMAND(ID_WATCH_LIST_SETTINGS, &CQvxWatchRegistersDlg::OnListSettings)
@@ -62,6 +63,8 @@ BOOL CQvxWatchRegistersDlg::OnInitDialog()
     m_settings.LoadFromProfile(kWatchWindowSection);
     m_watches.LoadFromProfile(kWatchListSection);
     ApplyLook();
+    m_paused = false;  // new controls: the box unticked, the buttons as their template has them
+    m_selectionShown = -1;
     Rebuild();
     SetTimer(kRefreshTimer, 100);
     CRect window;
@@ -211,7 +214,7 @@ void CQvxWatchRegistersDlg::ProcessResponses()
 
 void CQvxWatchRegistersDlg::OnTimer(UINT_PTR id)
 {
-    if (id != kRefreshTimer || m_refreshing || IsDlgButtonChecked(IDC_WATCH_PAUSE))
+    if (id != kRefreshTimer || m_refreshing || m_paused)
         return;
     m_refreshing = 1;
     bool changed = false;
@@ -228,12 +231,18 @@ void CQvxWatchRegistersDlg::OnTimer(UINT_PTR id)
     m_refreshing = 0;
 }
 
+// Asked at every refresh tick as well: the buttons are looked up only when the answer changes.
 void CQvxWatchRegistersDlg::FollowSelection()
 {
-    const BOOL any = m_list.GetSelectedCount() > 0;
+    const int any = m_list.GetSelectedCount() > 0 ? 1 : 0;
+    if (any == m_selectionShown)
+        return;
+    m_selectionShown = any;
     GetDlgItem(IDC_WATCH_REMOVE)->EnableWindow(any);
     GetDlgItem(IDC_WATCH_EDIT)->EnableWindow(any);
 }
+
+void CQvxWatchRegistersDlg::OnPause() { m_paused = IsDlgButtonChecked(IDC_WATCH_PAUSE) != 0; }
 
 std::vector<int> CQvxWatchRegistersDlg::SelectedRows() const
 {

@@ -59,6 +59,7 @@ protected:
     void OnGetMinMaxInfo(MINMAXINFO* info);
     LRESULT OnCheckChanged(WPARAM row, LPARAM mouse);
     void OnListItemChanged(NMHDR* header, LRESULT* result);
+    void OnPause();
     void OnColumnResized(NMHDR* header, LRESULT* result);
     void OnListDoubleClick(NMHDR* header, LRESULT* result);
     void OnListRightClick(NMHDR* header, LRESULT* result);
@@ -94,6 +95,8 @@ private:
     CWatchRegisterItem m_template;
     CString m_lastFile;
     int m_refreshing = 0;
+    bool m_paused = false;       // the Pause box, as its clicks left it
+    int m_selectionShown = -1;   // what Edit and Remove were last enabled for; -1 before the first
     int m_filling = 0;
     CFont m_listFont;
     // Dragging rows: the selection when the button went down on it, the row pressed.
