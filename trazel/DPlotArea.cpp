@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <unordered_set>
 #include <vector>
 
@@ -17,21 +18,34 @@ constexpr int kCursorLineWidth = 2;
 
 // A polyline less its leading and trailing lines that lie wholly left of
 // `left` or right of `right`: those cannot reach the part being drawn.
-void DrawVisibleRun(CDC* dc, const POINT* points, int count, LONG left, LONG right)
+// Keeps of each run of points only what lies between left and right, less
+// the lines wholly beside them, moving the runs kept to the front of points;
+// runs left with no line go. What is kept is drawn in one call.
+void KeepVisibleRuns(std::vector<POINT>& points, std::vector<int>& counts, LONG left, LONG right,
+                     std::vector<DWORD>& kept)
 {
     const auto hidden = [&](const POINT& a, const POINT& b) {
         return (a.x < left && b.x < left) || (a.x > right && b.x > right);
     };
-    const bool line = count >= 2;
-    while (count >= 2 && hidden(points[0], points[1])) {
-        ++points;
-        --count;
+    kept.clear();
+    size_t read = 0, write = 0;
+    for (const int whole : counts) {
+        const POINT* run = points.data() + read;
+        read += static_cast<size_t>(whole);
+        int count = whole;
+        while (count >= 2 && hidden(run[0], run[1])) {
+            ++run;
+            --count;
+        }
+        while (count >= 2 && hidden(run[count - 2], run[count - 1]))
+            --count;
+        if (count < 2)
+            continue;
+        std::copy(run, run + count, points.begin() + static_cast<std::ptrdiff_t>(write));
+        write += static_cast<size_t>(count);
+        kept.push_back(static_cast<DWORD>(count));
     }
-    while (count >= 2 && hidden(points[count - 2], points[count - 1]))
-        --count;
-    if (line && count < 2)
-        return;
-    dc->Polyline(points, count);
+    points.resize(write);
 }
 
 // A pixel for a value that may lie far off the picture.
@@ -263,23 +277,28 @@ void CDPlotArea::DrawGridLines(CDC* dc, CRect rect, int vertical, CDPoint perUni
     shown.InflateRect(width + 1, width + 1);
     // A solid line may be cut to the part; a patterned one keeps its start.
     const bool solid = style == PS_SOLID;
-    CPen pen(style, width, color);
-    CPen* old = dc->SelectObject(&pen);
+    std::vector<POINT> ends;
     ForEachStep(start, end, step, [&](double v) {
         if (vertical) {
             const int x = PixelOf(rect.left + perUnit.x * (v - start));
             if (x < shown.left || x > shown.right)
                 return;
-            dc->MoveTo(x, rect.top);
-            dc->LineTo(x, rect.bottom);
+            ends.push_back({x, rect.top});
+            ends.push_back({x, rect.bottom});
         } else {
             const int y = PixelOf(rect.top + perUnit.y * (yMax - v));
             if (y < shown.top || y > shown.bottom)
                 return;
-            dc->MoveTo(solid ? std::max(rect.left, shown.left) : rect.left, y);
-            dc->LineTo(solid ? std::min(rect.right, shown.right) : rect.right, y);
+            ends.push_back({solid ? std::max(rect.left, shown.left) : rect.left, y});
+            ends.push_back({solid ? std::min(rect.right, shown.right) : rect.right, y});
         }
     });
+    if (ends.empty())
+        return;
+    const std::vector<DWORD> twos(ends.size() / 2, 2);
+    CPen pen(style, width, color);
+    CPen* old = dc->SelectObject(&pen);
+    dc->PolyPolyline(ends.data(), twos.data(), static_cast<int>(twos.size()));
     dc->SelectObject(old);
 }
 
@@ -298,6 +317,7 @@ void CDPlotArea::DrawTraces(CDC* dc, const CRect& rect, CDPoint perUnit)
     const CTrazel& t = *m_pOwner;
     std::vector<POINT> points;
     std::vector<int> counts;
+    std::vector<DWORD> kept;
     for (POSITION pos = m_traces.GetHeadPosition(); pos;) {
         CPlotTrace* trace = m_traces.GetNext(pos);
         if (!trace->m_bEnable)
@@ -310,15 +330,12 @@ void CDPlotArea::DrawTraces(CDC* dc, const CRect& rect, CDPoint perUnit)
         shown.InflateRect(trace->m_nWidth + 1, 0);
         trace->BuildPolylines(rect, t.m_dXRangeStart, t.m_dYMin, perUnit.x, perUnit.y, points, counts, shown.left,
                               shown.right);
-        if (counts.empty())
+        KeepVisibleRuns(points, counts, shown.left, shown.right, kept);
+        if (kept.empty())
             continue;
         CPen pen(PS_SOLID, trace->m_nWidth, trace->m_color);
         CPen* old = dc->SelectObject(&pen);
-        const POINT* next = points.data();
-        for (const int count : counts) {
-            DrawVisibleRun(dc, next, count, shown.left, shown.right);
-            next += count;
-        }
+        dc->PolyPolyline(points.data(), kept.data(), static_cast<int>(kept.size()));
         dc->SelectObject(old);
     }
 }

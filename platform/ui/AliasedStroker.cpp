@@ -51,7 +51,7 @@ bool AliasedStroker::Fits(const POINT* points, int count) const
 
 void AliasedStroker::Polyline(const POINT* points, int count)
 {
-    if (count < 2)
+    if (count < 2 || m_clipRight < m_clipLeft || m_clipBottom < m_clipTop)
         return;
     m_lastX = m_lastY = INT_MIN;
     m_lastDir = kNone;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -334,44 +335,48 @@ QImage* RasterImageOf(QPainter* p)
 
 // A plain one-pixel pen on an image, in its own pixels and clipped by a
 // rectangle at most, is drawn by AliasedStroker: the same pixels as the
-// painter's, at a fraction of the cost.
-bool DrawAliasedPolyline(const CDCImpl* impl, const POINT* points, int count)
+// painter's, at a fraction of the cost. Empty when the painter must draw.
+std::optional<kvui::AliasedStroker> AliasedStrokerFor(const CDCImpl* impl)
 {
     QPainter* p = impl->painter;
     const CPen* pen = PenOf(impl);
     if (pen->GetStyle() != PS_SOLID || pen->GetWidth() > 1)
-        return false;
+        return std::nullopt;
     QImage* target = RasterImageOf(p);
     if (!target || !target->isDetached() ||
         (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32_Premultiplied))
-        return false;
+        return std::nullopt;
     QImage& image = *target;
     // A window that is not at its backing store's origin, or scaled, draws elsewhere.
     if (p->testRenderHint(QPainter::Antialiasing) || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
         p->opacity() != 1.0 || p->combinedTransform().type() != QTransform::TxNone ||
         p->deviceTransform().type() != QTransform::TxNone)
-        return false;
+        return std::nullopt;
     QRect clip = image.rect();
     // The part of the window being painted.
     const QRegion painted = p->paintEngine()->systemClip();
     if (!painted.isEmpty()) {
         if (painted.rectCount() > 1)
-            return false;
+            return std::nullopt;
         clip &= painted.boundingRect();
     }
     if (p->hasClipping()) {
         const QRegion region = p->clipRegion();
         if (region.rectCount() > 1)
-            return false;
+            return std::nullopt;
         clip &= region.boundingRect();
     }
-    kvui::AliasedStroker stroker(reinterpret_cast<uint32_t*>(image.bits()), static_cast<int>(image.bytesPerLine() / 4),
-                                 image.width(), image.height(), clip.left(), clip.top(), clip.right(), clip.bottom(),
-                                 ToQColor(pen->GetColor()).rgba());
-    if (!stroker.Fits(points, count))
+    return kvui::AliasedStroker(reinterpret_cast<uint32_t*>(image.bits()), static_cast<int>(image.bytesPerLine() / 4),
+                                image.width(), image.height(), clip.left(), clip.top(), clip.right(), clip.bottom(),
+                                ToQColor(pen->GetColor()).rgba());
+}
+
+bool DrawAliasedPolyline(const CDCImpl* impl, const POINT* points, int count)
+{
+    std::optional<kvui::AliasedStroker> stroker = AliasedStrokerFor(impl);
+    if (!stroker || !stroker->Fits(points, count))
         return false;
-    if (!clip.isEmpty())
-        stroker.Polyline(points, count);
+    stroker->Polyline(points, count);
     return true;
 }
 }  // namespace
@@ -407,6 +412,29 @@ BOOL CDC::Polyline(const POINT* points, int count)
     // POINT and QPoint are both two ints, x then y: draw the caller's array as it is.
     static_assert(sizeof(QPoint) == sizeof(POINT) && offsetof(POINT, y) == sizeof(int));
     p->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
+    return TRUE;
+}
+
+BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int lines)
+{
+    QPainter* p = m_impl->painter;
+    if (!p || !points || !counts || lines < 1)
+        return FALSE;
+    size_t total = 0;
+    for (int i = 0; i < lines; ++i) {
+        if (counts[i] < 2)
+            return FALSE;
+        total += counts[i];
+    }
+    std::optional<kvui::AliasedStroker> stroker = AliasedStrokerFor(m_impl);
+    if (stroker && stroker->Fits(points, static_cast<int>(total))) {
+        for (int i = 0; i < lines; points += counts[i], ++i)
+            stroker->Polyline(points, static_cast<int>(counts[i]));
+        return TRUE;
+    }
+    ApplyPen(p, PenOf(m_impl));
+    for (int i = 0; i < lines; points += counts[i], ++i)
+        p->drawPolyline(reinterpret_cast<const QPoint*>(points), static_cast<int>(counts[i]));
     return TRUE;
 }
 

@@ -105,6 +105,8 @@ public:
     BOOL LineTo(int x, int y);
     BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
     BOOL Polyline(const POINT* points, int count);
+    // counts[i] points of points make line i, each drawn as Polyline draws it: many lines, one pen set-up.
+    BOOL PolyPolyline(const POINT* points, const DWORD* counts, int lines);
     BOOL Polygon(const POINT* points, int count);
     BOOL Rectangle(int l, int t, int r, int b);
     BOOL Rectangle(LPCRECT rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }

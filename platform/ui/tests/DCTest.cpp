@@ -174,6 +174,63 @@ TEST(DCTest, OnePixelLinesLightThePixelsThePainterWould)
     }
 }
 
+// Many lines in one call are the lines drawn one by one: by the fast stroker,
+// by the painter for wide or patterned pens, and with a point far off the
+// image, which the stroker leaves to the painter.
+TEST(DCTest, ManyLinesInOneCallLightWhatTheyLightOneByOne)
+{
+    constexpr int kW = 80, kH = 60;
+    struct Case {
+        int style, width;
+        bool clipped, farPoint;
+    };
+    const Case cases[] = {{PS_SOLID, 1, false, false}, {PS_SOLID, 1, true, false}, {PS_SOLID, 1, true, true},
+                          {PS_SOLID, 3, false, false}, {PS_DASH, 1, true, false}};
+    const std::vector<POINT> points = {{5, 5},   {70, 5},  {10, 50}, {10, 10}, {40, 55}, {75, 20},
+                                       {20, 30}, {60, 30}, {30, 2},  {30, 58}};
+    const DWORD counts[] = {2, 4, 2, 2};
+    for (const Case& k : cases) {
+        std::vector<POINT> shape = points;
+        if (k.farPoint)
+            shape[4] = POINT{4000, 55};
+        const auto draw = [&](Canvas& c, bool atOnce) {
+            c.dc.FillSolidRect(CRect(0, 0, kW, kH), RGB(0, 0, 0));
+            CPen pen(k.style, k.width, RGB(0, 255, 128));
+            CPen* old = c.dc.SelectObject(&pen);
+            const int saved = c.dc.SaveDC();
+            if (k.clipped)
+                c.dc.IntersectClipRect(8, 4, 66, 50);
+            if (atOnce) {
+                EXPECT_TRUE(c.dc.PolyPolyline(shape.data(), counts, 4));
+            } else {
+                const POINT* run = shape.data();
+                for (DWORD count : counts) {
+                    c.dc.Polyline(run, static_cast<int>(count));
+                    run += count;
+                }
+            }
+            c.dc.RestoreDC(saved);
+            c.dc.SelectObject(old);
+        };
+        Canvas oneByOne(kW, kH), atOnce(kW, kH);
+        draw(oneByOne, false);
+        draw(atOnce, true);
+        EXPECT_EQ(atOnce.bitmap.GetImpl()->image, oneByOne.bitmap.GetImpl()->image)
+            << "style " << k.style << " width " << k.width << (k.clipped ? " clipped" : "")
+            << (k.farPoint ? " far point" : "");
+    }
+
+    // A line of fewer than two points is refused, and nothing is drawn.
+    Canvas c(kW, kH);
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen* old = c.dc.SelectObject(&pen);
+    const DWORD bad[] = {2, 1};
+    EXPECT_FALSE(c.dc.PolyPolyline(points.data(), bad, 2));
+    EXPECT_FALSE(c.dc.PolyPolyline(points.data(), counts, 0));
+    c.dc.SelectObject(old);
+    EXPECT_EQ(c.At(30, 5), RGB(255, 255, 255));
+}
+
 // Fonts made once are kept and handed out again: each must still be the font
 // its description asks for, however many others were made between.
 TEST(DCTest, FontsMadeAgainAreTheOnesTheirDescriptionsAsk)
