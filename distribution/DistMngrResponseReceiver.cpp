@@ -23,12 +23,15 @@ CDistManager* CDistMngrResponseReceiver::GetDistManager() const
 
 void CDistMngrResponseReceiver::OnResponse(const CAmpResponseToGui& response)
 {
-    CSingleLock lock(&m_responseLock, TRUE);
-    m_responses.AddTail(response);
-    if (m_signalHolds > 0)
-        m_signalOwed = true;
-    else if (m_responseSignal)
-        m_responseSignal();
+    {
+        CSingleLock lock(&m_responseLock, TRUE);
+        m_responses.AddTail(response);
+        if (m_signalHolds > 0) {
+            m_signalOwed = true;
+            return;
+        }
+    }
+    GiveResponseSignal();
 }
 
 void CDistMngrResponseReceiver::HoldResponseSignal()
@@ -39,16 +42,25 @@ void CDistMngrResponseReceiver::HoldResponseSignal()
 
 void CDistMngrResponseReceiver::ReleaseResponseSignal()
 {
-    CSingleLock lock(&m_responseLock, TRUE);
-    if (m_signalHolds == 0 || --m_signalHolds > 0 || !std::exchange(m_signalOwed, false))
-        return;
+    {
+        CSingleLock lock(&m_responseLock, TRUE);
+        if (m_signalHolds == 0 || --m_signalHolds > 0 || !std::exchange(m_signalOwed, false))
+            return;
+    }
+    GiveResponseSignal();
+}
+
+void CDistMngrResponseReceiver::GiveResponseSignal()
+{
+    CSingleLock lock(&m_signalLock, TRUE);
     if (m_responseSignal)
         m_responseSignal();
 }
 
+// Once it returns, no signal given before runs on: a taker may go.
 void CDistMngrResponseReceiver::SetResponseSignal(std::function<void()> signal)
 {
-    CSingleLock lock(&m_responseLock, TRUE);
+    CSingleLock lock(&m_signalLock, TRUE);
     m_responseSignal = std::move(signal);
 }
 

@@ -62,13 +62,16 @@ public:
 protected:
     mutable CMutex m_responseLock;
     CList<CAmpResponseToGui> m_responses;
-    std::function<void()> m_responseSignal;  // under m_responseLock
+    // Given with m_responseLock let go, so the taker it wakes finds the answers free to take.
+    mutable CMutex m_signalLock;
+    std::function<void()> m_responseSignal;  // under m_signalLock
     int m_signalHolds = 0;                   // under m_responseLock
     bool m_signalOwed = false;               // under m_responseLock
     mutable CMutex m_pendingLock;
     CMap<int, int, CAmpQryCmdFromGui, const CAmpQryCmdFromGui&> m_pending;
 
 private:
+    void GiveResponseSignal();
     void CancelPending(bool readsOnly);
     void DropQueuedResponses(const std::vector<int>& queryIds);
 

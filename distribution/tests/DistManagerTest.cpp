@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -629,12 +630,24 @@ TEST_F(DistManagerTest, BlockTransfersUsePollSlotsAndStreamTheirData)
 }
 
 // The scope's sampling thread sleeps until its signal: a cycle's answers of
-// all its streams wake it once, with every answer already queued.
+// all its streams wake it once, with every answer already queued, free for
+// its thread to take as soon as it wakes (it would otherwise wake twice).
 TEST_F(DistManagerTest, StreamAnswersOfOneCycleSignalTheirReceiverOnce)
 {
     CDistMngrResponseReceiver scope;
     std::vector<int> queuedAtSignal;
-    scope.SetResponseSignal([&] { queuedAtSignal.push_back(scope.GetResponseCount()); });
+    std::vector<std::thread> takers;
+    std::vector<bool> freeAtSignal;
+    scope.SetResponseSignal([&] {
+        queuedAtSignal.push_back(scope.GetResponseCount());
+        auto counted = std::make_shared<std::promise<void>>();
+        std::future<void> taken = counted->get_future();
+        takers.emplace_back([&scope, counted] {
+            scope.GetResponseCount();
+            counted->set_value();
+        });
+        freeAtSignal.push_back(taken.wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+    });
     ASSERT_GT(scope.SendBlockQuery(1, ABC, 10), 0);
     ASSERT_GT(scope.SendBlockQuery(1, DEF, 10), 0);
     Run(1);
@@ -661,6 +674,9 @@ TEST_F(DistManagerTest, StreamAnswersOfOneCycleSignalTheirReceiverOnce)
     Run(1);
     EXPECT_EQ(queuedAtSignal.size(), 2u);
     scope.SetResponseSignal(nullptr);
+    for (std::thread& taker : takers)
+        taker.join();
+    EXPECT_EQ(freeAtSignal, std::vector<bool>(takers.size(), true)) << "the answers were locked while their signal ran";
 }
 
 TEST_F(DistManagerTest, RefusedPollSlotSetUpFreesTheSlot)
