@@ -16,11 +16,10 @@ using namespace trazel;
 namespace {
 constexpr int kCursorLineWidth = 2;
 
-// A polyline less its leading and trailing lines that lie wholly left of
-// `left` or right of `right`: those cannot reach the part being drawn.
-// Keeps of each run of points only what lies between left and right, less
-// the lines wholly beside them, moving the runs kept to the front of points;
-// runs left with no line go. What is kept is drawn in one call.
+// Each run of points less its leading and trailing lines that lie wholly
+// left of `left` or right of `right` (those cannot reach the part being
+// drawn), the runs kept moved to the front of points and counted in kept;
+// a run left with no line goes. What is kept is then drawn in one call.
 void KeepVisibleRuns(std::vector<POINT>& points, std::vector<int>& counts, LONG left, LONG right,
                      std::vector<DWORD>& kept)
 {
