@@ -112,7 +112,11 @@ void ShowSplash(GalleryShots& shots)
     ASSERT_TRUE(program.Started());
     ASSERT_EQ(1, CSplashWnd::ShowSplash(kProductName, kProductVersion, kProductBuildDate, kProductNotice,
                                         program.Frame()));
-    shots.Take(CSplashWnd::GetCurrent(), "start-up");
+    // Held until its picture is taken: a loaded machine may spend its few seconds before the shot.
+    CSplashWnd* splash = CSplashWnd::GetCurrent();
+    splash->KillTimer(1);
+    EXPECT_TRUE(shots.Take(splash, "start-up"));
+    splash->SetTimer(1, 1);
     EXPECT_TRUE(AfxPumpMessagesUntil([] { return CSplashWnd::GetCurrent() == nullptr; }, 10000));
 }
 

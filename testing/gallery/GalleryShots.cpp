@@ -10,6 +10,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/Wnd.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -57,6 +58,9 @@ std::string GalleryShots::FileOf(const std::string& state) const { return m_entr
 bool GalleryShots::Save(CWnd* window, const std::string& state, bool withDialog)
 {
     AfxPumpMessages();
+    // A window may close itself while the messages are handled (a splash's timer on a slow machine).
+    if (window && !::IsWindow(window))
+        window = nullptr;
     const std::string file = FileOf(state);
     const std::filesystem::path path = std::filesystem::path(m_folder) / file;
     std::error_code error;
