@@ -58,7 +58,7 @@ int CSplashWnd::OnCreate(LPCREATESTRUCT)
 {
     CenterWindow();
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetTimer(1, static_cast<UINT>(m_displayMs));
+    SetTimer(kCloseTimer, static_cast<UINT>(m_displayMs));
     return 0;
 }
 
@@ -95,7 +95,7 @@ void CSplashWnd::OnPaint()
 
 void CSplashWnd::OnTimer(UINT_PTR)
 {
-    KillTimer(1);
+    KillTimer(kCloseTimer);
     DestroyWindow();
     if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
         main->UpdateWindow();

@@ -18,6 +18,7 @@ public:
 
     static constexpr UINT kBitmapId = 384;
     static constexpr int kDisplayMs = 3000;
+    static constexpr UINT_PTR kCloseTimer = 1;  // due kDisplayMs after it is made
 
     int OnCreate(LPCREATESTRUCT cs);
     void OnPaint();

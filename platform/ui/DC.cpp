@@ -403,16 +403,10 @@ BOOL CDC::LineTo(int x, int y)
 
 BOOL CDC::Polyline(const POINT* points, int count)
 {
-    QPainter* p = m_impl->painter;
-    if (!p || !points || count < 2)
+    if (count < 2)
         return FALSE;
-    if (DrawAliasedPolyline(m_impl, points, count))
-        return TRUE;
-    ApplyPen(p, PenOf(m_impl));
-    // POINT and QPoint are both two ints, x then y: draw the caller's array as it is.
-    static_assert(sizeof(QPoint) == sizeof(POINT) && offsetof(POINT, y) == sizeof(int));
-    p->drawPolyline(reinterpret_cast<const QPoint*>(points), count);
-    return TRUE;
+    const DWORD one = static_cast<DWORD>(count);
+    return PolyPolyline(points, &one, 1);
 }
 
 BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int lines)
@@ -433,6 +427,8 @@ BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int lines)
         return TRUE;
     }
     ApplyPen(p, PenOf(m_impl));
+    // POINT and QPoint are both two ints, x then y: draw the caller's arrays as they are.
+    static_assert(sizeof(QPoint) == sizeof(POINT) && offsetof(POINT, y) == sizeof(int));
     for (int i = 0; i < lines; points += counts[i], ++i)
         p->drawPolyline(reinterpret_cast<const QPoint*>(points), static_cast<int>(counts[i]));
     return TRUE;

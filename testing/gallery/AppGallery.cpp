@@ -114,9 +114,9 @@ void ShowSplash(GalleryShots& shots)
                                         program.Frame()));
     // Held until its picture is taken: a loaded machine may spend its few seconds before the shot.
     CSplashWnd* splash = CSplashWnd::GetCurrent();
-    splash->KillTimer(1);
+    splash->KillTimer(CSplashWnd::kCloseTimer);
     EXPECT_TRUE(shots.Take(splash, "start-up"));
-    splash->SetTimer(1, 1);
+    splash->SetTimer(CSplashWnd::kCloseTimer, 1);
     EXPECT_TRUE(AfxPumpMessagesUntil([] { return CSplashWnd::GetCurrent() == nullptr; }, 10000));
 }
 

@@ -194,7 +194,7 @@ void CQvxGuiSetupServoTuningDlg::UpdateControls()
 {
     CGuiUpdateDlg::UpdateControls();
     if (m_generator)
-        m_shownTexts.Set(*this, IDC_ST_START, m_generator->GetStartText());
+        ShowStartText();
 }
 
 // Bound to the drive like every setup window's fields: each shows the drive's
@@ -390,7 +390,7 @@ void CQvxGuiSetupServoTuningDlg::OnStart()
         ShowRemaining(true);
         RefreshRemaining();
     }
-    m_shownTexts.Set(*this, IDC_ST_START, m_generator->GetStartText());
+    ShowStartText();
 }
 
 bool CQvxGuiSetupServoTuningDlg::ConfirmFirstMove(const TuningContext& context)
@@ -470,9 +470,11 @@ void CQvxGuiSetupServoTuningDlg::StopTest()
         if (CWnd* setup = GetDlgItem(IDC_ST_SETUP_PARAMS))
             setup->EnableWindow(m_functionGen == nullptr);
         ShowRemaining(false);
-        m_shownTexts.Set(*this, IDC_ST_START, m_generator->GetStartText());
+        ShowStartText();
     }
 }
+
+void CQvxGuiSetupServoTuningDlg::ShowStartText() { m_shownTexts.Set(*this, IDC_ST_START, m_generator->GetStartText()); }
 
 void CQvxGuiSetupServoTuningDlg::ShowRemaining(bool show)
 {

@@ -81,6 +81,8 @@ private:
     bool GatherContext(TuningContext& context, bool silent);
     // A position test whose first move is longer than its step goes only when the engineer agrees.
     bool ConfirmFirstMove(const TuningContext& context);
+    // The start button's label as the test's state has it; set only when it changes.
+    void ShowStartText();
     void ShowRemaining(bool show);
     void RefreshRemaining();
     void FeedGvsDialog(WORD code);
