@@ -1134,6 +1134,21 @@ TEST_F(DemoDriveWindowsTest, EscClosesMotorParametersWithTextInItsPartNumberBox)
     EXPECT_EQ(Messages(), std::vector<CString>{});
 }
 
+// Alt+S typed in a drive window's field opens the main window's Setup menu, as it
+// does there, and the field keeps what was typed before.
+TEST_F(DemoDriveWindowsTest, AltSInServoTuningOpensTheSetupMenuAndTypesNothing)
+{
+    CGuiUpdateItem* item = Open({kTavro, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"});
+    ASSERT_NE(item, nullptr);
+    SettledTexts(item);
+    CWnd* integral = item->GetWnd()->GetDlgItem(IDC_ST_VEL_I);
+    TypeOver(integral, "53");
+    kvtest::PressMenuKey(item->GetWnd(), 'S', true);
+    EXPECT_EQ(kvtest::OpenMenuTitle(Frame()), "&Setup");
+    kvtest::PressMenuKey(Frame(), VK_ESCAPE);
+    EXPECT_EQ(Text(item->GetWnd(), IDC_ST_VEL_I), "53");
+}
+
 // F1 in Motor Parameters shows its own page, which explains each of its controls.
 TEST_F(DemoDriveWindowsTest, F1InMotorParametersShowsItsOwnPage)
 {

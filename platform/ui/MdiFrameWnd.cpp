@@ -19,6 +19,14 @@
 #include "MenuBarMnemonicFilter.h"
 #include "WndImpl.h"
 
+// The toolkit's own test library offers a key to the window's shortcuts this way (its
+// focus widget first, then the shortcut map), as a key from the window system is offered.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* receiver, ulong timestamp, int key,
+                                               Qt::KeyboardModifiers modifiers, const QString& text,
+                                               bool autoRepeat, ushort count);
+QT_END_NAMESPACE
+
 namespace {
 constexpr int kToolBarHeight = 28;
 constexpr int kStatusBarHeight = 22;
@@ -490,9 +498,10 @@ void PressMenuKey(CWnd* frame, UINT vk, bool alt)
         key = Qt::Key_Alt;
     }
     const Qt::KeyboardModifiers modifiers = alt ? Qt::AltModifier : Qt::NoModifier;
-    QKeyEvent offer(QEvent::ShortcutOverride, key, modifiers, text);
-    offer.ignore();
-    QApplication::sendEvent(target, &offer);
+    if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, false, 1)) {
+        kvui::RunChosenMenuCommands();
+        return;  // a shortcut (a control's mnemonic) took the key
+    }
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);

@@ -3,6 +3,11 @@
 // press moves on to the next of them. Qt's own shortcut map would call such a
 // key ambiguous and keep opening the same menu, so the bar's titles never reach
 // it: the filter claims the key before the shortcut map sees it.
+//
+// A window owned by one with a menu bar (a drive window, a tool window) has none of
+// its own, and its Alt+letter is the owner's menu's, as if pressed there. The
+// toolkit first offers the key to the window's own controls' mnemonics (a "&Send"
+// button); a key press that comes past them is taken here, never typed as text.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "MenuBarMnemonicFilter.h"
+#include "WndImpl.h"
 
 namespace kvui {
 namespace {
@@ -59,32 +65,65 @@ protected:
         if (mods != Qt::AltModifier || letter.isNull() || !widget)
             return false;
         QMenuBar* bar = BarFor(widget);
-        QAction* next = bar ? NextTitle(bar, letter) : nullptr;
-        if (!next)
-            return false;
-        event->accept();
-        if (event->type() == QEvent::KeyPress)
-            bar->setActiveAction(next);
-        return true;
+        if (QAction* next = bar ? NextTitle(bar, letter) : nullptr) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                bar->setActiveAction(next);
+            return true;
+        }
+        return event->type() == QEvent::KeyPress && OfferToOwner(widget->window(), letter);
     }
 
 private:
     // The bar of the window that has the key, or of the bar menu whose popup has it.
     QMenuBar* BarFor(QWidget* widget)
     {
-        std::erase_if(m_bars, [](const QPointer<QMenuBar>& bar) { return bar.isNull(); });
         auto* popup = qobject_cast<QMenu*>(widget);
-        for (const QPointer<QMenuBar>& bar : m_bars) {
+        if (!popup)
+            return BarOf(widget->window());
+        for (const QPointer<QMenuBar>& bar : LiveBars()) {
             if (!bar->isVisible())
                 continue;
-            if (!popup && bar->window() == widget->window())
-                return bar;
-            if (popup)
-                for (QAction* title : bar->actions())
-                    if (title->menu() == popup)
-                        return bar;
+            for (QAction* title : bar->actions())
+                if (title->menu() == popup)
+                    return bar;
         }
         return nullptr;
+    }
+    QMenuBar* BarOf(const QWidget* window)
+    {
+        for (const QPointer<QMenuBar>& bar : LiveBars())
+            if (bar->isVisible() && bar->window() == window)
+                return bar;
+        return nullptr;
+    }
+    const std::vector<QPointer<QMenuBar>>& LiveBars()
+    {
+        std::erase_if(m_bars, [](const QPointer<QMenuBar>& bar) { return bar.isNull(); });
+        return m_bars;
+    }
+    // An owned or modal window's Alt+letter opens the owner's menu; under a modal dialog the
+    // owner takes no keys, so then nothing opens. Either way the letter is no text.
+    bool OfferToOwner(QWidget* window, QChar letter)
+    {
+        if (QApplication::activePopupWidget() || (!OwnerOf(window) && !window->isModal()))
+            return false;
+        QMenuBar* bar = nullptr;
+        for (QWidget* owner = OwnerOf(window); owner && !bar; owner = OwnerOf(owner))
+            bar = BarOf(owner);
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool blocked = !bar || !bar->window()->isEnabled() || (modal && modal != bar->window());
+        if (QAction* next = blocked ? nullptr : NextTitle(bar, letter))
+            bar->setActiveAction(next);
+        return true;
+    }
+    // The window a top-level window belongs to: its parent's, or the one the layer gave it.
+    static QWidget* OwnerOf(const QWidget* window)
+    {
+        if (QWidget* parent = window->parentWidget())
+            return parent->window();
+        const CWndImpl* impl = CWndImpl::Of(window);
+        return impl && impl->owner ? impl->owner->window() : nullptr;
     }
     // The first title with the letter after the one open now, wrapping round.
     static QAction* NextTitle(QMenuBar* bar, QChar letter)

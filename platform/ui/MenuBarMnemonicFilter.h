@@ -4,6 +4,7 @@
 class QMenuBar;
 
 namespace kvui {
-// Alt+letter opens the bar's menu with that mnemonic; titles sharing one take turns.
+// Alt+letter opens the bar's menu with that mnemonic, also from a window that its window
+// owns; titles sharing one take turns.
 void HandleMenuBarMnemonics(QMenuBar* bar);
 }  // namespace kvui

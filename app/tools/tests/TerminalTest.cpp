@@ -299,6 +299,22 @@ TEST_F(TerminalTest, KeysTypedIntoTheReplyViewGoToTheCommandBox)
     EXPECT_EQ(before, terminal->GetResponseText()) << "the read-only view takes no character";
 }
 
+// Alt+S typed in the command box opens the main window's Setup menu, as it does
+// there, and the line keeps what was typed before.
+TEST_F(TerminalTest, AltSOpensTheMainWindowsSetupMenuAndTypesNothing)
+{
+    CQvxTerminalDlg* terminal = OpenTerminal();
+    ASSERT_NE(nullptr, terminal);
+    CWnd* box = terminal->GetDlgItem(IDC_TERMINAL_COMMAND);
+    kvtest::TypeText(box, "VE");
+    kvtest::PressMenuKey(terminal, 'S', true);
+    EXPECT_EQ(kvtest::OpenMenuTitle(Frame()), "&Setup");
+    kvtest::PressMenuKey(Frame(), VK_ESCAPE);
+    CString line;
+    box->GetWindowText(line);
+    EXPECT_EQ("VE", line);
+}
+
 TEST_F(TerminalTest, GuiStressTestTypesItsLines)
 {
     CQvxTerminalDlg* terminal = OpenTerminal();

@@ -12,6 +12,8 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/BrowserCtrl.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/MenuResource.h"
 #include "platform/ui/StatusBar.h"
@@ -40,8 +42,42 @@ POPUP "&Drive"
         MENUITEM 40004 "Checked"
     END
 END
+POPUP "&Setup"
+    MENUITEM 40006 "&Tuning"
+END
 END
 )";
+
+// A window of the frame's with a text field and a button whose mnemonic the
+// frame's "&Drive" menu shares.
+constexpr UINT IDD_OWNED = 9300;
+constexpr int IDC_OWNED_FIELD = 1001;
+constexpr int IDC_OWNED_DUMP = 1002;
+const char* const kOwnedTemplate = R"(
+DIALOG 9300 0 0 160 40 "Owned"
+FONT 8 "MS Sans Serif"
+EDITTEXT 1001 10 10 60 12 ""
+PUSHBUTTON 1002 80 10 60 14 "&Dump"
+END
+)";
+
+class COwnedDlg : public CDialog {
+public:
+    explicit COwnedDlg(CWnd* parent = nullptr) : CDialog(IDD_OWNED, parent) {}
+    int dumps = 0;
+    void OnDump() { ++dumps; }
+    CString FieldText()
+    {
+        CString text;
+        GetDlgItemText(IDC_OWNED_FIELD, text);
+        return text;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COwnedDlg, CDialog)
+    ON_BN_CLICKED(IDC_OWNED_DUMP, &COwnedDlg::OnDump)
+END_MESSAGE_MAP()
 
 class CTestFrame : public CMDIFrameWnd {
 public:
@@ -92,7 +128,7 @@ protected:
 
 TEST_F(FrameWindowTest, MenuItemsFollowTheirHandlersAndShowTheirPrompts)
 {
-    EXPECT_EQ(std::vector<CString>{"&Drive"}, kvtest::MenuBarTexts(&m_frame));
+    EXPECT_EQ((std::vector<CString>{"&Drive", "&Setup"}), kvtest::MenuBarTexts(&m_frame));
     EXPECT_EQ(1, kvtest::MenuItemState(&m_frame, "&Drive|&Run"));
     EXPECT_EQ(0, kvtest::MenuItemState(&m_frame, "&Drive|&Stop")) << "its update handler disables it";
     EXPECT_EQ(0, kvtest::MenuItemState(&m_frame, "&Drive|More|Nothing here")) << "no handler: greyed";
@@ -156,6 +192,61 @@ TEST_F(FrameWindowTest, ShortcutsRunEnabledCommandsOnly)
     EXPECT_EQ(2, m_frame.runs);
     other.DestroyWindow();
     EXPECT_EQ("Ctrl+R", keys.KeyOf(ID_RUN));
+}
+
+// Alt+letter in a window the frame owns is the frame's menu's, as if pressed in
+// the frame, unless a control of the window itself has the letter; it is never text.
+TEST_F(FrameWindowTest, AltLetterInAnOwnedWindowOpensTheOwnersMenuAndTypesNothing)
+{
+    ASSERT_TRUE(AfxRegisterDialogTemplates(kOwnedTemplate));
+    CWinApp app;
+    app.m_pMainWnd = &m_frame;
+    const struct {
+        const char* owner;
+        CWnd* parent;
+    } owners[] = {{"its parent", &m_frame}, {"the main window, for want of a parent", nullptr}};
+    for (const auto& c : owners) {
+        SCOPED_TRACE(c.owner);
+        COwnedDlg owned;
+        ASSERT_TRUE(owned.Create(IDD_OWNED, c.parent));
+        owned.ShowWindow(SW_SHOW);
+        kvtest::TypeText(owned.GetDlgItem(IDC_OWNED_FIELD), "53");
+        kvtest::PressMenuKey(&owned, 'S', true);
+        EXPECT_EQ(kvtest::OpenMenuTitle(&m_frame), "&Setup");
+        kvtest::PressMenuKey(&m_frame, VK_ESCAPE);
+        ASSERT_EQ(kvtest::OpenMenuTitle(&m_frame), "");
+
+        kvtest::PressMenuKey(&owned, 'Q', true);
+        EXPECT_EQ(kvtest::OpenMenuTitle(&m_frame), "") << "no menu has the letter";
+        kvtest::PressMenuKey(&owned, 'D', true);
+        EXPECT_TRUE(AfxPumpMessagesUntil([&] { return owned.dumps == 1; }))
+            << "the window's own button keeps its mnemonic";
+        EXPECT_EQ(kvtest::OpenMenuTitle(&m_frame), "");
+        EXPECT_EQ(owned.FieldText(), "53");
+        owned.DestroyWindow();
+    }
+}
+
+// A modal dialog's owner takes no keys while it is up: its menu does not open.
+TEST_F(FrameWindowTest, AltLetterInAModalDialogOpensNoMenuAndTypesNothing)
+{
+    ASSERT_TRUE(AfxRegisterDialogTemplates(kOwnedTemplate));
+    COwnedDlg modal(&m_frame);
+    CString field;
+    CString opened = "not run";
+    kvtest::OnNextModal([&](CWnd* dialog) {
+        kvtest::TypeText(dialog->GetDlgItem(IDC_OWNED_FIELD), "53");
+        kvtest::PressMenuKey(dialog, 'S', true);
+        opened = kvtest::OpenMenuTitle(&m_frame);
+        kvtest::PressMenuKey(dialog, 'D', true);
+        AfxPumpMessagesUntil([&] { return modal.dumps == 1; });
+        dialog->GetDlgItemText(IDC_OWNED_FIELD, field);
+        static_cast<CDialog*>(dialog)->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(modal.DoModal(), IDCANCEL);
+    EXPECT_EQ(opened, "");
+    EXPECT_EQ(field, "53");
+    EXPECT_EQ(1, modal.dumps) << "its own button keeps its mnemonic";
 }
 
 TEST_F(FrameWindowTest, ChildrenCascadeAndTile)
