@@ -337,6 +337,20 @@ int StartsLikeNumber(const CString& text)
     return !text.IsEmpty() && std::strchr("1234567890.-+", text[0]) != nullptr ? 1 : 0;
 }
 
+int ReadWholeNumber(const CString& text, double& value)
+{
+    CString trimmed = text;
+    trimmed.Trim();
+    if (trimmed.IsEmpty() || trimmed.SpanIncluding("0123456789+-.eE").GetLength() != trimmed.GetLength())
+        return 0;
+    char* end = nullptr;
+    const double read = std::strtod(trimmed, &end);
+    if (end != trimmed.GetString() + trimmed.GetLength() || !std::isfinite(read))
+        return 0;
+    value = read;
+    return 1;
+}
+
 CString InsertDigitGroupSeparators(const CString& number, const char* separator, int groupSize)
 {
     CString text = number;

@@ -401,6 +401,8 @@ void CGuiUpdateDlg::SetDrive(int drive, int restart)
     AfxWriteProfileInt("GENERAL", "DFLTDRV", drive);
     m_drive = drive;
     if (restart) {
+        // Values typed for the drive left behind are not this drive's to send.
+        m_controls.DiscardAllEntries();
         ResetQueryStages(1, 1, 1);
         m_controls.RestartPollingAll();
     }
@@ -711,7 +713,8 @@ void CGuiUpdateDlg::OnClose()
 void CGuiUpdateDlg::OnCancel()
 {
     CloseChildDialogs();
-    if (!GetDlgItem(IDCANCEL))
+    // Escape and Close throw away what the title bar's close would: they ask the same.
+    if (!GetDlgItem(IDCANCEL) || !CanClose())
         return;
     ReleaseOpener();
     DetachFromUpdateList(kDetachDestroy);
@@ -734,9 +737,20 @@ void CGuiUpdateDlg::OnOK()
 BOOL CGuiUpdateDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const BOOL handled = CDialog::OnCommand(wParam, lParam);
-    if (HIWORD(static_cast<DWORD>(wParam)) == EN_KILLFOCUS)
+    if (HIWORD(static_cast<DWORD>(wParam)) == EN_KILLFOCUS &&
+        IsMoveToOwnControl(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), GetFocus()))
         EnterField(LOWORD(static_cast<DWORD>(wParam)));
     return handled;
+}
+
+bool CGuiUpdateDlg::IsMoveToOwnControl(const CWnd* field, const CWnd* next) const
+{
+    if (!next || next == field || next == this || !GetSafeHwnd() || !IsChild(next))
+        return false;
+    if (m_toolbar.GetSafeHwnd() && (next == &m_toolbar || m_toolbar.IsChild(next)))
+        return false;
+    // Close asks about what is unsent; the click that reaches it must not send it first.
+    return next->GetDlgCtrlID() != IDCANCEL;
 }
 
 // Leaving a field does what Enter in it does.

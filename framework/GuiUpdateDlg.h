@@ -79,6 +79,10 @@ public:
     virtual int CanCloseNow2() { return CanClose(); }
     // An edit of the window was left, or Enter pressed in it: both take its entry in.
     virtual void OnFieldEntered(int /*id*/) {}
+    // True when the focus went from a field to another working control of this window: the
+    // user's own move, where a field is taken in. A question, a dialog, another window, the
+    // toolbar's drive box or the Close button taking the focus is not.
+    bool IsMoveToOwnControl(const CWnd* field, const CWnd* next) const;
 
     // CQvxGuiToolbarCB
     void GetToolbarInfo(CList<CAmplifierData>& drives, int& currentDrive) override;

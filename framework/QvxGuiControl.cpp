@@ -84,14 +84,15 @@ void CQvxGuiControl::SetPollRegisterAt(WORD code, WORD subCode, LONG subValue, W
 
 void CQvxGuiControl::SetPollQuery(const CAmpQryCmdFromGui& query)
 {
+    // The same value read by a new query: an entry the user has not sent stays.
     const int wasPolling = m_polling;
     if (wasPolling)
-        EnablePolling(0);
+        SwitchPolling(0);
     m_customPollId = -1;
     m_pollQuery = query;
     m_hasPollRegister = 1;
     if (wasPolling)
-        EnablePolling(1);
+        SwitchPolling(1);
 }
 
 void CQvxGuiControl::SetCustomPollId(int id)
@@ -113,8 +114,14 @@ int CQvxGuiControl::GetDriveAddress() const
 int CQvxGuiControl::EnablePolling(int on)
 {
     SetModified(0);
+    SwitchPolling(on);
+    return 1;
+}
+
+void CQvxGuiControl::SwitchPolling(int on)
+{
     if (on == m_polling)
-        return 1;
+        return;
     OnPollingChanged(on);
     if (m_customPollId == -1) {
         if (on)
@@ -124,7 +131,6 @@ int CQvxGuiControl::EnablePolling(int on)
     } else {
         m_polling = on;
     }
-    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -220,8 +226,9 @@ void CQvxGuiControl::RestartPolling()
         return;
     if ((m_flags & kCtrlManualPolling) && !m_polling)
         return;
+    // What the user changed and has not sent stays through a restart (a restore, a
+    // backup, a report, the drive found again): only an answered question throws it away.
     if (m_pollQueryId != 0 || m_customPollId != -1) {
-        SetModified(0);
         if (m_polling) {
             OnPollingChanged(0);
             if (m_customPollId == -1)
@@ -230,7 +237,6 @@ void CQvxGuiControl::RestartPolling()
                 m_polling = 0;
         }
     }
-    SetModified(0);
     if (!m_polling) {
         OnPollingChanged(1);
         if (m_customPollId == -1)

@@ -35,6 +35,14 @@ enum QvxGuiControlFlags : unsigned {
     kCtrlNotListed = 0x20000,
 };
 
+// What taking in a typed entry came to.
+enum EntryResult {
+    kEntryNone = 0,  // nothing typed to take in
+    kEntryTaken,     // taken as typed
+    kEntryAdjusted,  // out of range: the limit is shown, for the user to send or change
+    kEntryRefused,   // no number: nothing taken, the text stays for the user to mend
+};
+
 class CQvxGuiControl : public CDistMngrResponseReceiver, public CQvxDatabaseRecordsetClient {
 public:
     CQvxGuiControl() = default;
@@ -74,7 +82,9 @@ public:
     virtual void SetOwnerList(CQvxGuiControlList* list) { m_ownerList = list; }
     virtual void ClearValue() {}
     // Takes in what the user typed and has not confirmed yet.
-    virtual void CommitPendingEntry() {}
+    virtual int CommitPendingEntry() { return kEntryNone; }
+    // Forgets what the user changed and did not send: the drive's value shows again.
+    virtual void DiscardEntry() { SetModified(0); }
 
     // Binding.
     void SetWriteCommand(const CAmpQryCmdFromGui& query);
@@ -112,6 +122,8 @@ public:
     int m_receiveOffset = 0;
 
 protected:
+    // Starts or stops polling, leaving the modified mark as it is.
+    void SwitchPolling(int on);
     static CAmpQryCmdFromGui MakeWindowQuery(WORD code);
     // Takes the id out of the sent list; 1 when it was there.
     int RemoveSentCommand(int queryId);

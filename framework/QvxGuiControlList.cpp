@@ -16,6 +16,11 @@ POSITION CQvxGuiControlList::AddControl(CQvxGuiControl* control, int sendGroup)
     return AddTail(control);
 }
 
+void CQvxGuiControlList::DiscardAllEntries()
+{
+    ForEach([](CQvxGuiControl* c) { c->DiscardEntry(); });
+}
+
 void CQvxGuiControlList::RestartPollingAll()
 {
     ForEach([](CQvxGuiControl* c) { c->RestartPolling(); });

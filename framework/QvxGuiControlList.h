@@ -20,6 +20,8 @@ public:
 
     POSITION AddControl(CQvxGuiControl* control, int sendGroup);
     void RestartPollingAll();
+    // Every control forgets what the user changed and did not send.
+    void DiscardAllEntries();
     void StartPollingAll();
     void StopPollingAll();
     int SendGroup(int group);

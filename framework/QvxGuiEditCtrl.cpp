@@ -190,6 +190,27 @@ double CQvxGuiEditCtrl::GetEnteredValue()
     return std::atof(WithoutCommas(text));
 }
 
+// The window text as a number, commas grouping its digits allowed; false for anything else.
+bool CQvxGuiEditCtrl::ReadEntry(double& value)
+{
+    CString text;
+    GetWindowText(text);
+    return ReadWholeNumber(WithoutCommas(text), value) != 0;
+}
+
+// A slip of the keyboard is no value: read by its leading digits it would reach the drive unseen.
+int CQvxGuiEditCtrl::RefuseEntry()
+{
+    CString text;
+    GetWindowText(text);
+    m_edited = 0;
+    CString message;
+    message.Format("\"%s\" takes a number; \"%s\" is not one, and nothing was sent.", m_name.GetString(),
+                   text.GetString());
+    CQvxGuiControl::MessageBox(message, MB_OK, IDOK);
+    return kEntryRefused;
+}
+
 // ---------------------------------------------------------------------------
 void CQvxGuiEditCtrl::UpdateDisplay()
 {
@@ -258,39 +279,52 @@ void CQvxGuiEditCtrl::UpdateDisplay()
     }
 }
 
-void CQvxGuiEditCtrl::CommitEntry()
+void CQvxGuiEditCtrl::ShowReplyAgain()
+{
+    if (TakesReplies())
+        UpdateDisplay();
+}
+
+int CQvxGuiEditCtrl::CommitEntry()
 {
     if (!m_hasWriteRegister || (m_flags & kCtrlNeverCommit) || !GetSafeHwnd())
-        return;
-    double value = GetEnteredValue();
+        return kEntryNone;
+    double value = 0.0;
+    if (!ReadEntry(value))
+        return RefuseEntry();
+    bool adjusted = false;
     CString rangeMessage;
     if (m_limitsInUserUnits) {
         const double low = RoundByFormat(m_displayFormat, m_minimum);
         const double high = RoundByFormat(m_displayFormat, m_maximum);
-        if (!ClampWithTolerance(low, high, 0.0, value) && (m_flags & kCtrlReportRange))
+        adjusted = !ClampWithTolerance(low, high, 0.0, value);
+        if (adjusted && (m_flags & kCtrlReportRange))
             rangeMessage = FormatRangeMessage(m_name, TRUE, low, high);
     }
     double drive = 0.0;
     if (!ConvertValue(drive, value, 0))
-        return;
+        return kEntryNone;
     if (m_customSendId == -1 || (m_flags & kCtrlConvertCustomSend)) {
-        if (!m_limitsInUserUnits && !ClampWithTolerance(m_minimum, m_maximum, 0.5, drive) &&
-            (m_flags & kCtrlReportRange)) {
-            double low = m_minimum, high = m_maximum;
-            ConvertValue(low, m_minimum, 1);
-            ConvertValue(high, m_maximum, 1);
-            rangeMessage = FormatRangeMessage(m_name, TRUE, RoundByFormat(m_displayFormat, std::min(low, high)),
-                                              RoundByFormat(m_displayFormat, std::max(low, high)));
+        if (!m_limitsInUserUnits && !ClampWithTolerance(m_minimum, m_maximum, 0.5, drive)) {
+            adjusted = true;
+            if (m_flags & kCtrlReportRange) {
+                double low = m_minimum, high = m_maximum;
+                ConvertValue(low, m_minimum, 1);
+                ConvertValue(high, m_maximum, 1);
+                rangeMessage = FormatRangeMessage(m_name, TRUE, RoundByFormat(m_displayFormat, std::min(low, high)),
+                                                  RoundByFormat(m_displayFormat, std::max(low, high)));
+            }
         }
         drive = RoundHalfAway(drive);
         if (!ConvertValue(value, drive, 1))
-            return;
+            return kEntryNone;
     }
     m_shownValue = value;
     SetWindowText(Grouped(FormatShown(value)));
     m_edited = 0;
     if (!rangeMessage.IsEmpty())
         CQvxGuiControl::MessageBox(rangeMessage, MB_OK, IDOK);
+    return adjusted ? kEntryAdjusted : kEntryTaken;
 }
 
 // ---------------------------------------------------------------------------
@@ -336,6 +370,15 @@ void CQvxGuiEditCtrl::RestartPolling()
     CQvxGuiControl::RestartPolling();
 }
 
+void CQvxGuiEditCtrl::DiscardEntry()
+{
+    SetModified(0);
+    m_edited = 0;
+    m_lastShown.Empty();
+    if (GetSafeHwnd())
+        SetModify(FALSE);
+}
+
 void CQvxGuiEditCtrl::Initialise()
 {
     if (m_display.bound)
@@ -378,10 +421,8 @@ void CQvxGuiEditCtrl::StoreResponse(const CAmpResponseToGui& response)
 // "Unavailable", "Waiting...", "ERROR": the edit holds no value to list or send.
 bool CQvxGuiEditCtrl::ShowsNumber()
 {
-    CString text;
-    GetValueText(text);
-    text.Trim();
-    return StartsLikeNumber(text) != 0;
+    double ignored = 0.0;
+    return GetSafeHwnd() && ReadEntry(ignored);
 }
 
 int CQvxGuiEditCtrl::GetIntValue(int& value)
@@ -406,8 +447,11 @@ int CQvxGuiEditCtrl::ApplyCustomConversion()
     CGuiUpdateDlg* owner = GetOwnerWindow();
     if (m_customConversionId == -1 || m_inCustomConversion || !owner)
         return 0;
+    double value = 0.0;
+    // Text that is no number is refused as it is, not converted from its leading digits.
+    if (!ReadEntry(value))
+        return 0;
     m_inCustomConversion = 1;
-    double value = GetEnteredValue();
     const int done = owner->CustomConvert(m_customConversionId, value, this);
     if (done)
         ShowValue(value);
@@ -429,11 +473,18 @@ void CQvxGuiEditCtrl::OnConversionChanged()
 
 int CQvxGuiEditCtrl::AcceptEntry()
 {
-    if (!m_edited)
-        return 0;
-    ApplyCustomConversion();
-    CommitEntry();
-    SendEntered();
+    if (!m_edited) {
+        // A value the program adjusted goes with the user's own Enter in its field.
+        if (!m_editing || !m_modified || !m_sendOnEntry)
+            return 0;
+        SendEntered();
+        return 1;
+    }
+    const int entry = TakeEntry();
+    if (entry == kEntryTaken)
+        SendEntered();
+    if (entry == kEntryRefused)
+        return 1;
     CGuiUpdateDlg* owner = GetOwnerWindow();
     if ((m_flags & kCtrlEnableByCheckbox) && m_enablingBox) {
         EnableWindow(m_enablingBox->GetCheck() != 0);
@@ -497,24 +548,32 @@ bool CQvxGuiEditCtrl::TakesReplies() const
 // The toolkit's edit knows whether the user changed its text since the program
 // last set it, also when the typing came without a character message; a number
 // the program put there is never taken back in, so it keeps its full precision.
-bool CQvxGuiEditCtrl::HoldsUncommittedNumber() { return GetSafeHwnd() && GetModify() && ShowsNumber(); }
+bool CQvxGuiEditCtrl::HoldsUserText() { return GetSafeHwnd() && GetModify(); }
 
-void CQvxGuiEditCtrl::CommitPendingEntry()
+int CQvxGuiEditCtrl::TakeEntry()
 {
-    if (!m_edited && !HoldsUncommittedNumber())
-        return;
+    ApplyCustomConversion();
+    return CommitEntry();
+}
+
+int CQvxGuiEditCtrl::CommitPendingEntry()
+{
+    if (!m_edited && !HoldsUserText())
+        return kEntryNone;
     // Typing that came without character messages never marked the entry; marked
     // now, a reply arriving under the send's question cannot put the old value back.
     if (!(m_flags & kCtrlTakeAllReplies) && m_hasWriteRegister)
         SetModified(1);
-    ApplyCustomConversion();
-    CommitEntry();
+    return TakeEntry();
 }
 
 int CQvxGuiEditCtrl::SendValue()
 {
-    // What the window lists and sends is what the user typed, even before Enter.
-    CommitPendingEntry();
+    // What the window lists and sends is what the user typed, even before Enter; a
+    // value refused or adjusted is not sent by the act that showed why.
+    const int entry = CommitPendingEntry();
+    if (entry == kEntryRefused || entry == kEntryAdjusted)
+        return 0;
     if (!CQvxGuiControl::SendValue())
         return 0;
     HoldSentValue();
@@ -559,7 +618,8 @@ void CQvxGuiEditCtrl::ShowRecordsetField()
         text = "<NO DATA>";
     else if (!recordset->GetFieldValueAt(FALSE, m_recordsetField, text))
         text = "<INVALID FIELD>";
-    if (StartsLikeNumber(text))
+    double ignored = 0.0;
+    if (ReadWholeNumber(WithoutCommas(text), ignored))
         SetValueText(text);
 }
 
@@ -596,12 +656,15 @@ void CQvxGuiEditCtrl::OnSetFocus(CWnd* previous)
     m_editing = 1;
 }
 
+// Only the user's own move to another control of the window takes a field in; the
+// focus a question, a dialog, another window or a closing window takes leaves it unsent.
 void CQvxGuiEditCtrl::OnKillFocus(CWnd* next)
 {
     CEdit::OnKillFocus(next);
-    CommitPendingEntry();
-    SendEntered();
     m_editing = 0;
+    const CGuiUpdateDlg* owner = GetOwnerWindow();
+    if (owner && owner->IsMoveToOwnControl(this, next) && CommitPendingEntry() == kEntryTaken)
+        SendEntered();
 }
 
 void CQvxGuiEditCtrl::OnChar(UINT ch, UINT repeat, UINT flags)

@@ -22,6 +22,8 @@ public:
     static constexpr int kWaiting = 0x10000;
     static constexpr int kError = 0x20000;
     enum ColourState { kColourUnavailable = 0, kColourOffline = 1, kColourModified = 2, kColourNormal = 3 };
+    // The tint of an entry typed and not sent, in the windows that send as a field is left.
+    static constexpr COLORREF kUnsentTint = RGB(230, 230, 250);
 
     CQvxGuiEditCtrl();
     ~CQvxGuiEditCtrl() override;
@@ -44,7 +46,8 @@ public:
     void OnPollingChanged(int on) override;
     void ClearValue() override;
     int SendValue() override;
-    void CommitPendingEntry() override;
+    int CommitPendingEntry() override;
+    void DiscardEntry() override;
     // CQvxDatabaseRecordsetClient: shows the bound field of the current record.
     void OnCurrentRecordChanged() override { ShowRecordsetField(); }
     void OnRecordUpdated() override { ShowRecordsetField(); }
@@ -79,8 +82,11 @@ public:
     double GetRawValue() const { return m_rawValue; }
     double GetConvertedValue() const { return m_shownValue; }
     double GetEnteredValue();
-    void CommitEntry();
+    // An EntryResult.
+    int CommitEntry();
     void UpdateDisplay();
+    // The last reply shown again (its conversion has come), unless the user's entry waits here.
+    void ShowReplyAgain();
     void SetEnablingCheckbox(CQvxGuiCheckboxCtrl* box) { m_enablingBox = box; }
     void SetColour(int state, COLORREF colour) { m_colours[state] = colour; }
     int GetColourState() const;
@@ -109,7 +115,10 @@ private:
     bool DisplayConversion(double raw, double& shown);
     bool TakesReplies() const;
     bool ShowsNumber();
-    bool HoldsUncommittedNumber();
+    bool ReadEntry(double& value);
+    int RefuseEntry();
+    int TakeEntry();
+    bool HoldsUserText();
     void SendEntered();
     void HoldSentValue();
     CString Grouped(const CString& text) const;

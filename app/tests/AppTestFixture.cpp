@@ -1,5 +1,8 @@
 #include "AppTestFixture.h"
 
+#include "backup/windows/BackupAmplifierDlg.h"
+#include "platform/ui/ComboBox.h"
+
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
 
@@ -89,4 +92,21 @@ void AppFixture::AnswerCloudSync()
                      "<Inductance>3</Inductance><MaxRPM>6000</MaxRPM><QMBPoles>8</QMBPoles></IDO></NewDataSet>");
     m_cloud.SetReply(std::string(kCloudPath) + "retrieve_absenc_data.php",
                      "\"Heid\",\"ECN\",\"25\",\"1\",\"2M\",\"0\",\"0\",\"EnDat\",\"Approved\"\r\n");
+}
+
+void DemoAppFixture::RunBackupDialog(const char* menu, const char* driveName, const std::string& path)
+{
+    kvtest::OnNextModal([&](CWnd* dialog) {
+        auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(CBackupAmplifierDlg::kDriveCombo));
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            CString text;
+            combo->GetLBText(i, text);
+            if (text.Find(driveName) >= 0)
+                kvtest::PickItem(combo, i);
+        }
+        dialog->SetDlgItemText(CBackupAmplifierDlg::kPathEdit, path.c_str());
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+    });
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), menu));
+    ASSERT_TRUE(Wait([&] { return !Frame()->IsBackupBusy(); }, 60000));
 }

@@ -114,5 +114,9 @@ protected:
         AppFixture::TearDown();
     }
 
+    // Backup Drive or Restore Backup from the menu, for the drive whose name holds
+    // `driveName` and the file at `path`, until the engine is idle again.
+    void RunBackupDialog(const char* menu, const char* driveName, const std::string& path);
+
     DemoPortFactory m_ports;
 };

@@ -286,27 +286,6 @@ protected:
         ASSERT_TRUE(Wait([&] { return Frame()->GetUpdateList()->IsEmpty(); }));
     }
 
-    // Runs a drive dialog's command (backup or restore) for the drive and file to its end.
-    void RunBackupCommand(const char* menu, const char* driveName, const std::string& path)
-    {
-        kvtest::OnNextModal([&](CWnd* dialog) {
-            auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(CBackupAmplifierDlg::kDriveCombo));
-            for (int i = 0; i < combo->GetCount(); ++i) {
-                CString text;
-                combo->GetLBText(i, text);
-                if (text.Find(driveName) >= 0)
-                    kvtest::PickItem(combo, i);
-            }
-            dialog->SetDlgItemText(CBackupAmplifierDlg::kPathEdit, path.c_str());
-            kvtest::Click(dialog->GetDlgItem(IDOK));
-        });
-        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), menu));
-        ASSERT_TRUE(Wait([&] { return !Frame()->IsBackupBusy(); }, 60000));
-        ASSERT_TRUE(Wait([&] { return Frame()->GetBackupTool().GetOperationStatus() == 0; }));
-        EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR"))
-            << Frame()->GetBackupTool().GetErrorLog().GetString();
-    }
-
     // A filter register as the simulated drive holds it: a coefficient by its
     // address (item), or the type word.
     // Borrows the drive's index register for the look and puts it back, all
@@ -370,7 +349,7 @@ TEST_F(BackupCoverageTest, EverySettingASetupWindowSendsIsInTheDrivesBackup)
         Frame()->GetCommManager().RemoveClient(&recorder);
 
         const std::string path = m_home.File(std::string(family.name) + ".bk");
-        RunBackupCommand("&Backup|&Backup Drive...", family.name, path);
+        RunBackupDialog("&Backup|&Backup Drive...", family.name, path);
         std::set<std::string> backedUp;
         for (const BackupSetting& setting : BackupSettings(ReadBackupFile(path)))
             backedUp.insert(setting.Key());
@@ -432,14 +411,14 @@ TEST_F(BackupCoverageTest, ANotchSentAndBackedUpComesBackWithTheRestore)
             << ::testing::PrintToString(onDrive());
 
         const std::string path = m_home.File(std::string(name) + "-notch.bk");
-        RunBackupCommand("&Backup|&Backup Drive...", name, path);
+        RunBackupDialog("&Backup|&Backup Drive...", name, path);
         CDemoRegisterModel& model = m_ports.m_simulator->Model();
         for (int i = 0; i < 6; ++i) {
             model.SetRegister(drive, demo_codes::WFI, i, 0);
             model.SetRegister(drive, demo_codes::WFC, 0, 0);
         }
         model.SetRegister(drive, demo_codes::WFT, 0, 0);
-        RunBackupCommand("&Backup|&Restore Backup...", name, path);
+        RunBackupDialog("&Backup|&Restore Backup...", name, path);
         EXPECT_EQ(onDrive(), notch);
         if (typed) {
             EXPECT_EQ(notchType(), 6);
@@ -468,7 +447,7 @@ TEST_F(BackupCoverageTest, AfterABackupTheFiltersWindowStillSendsTheNotch)
     typeFrequency("450");
     ASSERT_TRUE(Wait([&] { return (FilterRegister(kTavroAddress, "WFT") & 0xFF) == 6; }));
 
-    RunBackupCommand("&Backup|&Backup Drive...", "Tavro", m_home.File("Tavro-notch.bk"));
+    RunBackupDialog("&Backup|&Backup Drive...", "Tavro", m_home.File("Tavro-notch.bk"));
     ASSERT_TRUE(Wait([&] { return item->AreStagesDone(); }, 30000));
     CString shown;
     window->GetDlgItemText(IDC_FILTERS_DRIVE_DESC, shown);

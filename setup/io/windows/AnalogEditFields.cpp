@@ -10,7 +10,7 @@ constexpr BYTE kOneShot = 0x60;
 void CAnalogEditFields::SetColourSet(CQvxGuiEditCtrl& edit)
 {
     edit.SetColour(CQvxGuiEditCtrl::kColourNormal, RGB(255, 255, 255));
-    edit.SetColour(CQvxGuiEditCtrl::kColourModified, RGB(230, 230, 250));
+    edit.SetColour(CQvxGuiEditCtrl::kColourModified, CQvxGuiEditCtrl::kUnsentTint);
     edit.SetColour(CQvxGuiEditCtrl::kColourOffline, RGB(217, 217, 217));
     edit.SetColour(CQvxGuiEditCtrl::kColourUnavailable, RGB(217, 217, 217));
     edit.m_textColour = RGB(0, 0, 255);

@@ -130,7 +130,7 @@ bool CQvxGuiTavroAnalogOutputDlg::ConversionsReady()
         return false;
     // A value that came before its conversion showed as unavailable: show it again.
     for (CQvxGuiEditCtrl& edit : m_edits)
-        edit.UpdateDisplay();
+        edit.ShowReplyAgain();
     return true;
 }
 

@@ -144,7 +144,7 @@ int CQvxSetupAnalogIoDlg::InitialUpdate()
             return 0;
     // A value that came before its conversion showed as unavailable: show it again.
     for (CQvxGuiEditCtrl& edit : m_edits)
-        edit.UpdateDisplay();
+        edit.ShowReplyAgain();
     FillLists(ch, param7, param10);
     m_lastMode = m_lastParam5 = m_lastParam10 = 0;
     if (CAnalogIoRules::WarnsOfZeroInputScale(ch, inputScale))

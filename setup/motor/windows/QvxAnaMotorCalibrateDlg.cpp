@@ -109,8 +109,10 @@ void CQvxAnaMotorCalibrateDlg::ProcessResponses()
     SetDlgItemText(IDC_CAL_EXECUTE, m_state ? "Stop Calibration" : "Execute Calibration");
     if (m_state == previous)
         return;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        m_edits[2 * i].DiscardEntry();
         m_edits[2 * i].RestartPolling();
+    }
 }
 
 void CQvxAnaMotorCalibrateDlg::OnExecute()

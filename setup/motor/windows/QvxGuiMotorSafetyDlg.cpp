@@ -335,6 +335,7 @@ bool CQvxGuiMotorSafetyDlg::SetupFeatures()
         !GetGlobalParameterValue(-1, GPD_MDL14, hardware))
         return false;
     m_features = CMotorSafetyCalc::FeaturesForVersion(version);
+    const bool first = !m_featuresKnown;
     m_featuresKnown = true;
     if (m_features.i2tPrediction) {
         PollRow(kContCurrent, 425);
@@ -352,7 +353,9 @@ bool CQvxGuiMotorSafetyDlg::SetupFeatures()
         FoldBackConversion conv;
         if (Conversion(conv))
             m_work[kFoldRate].SetLimits(CMotorSafetyCalc::MinFoldBackRate(conv), CMotorSafetyCalc::MaxFoldBackRate(conv));
-        m_work[kFoldRate].SetModified(0);
+        // Set up again (a restore, the drive found again), the rate keeps what the user has not sent.
+        if (first)
+            m_work[kFoldRate].SetModified(0);
     } else {
         DropRow(kFoldCurrent, &m_foldBackBox);
         DropRow(kFoldRate, nullptr);

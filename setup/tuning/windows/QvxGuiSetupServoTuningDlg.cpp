@@ -199,8 +199,8 @@ void CQvxGuiSetupServoTuningDlg::UpdateControls()
 
 // Bound to the drive like every setup window's fields: each shows the drive's
 // value until the engineer types, and what is typed is sent when it is entered
-// (Enter or leaving the field), as the window has no Send button. A restore
-// restarts the polls, which puts the drive's values back in both columns.
+// (Enter or leaving the field for another of the window's controls), as the window
+// has no Send button. A gain typed and not sent is tinted until it is sent.
 void CQvxGuiSetupServoTuningDlg::BindGainFields()
 {
     auto bindPair = [this](int index, int editId, int driveId, const char* name) -> CQvxGuiEditCtrl& {
@@ -212,6 +212,7 @@ void CQvxGuiSetupServoTuningDlg::BindGainFields()
         m_controls.AddControl(&drive, 0);
         tuning.m_flags = kCtrlReportRange;
         tuning.m_sendOnEntry = 1;
+        tuning.SetColour(CQvxGuiEditCtrl::kColourModified, CQvxGuiEditCtrl::kUnsentTint);
         tuning.SetControlName(name);
         drive.m_flags = 0;
         drive.SetControlName("");

@@ -1,0 +1,349 @@
+// A value typed in a drive window reaches the drive only by the user's own act
+// in that window, and only as typed: never when a question, a dialog, a closing
+// window, the drive box, a backup or a restore takes the focus; never as the
+// leading digits of a slip; never as the limit the program set in its place.
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "AppTestFixture.h"
+#include "comm/demo/DemoRegisterModel.h"
+#include "comm/protocol/AmpCommand.h"
+#include "comm/trace/CommManagerTraceClient.h"
+#include "distribution/DistMngrResponseReceiver.h"
+#include "framework/GuiUpdateDlg.h"
+#include "framework/GuiUpdateItem.h"
+#include "framework/GuiUpdateList.h"
+#include "framework/QvxGuiEditCtrl.h"
+#include "platform/core/Profile.h"
+#include "platform/core/SingleLock.h"
+#include "platform/ui/ComboBox.h"
+#include "resources/ids/MotorSafetyIds.h"
+#include "resources/ids/SetupAnalogIoIds.h"
+#include "resources/ids/SetupAutoManualTuningIds.h"
+#include "resources/ids/SetupServoTuningIds.h"
+#include "resources/ids/TavroAnalogOutputIds.h"
+#include "testing/DemoPortFactory.h"
+
+namespace {
+
+constexpr int kKreln = 1, kTavro = 2;
+constexpr WORD kVelocityP = 7888, kVelocityI = 7881, kOutputGain = 15411;
+
+struct DriveWindow {
+    int drive;
+    const char* menu;
+    const char* className;
+    int field;
+    WORD code;
+    const char* typed;
+};
+const DriveWindow kServoTuning{kKreln, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg", IDC_ST_VEL_P,
+                               kVelocityP, "1403"};
+const DriveWindow kKrelnAnalogIo{kKreln, "&Setup|Kreln Drive|&Analog I/O...", "CQvxSetupAnalogIoDlg",
+                                 IDC_AIO_OUT_GAIN_WORK, kOutputGain, "8"};
+const DriveWindow kTavroAnalogOutputs{kTavro, "&Setup|Tavro Drive|Setup Analog Outputs...",
+                                      "CQvxGuiTavroAnalogOutputDlg", IDC_TAO_OUT_GAIN_WORK, kOutputGain, "8"};
+
+class UnsentEntriesDemoTest : public DemoAppFixture {
+protected:
+    void SetUp() override
+    {
+        DemoAppFixture::SetUp();
+        Frame()->GetCommManager().AddClient(&m_trace);
+    }
+    void TearDown() override
+    {
+        Frame()->GetCommManager().RemoveClient(&m_trace);
+        DemoAppFixture::TearDown();
+    }
+    CGuiUpdateDlg* Open(const DriveWindow& w)
+    {
+        AfxWriteProfileInt("GENERAL", "DFLTDRV", w.drive);
+        if (!kvtest::ChooseMenuItem(Frame(), w.menu))
+            return nullptr;
+        CGuiUpdateItem* item = nullptr;
+        if (!Wait([&] {
+                item = Frame()->GetUpdateList()->FindItem(w.className, w.drive);
+                // The drive's value in, before the user types over it.
+                return item && item->AreStagesDone() &&
+                       Text(item->GetWnd(), w.field).SpanIncluding("-0123456789.,").GetLength() > 0;
+            }, 30000))
+            return nullptr;
+        return dynamic_cast<CGuiUpdateDlg*>(item->GetWnd());
+    }
+    bool IsOpen(const DriveWindow& w) { return Frame()->GetUpdateList()->FindItem(w.className, w.drive) != nullptr; }
+    static CString Text(CWnd* window, int id)
+    {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    }
+    // Clicks into the field, selects its text and types over it: no Tab, no Enter.
+    static CWnd* TypeInto(CWnd* window, int id, const char* text)
+    {
+        CWnd* edit = window->GetDlgItem(id);
+        edit->SetFocus();
+        kvtest::PressKey(edit, 'A', true);
+        kvtest::TypeText(edit, text);
+        return edit;
+    }
+    LONG DriveRegister(int drive, WORD code)
+    {
+        CDemoRegisterModel& model = m_ports.m_simulator->Model();
+        CSingleLock hold(&model.Lock(), TRUE);
+        LONG value = 0;
+        model.GetRegister(drive, code, value);
+        return value;
+    }
+    void SetDriveRegister(int drive, WORD code, LONG value)
+    {
+        CDemoRegisterModel& model = m_ports.m_simulator->Model();
+        CSingleLock hold(&model.Lock(), TRUE);
+        model.SetRegister(drive, code, value, 0);
+    }
+    // The values the link wrote to the register since the last call. A write a window
+    // asked for goes ahead of a read asked after it: when the read is answered, no
+    // write of the register is still coming.
+    std::vector<LONG> WritesUntilOwnRead(int drive, WORD code)
+    {
+        CDistMngrResponseReceiver reader;
+        reader.SetDistManager(&Frame()->GetDistManager());
+        EXPECT_GT(reader.SendQuery(static_cast<BYTE>(drive), code, 200, 0x60), 0);
+        std::vector<LONG> writes;
+        CAmpResponseToGui answer;
+        EXPECT_TRUE(Wait([&] { return reader.GetNextResponse(answer); }));
+        CAmpMsg message;
+        DWORD tag = 0;
+        while (m_trace.GetNextItem(message, tag))
+            if (message.m_address == drive && message.m_code == code && tag == 1 && message.m_width > 0)
+                writes.push_back(message.m_value);
+        reader.CancelAllQueries();
+        return writes;
+    }
+    std::vector<CString> Said()
+    {
+        std::vector<CString> lines;
+        for (const CString& line : AfxTakeScriptedMessageLog())
+            lines.push_back(line);
+        return lines;
+    }
+    static bool Mentions(const std::vector<CString>& lines, const char* text)
+    {
+        for (const CString& line : lines)
+            if (line.Find(text) >= 0)
+                return true;
+        return false;
+    }
+
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    CCommManagerTraceClient m_trace;
+};
+
+}  // namespace
+
+// "Abandon changes?" answered Yes closes without sending, by every way a window
+// is left with a value typed in it; answered No, the value stays, unsent and marked.
+TEST_F(UnsentEntriesDemoTest, AnAbandonedEntryIsNeverWritten)
+{
+    const auto titleBarClose = [&](CGuiUpdateDlg* window) { window->SendMessage(WM_CLOSE); };
+    const auto closeAll = [&](CGuiUpdateDlg*) {
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+    };
+    const auto otherDrive = [&](CGuiUpdateDlg* window) {
+        CComboBox* box = &window->GetToolbar().GetSelector();
+        for (int i = 0; i < box->GetCount(); ++i) {
+            CString name;
+            box->GetLBText(i, name);
+            if (name.Find("Tavro") >= 0) {
+                box->SetFocus();
+                kvtest::PickItem(box, i);
+            }
+        }
+    };
+    const struct {
+        const char* how;
+        DriveWindow window;
+        std::function<void(CGuiUpdateDlg*)> leave;
+        bool closes;
+    } ways[] = {
+        {"title bar", kServoTuning, titleBarClose, true},
+        {"close all", kServoTuning, closeAll, true},
+        {"drive box", kServoTuning, otherDrive, false},
+        {"analog I/O", kKrelnAnalogIo, titleBarClose, true},
+        {"analog outputs", kTavroAnalogOutputs, titleBarClose, true},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        const DriveWindow& w = way.window;
+        CGuiUpdateDlg* window = Open(w);
+        ASSERT_NE(window, nullptr);
+        const LONG before = DriveRegister(w.drive, w.code);
+        Said();
+        AfxQueueScriptedAnswer(IDYES);
+        TypeInto(window, w.field, w.typed);
+        way.leave(window);
+        EXPECT_TRUE(Mentions(Said(), "Abandon changes?"));
+        EXPECT_EQ(WritesUntilOwnRead(w.drive, w.code), std::vector<LONG>{}) << "nothing is written";
+        EXPECT_EQ(DriveRegister(w.drive, w.code), before);
+        if (way.closes) {
+            EXPECT_TRUE(Wait([&] { return !IsOpen(w); }));
+        }
+        if (IsOpen(w) || Frame()->GetUpdateList()->FindItem(w.className, kTavro)) {
+            ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+        }
+        ASSERT_TRUE(Wait([&] { return !IsOpen(w) && !Frame()->GetUpdateList()->FindItem(w.className, kTavro); }));
+    }
+
+    // Answered No: the window stays, the value is neither written nor forgotten.
+    CGuiUpdateDlg* window = Open(kServoTuning);
+    ASSERT_NE(window, nullptr);
+    const LONG before = DriveRegister(kKreln, kVelocityP);
+    TypeInto(window, IDC_ST_VEL_P, "1403");
+    AfxQueueScriptedAnswer(IDNO);
+    window->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(IsOpen(kServoTuning));
+    EXPECT_EQ(WritesUntilOwnRead(kKreln, kVelocityP), std::vector<LONG>{});
+    EXPECT_EQ(DriveRegister(kKreln, kVelocityP), before);
+    EXPECT_EQ(Text(window, IDC_ST_VEL_P), "1403");
+    auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(window->GetDlgItem(IDC_ST_VEL_P));
+    EXPECT_EQ(edit->GetColourState(), CQvxGuiEditCtrl::kColourModified);
+    CString unsent;
+    EXPECT_EQ(Frame()->GetUpdateList()->ListUnsentChanges(&unsent), 1);
+    EXPECT_EQ(unsent, "-Servo Tuning\r\n");
+}
+
+// Backup Drive's question answered Yes: the typed value is neither written nor in the file.
+TEST_F(UnsentEntriesDemoTest, BackupDriveWithAValueBeingTypedWritesNothing)
+{
+    CGuiUpdateDlg* window = Open(kServoTuning);
+    ASSERT_NE(window, nullptr);
+    SetDriveRegister(kKreln, kVelocityP, 2000);
+    ASSERT_TRUE(Wait([&] { return Text(window, IDC_ST_VEL_P) == "2000"; }));
+    TypeInto(window, IDC_ST_VEL_P, "3");
+    Said();
+    AfxQueueScriptedAnswer(IDYES);
+    const std::string path = m_home.File("kreln.bk");
+    RunBackupDialog("&Backup|&Backup Drive...", "Kreln", path);
+    EXPECT_TRUE(Mentions(Said(), "Servo Tuning"));
+    EXPECT_EQ(WritesUntilOwnRead(kKreln, kVelocityP), std::vector<LONG>{});
+    EXPECT_EQ(DriveRegister(kKreln, kVelocityP), 2000);
+    EXPECT_NE(ReadAll(path).find("GVP 2000"), std::string::npos);
+}
+
+// A restore with a value being typed: the backup's value stays at the drive and the
+// typed one is never written; the window keeps it, unsent, in every run.
+TEST_F(UnsentEntriesDemoTest, ARestoreIsNotUndoneByAValueBeingTyped)
+{
+    for (const DriveWindow& w : {kServoTuning, kKrelnAnalogIo}) {
+        SCOPED_TRACE(w.className);
+        CGuiUpdateDlg* window = Open(w);
+        ASSERT_NE(window, nullptr);
+        const std::string path = m_home.File("before.bk");
+        RunBackupDialog("&Backup|&Backup Drive...", "Kreln", path);
+        const LONG backedUp = DriveRegister(w.drive, w.code);
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(run);
+            TypeInto(window, w.field, w.typed);
+            Said();
+            AfxQueueScriptedAnswer(IDYES);
+            RunBackupDialog("&Backup|&Restore Backup...", "Kreln", path);
+            EXPECT_TRUE(Mentions(Said(), "Backup successfully restored."));
+            const std::vector<LONG> writes = WritesUntilOwnRead(w.drive, w.code);
+            for (LONG written : writes)
+                EXPECT_EQ(written, backedUp) << "only the backup's value is written";
+            EXPECT_EQ(DriveRegister(w.drive, w.code), backedUp);
+            EXPECT_EQ(Text(window, w.field), w.typed) << "the typed value stays, unsent";
+            EXPECT_EQ(Frame()->GetUpdateList()->ListUnsentChanges(nullptr), 1);
+        }
+        AfxQueueScriptedAnswer(IDYES);
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+        ASSERT_TRUE(Wait([&] { return !IsOpen(w); }));
+    }
+}
+
+// A value typed, left with Tab and not sent stays through a restore, in its field and
+// counted, so the next Backup Drive asks about it.
+TEST_F(UnsentEntriesDemoTest, ARestoreKeepsAnUnsentValueAndTheNextBackupAsks)
+{
+    const DriveWindow safety{kKreln, "&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg", IDC_MSAFE_OVERSPEED, 0, ""};
+    CGuiUpdateDlg* window = Open(safety);
+    ASSERT_NE(window, nullptr);
+    const std::string path = m_home.File("safety.bk");
+    RunBackupDialog("&Backup|&Backup Drive...", "Kreln", path);
+    CWnd* edit = TypeInto(window, IDC_MSAFE_OVERSPEED, "3240");
+    kvtest::PressKey(edit, VK_TAB);
+    const CString typed = Text(window, IDC_MSAFE_OVERSPEED);
+    RunBackupDialog("&Backup|&Restore Backup...", "Kreln", path);
+    ASSERT_TRUE(Wait([&] { return Frame()->GetUpdateList()->FindItem(safety.className, kKreln)->AreStagesDone(); }));
+    Messages();
+    EXPECT_EQ(Text(window, IDC_MSAFE_OVERSPEED), typed);
+    CString unsent;
+    EXPECT_EQ(Frame()->GetUpdateList()->ListUnsentChanges(&unsent), 1);
+    EXPECT_EQ(unsent, "-Motor Safety\r\n");
+    Said();
+    AfxQueueScriptedAnswer(IDNO);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|&Backup Drive..."));
+    EXPECT_TRUE(Mentions(Said(), "-Motor Safety"));
+}
+
+// A slip of the keyboard is refused naming the field; a value past the limit is
+// shown at the limit and sent only by the Enter that follows.
+TEST_F(UnsentEntriesDemoTest, ASlipIsRefusedAndALimitSetByTheProgramWaitsForEnter)
+{
+    const DriveWindow tavroTuning{kTavro, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg", IDC_ST_VEL_I,
+                                  kVelocityI, ""};
+    CGuiUpdateDlg* window = Open(tavroTuning);
+    ASSERT_NE(window, nullptr);
+    const LONG before = DriveRegister(kTavro, kVelocityI);
+    Said();
+    CWnd* edit = TypeInto(window, IDC_ST_VEL_I, "53s0");
+    kvtest::PressKey(edit, VK_TAB);
+    EXPECT_TRUE(Mentions(Said(), "\"Integral\" takes a number; \"53s0\" is not one"));
+    EXPECT_EQ(WritesUntilOwnRead(kTavro, kVelocityI), std::vector<LONG>{});
+    EXPECT_EQ(DriveRegister(kTavro, kVelocityI), before);
+    EXPECT_EQ(Text(window, IDC_ST_VEL_I), "53s0");
+
+    edit = TypeInto(window, IDC_ST_VEL_I, "99999");
+    kvtest::PressKey(edit, VK_TAB);
+    EXPECT_TRUE(Mentions(Said(), "must be in the range"));
+    EXPECT_EQ(Text(window, IDC_ST_VEL_I), "32767");
+    EXPECT_EQ(WritesUntilOwnRead(kTavro, kVelocityI), std::vector<LONG>{});
+    EXPECT_EQ(DriveRegister(kTavro, kVelocityI), before);
+    edit->SetFocus();
+    kvtest::PressKey(edit, VK_RETURN);
+    EXPECT_TRUE(Wait([&] { return DriveRegister(kTavro, kVelocityI) == 32767; }));
+}
+
+// Escape and the Close button ask as the title bar's close does when a value is unsent.
+TEST_F(UnsentEntriesDemoTest, EscapeAndCloseAskAboutAnUnsentValue)
+{
+    const DriveWindow parameters{kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg",
+                                 IDC_MP_RESISTANCE, 0, ""};
+    const std::vector<std::pair<const char*, std::function<void(CWnd*)>>> ways = {
+        {"escape", [](CWnd* window) { kvtest::PressKey(window->GetDlgItem(IDC_MP_RESISTANCE), VK_ESCAPE); }},
+        {"close", [](CWnd* window) { kvtest::Click(window->GetDlgItem(IDCANCEL)); }},
+    };
+    for (const auto& [how, leave] : ways) {
+        SCOPED_TRACE(how);
+        CGuiUpdateDlg* window = Open(parameters);
+        ASSERT_NE(window, nullptr);
+        CWnd* edit = TypeInto(window, IDC_MP_RESISTANCE, "2.30");
+        kvtest::PressKey(edit, VK_TAB);
+        Said();
+        AfxQueueScriptedAnswer(IDNO);
+        leave(window);
+        EXPECT_TRUE(Mentions(Said(), "Abandon changes?"));
+        ASSERT_TRUE(IsOpen(parameters)) << "No keeps the window";
+        AfxQueueScriptedAnswer(IDYES);
+        leave(window);
+        EXPECT_TRUE(Wait([&] { return !IsOpen(parameters); }));
+    }
+}
