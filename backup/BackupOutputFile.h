@@ -29,14 +29,17 @@ public:
     // Why the last open, write or commit failed, as the system says it.
     CString GetFailureText() const { return m_failureText; }
 
-    static CString TempPathFor(const CString& target);
-    // A name TempPathFor makes: hidden, with the partial mark at its end.
+    // The path of the run's temporary file while one is open, else empty.
+    const CString& GetTempPath() const { return m_tempPath; }
+    // A name Open makes: hidden, with the partial mark at its end.
     static bool IsPartialName(const char* name);
     // Removes the temporary files that runs which died left in the folder (none that a run
     // at work holds locked, none younger than two seconds).
     static void RemoveStalePartials(const CString& folder);
 
 private:
+    // The start of the temporary files' paths for the target: its folder and its name, hidden.
+    static CString TempPrefixFor(const CString& target);
     void Fail(int osError);
 
     FILE* m_file = nullptr;

@@ -6,9 +6,13 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include "backup/tests/BackupTestSupport.h"
+#include "foundation/FileHelpers.h"
+#include "testing/FileSizeLimit.h"
 
 namespace {
 
@@ -99,29 +103,62 @@ TEST_F(BackupRunTest, BackupThroughTheDialogWritesUpperCaseWithHeader)
 }
 
 // A run's temporary outlives a program that died in the run; the next run into that folder
-// clears it, but never the file of a run still at work, which another run cannot take over.
+// clears it, but never the file of a run still at work. Two runs into one file each write a
+// temporary of their own, and the one put in place last is the file.
 TEST_F(BackupRunTest, ARunClearsTheTemporariesOfDeadRunsButNotOfOneAtWork)
 {
     const timeval past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
-    m_home.Write(".old.bk.kvpart", "left by a run that died");
-    ASSERT_EQ(0, utimes(m_home.File(".old.bk.kvpart").c_str(), past));
+    for (const char* dead : {".old.bk.kvpart", ".old.bk.x7Rq2Z.kvpart"}) {
+        m_home.Write(dead, "left by a run that died");
+        ASSERT_EQ(0, utimes(m_home.File(dead).c_str(), past));
+    }
     CBackupOutputFile atWork;
     ASSERT_TRUE(atWork.Open(m_home.File("other.bk").c_str()));
     ASSERT_TRUE(atWork.WriteLine("TLP 5"));
-    ASSERT_EQ(0, utimes(m_home.File(".other.bk.kvpart").c_str(), past)) << "old, but locked by its run";
+    const std::string atWorkTemp = atWork.GetTempPath().GetString();
+    ASSERT_EQ(0, utimes(atWorkTemp.c_str(), past)) << "old, but locked by its run";
 
     m_host.m_choice = {1, "Axis 1", m_home.File("axis.bk").c_str(), 0};
     ASSERT_EQ(m_engine.BackupDrive(), 1);
     ASSERT_TRUE(RunToEnd(m_engine));
     EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
     EXPECT_FALSE(std::filesystem::exists(m_home.File(".old.bk.kvpart")));
-    EXPECT_TRUE(std::filesystem::exists(m_home.File(".other.bk.kvpart")));
+    EXPECT_FALSE(std::filesystem::exists(m_home.File(".old.bk.x7Rq2Z.kvpart")));
+    EXPECT_TRUE(std::filesystem::exists(atWorkTemp));
 
     CBackupOutputFile second;
-    EXPECT_FALSE(second.Open(m_home.File("other.bk").c_str()));
+    ASSERT_TRUE(second.Open(m_home.File("other.bk").c_str()));
+    EXPECT_NE(second.GetTempPath(), atWork.GetTempPath());
+    ASSERT_TRUE(second.WriteLine("TLP 6"));
     ASSERT_TRUE(atWork.Commit(m_home.File("other.bk").c_str()));
     EXPECT_EQ(ReadFileText(m_home.File("other.bk")), "TLP 5\r\n");
+    ASSERT_TRUE(second.Commit(m_home.File("other.bk").c_str()));
+    EXPECT_EQ(ReadFileText(m_home.File("other.bk")), "TLP 6\r\n");
     EXPECT_FALSE(TempFilesLeft());
+}
+
+// In a folder others can write to, a link planted where a backup's temporary file would
+// be named: the backup never writes through it, the file it names keeps its text, and
+// the backup lands where it was asked to.
+TEST_F(BackupRunTest, ABackupNeverWritesThroughALinkAtItsTemporaryName)
+{
+    m_home.Write("mine.txt", "the user's own file\n");
+    std::filesystem::create_symlink(m_home.File("mine.txt"), m_home.File(".drive.bk.kvpart"));
+    m_host.m_choice = {1, "Axis 1", m_home.File("drive.bk").c_str(), 0};
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine));
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
+    EXPECT_EQ(ReadFileText(m_home.File("mine.txt")), "the user's own file\n");
+    EXPECT_EQ(Body(m_home.File("drive.bk")), "; DRIVE SETTINGS\r\nTLP 100\r\nACC -250\r\n");
+
+    // The temporary is a new file of the user's alone.
+    CBackupOutputFile output;
+    ASSERT_TRUE(output.Open(m_home.File("drive.bk").c_str()));
+    struct stat info {};
+    ASSERT_EQ(0, lstat(output.GetTempPath(), &info));
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    EXPECT_TRUE(CBackupOutputFile::IsPartialName(GetFileNameFromPath(output.GetTempPath(), TRUE)));
 }
 
 TEST_F(BackupRunTest, ReportKeepsCaseHasNoHeaderAndOpensWhenAsked)
@@ -213,9 +250,9 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
     }
 }
 
-// A full folder, found when the file is closed or in the middle of the run, or a
-// folder in the file's place: the backup fails saying it was not written, and
-// the file that was there stays.
+// A file that can grow no further (as on a full disk), found when the file is
+// closed or in the middle of the run, or a folder in the file's place: the
+// backup fails saying it was not written, and the file that was there stays.
 TEST_F(BackupRunTest, ABackupThatCannotBeWrittenSaysSo)
 {
     std::string manyLines;
@@ -231,24 +268,27 @@ TEST_F(BackupRunTest, ABackupThatCannotBeWrittenSaysSo)
         const char* reason;
     };
     const Case cases[] = {
-        {"full folder, a short backup", kTemplate, file, "No space left on device"},
-        {"full folder, a long backup", manyLines, file, "No space left on device"},
+        {"no room, a short backup", kTemplate, file, "File too large"},
+        {"no room, a long backup", manyLines, file, "File too large"},
         {"a folder in the file's place", kTemplate, folder, "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_home.Write("Backup Templates/CDBU_21.dat", c.lines);
         m_home.Write("axis.bk", "old backup\n");
-        if (c.target == file)
-            std::filesystem::create_symlink("/dev/full", CBackupOutputFile::TempPathFor(file.c_str()).GetString());
         m_drive.Forget();
         m_drive.SetIdentity();
         m_drive.Set("TLP", 100);
         m_drive.Set("ACC", -250);
         m_host.m_boxes.clear();
         m_host.m_choice = {1, "Axis 1", c.target.c_str(), 0};
-        ASSERT_EQ(m_engine.BackupDrive(), 1);
-        ASSERT_TRUE(RunToEnd(m_engine));
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.target == file)
+                full.emplace(0);
+            ASSERT_EQ(m_engine.BackupDrive(), 1);
+            ASSERT_TRUE(RunToEnd(m_engine));
+        }
         const std::string log = m_engine.GetErrorLog().GetString();
         EXPECT_EQ(log, "Error log for backup template file \"CDBU_21.dat\":\r\n\r\nERROR: Backup not written: cannot write \"" +
                            c.target + "\" (" + c.reason + ").\r\n");
