@@ -7,9 +7,12 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/time.h>
 
+#include "backup/RestoreFile.h"
 #include "backup/tests/BackupTestSupport.h"
 #include "foundation/FileHelpers.h"
 #include "testing/FileSizeLimit.h"
@@ -414,20 +417,106 @@ TEST_F(BackupRunTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver)
     EXPECT_EQ(Body(m_home.File("m.bk")), "ACC 500\r\n");
 }
 
-// A restore never sends part of a line: a line cut by a NUL byte or too long
-// is refused with its number, and the lines around it still go.
-TEST_F(BackupRunTest, RestoreRefusesLinesItCannotReadWhole)
+// A line that is not text, or longer than a restore reads, was never written so:
+// the file is refused before anything goes, naming the line. Text in any
+// language passes, and a cut inside a character is a cut, not damage.
+TEST_F(BackupRunTest, ARestoreRefusesAFileWithALineThatIsNotTextAndSendsNothing)
 {
-    m_home.Write("cut.bk", OldBackupFile(std::string("ACC 5\0" "00\n", 9) + "TLP 7\nACC 6" + std::string(1000, '0') +
-                                         "\n@@ 1\n"));
-    ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("cut.bk").c_str(), 1, ""), 1);
-    ASSERT_TRUE(RunToEnd(m_engine));
-    EXPECT_EQ(m_drive.Get("ACC"), -250);
-    EXPECT_EQ(m_drive.Get("TLP"), 7);
-    EXPECT_EQ(m_engine.GetErrorLog(), "Error log for restoring file \"cut.bk\":\r\n\r\n"
-                                      "ERROR in line 2 of backup file \"cut.bk\": Line holds a NUL byte.\r\n"
-                                      "ERROR in line 4 of backup file \"cut.bk\": Line longer than 999 characters.\r\n"
-                                      "ERROR in line 5 of backup file \"cut.bk\": Invalid drive command: \"@@ 1\".\r\n");
+    const std::string damaged = ": the backup is damaged; nothing was sent to the drive.";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // "" for a restore that goes through
+    };
+    const Case cases[] = {
+        {"a NUL byte", OldBackupFile(std::string("TLP 7\nACC 5\0" "00\n", 15)),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (a NUL byte at column 6)" + damaged},
+        {"a control character", OldBackupFile("TLP 7\nACC 5\x1b" "00\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the control character 0x1B at column 6)" +
+             damaged},
+        {"a carriage return inside the line", OldBackupFile("TLP 7\nACC 5\r00\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the control character 0x0D at column 6)" +
+             damaged},
+        {"an encoded control character", OldBackupFile("TLP 7\nACC 5\xc2\x85" "00\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the control character U+0085 at column 6)" +
+             damaged},
+        {"a byte that is not UTF-8", OldBackupFile("TLP 7\nACC 5\xff" "00\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the byte 0xFF at column 6 is not UTF-8)" +
+             damaged},
+        {"a character cut inside the line", OldBackupFile("TLP 7\n; f\xc3 r\nACC 500\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the byte 0xC3 at column 4 is not UTF-8)" +
+             damaged},
+        {"a line too long", OldBackupFile("TLP 7\nACC 5" + std::string(995, '0') + "\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is longer than 999 characters" + damaged},
+        {"no header and not text", std::string("TLP 7\nACC 5\0" "00\n", 14),
+         "ERROR in line 2 of backup file \"r.bk\": The line is not text (a NUL byte at column 6): the file is not a "
+         "backup or a command file; nothing was sent to the drive."},
+        {"the longest line, tabs and text in other scripts",
+         OldBackupFile("TLP 7\t; Achse f\xc3\xbcr Motor \xe2\x9c\x93 \xf0\x9f\x94\xa7\r\nACC 5 ; " +
+                       std::string(990, '0') + "\r\n"),
+         ""},
+        {"cut inside its last character", OldBackupFile("TLP 7\nACC 500\n; f\xc3"),
+         "ERROR in line 4 of backup file \"r.bk\": The line has no line end: the file may have been cut short; "
+         "nothing was sent to the drive. If the file is whole, end its last line with a line end (Enter) and "
+         "restore it again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_drive.Set("TLP", 100);
+        m_drive.Set("ACC", -250);
+        m_home.Write("r.bk", c.bytes);
+        ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("r.bk").c_str(), 1, ""), 1);
+        ASSERT_TRUE(RunToEnd(m_engine));
+        EXPECT_EQ(m_engine.GetErrorLog(), CString("Error log for restoring file \"r.bk\":\r\n\r\n") +
+                                              (c.error.empty() ? "" : (c.error + "\r\n").c_str()));
+        EXPECT_EQ(m_drive.Get("TLP"), c.error.empty() ? 7 : 100);
+        EXPECT_EQ(m_drive.Get("ACC"), c.error.empty() ? 5 : -250);
+    }
+}
+
+// Only a regular file no larger than a restore could be is read: a folder, a
+// device or a pipe is refused at once, never waited on or read without end.
+TEST_F(BackupRunTest, ARestoreReadsOnlyARegularFileOfABoundedSize)
+{
+    std::filesystem::create_directories(m_home.File("folder.bk"));
+    std::filesystem::create_symlink("/dev/zero", m_home.File("zero.bk"));
+    ASSERT_EQ(0, mkfifo(m_home.File("pipe.bk").c_str(), 0600));
+    // A writer holds the pipe open, so a reader that opened it would wait for bytes
+    // until the writer goes at the end of the test.
+    const int writer = open(m_home.File("pipe.bk").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    for (const auto& [name, size] : {std::pair{"limit.bk", CRestoreFile::kMaxBytes},
+                                     std::pair{"large.bk", CRestoreFile::kMaxBytes + 1}}) {
+        m_home.Write(name, "");
+        std::filesystem::resize_file(m_home.File(name), size);
+    }
+    struct Case {
+        const char* file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"folder.bk", "ERROR: \"" + m_home.File("folder.bk") + "\" is a folder, not a backup file."},
+        {"zero.bk", "ERROR: \"" + m_home.File("zero.bk") +
+                        "\" is not a file but a device, pipe or socket: it cannot be a backup."},
+        {"pipe.bk", "ERROR: \"" + m_home.File("pipe.bk") +
+                        "\" is not a file but a device, pipe or socket: it cannot be a backup."},
+        {"missing.bk", "ERROR: Cannot open backup file \"" + m_home.File("missing.bk") +
+                           "\" (No such file or directory)."},
+        {"large.bk", "ERROR: Backup file \"" + m_home.File("large.bk") +
+                         "\" is larger than any backup can be (64 MiB): it is not a backup; nothing was sent to the "
+                         "drive."},
+        {"limit.bk", "ERROR in line 1 of backup file \"limit.bk\": The line is not text (a NUL byte at column 1): the "
+                     "file is not a backup or a command file; nothing was sent to the drive."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File(c.file).c_str(), 1, ""), 1);
+        ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(10)));
+        EXPECT_EQ(m_engine.GetErrorLog(), CString("Error log for restoring file \"") + c.file + "\":\r\n\r\n" +
+                                              (c.error + "\r\n").c_str());
+        EXPECT_EQ(m_drive.Get("TLP"), 100);
+    }
+    close(writer);
 }
 
 TEST_F(BackupRunTest, EditorTransfers)
