@@ -30,7 +30,7 @@ bool CBackupFileFormat::IsCommand(const CString& line)
     return !text.IsEmpty();
 }
 
-bool CBackupFileFormat::ReadRawLine(FILE* file, std::string& line, bool& lineEnd)
+bool CBackupFileFormat::ReadRawLine(FILE* file, std::string& line, bool& lineEnd, size_t keep)
 {
     int c = getc_unlocked(file);
     if (c == EOF)
@@ -42,7 +42,8 @@ bool CBackupFileFormat::ReadRawLine(FILE* file, std::string& line, bool& lineEnd
             lineEnd = true;
             break;
         }
-        line += static_cast<char>(c);
+        if (line.size() < keep)
+            line += static_cast<char>(c);
     }
     return true;
 }
@@ -111,7 +112,10 @@ bool CBackupFileFormat::Check(FILE* file, const CString& name, Fault& fault, int
     unsigned damaged = 0;    // the first line that is no text to send, and why
     CString damage;
     std::string raw;
-    while (!damaged && ReadRawLine(file, raw, lineEnd)) {
+    // A line longer than a restore reads is refused whatever it holds: a byte past the
+    // longest line tells it, and no more of it is kept.
+    const size_t keep = static_cast<size_t>(maxChars) + 1;
+    while (!damaged && ReadRawLine(file, raw, lineEnd, keep)) {
         ++lines;
         damage = LineDamage(raw, !lineEnd, maxChars);
         if (!damage.IsEmpty())
@@ -142,8 +146,8 @@ bool CBackupFileFormat::Check(FILE* file, const CString& name, Fault& fault, int
     } else if (damaged) {
         // No backup or command file was ever written so: under a backup's header it is
         // damage, and without one the file was never a file of commands.
-        fault = {damaged, damage + (header ? ": the backup is damaged" : ": the file is not a backup or a command file") +
-                              "; nothing was sent to the drive"};
+        const char* verdict = header ? ": the backup is damaged" : ": the file is not a backup or a command file";
+        fault = {damaged, damage + verdict + "; nothing was sent to the drive"};
     } else if (!lineEnd) {
         fault = {lines, "The line has no line end: the file may have been cut short; nothing was sent to the drive. "
                         "If the file is whole, end its last line with a line end (Enter) and restore it again"};

@@ -33,8 +33,9 @@ public:
 private:
     static bool IsLine(const CString& line, const char* text);
     static bool IsCommand(const CString& line);
-    // Reads one line's bytes without its line end; false at the end of the file.
-    static bool ReadRawLine(FILE* file, std::string& line, bool& lineEnd);
+    // Reads one line's bytes without its line end, keeping its first keep bytes; false at
+    // the end of the file.
+    static bool ReadRawLine(FILE* file, std::string& line, bool& lineEnd, size_t keep);
     // Why the line is no text a restore can send ("" when it is): a line cut
     // short at the file's end may end in part of a character.
     static CString LineDamage(const std::string& line, bool cutAtEnd, int maxChars);
