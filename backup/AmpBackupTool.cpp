@@ -285,7 +285,7 @@ int CAmpBackupTool::UploadFromEditor(CAmpBackupEditor* editor)
     m_editor = editor;
     m_editor->SetTransferBusy(1);
     const CString exchange = GetEditorExchangeFile();
-    if (m_editor->SaveTextFile(exchange)) {
+    if (m_editor->SaveExchangeFile(exchange)) {
         m_host->RestartStopwatch();
         m_quiet = 0;
         if (StartRestore(choice.drive, exchange, ""))

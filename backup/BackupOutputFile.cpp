@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -113,7 +112,7 @@ bool CBackupOutputFile::Close()
     return !m_failed;
 }
 
-bool CBackupOutputFile::Commit(const CString& path)
+bool CBackupOutputFile::Commit(const CString& path, bool followLinks)
 {
     Close();
     if (m_tempPath.IsEmpty() || m_failed) {
@@ -141,7 +140,8 @@ bool CBackupOutputFile::Commit(const CString& path)
         // CFile puts the new text in place whole, keeping the old file's mode.
         CFile out;
         CFileException error;
-        if (!out.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
+        const UINT noFollow = followLinks ? 0u : static_cast<UINT>(CFile::modeNoFollow);
+        if (!out.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | noFollow, &error)) {
             osError = error.m_lOsError ? error.m_lOsError : EIO;
         } else {
             try {

@@ -22,8 +22,10 @@ public:
     bool WriteLine(const CString& text);
     // Closes the temporary file, keeping it for Commit or Discard.
     bool Close();
-    // Puts what was written in place under the path (the target or another name).
-    bool Commit(const CString& path);
+    // Puts what was written in place under the path (the target or another name); a link
+    // at the path is followed to the file it names, or, for a name of the program's own
+    // (followLinks false), replaced.
+    bool Commit(const CString& path, bool followLinks = true);
     void Discard();
     bool HasPending() const { return !m_tempPath.IsEmpty(); }
     // Why the last open, write or commit failed, as the system says it.

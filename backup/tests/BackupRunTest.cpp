@@ -559,6 +559,18 @@ TEST_F(BackupRunTest, EditorTransfers)
     EXPECT_EQ(m_engine.GetErrorLog(), "Error log for uploading editor to drive:\r\n\r\n"
                                       "ERROR in line 2 of editor: Invalid command \"XYZ 2\".\r\n");
 
+    // The exchange file has the program's own name: a link planted there is replaced, and
+    // the file it named keeps its text.
+    m_home.Write("mine.txt", "the user's own file\n");
+    std::filesystem::remove(m_engine.GetEditorExchangeFile().GetString());  // the last upload's
+    std::filesystem::create_symlink(m_home.File("mine.txt"), m_engine.GetEditorExchangeFile().GetString());
+    m_drive.Set("TLP", 7);
+    m_host.m_choice.flag = 1;
+    ASSERT_EQ(m_engine.DownloadToEditor(&editor), 1);
+    ASSERT_TRUE(RunToEnd(m_engine));
+    EXPECT_EQ(ReadFileText(m_home.File("mine.txt")), "the user's own file\n");
+    EXPECT_NE(editor.m_text.find("TLP 7\r\n"), std::string::npos) << editor.m_text;
+
     // A cancelled dialog starts nothing and leaves the editor alone.
     m_host.m_dialogAnswer = IDCANCEL;
     EXPECT_EQ(m_engine.DownloadToEditor(&editor), 0);
