@@ -11,9 +11,9 @@
 
 class CRestoreFile {
 public:
-    // A restore sends at most one line for each of the drive's 16-bit register codes,
-    // and reads no line longer than 999 characters: 65,536 lines of 1 KiB each.
-    // A backup of a real drive is a few kilobytes.
+    // A backup sets each of the drive's registers once, and their codes are 16 bits; a
+    // restore reads no line longer than 999 characters. So 65,536 lines of 1 KiB bound
+    // any backup, far above a real drive's few kilobytes, and a file past it is not one.
     static constexpr size_t kMaxBytes = size_t{64} << 20;
 
     CRestoreFile() = default;
