@@ -58,8 +58,6 @@ CAmpBackupTool::~CAmpBackupTool()
     StopThread(1);
     SetResponseSignal(nullptr);  // the event goes before the receiver's queue does
     CancelAllQueries();
-    if (m_restoreFile)
-        fclose(m_restoreFile);
 }
 
 // ---- starting a run ----------------------------------------------------------
@@ -287,7 +285,7 @@ int CAmpBackupTool::UploadFromEditor(CAmpBackupEditor* editor)
     m_editor = editor;
     m_editor->SetTransferBusy(1);
     const CString exchange = GetEditorExchangeFile();
-    if (m_editor->SaveTextFile(exchange)) {
+    if (m_editor->SaveExchangeFile(exchange)) {
         m_host->RestartStopwatch();
         m_quiet = 0;
         if (StartRestore(choice.drive, exchange, ""))
@@ -483,26 +481,27 @@ bool CAmpBackupTool::OpenTemplateRun()
 
 bool CAmpBackupTool::OpenRestoreRun()
 {
-    const int size = GetFileSizeByName(m_outputPath);
-    SetProgress(0, size > 0 ? static_cast<DWORD>(size) : 0);
-    m_restoreFile = fopen(m_outputPath, "rb");
-    if (!m_restoreFile) {
-        CString text;
-        text.Format("Cannot open backup file \"%s\"", m_outputPath.GetString());
-        ReportError(text, 1);
+    const bool editor = IsEditorFile(m_outputPath);
+    const CString name = GetFileNameFromPath(m_outputPath, TRUE);
+    if (editor)
+        m_errorLog = "Error log for uploading editor to drive:\r\n\r\n";
+    else
+        m_errorLog.Format("Error log for restoring file \"%s\":\r\n\r\n", name.GetString());
+    CString error;
+    if (!m_restoreFile.Open(m_outputPath, error)) {
+        ReportError(error, 1);
         return false;
     }
-    SkipUtf8ByteOrderMark(m_restoreFile);
-    if (IsEditorFile(m_outputPath)) {
-        // The editor's text is the user's own, not a stored backup: it goes as typed.
-        m_errorLog = "Error log for uploading editor to drive:\r\n\r\n";
+    SetProgress(0, static_cast<DWORD>(m_restoreFile.GetSize()));
+    FILE* file = m_restoreFile.Stream();
+    SkipUtf8ByteOrderMark(file);
+    // The editor's text is the user's own, not a stored backup: it goes as typed.
+    if (editor)
         return true;
-    }
-    const CString name = GetFileNameFromPath(m_outputPath, TRUE);
-    m_errorLog.Format("Error log for restoring file \"%s\":\r\n\r\n", name.GetString());
-    // The whole file is judged before its first command goes: a cut copy would set part of the drive.
+    // The whole file is judged before its first command goes: a cut or damaged copy would
+    // set part of the drive.
     CBackupFileFormat::Fault fault;
-    if (!CBackupFileFormat::Check(m_restoreFile, name, fault)) {
+    if (!CBackupFileFormat::Check(file, name, fault, kMaxLine)) {
         m_restoreLine = fault.line;
         ReportError(fault.text, 1);
         m_restoreLine = 0;
@@ -561,7 +560,8 @@ int CAmpBackupTool::StepRestore()
 {
     CString line;
     TemplateLineFault fault = TemplateLineFault::kNone;
-    if (!m_restoreFile || !ReadTemplateLine(m_restoreFile, line, fault, kMaxLine))
+    FILE* file = m_restoreFile.Stream();
+    if (!file || !ReadTemplateLine(file, line, fault, kMaxLine))
         return 1;
     ++m_restoreLine;
     CString out;
@@ -569,7 +569,7 @@ int CAmpBackupTool::StepRestore()
         ReportError(TemplateLineFaultText(fault), 0);
     else
         InterpretLine(line, out);
-    const long position = ftell(m_restoreFile);
+    const long position = ftell(file);
     CSingleLock lock(&m_statusLock, TRUE);
     m_progressDone = position > 0 ? static_cast<DWORD>(position) : 0;
     return 0;
@@ -608,10 +608,7 @@ void CAmpBackupTool::OnEnd(int /*reason*/)
     }
     m_templates.RemoveAll();
     m_output.Close();
-    if (m_restoreFile) {
-        fclose(m_restoreFile);
-        m_restoreFile = nullptr;
-    }
+    m_restoreFile.Close();
     SetStatus(kFinished);
 }
 

@@ -11,6 +11,7 @@
 #include "backup/AmpBackupToolExtProcessorCB.h"
 #include "backup/BackupOutputFile.h"
 #include "backup/FileQueue.h"
+#include "backup/RestoreFile.h"
 #include "comm/demo/DemoDriveLoader.h"
 #include "distribution/DistMngrResponseReceiver.h"
 #include "distribution/parameters/GlobalParameterDataClient.h"
@@ -205,7 +206,7 @@ private:
     int m_explicitTemplate = 0;
     std::optional<CString> m_explicitTemplateText;  // the explicit template when held in memory
     CBackupOutputFile m_output;
-    FILE* m_restoreFile = nullptr;
+    CRestoreFile m_restoreFile;
     int m_synchronous = 1;
     int m_synchronousHeld = 0;
     CMacroDefs m_macros;

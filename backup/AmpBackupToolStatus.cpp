@@ -216,8 +216,9 @@ void CAmpBackupTool::FinishOutputFile(bool keepTarget)
     const CString path = toErrorsName ? ErrorsFileName(m_outputPath) : m_outputPath;
     if (toErrorsName && CFile::Exists(path))
         remove(path);
+    // The editor's exchange file has the program's own name: a link planted there is replaced.
     // Nothing reached the file: the run failed, whatever its lines did.
-    if (!m_output.Commit(path))
+    if (!m_output.Commit(path, m_editor == nullptr))
         ReportOutputNotWritten(path);
 }
 

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "backup/BackupOutputFile.h"
-
 const char* const CBackupFileFormat::kHeaderTitle = "; KORVANE BACKUP FILE";
 const char* const CBackupFileFormat::kFormatLine = "; FORMAT 2 - ENDS WITH \"; END OF KORVANE BACKUP FILE\"";
 const char* const CBackupFileFormat::kEndLine = "; END OF KORVANE BACKUP FILE";
@@ -32,12 +30,76 @@ bool CBackupFileFormat::IsCommand(const CString& line)
     return !text.IsEmpty();
 }
 
-bool CBackupFileFormat::EndsWithLineEnd(FILE* file)
+bool CBackupFileFormat::ReadRawLine(FILE* file, std::string& line, bool& lineEnd, size_t keep)
 {
-    return fseek(file, -1, SEEK_END) == 0 && getc(file) == '\n';
+    int c = getc_unlocked(file);
+    if (c == EOF)
+        return false;  // lineEnd stays as the last line left it
+    line.clear();
+    lineEnd = false;
+    for (; c != EOF; c = getc_unlocked(file)) {
+        if (c == '\n') {
+            lineEnd = true;
+            break;
+        }
+        if (line.size() < keep)
+            line += static_cast<char>(c);
+    }
+    return true;
 }
 
-bool CBackupFileFormat::Check(FILE* file, const CString& name, Fault& fault)
+CString CBackupFileFormat::LineDamage(const std::string& line, bool cutAtEnd, int maxChars)
+{
+    const size_t length = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    CString why;
+    size_t i = 0;
+    while (i < length && why.IsEmpty()) {
+        const unsigned char c = bytes[i];
+        if (c == 0) {
+            why.Format("The line is not text (a NUL byte at column %zu)", i + 1);
+            break;
+        }
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            why.Format("The line is not text (the control character 0x%02X at column %zu)", c, i + 1);
+            break;
+        }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // UTF-8: the lead byte gives the length and the range of the byte after it.
+        size_t size = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            size = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            size = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            size = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        if (cutAtEnd && size && i + size > length)
+            break;  // the cut fell inside the character
+        bool whole = size != 0 && i + size <= length;
+        for (size_t k = 1; whole && k < size; ++k)
+            whole = bytes[i + k] >= (k == 1 ? low : 0x80) && bytes[i + k] <= (k == 1 ? high : 0xBF);
+        if (!whole)
+            why.Format("The line is not text (the byte 0x%02X at column %zu is not UTF-8)", c, i + 1);
+        else if (c == 0xC2 && bytes[i + 1] < 0xA0)
+            why.Format("The line is not text (the control character U+%04X at column %zu)", bytes[i + 1], i + 1);
+        i += size;
+    }
+    // The restore reads a line's CR as part of it, so the length counts it too.
+    if (why.IsEmpty() && line.size() > static_cast<size_t>(maxChars))
+        why.Format("The line is longer than %d characters", maxChars);
+    return why;
+}
+
+bool CBackupFileFormat::Check(FILE* file, const CString& name, Fault& fault, int maxChars)
 {
     const long start = ftell(file);
     unsigned lines = 0;
@@ -46,39 +108,56 @@ bool CBackupFileFormat::Check(FILE* file, const CString& name, Fault& fault)
     unsigned endLine = 0;
     unsigned afterEnd = 0;   // the first line with text after the end line
     bool command = false;
-    CString line;
-    TemplateLineFault lineFault = TemplateLineFault::kNone;
-    while (ReadTemplateLine(file, line, lineFault)) {
+    bool lineEnd = true;
+    unsigned damaged = 0;    // the first line that is no text to send, and why
+    CString damage;
+    std::string raw;
+    // A line longer than a restore reads is refused whatever it holds: a byte past the
+    // longest line tells it, and no more of it is kept.
+    const size_t keep = static_cast<size_t>(maxChars) + 1;
+    while (!damaged && ReadRawLine(file, raw, lineEnd, keep)) {
         ++lines;
+        damage = LineDamage(raw, !lineEnd, maxChars);
+        if (!damage.IsEmpty())
+            damaged = lines;
         if (lines == 1) {
-            CString trimmed = line;
-            trimmed.TrimLeft();
-            header = trimmed.Left(static_cast<int>(strlen(kHeaderTitle))).CompareNoCase(kHeaderTitle) == 0;
-        } else if (lines == 2) {
-            announced = IsLine(line, kFormatLine);
+            const size_t text = raw.find_first_not_of(" \t");
+            header = text != std::string::npos &&
+                     CString(raw.substr(text, strlen(kHeaderTitle)).c_str()).CompareNoCase(kHeaderTitle) == 0;
         }
+        if (damaged)
+            break;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        const CString line(raw.c_str());
+        if (lines == 2)
+            announced = IsLine(line, kFormatLine);
         if (endLine && !afterEnd && !IsLine(line, ""))
             afterEnd = lines;
         if (!endLine && IsLine(line, kEndLine))
             endLine = lines;
-        command = command || lineFault != TemplateLineFault::kNone || IsCommand(line);
+        command = command || IsCommand(line);
     }
-    const bool lineEnd = lines == 0 || EndsWithLineEnd(file);
     fseek(file, start, SEEK_SET);
 
     fault = Fault{};
-    if (lines == 0)
+    if (lines == 0) {
         fault.text.Format("Backup file \"%s\" is empty; nothing was sent to the drive", name.GetString());
-    else if (!lineEnd)
-        fault = {lines, "The line has no line end: the file was cut short; nothing was sent to the drive"};
-    else if (!header)
-        fault = {1, "No backup header line: the file is not a backup; nothing was sent to the drive"};
-    else if (!command)
-        fault.text.Format("Backup file \"%s\" holds no command: it is not a backup", name.GetString());
-    else if (announced && !endLine)
+    } else if (damaged) {
+        // No backup or command file was ever written so: under a backup's header it is
+        // damage, and without one the file was never a file of commands.
+        const char* verdict = header ? ": the backup is damaged" : ": the file is not a backup or a command file";
+        fault = {damaged, damage + verdict + "; nothing was sent to the drive"};
+    } else if (!lineEnd) {
+        fault = {lines, "The line has no line end: the file may have been cut short; nothing was sent to the drive. "
+                        "If the file is whole, end its last line with a line end (Enter) and restore it again"};
+    } else if (!command) {
+        fault.text.Format("Backup file \"%s\" holds no drive command; nothing was sent to the drive", name.GetString());
+    } else if (announced && !endLine) {
         fault = {lines, CString("The file ends before its end line \"") + kEndLine +
                             "\": it was cut short; nothing was sent to the drive"};
-    else if (afterEnd)
+    } else if (afterEnd) {
         fault = {afterEnd, "The line follows the backup's end line; nothing was sent to the drive"};
+    }
     return fault.text.IsEmpty();
 }

@@ -1,11 +1,11 @@
 #include "backup/BackupOutputFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -24,12 +24,18 @@ CBackupOutputFile::~CBackupOutputFile()
     Discard();
 }
 
-CString CBackupOutputFile::TempPathFor(const CString& target)
+CString CBackupOutputFile::TempPrefixFor(const CString& target)
 {
     CString folder = GetFolderFromPath(target);
     if (!folder.IsEmpty() && folder.Right(1) != "/")
         folder += "/";
-    return folder + "." + GetFileNameFromPath(target, TRUE) + kPartMark;
+    // The name is there for a person looking at the folder; the random part makes it unique,
+    // so a name too long to carry the rest is shortened.
+    std::string name = GetFileNameFromPath(target, TRUE).GetString();
+    const size_t room = NAME_MAX - std::strlen(".") - std::strlen(".XXXXXX") - std::strlen(kPartMark);
+    if (name.size() > room)
+        name.resize(room);
+    return folder + "." + name.c_str() + ".";
 }
 
 void CBackupOutputFile::Fail(int osError)
@@ -43,35 +49,30 @@ bool CBackupOutputFile::Open(const CString& target)
     Discard();
     m_failureText.Empty();
     RemoveStalePartials(GetFolderFromPath(target));
-    const CString temp = TempPathFor(target);
-    const int fd = ::open(temp, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // A new file of a random name, made exclusively: a name known beforehand could be taken
+    // by a link that another user of the folder planted there, and the backup would go
+    // through it into the file it names. Owner-only, as a run's partial is nobody else's.
+    std::string name = std::string(TempPrefixFor(target).GetString()) + "XXXXXX" + kPartMark;
+    const int fd = mkostemps(name.data(), static_cast<int>(std::strlen(kPartMark)), O_CLOEXEC);
     if (fd < 0) {
         m_failureText = strerror(errno);
         return false;
     }
-    // Held until the file is put in place or dropped, so a sweep tells a live run's file from a
-    // dead one's; another run writing to the same target holds it already. Emptied only once
-    // held, so a live run's file is never cut under it.
-    struct stat st {};
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 ||
-        (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
-        m_failureText = errno == EWOULDBLOCK ? CString("another backup is writing this file")
-                                             : CString(strerror(errno));
-        close(fd);
-        return false;
-    }
+    // Held until the file is put in place or dropped, so a sweep tells a live run's file from
+    // a dead one's.
+    flock(fd, LOCK_EX);
     const int writeFd = dup(fd);
     m_file = writeFd < 0 ? nullptr : fdopen(writeFd, "wb");
     if (!m_file) {
         m_failureText = strerror(errno ? errno : EIO);
         if (writeFd >= 0)
             close(writeFd);
-        unlink(temp);
+        unlink(name.c_str());
         close(fd);
         return false;
     }
     m_lockFd = fd;
-    m_tempPath = temp;
+    m_tempPath = name.c_str();
     m_failed = false;
     return true;
 }
@@ -111,7 +112,7 @@ bool CBackupOutputFile::Close()
     return !m_failed;
 }
 
-bool CBackupOutputFile::Commit(const CString& path)
+bool CBackupOutputFile::Commit(const CString& path, bool followLinks)
 {
     Close();
     if (m_tempPath.IsEmpty() || m_failed) {
@@ -139,7 +140,8 @@ bool CBackupOutputFile::Commit(const CString& path)
         // CFile puts the new text in place whole, keeping the old file's mode.
         CFile out;
         CFileException error;
-        if (!out.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
+        const UINT noFollow = followLinks ? 0u : static_cast<UINT>(CFile::modeNoFollow);
+        if (!out.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | noFollow, &error)) {
             osError = error.m_lOsError ? error.m_lOsError : EIO;
         } else {
             try {

@@ -22,21 +22,26 @@ public:
     bool WriteLine(const CString& text);
     // Closes the temporary file, keeping it for Commit or Discard.
     bool Close();
-    // Puts what was written in place under the path (the target or another name).
-    bool Commit(const CString& path);
+    // Puts what was written in place under the path (the target or another name); a link
+    // at the path is followed to the file it names, or, for a name of the program's own
+    // (followLinks false), replaced.
+    bool Commit(const CString& path, bool followLinks = true);
     void Discard();
     bool HasPending() const { return !m_tempPath.IsEmpty(); }
     // Why the last open, write or commit failed, as the system says it.
     CString GetFailureText() const { return m_failureText; }
 
-    static CString TempPathFor(const CString& target);
-    // A name TempPathFor makes: hidden, with the partial mark at its end.
+    // The path of the run's temporary file while one is open, else empty.
+    const CString& GetTempPath() const { return m_tempPath; }
+    // A name Open makes: hidden, with the partial mark at its end.
     static bool IsPartialName(const char* name);
     // Removes the temporary files that runs which died left in the folder (none that a run
     // at work holds locked, none younger than two seconds).
     static void RemoveStalePartials(const CString& folder);
 
 private:
+    // The start of the temporary files' paths for the target: its folder and its name, hidden.
+    static CString TempPrefixFor(const CString& target);
     void Fail(int osError);
 
     FILE* m_file = nullptr;

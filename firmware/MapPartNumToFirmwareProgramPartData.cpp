@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "foundation/FileHelpers.h"
+#include "platform/core/Exception.h"
+#include "platform/core/File.h"
 #include "platform/core/IniFile.h"
 
 const char* const kFactoryKernelFolder = "FactoryFlashUpdateSupportFiles";
@@ -177,28 +181,30 @@ bool CMapPartNumToFirmwareProgramPartData::WritePartsList(const CString& path)
         m_error.Format("ERROR: Could not find ini file \"%s\".", path.GetString());
         return false;
     }
-    // Every key is written into a copy, which then replaces the list at once.
-    const std::string target = path.GetString();
-    const std::string copy = target + ".saving";
-    std::error_code error;
-    std::filesystem::copy_file(target, copy, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
+    // Every key is set in the list's text, which then replaces the list at once through the
+    // file replacement: a copy at a name known beforehand could be a link that another user
+    // of the folder planted, and the list would be written into the file it names.
+    CString old;
+    if (!ReadTextFile(path, old)) {
         m_error.Format("File write error for ini file \"%s\".", path.GetString());
         return false;
     }
-    const bool written = WriteParts(copy.c_str(), path);
-    if (written)
-        std::filesystem::rename(copy, target, error);
-    if (!written || error) {
-        std::filesystem::remove(copy, error);
-        if (m_error.IsEmpty())
-            m_error.Format("File write error for ini file \"%s\".", path.GetString());
+    CIniText text(std::string(old.GetString(), static_cast<size_t>(old.GetLength())));
+    if (!WriteParts(text))
+        return false;
+    try {
+        const std::string bytes = text.Text();
+        CFile file(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+    } catch (const CFileException&) {
+        m_error.Format("File write error for ini file \"%s\".", path.GetString());
         return false;
     }
     return true;
 }
 
-bool CMapPartNumToFirmwareProgramPartData::WriteParts(const CString& copy, const CString& path)
+bool CMapPartNumToFirmwareProgramPartData::WriteParts(CIniText& text)
 {
     for (const CString& number : GetSortedPartNumbers()) {
         const CFirmwareProgramPartData* part = FindPart(number);
@@ -208,20 +214,13 @@ bool CMapPartNumToFirmwareProgramPartData::WriteParts(const CString& copy, const
                            part->m_processorName.GetString());
             return false;
         }
-        if (!WritePrivateProfileString(number, "PROCESSOR_TYPE", part->m_processorName, copy)) {
-            m_error.Format("Entry for Device=%s, CPU=%s not found in file \"%s\".", number.GetString(),
-                           part->m_processorName.GetString(), path.GetString());
-            return false;
-        }
+        text.WriteString(number, "PROCESSOR_TYPE", part->m_processorName);
         for (int cpu : kCpus) {
             CString shown;
             if (!processor->HasFirstKernel(cpu) || !part->m_firmwareFiles.Lookup(cpu, shown))
                 continue;
             const CString value = CString(part->IsSelected(cpu) ? "+" : "-") + part->GetStoredFirmwareFile(cpu);
-            if (!WritePrivateProfileString(number, FirmwareCpuName(cpu), value, copy)) {
-                m_error.Format("File write error for ini file \"%s\".", path.GetString());
-                return false;
-            }
+            text.WriteString(number, FirmwareCpuName(cpu), value);
         }
     }
     return true;

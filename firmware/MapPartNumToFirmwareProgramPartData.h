@@ -7,6 +7,7 @@
 #include "firmware/FirmwareProgramPartData.h"
 #include "firmware/MapProcessorToFirmwareProgramProcessorData.h"
 #include "firmware/OwnedRecordMap.h"
+#include "platform/core/IniText.h"
 
 extern const char* const kFactoryKernelFolder;  // "FactoryFlashUpdateSupportFiles"
 
@@ -35,5 +36,6 @@ public:
 private:
     bool ReadProcessor(const CString& path, const CString& section);
     bool ReadPart(const CString& path, const CString& section);
-    bool WriteParts(const CString& copy, const CString& path);
+    // Sets every part's keys in the list's text; false, with the error, for a part it cannot write.
+    bool WriteParts(CIniText& text);
 };

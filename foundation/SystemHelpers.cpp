@@ -1,26 +1,15 @@
 #include "SystemHelpers.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <mutex>
+#include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "FileHelpers.h"
 #include "platform/core/Process.h"
 #include "platform/io/NetworkStatus.h"
 #include "platform/core/SpecialFolders.h"
-
-namespace {
-
-constexpr const char* kCaptureFileName = "__DExecShellTemp.txt";
-
-std::mutex& CaptureFileLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-}  // namespace
 
 int GetDocumentsFolder(CString& folder)
 {
@@ -50,25 +39,30 @@ int GetWindowsVersionCode()
 
 int RunProcessCaptured(const char* commandLine, CString& output, int& exitCode)
 {
-    CString folder;
-    if (!GetDocumentsFolder(folder))
-        return 0;
-    CString capturePath;
-    capturePath.Format("%s/%s", folder.GetString(), kCaptureFileName);
-
-    // The capture file is shared; a second command would mix its output into the first's.
-    std::lock_guard<std::mutex> guard(CaptureFileLock());
-    // Truncated, so a longer output left by an earlier run never trails this one.
-    const int fd = open(capturePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A file without a name, each command its own: a file at a name known beforehand could
+    // be a link that another user of the folder planted, and the output would go into the
+    // file it names.
+    const int fd = memfd_create("korvane-capture", MFD_CLOEXEC);
     if (fd < 0)
         return 0;
     const int status = AfxRunShellCommand(commandLine, fd);
-    close(fd);
-    if (status < 0 || !ReadTextFile(capturePath, output)) {
-        unlink(capturePath);
-        return 0;
+    std::string captured;
+    bool read = status >= 0 && lseek(fd, 0, SEEK_SET) == 0;
+    char chunk[4096];
+    while (read) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            read = got == 0;
+            break;
+        }
+        captured.append(chunk, static_cast<size_t>(got));
     }
-    unlink(capturePath);
+    close(fd);
+    if (!read)
+        return 0;
+    output.Append(captured.data(), static_cast<int>(captured.size()));
     exitCode = status;
     return 1;
 }

@@ -242,9 +242,17 @@ void CDataPointBufferedFileArray::FreeBuffers()
 BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
 {
     Close();
-    FILE* file = std::fopen(GetTempPath(), "w+b");
-    if (!file)
+    // Made anew, never opened through what stands at its name: in a folder others can write
+    // to, a link put there would send the recording into the file it names.
+    const CString temp = GetTempPath();
+    std::remove(temp);
+    const int fd = ::open(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
+    if (!file) {
+        if (fd >= 0)
+            close(fd);
         return FALSE;
+    }
     const int32_t notClosed = 0;
     if (std::fwrite(&notClosed, 4, 1, file) != 1) {
         std::fclose(file);

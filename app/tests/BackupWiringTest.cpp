@@ -192,9 +192,10 @@ TEST_F(BackupWiringTest, ABackupKeepsTheNameTypedAndRestoresFromIt)
     EXPECT_TRUE(std::find(said.begin(), said.end(), CString("Backup successfully restored.")) != said.end());
 }
 
-// The demo Kreln's own backup, cut short in its "GIP 16110" line, restored from
-// the menu: the restore fails naming the cut line, and the drive keeps 16110.
-TEST_F(BackupWiringTest, ACutBackupRestoredFromTheMenuIsRefusedAndTheDriveKeepsItsValue)
+// The demo Kreln's own backup, cut short in its "GIP 16110" line or with a NUL
+// byte in that number, restored from the menu: the restore fails naming the
+// line, and the drive keeps 16110.
+TEST_F(BackupWiringTest, ACutOrDamagedBackupRestoredFromTheMenuIsRefusedAndTheDriveKeepsItsValue)
 {
     DemoPortFactory ports;
     Frame()->SetPortFactory(&ports);
@@ -221,18 +222,26 @@ TEST_F(BackupWiringTest, ACutBackupRestoredFromTheMenuIsRefusedAndTheDriveKeepsI
     const std::string whole = ReadAll(path);
     const size_t cut = whole.find("\nGIP 16110\r\n");
     ASSERT_NE(std::string::npos, cut) << whole;
-    const std::string cutText = whole.substr(0, cut + 8);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << cutText;
-    Messages();
-
-    choose("&Backup|&Restore Backup...");
+    const std::string cutText = whole.substr(0, cut + 8);  // "...\nGIP 161"
     const std::string line = std::to_string(std::count(cutText.begin(), cutText.end(), '\n') + 1);
-    const CString log = ("Error log for restoring file \"kreln.bk\":\r\n\r\nERROR in line " + line +
-                         " of backup file \"kreln.bk\": The line has no line end: the file was cut short; nothing "
-                         "was sent to the drive.\r\n")
-                            .c_str();
-    EXPECT_EQ(std::vector<CString>{"Restore FAILED on " + log}, Messages());
-    EXPECT_EQ(16110, gip());
+    std::string nulText = whole;
+    nulText.insert(cut + 8, 1, '\0');
+    const std::pair<std::string, std::string> cases[] = {
+        {cutText, "The line has no line end: the file may have been cut short; nothing was sent to the drive. If "
+                  "the file is whole, end its last line with a line end (Enter) and restore it again."},
+        {nulText, "The line is not text (a NUL byte at column 8): the backup is damaged; nothing was sent to the "
+                  "drive."},
+    };
+    for (const auto& [text, error] : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        Messages();
+        choose("&Backup|&Restore Backup...");
+        const CString log = ("Error log for restoring file \"kreln.bk\":\r\n\r\nERROR in line " + line +
+                             " of backup file \"kreln.bk\": " + error + "\r\n")
+                                .c_str();
+        EXPECT_EQ(std::vector<CString>{"Restore FAILED on " + log}, Messages());
+        EXPECT_EQ(16110, gip());
+    }
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
 }
 

@@ -53,10 +53,10 @@ bool ReadWholeFile(const char* path, CString& text)
     }
 }
 
-bool WriteWholeFile(const char* path, const CString& text)
+bool WriteWholeFile(const char* path, const CString& text, UINT extraFlags)
 {
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | extraFlags))
         return false;
     try {
         file.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
@@ -162,11 +162,21 @@ int CQvxEditorFrame::LoadTextFile(const char* path, int replace)
 
 int CQvxEditorFrame::SaveTextFile(const char* path)
 {
+    return WriteText(path, 0);
+}
+
+int CQvxEditorFrame::SaveExchangeFile(const char* path)
+{
+    return WriteText(path, CFile::modeNoFollow);
+}
+
+int CQvxEditorFrame::WriteText(const char* path, UINT extraFlags)
+{
     // The text keeps the line ends of the file it came from (CR LF for a new one).
     CString text = m_view.GetTextBytes();
     if (!m_crlf)
         text.Replace("\r\n", "\n");
-    return path && WriteWholeFile(path, text) ? 1 : 0;
+    return path && WriteWholeFile(path, text, extraFlags) ? 1 : 0;
 }
 
 void CQvxEditorFrame::Remember(const char* path)

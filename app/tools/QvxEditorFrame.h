@@ -45,8 +45,10 @@ public:
 
     // CAmpBackupEditor.
     int LoadTextFile(const char* path, int replace) override;
-    int SaveTextFile(const char* path) override;
+    int SaveExchangeFile(const char* path) override;
     void SetTransferBusy(int busy) override { m_busy = busy; }
+    // Writes the text to a file the user chose, through a link at its name too.
+    int SaveTextFile(const char* path);
 
     int IsBusy() const { return m_busy; }
     // 1 when the editor may close: unchanged text, or the user said Yes (and it saved) or No.
@@ -88,6 +90,7 @@ private:
     void StartTransfer(UINT id);
     BOOL TransferAllowed() const;
     void Remember(const char* path);
+    int WriteText(const char* path, UINT extraFlags);
     int Message(const char* text, UINT type = MB_OK) const;
 
     CQvxRichEditView m_view;

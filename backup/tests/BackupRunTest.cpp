@@ -6,9 +6,16 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/time.h>
 
+#include "backup/RestoreFile.h"
 #include "backup/tests/BackupTestSupport.h"
+#include "foundation/FileHelpers.h"
+#include "testing/FileSizeLimit.h"
 
 namespace {
 
@@ -99,29 +106,62 @@ TEST_F(BackupRunTest, BackupThroughTheDialogWritesUpperCaseWithHeader)
 }
 
 // A run's temporary outlives a program that died in the run; the next run into that folder
-// clears it, but never the file of a run still at work, which another run cannot take over.
+// clears it, but never the file of a run still at work. Two runs into one file each write a
+// temporary of their own, and the one put in place last is the file.
 TEST_F(BackupRunTest, ARunClearsTheTemporariesOfDeadRunsButNotOfOneAtWork)
 {
     const timeval past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
-    m_home.Write(".old.bk.kvpart", "left by a run that died");
-    ASSERT_EQ(0, utimes(m_home.File(".old.bk.kvpart").c_str(), past));
+    for (const char* dead : {".old.bk.kvpart", ".old.bk.x7Rq2Z.kvpart"}) {
+        m_home.Write(dead, "left by a run that died");
+        ASSERT_EQ(0, utimes(m_home.File(dead).c_str(), past));
+    }
     CBackupOutputFile atWork;
     ASSERT_TRUE(atWork.Open(m_home.File("other.bk").c_str()));
     ASSERT_TRUE(atWork.WriteLine("TLP 5"));
-    ASSERT_EQ(0, utimes(m_home.File(".other.bk.kvpart").c_str(), past)) << "old, but locked by its run";
+    const std::string atWorkTemp = atWork.GetTempPath().GetString();
+    ASSERT_EQ(0, utimes(atWorkTemp.c_str(), past)) << "old, but locked by its run";
 
     m_host.m_choice = {1, "Axis 1", m_home.File("axis.bk").c_str(), 0};
     ASSERT_EQ(m_engine.BackupDrive(), 1);
     ASSERT_TRUE(RunToEnd(m_engine));
     EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
     EXPECT_FALSE(std::filesystem::exists(m_home.File(".old.bk.kvpart")));
-    EXPECT_TRUE(std::filesystem::exists(m_home.File(".other.bk.kvpart")));
+    EXPECT_FALSE(std::filesystem::exists(m_home.File(".old.bk.x7Rq2Z.kvpart")));
+    EXPECT_TRUE(std::filesystem::exists(atWorkTemp));
 
     CBackupOutputFile second;
-    EXPECT_FALSE(second.Open(m_home.File("other.bk").c_str()));
+    ASSERT_TRUE(second.Open(m_home.File("other.bk").c_str()));
+    EXPECT_NE(second.GetTempPath(), atWork.GetTempPath());
+    ASSERT_TRUE(second.WriteLine("TLP 6"));
     ASSERT_TRUE(atWork.Commit(m_home.File("other.bk").c_str()));
     EXPECT_EQ(ReadFileText(m_home.File("other.bk")), "TLP 5\r\n");
+    ASSERT_TRUE(second.Commit(m_home.File("other.bk").c_str()));
+    EXPECT_EQ(ReadFileText(m_home.File("other.bk")), "TLP 6\r\n");
     EXPECT_FALSE(TempFilesLeft());
+}
+
+// In a folder others can write to, a link planted where a backup's temporary file would
+// be named: the backup never writes through it, the file it names keeps its text, and
+// the backup lands where it was asked to.
+TEST_F(BackupRunTest, ABackupNeverWritesThroughALinkAtItsTemporaryName)
+{
+    m_home.Write("mine.txt", "the user's own file\n");
+    std::filesystem::create_symlink(m_home.File("mine.txt"), m_home.File(".drive.bk.kvpart"));
+    m_host.m_choice = {1, "Axis 1", m_home.File("drive.bk").c_str(), 0};
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine));
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
+    EXPECT_EQ(ReadFileText(m_home.File("mine.txt")), "the user's own file\n");
+    EXPECT_EQ(Body(m_home.File("drive.bk")), "; DRIVE SETTINGS\r\nTLP 100\r\nACC -250\r\n");
+
+    // The temporary is a new file of the user's alone.
+    CBackupOutputFile output;
+    ASSERT_TRUE(output.Open(m_home.File("drive.bk").c_str()));
+    struct stat info {};
+    ASSERT_EQ(0, lstat(output.GetTempPath(), &info));
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    EXPECT_TRUE(CBackupOutputFile::IsPartialName(GetFileNameFromPath(output.GetTempPath(), TRUE)));
 }
 
 TEST_F(BackupRunTest, ReportKeepsCaseHasNoHeaderAndOpensWhenAsked)
@@ -213,9 +253,9 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
     }
 }
 
-// A full folder, found when the file is closed or in the middle of the run, or a
-// folder in the file's place: the backup fails saying it was not written, and
-// the file that was there stays.
+// A file that can grow no further (as on a full disk), found when the file is
+// closed or in the middle of the run, or a folder in the file's place: the
+// backup fails saying it was not written, and the file that was there stays.
 TEST_F(BackupRunTest, ABackupThatCannotBeWrittenSaysSo)
 {
     std::string manyLines;
@@ -231,24 +271,27 @@ TEST_F(BackupRunTest, ABackupThatCannotBeWrittenSaysSo)
         const char* reason;
     };
     const Case cases[] = {
-        {"full folder, a short backup", kTemplate, file, "No space left on device"},
-        {"full folder, a long backup", manyLines, file, "No space left on device"},
+        {"no room, a short backup", kTemplate, file, "File too large"},
+        {"no room, a long backup", manyLines, file, "File too large"},
         {"a folder in the file's place", kTemplate, folder, "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_home.Write("Backup Templates/CDBU_21.dat", c.lines);
         m_home.Write("axis.bk", "old backup\n");
-        if (c.target == file)
-            std::filesystem::create_symlink("/dev/full", CBackupOutputFile::TempPathFor(file.c_str()).GetString());
         m_drive.Forget();
         m_drive.SetIdentity();
         m_drive.Set("TLP", 100);
         m_drive.Set("ACC", -250);
         m_host.m_boxes.clear();
         m_host.m_choice = {1, "Axis 1", c.target.c_str(), 0};
-        ASSERT_EQ(m_engine.BackupDrive(), 1);
-        ASSERT_TRUE(RunToEnd(m_engine));
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.target == file)
+                full.emplace(0);
+            ASSERT_EQ(m_engine.BackupDrive(), 1);
+            ASSERT_TRUE(RunToEnd(m_engine));
+        }
         const std::string log = m_engine.GetErrorLog().GetString();
         EXPECT_EQ(log, "Error log for backup template file \"CDBU_21.dat\":\r\n\r\nERROR: Backup not written: cannot write \"" +
                            c.target + "\" (" + c.reason + ").\r\n");
@@ -374,20 +417,106 @@ TEST_F(BackupRunTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver)
     EXPECT_EQ(Body(m_home.File("m.bk")), "ACC 500\r\n");
 }
 
-// A restore never sends part of a line: a line cut by a NUL byte or too long
-// is refused with its number, and the lines around it still go.
-TEST_F(BackupRunTest, RestoreRefusesLinesItCannotReadWhole)
+// A line that is not text, or longer than a restore reads, was never written so:
+// the file is refused before anything goes, naming the line. Text in any
+// language passes, and a cut inside a character is a cut, not damage.
+TEST_F(BackupRunTest, ARestoreRefusesAFileWithALineThatIsNotTextAndSendsNothing)
 {
-    m_home.Write("cut.bk", OldBackupFile(std::string("ACC 5\0" "00\n", 9) + "TLP 7\nACC 6" + std::string(1000, '0') +
-                                         "\n@@ 1\n"));
-    ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("cut.bk").c_str(), 1, ""), 1);
-    ASSERT_TRUE(RunToEnd(m_engine));
-    EXPECT_EQ(m_drive.Get("ACC"), -250);
-    EXPECT_EQ(m_drive.Get("TLP"), 7);
-    EXPECT_EQ(m_engine.GetErrorLog(), "Error log for restoring file \"cut.bk\":\r\n\r\n"
-                                      "ERROR in line 2 of backup file \"cut.bk\": Line holds a NUL byte.\r\n"
-                                      "ERROR in line 4 of backup file \"cut.bk\": Line longer than 999 characters.\r\n"
-                                      "ERROR in line 5 of backup file \"cut.bk\": Invalid drive command: \"@@ 1\".\r\n");
+    const std::string damaged = ": the backup is damaged; nothing was sent to the drive.";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // "" for a restore that goes through
+    };
+    const Case cases[] = {
+        {"a NUL byte", OldBackupFile(std::string("TLP 7\nACC 5\0" "00\n", 15)),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (a NUL byte at column 6)" + damaged},
+        {"a control character", OldBackupFile("TLP 7\nACC 5\x1b" "00\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the control character 0x1B at column 6)" +
+             damaged},
+        {"a carriage return inside the line", OldBackupFile("TLP 7\nACC 5\r00\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the control character 0x0D at column 6)" +
+             damaged},
+        {"an encoded control character", OldBackupFile("TLP 7\nACC 5\xc2\x85" "00\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the control character U+0085 at column 6)" +
+             damaged},
+        {"a byte that is not UTF-8", OldBackupFile("TLP 7\nACC 5\xff" "00\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the byte 0xFF at column 6 is not UTF-8)" +
+             damaged},
+        {"a character cut inside the line", OldBackupFile("TLP 7\n; f\xc3 r\nACC 500\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the byte 0xC3 at column 4 is not UTF-8)" +
+             damaged},
+        {"a line too long", OldBackupFile("TLP 7\nACC 5" + std::string(995, '0') + "\n"),
+         "ERROR in line 3 of backup file \"r.bk\": The line is longer than 999 characters" + damaged},
+        {"no header and not text", std::string("TLP 7\nACC 5\0" "00\n", 14),
+         "ERROR in line 2 of backup file \"r.bk\": The line is not text (a NUL byte at column 6): the file is not a "
+         "backup or a command file; nothing was sent to the drive."},
+        {"the longest line, tabs and text in other scripts",
+         OldBackupFile("TLP 7\t; Achse f\xc3\xbcr Motor \xe2\x9c\x93 \xf0\x9f\x94\xa7\r\nACC 5 ; " +
+                       std::string(990, '0') + "\r\n"),
+         ""},
+        {"cut inside its last character", OldBackupFile("TLP 7\nACC 500\n; f\xc3"),
+         "ERROR in line 4 of backup file \"r.bk\": The line has no line end: the file may have been cut short; "
+         "nothing was sent to the drive. If the file is whole, end its last line with a line end (Enter) and "
+         "restore it again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_drive.Set("TLP", 100);
+        m_drive.Set("ACC", -250);
+        m_home.Write("r.bk", c.bytes);
+        ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("r.bk").c_str(), 1, ""), 1);
+        ASSERT_TRUE(RunToEnd(m_engine));
+        EXPECT_EQ(m_engine.GetErrorLog(), CString("Error log for restoring file \"r.bk\":\r\n\r\n") +
+                                              (c.error.empty() ? "" : (c.error + "\r\n").c_str()));
+        EXPECT_EQ(m_drive.Get("TLP"), c.error.empty() ? 7 : 100);
+        EXPECT_EQ(m_drive.Get("ACC"), c.error.empty() ? 5 : -250);
+    }
+}
+
+// Only a regular file no larger than a restore could be is read: a folder, a
+// device or a pipe is refused at once, never waited on or read without end.
+TEST_F(BackupRunTest, ARestoreReadsOnlyARegularFileOfABoundedSize)
+{
+    std::filesystem::create_directories(m_home.File("folder.bk"));
+    std::filesystem::create_symlink("/dev/zero", m_home.File("zero.bk"));
+    ASSERT_EQ(0, mkfifo(m_home.File("pipe.bk").c_str(), 0600));
+    // A writer holds the pipe open, so a reader that opened it would wait for bytes
+    // until the writer goes at the end of the test.
+    const int writer = open(m_home.File("pipe.bk").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    for (const auto& [name, size] : {std::pair{"limit.bk", CRestoreFile::kMaxBytes},
+                                     std::pair{"large.bk", CRestoreFile::kMaxBytes + 1}}) {
+        m_home.Write(name, "");
+        std::filesystem::resize_file(m_home.File(name), size);
+    }
+    struct Case {
+        const char* file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"folder.bk", "ERROR: \"" + m_home.File("folder.bk") + "\" is a folder, not a backup file."},
+        {"zero.bk", "ERROR: \"" + m_home.File("zero.bk") +
+                        "\" is not a file but a device, pipe or socket: it cannot be a backup."},
+        {"pipe.bk", "ERROR: \"" + m_home.File("pipe.bk") +
+                        "\" is not a file but a device, pipe or socket: it cannot be a backup."},
+        {"missing.bk", "ERROR: Cannot open backup file \"" + m_home.File("missing.bk") +
+                           "\" (No such file or directory)."},
+        {"large.bk", "ERROR: Backup file \"" + m_home.File("large.bk") +
+                         "\" is larger than any backup can be (64 MiB): it is not a backup; nothing was sent to the "
+                         "drive."},
+        {"limit.bk", "ERROR in line 1 of backup file \"limit.bk\": The line is not text (a NUL byte at column 1): the "
+                     "file is not a backup or a command file; nothing was sent to the drive."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File(c.file).c_str(), 1, ""), 1);
+        ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(10)));
+        EXPECT_EQ(m_engine.GetErrorLog(), CString("Error log for restoring file \"") + c.file + "\":\r\n\r\n" +
+                                              (c.error + "\r\n").c_str());
+        EXPECT_EQ(m_drive.Get("TLP"), 100);
+    }
+    close(writer);
 }
 
 TEST_F(BackupRunTest, EditorTransfers)
@@ -429,6 +558,18 @@ TEST_F(BackupRunTest, EditorTransfers)
     ASSERT_TRUE(RunToEnd(m_engine));
     EXPECT_EQ(m_engine.GetErrorLog(), "Error log for uploading editor to drive:\r\n\r\n"
                                       "ERROR in line 2 of editor: Invalid command \"XYZ 2\".\r\n");
+
+    // The exchange file has the program's own name: a link planted there is replaced, and
+    // the file it named keeps its text.
+    m_home.Write("mine.txt", "the user's own file\n");
+    std::filesystem::remove(m_engine.GetEditorExchangeFile().GetString());  // the last upload's
+    std::filesystem::create_symlink(m_home.File("mine.txt"), m_engine.GetEditorExchangeFile().GetString());
+    m_drive.Set("TLP", 7);
+    m_host.m_choice.flag = 1;
+    ASSERT_EQ(m_engine.DownloadToEditor(&editor), 1);
+    ASSERT_TRUE(RunToEnd(m_engine));
+    EXPECT_EQ(ReadFileText(m_home.File("mine.txt")), "the user's own file\n");
+    EXPECT_NE(editor.m_text.find("TLP 7\r\n"), std::string::npos) << editor.m_text;
 
     // A cancelled dialog starts nothing and leaves the editor alone.
     m_host.m_dialogAnswer = IDCANCEL;

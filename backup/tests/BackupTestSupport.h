@@ -14,6 +14,7 @@
 #include "distribution/DistCommLink.h"
 #include "distribution/DistManager.h"
 #include "platform/core/Clock.h"
+#include "platform/core/File.h"
 #include "platform/core/MessageBox.h"
 #include "testing/TempDir.h"
 #include "testing/WaitFor.h"
@@ -170,14 +171,16 @@ public:
         ++m_loads;
         return 1;
     }
-    int SaveTextFile(const char* path) override
+    int SaveExchangeFile(const char* path) override
     {
-        FILE* file = fopen(path, "wb");
-        if (!file)
+        try {
+            CFile file(path, CFile::modeCreate | CFile::modeWrite | CFile::modeNoFollow);
+            file.Write(m_text.data(), static_cast<UINT>(m_text.size()));
+            file.Close();
+            return 1;
+        } catch (const CFileException&) {
             return 0;
-        fwrite(m_text.data(), 1, m_text.size(), file);
-        fclose(file);
-        return 1;
+        }
     }
     void SetTransferBusy(int busy) override { m_busy = busy; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 #include "backup/tests/BackupSettings.h"
 #include "backup/tests/DemoLibraryCommands.h"
@@ -185,11 +186,12 @@ TEST_F(DemoBackupTest, TheLibrarySetsEveryModelDataEntryReadOfOneTwentyAmpDrive)
     }
 }
 
-// A copy of a backup cut short (a full disk, a pulled stick, a broken transfer)
-// or no backup at all is refused whole: the restore fails naming the line, and
-// the drive keeps every value it held. A whole backup from before the end line
-// still restores.
-TEST_F(DemoBackupTest, ACutOrEmptyBackupIsRefusedAndTheDriveKeepsItsValues)
+// A copy of a backup cut short (a full disk, a pulled stick, a broken transfer),
+// damaged in a line, or no file of commands at all is refused whole: the restore
+// fails naming the line, and the drive keeps every value it held. A whole backup
+// from before the end line still restores, and so does a file of commands without
+// the header, a user's own.
+TEST_F(DemoBackupTest, ACutOrDamagedBackupIsRefusedAndTheDriveKeepsItsValues)
 {
     // The demo drives as File > Demo opens them: the library sets the Kreln's GIP to 16110.
     const std::vector<DemoDriveRecord> drives = {{0, "Module"}, {1, "Kreln"}, {2, "Tavro"}};
@@ -219,30 +221,53 @@ TEST_F(DemoBackupTest, ACutOrEmptyBackupIsRefusedAndTheDriveKeepsItsValues)
     older.erase(header.size(), format.size());
 
     const std::string cutInLine = text.substr(0, gip + 8);  // "...\nGIP 161"
-    const unsigned cutLine = static_cast<unsigned>(std::count(cutInLine.begin(), cutInLine.end(), '\n')) + 1;
+    const unsigned gipLine = static_cast<unsigned>(std::count(cutInLine.begin(), cutInLine.end(), '\n')) + 1;
+    const auto inGip = [&](const std::string& bytes) {  // "GIP 161" bytes "10"
+        std::string damaged = text;
+        damaged.insert(gip + 8, bytes);
+        return damaged;
+    };
+    const std::string line = "ERROR in line " + std::to_string(gipLine) + " of backup file \"copy.bk\": ";
+    // Bytes as a broken transfer or a wrong file gives them, the same at every run.
+    std::mt19937 generator(20260311);
+    std::string noise(4096, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(generator() & 0xFF);
     struct Case {
         const char* name;
         std::string bytes;
         std::string error;  // "" for a restore that goes through
+        bool whole = true;  // a restore that goes through sets every setting
+        LONG gip = 16110;
     };
     const Case cases[] = {
         {"cut in a line", cutInLine,
-         "ERROR in line " + std::to_string(cutLine) +
-             " of backup file \"copy.bk\": The line has no line end: the file was cut short; nothing was sent to "
-             "the drive."},
+         line + "The line has no line end: the file may have been cut short; nothing was sent to the drive. If the "
+                "file is whole, end its last line with a line end (Enter) and restore it again."},
+        {"a NUL byte in a line's number", inGip(std::string(1, '\0')),
+         line + "The line is not text (a NUL byte at column 8): the backup is damaged; nothing was sent to the drive."},
+        {"random bytes in a line's number", inGip("\x9c\x07\xfe"),
+         line + "The line is not text (the byte 0x9C at column 8 is not UTF-8): the backup is damaged; nothing was "
+                "sent to the drive."},
+        {"random bytes", noise,
+         "ERROR in line 1 of backup file \"copy.bk\": The line is not text (the control character 0x16 at column 2): "
+         "the file is not a backup or a command file; nothing was sent to the drive."},
         {"cut at a line end", firstLines(148),
          "ERROR in line 148 of backup file \"copy.bk\": The file ends before its end line \"; END OF KORVANE BACKUP "
          "FILE\": it was cut short; nothing was sent to the drive."},
         {"empty", "", "ERROR: Backup file \"copy.bk\" is empty; nothing was sent to the drive."},
-        {"no header line", text.substr(header.size()),
-         "ERROR in line 1 of backup file \"copy.bk\": No backup header line: the file is not a backup; nothing was "
-         "sent to the drive."},
         {"no command", header + "; KRELN SERIES\r\n\r\n",
-         "ERROR: Backup file \"copy.bk\" holds no command: it is not a backup."},
+         "ERROR: Backup file \"copy.bk\" holds no drive command; nothing was sent to the drive."},
         {"a line after the end line", text + "GIP 161\r\n",
          "ERROR in line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) +
              " of backup file \"copy.bk\": The line follows the backup's end line; nothing was sent to the drive."},
+        {"a user's command file without its last line end", "GIP 16121",
+         "ERROR in line 1 of backup file \"copy.bk\": The line has no line end: the file may have been cut short; "
+         "nothing was sent to the drive. If the file is whole, end its last line with a line end (Enter) and restore "
+         "it again."},
         {"whole, from before the end line", older, ""},
+        {"whole, without its header line", text.substr(header.size()), ""},
+        {"a user's command file", "GIP 16121\n", "", false, 16121},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,10 +284,12 @@ TEST_F(DemoBackupTest, ACutOrEmptyBackupIsRefusedAndTheDriveKeepsItsValues)
         EXPECT_EQ(m_engine.GetErrorLog(), log);
         EXPECT_EQ(m_host.m_boxes, std::vector<CString>{c.error.empty() ? CString("Backup successfully restored.")
                                                                           : "Restore FAILED on " + log});
-        EXPECT_EQ(m_link.Register(1, "GIP"), 16110);
+        EXPECT_EQ(m_link.Register(1, "GIP"), c.gip);
+        m_link.Model().SetRegister(1, MnemonicToCode("GIP"), 16110, 0);
+        const bool restored = c.error.empty() && c.whole;
         for (const BackupSetting& setting : settings) {
             if (setting.mnemonic != "GIP") {
-                EXPECT_EQ(m_link.Setting(1, setting), setting.value + (c.error.empty() ? 0 : 3)) << setting.Key();
+                EXPECT_EQ(m_link.Setting(1, setting), setting.value + (restored ? 0 : 3)) << setting.Key();
             }
         }
     }

@@ -133,3 +133,20 @@ TEST_F(PartsListTest, SavingWritesThePartsInOneUpdate)
     EXPECT_FALSE(parts.WritePartsList(path));
     EXPECT_NE(std::string(parts.m_error).find("ERROR: Could not find ini file"), std::string::npos);
 }
+
+// In a folder others can write to, a link planted where a save's copy of the list was
+// once named: the save never writes through it, and the list stays a file of its own.
+TEST_F(PartsListTest, SavingNeverWritesThroughALinkAtACopysName)
+{
+    const CString path = Write(List("[41100]\r\nPROCESSOR_TYPE=F28M36\r\nCPU1=+" + home.File("cpu1.hex") + "\r\n"));
+    home.Write("mine.txt", "the user's own file\n");
+    std::filesystem::create_symlink(home.File("mine.txt"), std::string(path) + ".saving");
+    ASSERT_TRUE(parts.ReadPartsList(path));
+    parts.GetOrCreatePart("41100")->SetSelected(kCpu1, false);
+    ASSERT_TRUE(parts.WritePartsList(path)) << parts.m_error.GetString();
+    EXPECT_EQ(home.Read("mine.txt"), "the user's own file\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(std::string(path))));
+    char value[300] = {};
+    GetPrivateProfileString("41100", "CPU1", "", value, sizeof value, path);
+    EXPECT_EQ(std::string(value), "-" + home.File("cpu1.hex"));
+}

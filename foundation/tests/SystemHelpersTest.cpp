@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "foundation/SystemHelpers.h"
@@ -30,20 +29,25 @@ private:
 
 }  // namespace
 
+// The output is caught in a file of no name: a link planted in the documents folder at
+// the name such a file once had is never written through.
 TEST(SystemHelpersTest, RunProcessCapturesOutputAndExitCode)
 {
     TempDir dir;
     CString documents;
     ASSERT_EQ(GetDocumentsFolder(documents), 1);
-    // A longer capture left behind by an earlier run must not trail this output.
-    std::ofstream(std::string(documents) + "/__DExecShellTemp.txt") << "stale output, longer than the new one\n";
+    std::filesystem::create_directories(documents.GetString());
+    dir.Write("mine.txt", "the user's own file\n");
+    const std::string planted = std::string(documents) + "/__DExecShellTemp.txt";
+    std::filesystem::create_symlink(dir.File("mine.txt"), planted);
 
     CString output = ">";
     int exitCode = -1;
     ASSERT_EQ(RunProcessCaptured("echo out; echo err >&2; exit 3", output, exitCode), 1);
     EXPECT_EQ(output, ">out\nerr\n");
     EXPECT_EQ(exitCode, 3);
-    EXPECT_FALSE(std::filesystem::exists(std::string(documents) + "/__DExecShellTemp.txt"));
+    EXPECT_EQ(dir.Read("mine.txt"), "the user's own file\n");
+    std::filesystem::remove(planted);
 }
 
 TEST(SystemHelpersTest, PingJudgesExitCodeAndOutput)

@@ -67,7 +67,8 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
         return fail(ENOENT);
 
     if (WantsReplacement(openFlags)) {
-        if (const int err = m_replacement.Begin(m_path, (openFlags & modeOwnerOnly) != 0))
+        if (const int err = m_replacement.Begin(m_path, (openFlags & modeOwnerOnly) != 0,
+                                                (openFlags & modeNoFollow) == 0))
             return fail(err);
         const int fd = dup(m_replacement.GetFd());
         m_file = fd < 0 ? nullptr : fdopen(fd, (openFlags & modeReadWrite) ? "w+b" : "wb");

@@ -42,6 +42,9 @@ public:
         // A replaced file made from others and made again at will (a generated output):
         // still replaced whole, but not forced to the disk around the rename.
         modeNoSync = 0x20000,
+        // A replaced file whose name is the program's own, as an exchange file in a folder
+        // others may write to: a link at the name is replaced by the file, never followed.
+        modeNoFollow = 0x40000,
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
 

@@ -105,14 +105,16 @@ CString CFileReplacement::ResolveLinks(const CString& path)
     return CString(current.c_str());
 }
 
-int CFileReplacement::Begin(const char* path, bool ownerOnly)
+int CFileReplacement::Begin(const char* path, bool ownerOnly, bool followLinks)
 {
     Discard();
     if (!path || !*path)
         return ENOENT;
-    m_target = ResolveLinks(path);
+    m_target = followLinks ? ResolveLinks(path) : CString(path);
     struct stat old {};
-    const bool replacing = stat(m_target, &old) == 0;
+    // A link that is not followed keeps nothing of itself in the file that replaces it.
+    const bool replacing =
+        (followLinks ? stat(m_target, &old) : lstat(m_target, &old)) == 0 && !S_ISLNK(old.st_mode);
     if (replacing && S_ISDIR(old.st_mode))
         return EISDIR;
     const std::string folder = FolderOf(m_target.GetString());

@@ -19,7 +19,8 @@ public:
 
     // Creates the temporary file for path; 0, or the errno value of the failure.
     // An owner-only file is created with mode 0600 whatever the old file's mode.
-    int Begin(const char* path, bool ownerOnly = false);
+    // Without followLinks a link at path is replaced itself, the file it names left alone.
+    int Begin(const char* path, bool ownerOnly = false, bool followLinks = true);
     // The temporary file's descriptor; it stays owned by this object.
     int GetFd() const { return m_fd; }
     const CString& GetTempPath() const { return m_tempPath; }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "DataFileFixture.h"
+#include "testing/FileSizeLimit.h"
 #include "scope/DataPointQueue.h"
 #include "scope/DataPointTimeIndex.h"
 
@@ -348,17 +349,35 @@ TEST(ScopeDataFile, DeleteTempFileRemovesTheUnsavedRecording)
 
 TEST(ScopeDataFile, AFailedWriteIsReportedNeverSuccess)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     TempDir dir;
-    std::filesystem::create_symlink("/dev/full", dir.File(CDataPointBufferedFileArray::kTempName));
     CDataPointBufferedFileArray buffer;
     buffer.SetFolder(dir.path().c_str());
     CDIniFile settings = SampleSettings();
+    const FileSizeLimit full(0);
     ASSERT_TRUE(buffer.OpenForRecording(&settings));
     for (int i = 0; i < 1000; ++i)
         buffer.AddPoint(1, i * 0.01, i);
     EXPECT_FALSE(buffer.Close());
+}
+
+// In a folder others can write to, a link planted at the recording's file name: the
+// recording goes to a file of its own, and the file the link named keeps its text.
+TEST(ScopeDataFile, ARecordingNeverWritesThroughALinkAtItsFileName)
+{
+    TempDir dir;
+    WriteFile(dir.File("mine.txt"), "the user's own file\n");
+    const std::string temp = dir.File(CDataPointBufferedFileArray::kTempName);
+    std::filesystem::create_symlink(dir.File("mine.txt"), temp);
+    CDataPointBufferedFileArray buffer;
+    buffer.SetFolder(dir.path().c_str());
+    ASSERT_TRUE(buffer.OpenForRecording(nullptr));
+    buffer.AddPoint(1, 0.0, 1.0);
+    ASSERT_TRUE(buffer.Close());
+    EXPECT_EQ(ReadFile(dir.File("mine.txt")), "the user's own file\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(temp)));
+    ASSERT_TRUE(buffer.SaveAs(dir.File("ScopeData.qsd").c_str()));
+    ASSERT_TRUE(buffer.OpenForPlayback(dir.File("ScopeData.qsd").c_str(), nullptr));
+    EXPECT_EQ(PlayAll(buffer).size(), 1u);
 }
 
 TEST(ScopeDataFile, MissingFolderOrFileOpensNothing)

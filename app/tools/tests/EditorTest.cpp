@@ -3,6 +3,8 @@
 // questions, Find, and a transfer's busy mark refusing every close.
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/tests/AppTestFixture.h"
 #include "app/tools/QvxEditorFrame.h"
@@ -342,6 +344,24 @@ TEST_F(EditorTest, LoadTextFileInsertsAtTheCaretAsOneUndoStep)
     EXPECT_EQ(CString("1\r\n2\r\n"), Text(editor));
     EXPECT_EQ(0, editor->LoadTextFile(File("missing.txt"), 1));
     EXPECT_EQ(CString("1\r\n2\r\n"), Text(editor));
+}
+
+// The backup engine's exchange file has the program's own name: a link planted at it
+// is replaced by the editor's text, and the file it named keeps its own.
+TEST_F(EditorTest, TheExchangeFileReplacesALinkAtItsNameInsteadOfWritingThroughIt)
+{
+    CQvxEditorFrame* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    kvtest::TypeText(&editor->GetView(), "TLP 5");
+    WriteBytes(File("mine.txt"), "the user's own file\n");
+    const CString exchange = File("$$ULDLTEMP.txt");
+    ASSERT_EQ(0, symlink(File("mine.txt"), exchange));
+    EXPECT_EQ(1, editor->SaveExchangeFile(exchange));
+    EXPECT_EQ("the user's own file\n", ReadBytes(File("mine.txt")));
+    struct stat info {};
+    ASSERT_EQ(0, lstat(exchange, &info));
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ("TLP 5", ReadBytes(exchange));
 }
 
 // The view taking the focus with the mouse over its text puts the caret under

@@ -160,7 +160,7 @@ mode_t ModeOf(const std::string& path)
 
 }  // namespace
 
-TEST(FileTest, ReplacementKeepsTheModeAndFollowsLinks)
+TEST(FileTest, ReplacementKeepsTheModeAndFollowsLinksUnlessTheNameIsItsOwn)
 {
     TempDir dir;
     dir.Write("secret.ini", "old");
@@ -175,6 +175,12 @@ TEST(FileTest, ReplacementKeepsTheModeAndFollowsLinks)
     ASSERT_EQ(symlink("real/data.txt", dir.File("link.txt").c_str()), 0);
     Save(dir.File("link.txt"), "through the link");
     EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("link.txt"))));
+    EXPECT_EQ(dir.Read("real/data.txt"), "through the link");
+    EXPECT_EQ(dir.CountEntries(), 3);
+    // A file of the program's own name replaces a link planted there instead.
+    Save(dir.File("link.txt"), "in place of the link", CFile::modeNoFollow);
+    EXPECT_TRUE(S_ISREG(ModeOf(dir.File("link.txt"))));
+    EXPECT_EQ(dir.Read("link.txt"), "in place of the link");
     EXPECT_EQ(dir.Read("real/data.txt"), "through the link");
     EXPECT_EQ(dir.CountEntries(), 3);
 
