@@ -225,15 +225,16 @@ int CQvxGuiUpdateList::GetExtValue(const char* name, double& value)
             const CQvxGuiUpdateListData* row = m_rows.GetNext(pos);
             if (row->m_id != name)
                 continue;
+            // What the cell shows, a change held for the window's send included.
+            const CString cell = row->GetCellText();
             if (row->m_selectors) {
-                // The row holds the drive's number; the value is that of the choice its cell shows.
-                const int index = row->m_selectors->FindText(row->GetShownText());
+                const int index = row->m_selectors->FindText(cell);
                 CString text;
                 if (index < 0 || !row->m_selectors->GetItem(index, text, value))
                     return 0;
                 return 1;
             }
-            value = std::atof(row->m_value);
+            value = std::atof(RemoveAllSubstrings(cell, ","));
             return 1;
         }
     }
@@ -581,6 +582,10 @@ void CQvxGuiUpdateList::WriteCell(int line, const CString& text)
     ++m_internalUpdate;
     SetItemText(line, 1, text);
     --m_internalUpdate;
+    // Kept beside the row: a definition read on the engine's thread never asks the list control.
+    CSingleLock lock(&m_rowLock, TRUE);
+    if (CQvxGuiUpdateListData* row = GetRowAtLine(line))
+        row->m_cell = text;
 }
 
 CString CQvxGuiUpdateList::FormatRowValue(const CQvxGuiUpdateListData* row, double value) const

@@ -10,6 +10,7 @@ void CQvxGuiUpdateListData::Reset()
     m_query.Empty();
     m_command.Empty();
     m_value.Empty();
+    m_cell.Empty();
     m_savedValue.Empty();
     m_id.Empty();
     m_labelOnly = 1;

@@ -20,8 +20,10 @@ public:
     };
 
     void Reset();
-    // The text the value cell shows: the choice's text for a row with choices.
+    // The text the value cell shows of the drive's value: the choice's text for a row with choices.
     CString GetShownText() const;
+    // What the value cell shows now: a held change until it is sent or restored, else the drive's value.
+    CString GetCellText() const { return m_modified ? m_cell : GetShownText(); }
     // The recordset asks its clients to refresh.
     void OnRefresh() override { m_refreshRequested = 1; }
 
@@ -31,6 +33,8 @@ public:
     CString m_query;
     CString m_command;
     CString m_value;
+    // The text the value cell shows, as the list last wrote it (a held change too).
+    CString m_cell;
     CString m_savedValue;
     CString m_id;
     int m_labelOnly = 1;

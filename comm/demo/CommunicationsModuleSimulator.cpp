@@ -687,7 +687,8 @@ void CCommunicationsModuleSimulator::ReadModuleClock()
 // position stays where it is, velocity and current are 0. A loop being
 // followed moves the other values with it (the current as the motor
 // accelerates), and a velocity past the overspeed threshold faults the
-// drive. A disabled drive's values stand still.
+// drive. A disabled drive stands where its motion left it, measuring no
+// velocity and drawing no current; values it never moved stay as set.
 void CCommunicationsModuleSimulator::UpdateMotionValues()
 {
     for (int a = 1; a < CDemoRegisterModel::kUnits; ++a) {
@@ -696,6 +697,8 @@ void CCommunicationsModuleSimulator::UpdateMotionValues()
         LONG ssa = 0;
         if (!m_model.GetRegister(a, SSA, ssa) || !(ssa & kEnabledBit)) {
             loop.Reset();  // enabled again, the drive holds where it is then
+            if (m_inMotion[static_cast<size_t>(a)])
+                StandStill(a);
             continue;
         }
         if (m_profileRuns[static_cast<size_t>(a)].IsRunning())
@@ -751,9 +754,18 @@ void CCommunicationsModuleSimulator::HoldStill(int a, LONG position)
     m_model.SetRegister(a, PSC, position, 1);
 }
 
+void CCommunicationsModuleSimulator::StandStill(int a)
+{
+    LONG position = 0;
+    m_model.GetRegister(a, PSF, position);
+    SetMotion(a, {0.0, 0.0, static_cast<double>(position)}, 0.0);
+    m_inMotion[static_cast<size_t>(a)] = false;
+}
+
 // The measured values of a drive that moves as `now` says, and its following error.
 void CCommunicationsModuleSimulator::SetMotion(int a, const CDemoProfileRun::Motion& now, double followingError)
 {
+    m_inMotion[static_cast<size_t>(a)] = true;
     const LONG current = Truncate(now.current);
     const LONG velocity = Truncate(std::clamp(now.velocity, -32767.0, 32767.0));
     m_model.SetRegister(a, SIA, current, 1);
@@ -777,6 +789,7 @@ bool CCommunicationsModuleSimulator::FaultIfOverspeed(int a, double velocity)
     m_model.ChangeBits(a, PPE, 0, 1);
     m_loops[static_cast<size_t>(a)].Reset();
     m_profileRuns[static_cast<size_t>(a)].Stop();
+    StandStill(a);
     return true;
 }
 
@@ -833,6 +846,9 @@ void CCommunicationsModuleSimulator::RunProfile(int a)
         m_model.ChangeBits(a, SSA, 0, kEnabledBit);
         m_model.SetRegister(a, EN, 0, 0);
     }
+    // Held or disabled, the motor stops where the run left it; nothing cycles the
+    // drive afterwards to say so, so it is said now.
+    StandStill(a);
 }
 
 void CCommunicationsModuleSimulator::ServePollSlots()

@@ -89,6 +89,8 @@ private:
     void UpdateMotionValues();
     static double CountsPerVelocityUnit(int address);
     void HoldStill(int address, LONG position);
+    // Where it stands, no velocity and no current: a drive that stopped, disabled or holding.
+    void StandStill(int address);
     void SetMotion(int address, const CDemoProfileRun::Motion& now, double followingError);
     // True when the velocity faulted the drive.
     bool FaultIfOverspeed(int address, double velocity);
@@ -155,6 +157,8 @@ private:
     std::atomic<bool> m_pollsRunning{false};  // a slot answers on its own; read by other threads
     int m_create = 0;
     std::array<CDemoLoopModel, 3> m_loops{};
+    // The simulator wrote the drive's motion values since it last stood still.
+    std::array<bool, 3> m_inMotion{};
     std::array<int, 3> m_loopMeasuredCodes{};
     // Each drive's profile run, moving the demo motor at each drive's velocity scale.
     std::array<CDemoProfileRun, 3> m_profileRuns{CDemoProfileRun(0), CDemoProfileRun(CountsPerVelocityUnit(1)),

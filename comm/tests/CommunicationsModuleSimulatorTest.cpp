@@ -567,6 +567,61 @@ TEST(SimulatorThreadTest, AStreamsBatchesGoWhenTheReaderRestingForThemReads)
 
 // The loop model: a step command makes the mode's measured value overshoot and
 // settle, cycle by cycle; disabling freezes it.
+// The demo stands for a small servo system: a motor standing still measures no
+// velocity and draws no current, however its last motion ended. A profile run
+// ends with a Stop-Disable step, with a Stop-Hold step, or by the user's
+// disable in its middle; the position stays where the run left it.
+TEST_F(SimulatorTest, ADriveDisabledOrHoldingAfterAProfileReadsNoMotion)
+{
+    enum { kStopDisable = 0, kStopHold = 3 };
+    const struct {
+        const char* name;
+        int action;
+        int disableAfterCycles;  // 0: the run ends by itself
+        bool endsEnabled;
+    } cases[] = {
+        {"stop-disable step", kStopDisable, 0, false},
+        {"stop-hold step", kStopHold, 0, true},
+        {"disabled in the run", kStopHold, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One step: velocity -600 for 0.3 s, then the action.
+        const LONG row[3] = {-600, 30, c.action << 8 | 0 << 4 | 2};
+        Ask(1, PPI, 0, 1);
+        for (int column = 0; column < 3; ++column) {
+            Ask(1, PTI, column, 1);
+            Ask(1, PTA, row[column], 4);
+        }
+        Ask(1, EN, 1, 1);
+        const LONG start = Get(1, PSF);
+        Ask(1, PPE, 1, 1);
+        for (int cycle = 0; cycle < 200 && (Get(1, PPE) & 1); ++cycle) {
+            Advance(19);
+            Cycle();
+            if (cycle + 1 == c.disableAfterCycles) {
+                ASSERT_LT(Get(1, SVS), -100) << "moving when disabled";
+                Ask(1, EN, 0, 1);
+            }
+        }
+        ASSERT_EQ(Get(1, PPE) & 1, 0) << "the run ended";
+        EXPECT_EQ((Get(1, SSA) & 0x100) != 0, c.endsEnabled);
+        const LONG position = Get(1, PSF);
+        EXPECT_LT(position, start) << "the motor ran backwards";
+        // Read at once, as a window's next poll reads it.
+        for (int code : {SVS, SVC, SIA, SIC})
+            EXPECT_EQ(Ask(1, code), (std::vector<Answer>{{1, code, 4, 0}})) << code;
+        for (int cycle = 0; cycle < 50; ++cycle) {
+            Advance(19);
+            Cycle();
+            for (int code : {SVS, SVC, SIA, SIC})
+                ASSERT_EQ(Get(1, code), 0) << code << " at cycle " << cycle;
+            ASSERT_EQ(Get(1, PSF), position);
+        }
+        Ask(1, EN, 0, 1);
+    }
+}
+
 TEST_F(SimulatorTest, StepCommandDrivesTheMeasuredValueOfTheModesLoop)
 {
     struct Case {

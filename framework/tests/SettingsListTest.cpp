@@ -397,6 +397,45 @@ TEST_F(SettingsListTest, HoldModeKeepsChangesUntilTheWindowSends)
     EXPECT_EQ(MessageLines().back(), "MSGBOX:This setting is read-only.");
 }
 
+// A row held in hold mode shows a value the drive does not have yet; a row
+// whose definition names it by its id reads what its cell shows, the held value.
+TEST_F(SettingsListTest, ADefinitionNamingAHeldRowReadsItsCell)
+{
+    SetModelValue(1, MAA, 1500);
+    SetModelValue(1, MCC, 0);
+    CSettingsListDlg::s_definition =
+        "!EXTPROC:ADD:Gain\\{MAA}\\MAA {_X}\n"
+        "!EXTPROC:ID:GAIN\n"
+        "!EXTPROC:RANGE:0\\10000\n"
+        "!EXTPROC:ADD:Next gain\\{GAIN+1}\n"
+        "!EXTPROC:ADD:Mode\\{MCC}\\MCC {_X}\n"
+        "!EXTPROC:ID:MODE\n"
+        "!EXTPROC:SELECT:Off\\0\\Slow\\1\\Fast\\2\n"
+        "!EXTPROC:ADD:Mode value\\{MODE*10}\n";
+    CSettingsListDlg::s_flags = CQvxGuiUpdateList::kTypeValues | CQvxGuiUpdateList::kEditRows |
+                                CQvxGuiUpdateList::kHoldChanges;
+    auto* dlg = dynamic_cast<CSettingsListDlg*>(m_frame.m_registry.CreateGui(kSettingsWindowName, nullptr, 1));
+    ASSERT_NE(dlg, nullptr);
+    if (dlg->GetDrive() != 1)
+        dlg->SetDrive(1, 1);
+    CQvxGuiUpdateList& list = dlg->m_list;
+    ASSERT_TRUE(WaitForCell(list, 1, "1501"));
+    ASSERT_TRUE(WaitForCell(list, 3, "0"));
+
+    ASSERT_TRUE(list.EditSubItem(1, 0));
+    list.GetEditBox()->SetWindowText("");
+    kvtest::TypeText(list.GetEditBox(), "5000\r");
+    list.OnItemSelectionChanged(&list, 2, 1, 2, FALSE);
+    ASSERT_EQ(list.GetModifiedCount(), 2);
+    EXPECT_TRUE(WaitForCell(list, 1, "5001")) << Cell(list, 1).GetString();
+    EXPECT_TRUE(WaitForCell(list, 3, "20")) << Cell(list, 3).GetString();
+    EXPECT_EQ(ModelValue(1, MAA), 1500) << "held, not sent";
+
+    // Restored, the row reads what the drive holds again.
+    list.OnContextCommand(0, CQvxGuiUpdateList::kMenuRestore);
+    EXPECT_TRUE(WaitForCell(list, 1, "1501")) << Cell(list, 1).GetString();
+}
+
 TEST_F(SettingsListTest, RecordsetModeShowsAndWritesTheFields)
 {
     m_home.Write("Motors.txt",

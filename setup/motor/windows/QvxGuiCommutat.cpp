@@ -177,7 +177,6 @@ BOOL CQvxGuiCommutat::OnInitDialog()
     SetEnableButton(GetDlgItem(IDC_COMMUTAT_ENABLE_DRIVE));
     if (CWnd* label = GetDlgItem(IDC_COMMUTAT_LINEAR_LABEL))
         label->SetFocus();
-    m_suppressPhaseLead = false;
     m_recordset = AppFindRecordset("MotorByPartNum");
     if (m_recordset) {
         m_work[kPoles].BindRecordsetField(m_recordset, "NumPoles");
@@ -641,9 +640,13 @@ int CQvxGuiCommutat::CustomSend(int id, double value, CWnd* /*control*/)
     case kIdSendFr: code = 210; out = static_cast<LONG>(work->m_lineValue); break;
     case kIdSendCpl: {
         code = 3596;
-        if (m_suppressPhaseLead) {
-            m_suppressPhaseLead = false;
-            return 0;
+        // A phase lead the user left goes back as the drive holds it: the one shown
+        // is derived from it, and converted back it could miss it by a count.
+        if (!m_work[kPhaseLead].IsModified()) {
+            LONG cpl = 0;
+            if (Value(kCPL, cpl))
+                out = cpl;
+            break;
         }
         Value(kMC, mc);
         const PhaseLeadInputs in{static_cast<int>(mc), static_cast<int>(gvs), m_work[kLines].GetEnteredValue(), freq,
@@ -964,21 +967,12 @@ void CQvxGuiCommutat::SendAll(bool ask)
     // Derived values follow the last entry now, not at the next update pass.
     for (Row row : {kCountsPerCycle, kScaling, kRollover, kCycles, kPhaseLead, kRampTime, kTimerTicks})
         m_work[row].ProcessResponses();
-    // Only a phase lead the user changed is written: the shown one is derived from the drive's.
-    CQvxGuiEditCtrl& phaseLead = m_work[kPhaseLead];
-    const bool writePhaseLead = phaseLead.IsModified() != 0;
-    if (writePhaseLead)
-        phaseLead.m_flags &= ~kCtrlNotListed;
-    else
-        phaseLead.m_flags |= kCtrlNotListed;
     if (ask) {
         const CString question = "Press OK to send the following values:\r\n\r\n" + ListControls();
         if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
             return;
     }
-    m_suppressPhaseLead = !writePhaseLead;
     m_controls.SendGroup(-1);
-    m_suppressPhaseLead = false;
     WriteSettings();
     m_driveInitMethod = m_initMethod;
     m_driveWaveform = m_waveform;

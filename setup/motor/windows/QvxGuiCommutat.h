@@ -145,7 +145,6 @@ private:
     double m_phaseLeadLines = 0;
     bool m_twoPhaseAllowed = false;
     double m_initialStampMs = 0;
-    bool m_suppressPhaseLead = false;
 
     bool m_dbMotorType = false;
     bool m_dbLinOrRot = false;

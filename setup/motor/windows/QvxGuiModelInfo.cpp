@@ -406,6 +406,7 @@ void CQvxGuiModelInfo::UpdateBalancing()
     const bool balancing = word && (*word & kBalancingBit);
     if (balancing == m_balancing && (m_balanceSeen || !balancing))
         return;
+    const bool ended = m_balancing && !balancing;
     m_balancing = balancing;
     if (balancing && !m_balanceSeen) {
         m_balanceSeen = true;
@@ -413,6 +414,9 @@ void CQvxGuiModelInfo::UpdateBalancing()
     }
     if (CWnd* label = GetDlgItem(IDC_MI_BALANCING))
         label->Invalidate();
+    // The offsets are read once a start: those the balance found are read afresh.
+    if (ended)
+        ResetQueryStages(1, 1, 1);
 }
 
 void CQvxGuiModelInfo::UpdateDacPolling(int model)

@@ -54,6 +54,13 @@ int ItemAddressOf(const CAmpResponseToGui& response)
     return -1;
 }
 
+bool FitBlock(const FilterCoefficientBlock& b, int& type, bool guess, double fs, FilterArguments& args)
+{
+    using Item = FilterCoefficientBlock;
+    return CalcFilterArgsFromCoefficients(type, b[Item::kNegA1], b[Item::kNegA2], b[Item::kB0], b[Item::kB1],
+                                          b[Item::kB2], b[Item::kShift], guess, fs, args) != 0;
+}
+
 CString FormatArgument(double value, int decimals)
 {
     // Two decimals round as the filter tool rounds them, so both show the same damping.
@@ -277,11 +284,7 @@ bool CQvxGuiSetupFilters::FitDriveBlock(const FilterCoefficientBlock& drive, int
     CGlobalParameterTable* table = m_pList ? m_pList->GetParameterTable() : nullptr;
     if (!table || !GetDriveFilterType(*table, m_slot, GetDrive(), known))
         known = kFilterUnknown;
-    using Item = FilterCoefficientBlock;
-    const auto fit = [&](int& t, bool guess) {
-        return CalcFilterArgsFromCoefficients(t, drive[Item::kNegA1], drive[Item::kNegA2], drive[Item::kB0],
-                                              drive[Item::kB1], drive[Item::kB2], drive[Item::kShift], guess, fs, args);
-    };
+    const auto fit = [&](int& t, bool guess) { return FitBlock(drive, t, guess, fs, args); };
     // A type word read before the block changed may name the old type: the block decides then.
     int t = known;
     if (known >= 0 && known < kFilterUnknown && fit(t, false)) {
@@ -564,16 +567,18 @@ void CQvxGuiSetupFilters::OnSend()
 
 void CQvxGuiSetupFilters::ShowSentAsDriveFilter(int type)
 {
-    // The drive now holds the filter generated from these arguments: no guess from its coefficients is needed.
-    const FilterPresetRecord sent = WorkingPanelRecord();
+    // The drive holds the block sent: the panel shows it fitted as Generate Drive
+    // Parameters fits it, with the arguments a notch derives, which the working
+    // panel leaves empty; a block the fit cannot read shows what it was designed from.
+    const FilterCoefficientBlock& sent = m_work[m_slot];
     FilterArguments args;
-    for (int i = 0; i < 4; ++i)
-        args.arg[i] = std::atof(sent.args[i]);
-    m_drivePanelType[m_slot] = type;
-    m_drivePanel[m_slot] = sent;
-    m_drivePanelBlock[m_slot] = m_work[m_slot];
-    m_driveArgsShown[m_slot] = true;
-    ShowDrivePanel(type, &args);
+    double fs = 0;
+    if (!ReadSampleFrequency(fs) || !FitBlock(sent, type, false, fs, args)) {
+        const FilterPresetRecord typed = WorkingPanelRecord();
+        for (int i = 0; i < 4; ++i)
+            args.arg[i] = std::atof(typed.args[i]);
+    }
+    ShowDriveFilter(type, args, sent);
 }
 
 CString CQvxGuiSetupFilters::PresetName() const

@@ -144,12 +144,11 @@ TEST_F(CommutatWindowTest, ShowsTheDriveAndSendsTheValuesThenTheSettingsInOrder)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_GE(boxes[0].Find("Press OK to send the following values:"), 0);
     EXPECT_GE(boxes[0].Find("Proportional Gain = 1500"), 0) << boxes[0].GetString();
-    // An unchanged phase lead is neither listed nor written.
-    EXPECT_EQ(boxes[0].Find("Phase Lead"), -1) << boxes[0].GetString();
+    // An unchanged phase lead is listed and goes back as the drive holds it.
+    EXPECT_GE(boxes[0].Find("Phase Lead = "), 0) << boxes[0].GetString();
 
     const std::vector<WORD> w = Writes();
-    EXPECT_EQ(std::count(w.begin(), w.end(), CPL), 0);
-    for (WORD code : {MP, FR, CES, PGAIN, CCR, CCC})
+    for (WORD code : {MP, FR, CES, PGAIN, CCR, CCC, CPL})
         EXPECT_NE(std::find(w.begin(), w.end(), code), w.end()) << code;
     const std::vector<WORD> settings = {FER, CIM, FT, ETF, MC, CCM};
     const auto first = std::find(w.begin(), w.end(), FER);
@@ -165,6 +164,7 @@ TEST_F(CommutatWindowTest, ShowsTheDriveAndSendsTheValuesThenTheSettingsInOrder)
     EXPECT_EQ(Register(kKreln, CIM), 1);
     EXPECT_EQ(Register(kKreln, CTT), 125) << "a shown timer tick sent back unchanged";
     EXPECT_EQ(Register(kKreln, CIR), 1000) << "a shown ramp sent back unchanged";
+    EXPECT_EQ(Register(kKreln, CPL), 100) << "a shown phase lead sent back unchanged";
     EXPECT_EQ(Register(kKreln, CES), 1073742);
     EXPECT_EQ(Register(kKreln, MP), 6);
     EXPECT_EQ(Register(kKreln, CCR), 4000);
@@ -173,6 +173,49 @@ TEST_F(CommutatWindowTest, ShowsTheDriveAndSendsTheValuesThenTheSettingsInOrder)
     EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_POLES_DRIVE) == "6"; }));
     EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_ROLLOVER_DRIVE) == "4000"; }));
     EXPECT_TRUE(Wait([&] { return dlg->GetPendingChangesState(0) == 2; }));
+}
+
+// The confirmation list names every register the Send writes, the phase lead
+// too: the drive's own followed to new encoder lines goes back as the drive holds
+// it, one the user typed is converted with the working lines.
+TEST_F(CommutatWindowTest, TheListNamesThePhaseLeadTheSendWrites)
+{
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    const struct {
+        const char* name;
+        int field;
+        const char* typed;
+        LONG cpl;  // the drive's afterwards; 0: as converted
+    } cases[] = {
+        {"lines changed", IDC_COMMUTAT_LINES, "2000", 100},
+        {"phase lead typed", IDC_COMMUTAT_PHASE_LEAD, "0.5", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enter(dlg, c.field, c.typed);
+        ASSERT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD) != Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE); }))
+            << "the working phase lead follows the entry";
+        const CString shown = Text(dlg, IDC_COMMUTAT_PHASE_LEAD);
+        Writes();
+        m_written.clear();
+        Boxes();
+        kvtest::Click(dlg->GetDlgItem(IDC_COMMUTAT_SEND));
+        ASSERT_TRUE(Wait([&] {
+            const std::vector<WORD> w = Writes();
+            return std::find(w.begin(), w.end(), CCM) != w.end();
+        }));
+        const std::vector<CString> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_GE(boxes[0].Find("Phase Lead = " + shown + "\r\n"), 0) << boxes[0].GetString();
+        const std::vector<WORD> w = Writes();
+        EXPECT_EQ(std::count(w.begin(), w.end(), CPL), 1);
+        if (c.cpl) {
+            EXPECT_EQ(Register(kKreln, CPL), c.cpl);
+        }
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE) == shown; }))
+            << "the drive holds the phase lead listed: " << Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE).GetString();
+    }
 }
 
 TEST_F(CommutatWindowTest, AnEnabledDriveOrAFlatRampRefusesEverySend)

@@ -80,6 +80,30 @@ TEST_F(ModelInfoTest, TheFactoryLayoutOfATavroDriveAndItsBalancing)
     EXPECT_TRUE(Wait([&] { return Register(kTavro, 12395) == 1; }));
 }
 
+// The offsets are read once, as the window opens: a balance changes them on the
+// drive, and the boxes show what it found once it has ended.
+TEST_F(ModelInfoTest, AfterBalancingTheOffsetBoxesShowWhatTheDriveFound)
+{
+    const std::pair<WORD, int> offsets[] = {{9807, IDC_MI_OFFSET_R}, {9839, IDC_MI_OFFSET_S}, {9871, IDC_MI_OFFSET_T}};
+    for (const auto& [code, id] : offsets)
+        SetRegister(kTavro, code, 1234);  // beyond what a balance finds
+    CQvxGuiModelInfo* dlg = Open("factory configuration");
+    ASSERT_NE(dlg, nullptr);
+    for (const auto& [code, id] : offsets)
+        ASSERT_TRUE(Wait([&, id = id] { return Number(dlg, id) == 1234; })) << id;
+    ASSERT_TRUE(SetEnabled(dlg, true));
+    kvtest::Click(dlg->GetDlgItem(IDC_MI_BALANCE));
+    ASSERT_TRUE(Wait([&] { return dlg->IsBalancing(); }));
+    JumpClock(3500);
+    ASSERT_TRUE(Wait([&] { return !dlg->IsBalancing(); }));
+    for (const auto& [code, id] : offsets) {
+        const LONG found = Register(kTavro, code);
+        ASSERT_NE(found, 1234);
+        EXPECT_TRUE(Wait([&, id = id] { return Number(dlg, id) == found; })) << id << ": " << Text(dlg, id) << " / " << found;
+    }
+    ASSERT_TRUE(SetEnabled(dlg, false));
+}
+
 TEST_F(ModelInfoTest, TheCustomerSeesValuesOnly)
 {
     CQvxGuiModelInfo* dlg = Open("normal configuration");

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "TuningDemoFixture.h"
 #include "platform/core/IniFile.h"
@@ -253,6 +254,41 @@ TEST_F(FilterWindowTest, AfterASendToTheKrelnTheDrivePanelShowsTheFilterSent)
     kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_SEND));
     EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_DESC), "Low Pass, 1st Order");
     EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_ARG1), "100");
+}
+
+// A notch is typed as its frequency alone, its other arguments derived. After
+// a Send the drive panel shows the notch the drive holds, every argument as
+// Generate Drive Parameters fits it from the drive's block, on both drives.
+TEST_F(FilterWindowTest, AfterASendTheDrivePanelShowsEveryArgumentOfTheNotchSent)
+{
+    CQvxGuiSetupFilters* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    for (int drive : {kTavro, kKreln}) {
+        SCOPED_TRACE(drive);
+        if (dlg->GetDrive() != drive) {
+            dlg->SetDrive(drive, 1);
+            ASSERT_TRUE(Wait([&] { return dlg->GetDrive() == drive && dlg->AreStagesDone(); }));
+        }
+        ASSERT_TRUE(kvtest::PickItem(Combo(dlg, IDC_FILTERS_WORK_TYPE), kFilterNTCH2A));
+        TypeArgument(dlg, 0, "450");
+        kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_GENERATE_WORK));
+        const FilterCoefficientBlock sent = dlg->GetWorkingBlock(0);
+        kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_SEND));
+        CString afterSend[4];
+        for (int i = 0; i < 4; ++i)
+            afterSend[i] = Text(dlg, IDC_FILTERS_DRIVE_ARG1 + i);
+        EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_DESC), "Notch, 2nd Order A");
+        EXPECT_EQ(std::string(afterSend[0]), "450");
+        EXPECT_EQ(std::string(afterSend[2]), "496") << "the denominator frequency, 1.1 times the notch's";
+
+        FilterCoefficientBlock held;
+        ASSERT_TRUE(Wait([&] { return dlg->GetDriveBlock(held) && held == sent; }));
+        kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_GENERATE_DRIVE));
+        EXPECT_EQ(Text(dlg, IDC_FILTERS_DRIVE_DESC), "Notch, 2nd Order A");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::string(Text(dlg, IDC_FILTERS_DRIVE_ARG1 + i)), std::string(afterSend[i])) << "argument " << i + 1;
+        ASSERT_TRUE(Wait([&] { return dlg->PendingChangesQuestion().IsEmpty(); }));
+    }
 }
 
 class FilterDriveBlockTest : public FilterWindowTest {
