@@ -18,7 +18,9 @@
 #include "platform/core/Profile.h"
 #include "platform/core/Rand.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/MdiFrameWnd.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/WinApp.h"
 
@@ -391,7 +393,14 @@ int CGuiUpdateDlg::CanClose()
     CGuiUpdateList* gate = ListForRegistration();
     if (!gate)
         return 0;
-    return gate->MessageBox(prompt, MB_YESNO, static_cast<int>(m_nIDHelp), IDYES) == IDYES;
+    if (!gate->IsInteractive() || !GetSafeHwnd())
+        return gate->MessageBox(prompt, MB_YESNO, static_cast<int>(m_nIDHelp), IDYES) == IDYES;
+    // Owned by this window and titled with its name: with several windows closing at
+    // once, each question says whose changes it means.
+    CString title;
+    GetWindowText(title);
+    CHelpContextScope help(static_cast<SHORT>(m_nIDHelp));
+    return AfxWndMessageBox(this, prompt, title, MB_YESNO) == IDYES;
 }
 
 void CGuiUpdateDlg::SetDrive(int drive, int restart)

@@ -159,6 +159,26 @@ TEST_F(DriveWindowFrameTest, AQuestionComesUpInFrontOfAndCentredOnTheWindowThatA
     EXPECT_FALSE(shown.minMaxButtons);
 }
 
+// With several windows asking in turn (Close All Setup Windows), each question says whose
+// unsent changes it means: it belongs to its window and carries the window's title.
+TEST_F(DriveWindowFrameTest, TheAbandonQuestionBelongsToAndNamesItsWindow)
+{
+    CSampleDriveDlg* asking = Open();
+    CSampleDriveDlg* other = Open();
+    asking->m_unsentSettings = 1;
+    other->SetFocus();
+    AfxSetScriptedMode(FALSE);
+    kvtest::ShownBox shown;
+    kvtest::AnswerNextShownBox(IDNO, &shown);
+    asking->SendMessage(WM_CLOSE);
+    AfxSetScriptedMode(TRUE);
+    EXPECT_EQ(shown.owner, asking);
+    CString title;
+    asking->GetWindowText(title);
+    EXPECT_EQ(shown.caption, title);
+    EXPECT_NE(title.Find("Sample Drive - Drive"), -1) << title.GetString();
+}
+
 TEST_F(DriveWindowFrameTest, HelpButtonAndScriptPlayerKeysGoToTheFrame)
 {
     CSampleDriveDlg* dlg = Open();

@@ -7,7 +7,8 @@
 #include "platform/core/MessageBox.h"
 
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
-// The owner's caption is the box's title when none is given.
+// Owned by `owner` (centred on it, kept in front of it); the program's title is the
+// box's title when no caption is given.
 int AfxWndMessageBox(CWnd* owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // Grows by one whenever a box opens, shown or answered by script: a window
