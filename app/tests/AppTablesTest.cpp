@@ -734,6 +734,29 @@ TEST(HelpPagesTest, EveryPageIsInTheContentsAndTheIndex)
     }
 }
 
+// A link in a page's text (a window opened from another names the other's page)
+// leads to a page of the folder.
+TEST(HelpPagesTest, EveryLinkOfAPageLeadsToAPage)
+{
+    SetupSettingsFilePaths(AfxGetModuleFolder() + "/", "");
+    const std::string folder = GetHelpFilePath().GetString();
+    const std::regex link(R"re(<a href="([^"#]*)[^"]*">)re");
+    int links = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        const std::string page = file.path().filename().string();
+        if (!page.ends_with(".html"))
+            continue;
+        const std::string html = ReadHelpPage(page.c_str());
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it) {
+            const std::string target = (*it)[1];
+            ++links;
+            EXPECT_TRUE(!target.empty() && std::filesystem::exists(folder + target))
+                << page << " links to no page: \"" << target << "\"";
+        }
+    }
+    EXPECT_GT(links, 0) << "no page was read";
+}
+
 // A menu path a page names ("Setup > Tavro Drive > Commutation...") is one the
 // program's menus hold, step by step from a menu bar.
 TEST(HelpPagesTest, EveryMenuPathAPageNamesIsInTheMenus)

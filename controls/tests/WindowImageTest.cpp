@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -231,13 +232,34 @@ TEST(BitBlitterTest, SameSizeKeepsTheBitmapThroughSaves)
     EXPECT_FALSE(blitter.SaveToFile(dir.File("c.tiff").c_str()));
 }
 
-TEST(WindowShotTest, AnyWindowSavesAsPngThroughTheExport)
+// A shot is unseen by the boxes of the window under test: a case that counts its
+// window's boxes, or has queued the answer of the next, runs alike with shots on.
+TEST(WindowShotTest, AnyWindowSavesAsPngThroughTheExportUnseenByItsBoxes)
 {
     TempDir dir;
     CScope scope;
+    AfxTakeScriptedMessageLog();
+    AfxQueueScriptedAnswer(IDNO);
+    const unsigned boxes = AfxGetMessageBoxSerial();
     ASSERT_TRUE(SaveWindowPng(&scope, dir.File("shot.png")));
     CBitmap back;
     ASSERT_TRUE(back.LoadImage(dir.File("shot.png").c_str()));
     EXPECT_EQ(back.GetBitmapDimension(), CSize(120, 80));
-    AfxTakeScriptedMessageLog();
+    EXPECT_EQ(AfxTakeScriptedMessageLog(), std::vector<CString>{});
+    EXPECT_EQ(AfxGetMessageBoxSerial(), boxes);
+
+    // With the folder set, Screenshot() leaves its picture there, as unseen.
+    const char* kept = std::getenv("KORVANE_SCREENSHOTS");
+    const std::string before = kept ? kept : "";
+    setenv("KORVANE_SCREENSHOTS", dir.path().c_str(), 1);
+    Screenshot(&scope, "named");
+    if (kept)
+        setenv("KORVANE_SCREENSHOTS", before.c_str(), 1);
+    else
+        unsetenv("KORVANE_SCREENSHOTS");
+    EXPECT_TRUE(back.LoadImage(dir.File("named.png").c_str()));
+    EXPECT_EQ(AfxGetMessageBoxSerial(), boxes);
+
+    EXPECT_EQ(AfxMessageBox("Go on?", MB_YESNO), IDNO) << "the queued answer is still the window's";
+    EXPECT_EQ(AfxTakeScriptedMessageLog(), std::vector<CString>{"MSGBOX:Go on?"});
 }

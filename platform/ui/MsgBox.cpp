@@ -23,6 +23,7 @@ kvtest::ShownBox* g_testShown = nullptr;
 std::vector<int> g_lateAnswers;
 int g_lateAfterMs = 0;
 std::vector<CString>* g_lateTexts = nullptr;
+bool g_nextBoxAside = false;  // the GUI thread's alone
 
 bool OnGuiThread()
 {
@@ -49,6 +50,10 @@ std::vector<ButtonSpec> ButtonsOf(UINT type)
 
 int ShowBox(CWnd* owner, const char* text, const char* caption, UINT type, UINT helpId)
 {
+    if (g_nextBoxAside && OnGuiThread()) {
+        g_nextBoxAside = false;
+        return AfxDefaultButtonAnswer(type);
+    }
     ++g_boxSerial;
     if (g_scripted || !qApp)
         return AfxScriptedMessageBox(text, caption, type, helpId);
@@ -151,6 +156,8 @@ void kvtest::AnswerShownBoxesLate(std::vector<int> answers, int afterMs, std::ve
     g_lateAfterMs = afterMs;
     g_lateTexts = texts;
 }
+
+void kvtest::PutNextBoxAside(bool aside) { g_nextBoxAside = aside; }
 
 unsigned AfxGetMessageBoxSerial() { return g_boxSerial.load(); }
 

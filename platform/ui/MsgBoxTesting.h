@@ -20,4 +20,9 @@ void AnswerNextShownBox(int answer, ShownBox* shown);
 // `afterMs` (the program running meanwhile), as a user reading them would;
 // the text of each is added to `texts`.
 void AnswerShownBoxesLate(std::vector<int> answers, int afterMs, std::vector<CString>* texts);
+// The next box raised on the GUI thread is the test's own (a screenshot's "exported"
+// notice), not one of the program's under test: it is answered with its default button,
+// takes no queued answer, and is neither logged nor counted (AfxGetMessageBoxSerial).
+// False takes back one that no box took.
+void PutNextBoxAside(bool aside);
 }  // namespace kvtest

@@ -126,6 +126,9 @@ INT_PTR CScopeSettingSheet::DoModal()
     if (auto action = std::move(g_onOpen)) {
         g_onOpen = nullptr;
         action(*this);
+        // An act that stopped before closing the sheet (a failed check) leaves nobody to close it.
+        if (!m_sheet.IsClosed() && GetSafeHwnd())
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
     AfxPumpMessagesUntil([this] { return m_sheet.IsClosed() || !GetSafeHwnd(); }, INT_MAX);
     for (CWnd* w : rested)

@@ -31,7 +31,8 @@ public:
     void OnCancel() override { Default(); }
     CPropertySheet& GetSheet() { return m_sheet; }
 
-    // Runs `action` once the next sheet is open (from inside its loop), as a user would act on it.
+    // Runs `action` once the next sheet is open (from inside its loop), as a user would act on it;
+    // a sheet the action leaves open is then cancelled.
     static void OnNextOpen(std::function<void(CScopeSettingSheet& sheet)> action);
 
     int LastPage = 0;

@@ -1,7 +1,8 @@
-// The table database's windows, over a small encoder table in a temporary folder.
+// The table database's windows, over a copy of the shipped encoder table in a temporary folder.
 #include <gtest/gtest.h>
 
 #include "GalleryWindows.h"
+#include "ShippedTables.h"
 #include "controls/DPopupSelectListDlg.h"
 #include "database/QvxDatabase.h"
 #include "database/windows/SelectAbsEncFromDbDlg.h"
@@ -11,17 +12,6 @@
 #include "testing/TempDir.h"
 
 namespace {
-const char* const kEncoders =
-    "<tabledef>\n"
-    "<fieldname=\"ID\", type=AUTOINCID>\n"
-    "<fieldname=\"Manufacturer\", type=STRING>\n"
-    "<fieldname=\"Model\", type=STRING>\n"
-    "<fieldname=\"Status\", type=STRING>\n"
-    "</tabledef>\n"
-    "{\"1\", \"Heidenhain\", \"EQN1325\", \"Local\"}\n"
-    "{\"2\", \"Heidenhain\", \"ECN1313\", \"Approved\"}\n"
-    "{\"3\", \"Renishaw\", \"Resolute\", \"Submitted\"}\n";
-
 // Opens the edit's list with its arrow and takes the first row.
 void ChooseFirst(CWnd* dialog, int arrow, int edit)
 {
@@ -40,7 +30,7 @@ void ChooseFirst(CWnd* dialog, int arrow, int edit)
 void ShowSelectAbsEnc(GalleryShots& shots)
 {
     TempDir home;
-    home.Write("AbsEncDB.txt", kEncoders);
+    home.Write("AbsEncDB.txt", ShippedEncoderTable());
     CQvxDatabase db;
     CString error;
     ASSERT_TRUE(db.LoadTable(home.File("AbsEncDB.txt").c_str(), &error)) << error.GetString();

@@ -1,12 +1,14 @@
-// The absolute-encoder database window over a small encoder table in a
-// temporary folder: a record the user may edit, an approved one shown read
-// only, one marked for submission, a view of one status, and the window while
-// a refresh waits on a server that does not answer.
+// The absolute-encoder database window over a copy of the encoder table the
+// program ships: a shipped record, approved and so shown read only, one the user
+// adds and may edit, the same marked for submission, a view of one status, and
+// the window while a refresh waits on a server that does not answer.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "GalleryWindows.h"
+#include "ShippedTables.h"
+#include "controls/DListComboCtrl.h"
 #include "database/QvxCloudDatabaseInterface.h"
 #include "database/QvxDatabase.h"
 #include "database/windows/EditAbsEncDbDlg.h"
@@ -15,6 +17,7 @@
 #include "platform/io/NetworkStatus.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/UserInput.h"
@@ -24,20 +27,6 @@
 #include "testing/TestHttpServer.h"
 
 namespace {
-const char* const kEncoders =
-    "<tabledef>\n"
-    "<fieldname=\"Manufacturer\", fielddesc=\"Manufacturer\", type=STRING, default=\"\">\n"
-    "<fieldname=\"Model\", fielddesc=\"Model\", type=STRING, default=\"\">\n"
-    "<fieldname=\"SingleTurn\", fielddesc=\"Single-turn bits\", type=NUMERIC, decdigits=0, default=\"0\">\n"
-    "<fieldname=\"MultiTurn\", fielddesc=\"Multi-turn bits\", type=NUMERIC, decdigits=0, default=\"0\">\n"
-    "<fieldname=\"Frequency\", fielddesc=\"Frequency\", type=STRING, default=\"\">\n"
-    "<fieldname=\"Protocol\", fielddesc=\"Protocol\", type=STRING, default=\"\">\n"
-    "<fieldname=\"Status\", fielddesc=\"Status\", type=STRING, default=\"Local\">\n"
-    "</tabledef>\n"
-    "{\"Heidenhain\", \"ECN1313\", \"13\", \"0\", \"2M\", \"EnDat\", \"Local\"}\n"
-    "{\"Heidenhain\", \"EQN1325\", \"25\", \"12\", \"2M\", \"EnDat\", \"Approved\"}\n"
-    "{\"Renishaw\", \"Resolute\", \"26\", \"16\", \"4M\", \"BiSS\", \"Ready To Submit\"}\n";
-
 class GalleryEncoderServices : public CDatabaseAppServices {
 public:
     CQvxDatabase* GetTableDatabase() override { return database; }
@@ -114,11 +103,42 @@ void SelectRecord(CWnd* dialog, int index)
     AfxPumpMessages();
 }
 
-// The window over the small table, shown, handed to `use`.
+// An encoder of the user's own added as a user adds one: Add, the manufacturer
+// chosen from its list, the other values typed, Write; with `submit` also marked
+// for submission.
+void AddOwnEncoder(CEditAbsEncDbDlg& dialog, bool submit)
+{
+    kvtest::Click(dialog.GetDlgItem(IDC_AED_ADD));
+    CQvxGuiUpdateList& list = dialog.m_list;
+    CRect cell;
+    list.GetSubItemRect(dialog.LineOfField("Manufacturer"), 1, LVIR_LABEL, cell);
+    kvtest::ClickAt(&list, cell.CenterPoint());
+    kvtest::ClickAt(&list, cell.CenterPoint());
+    if (auto* manufacturers = dynamic_cast<CComboBox*>(list.GetDlgItem(IDC_INPLACE_LIST))) {
+        kvtest::PickItem(manufacturers, 0);
+        kvtest::PressKey(manufacturers, VK_RETURN);
+    }
+    const std::pair<const char*, const char*> typed[] = {
+        {"Model", "ECN 1325"}, {"SingleTurn", "25"}, {"Frequency", "2M"},
+        {"AlignBits", "0"},    {"CDSBits", "0"},     {"Protocol", "EnDat"}};
+    for (const auto& [field, text] : typed) {
+        if (!list.EditSubItem(1, dialog.LineOfField(field)))
+            continue;
+        list.GetEditBox()->SetWindowText("");
+        kvtest::TypeText(list.GetEditBox(), text);
+        kvtest::PressKey(list.GetEditBox(), VK_RETURN);
+    }
+    kvtest::Click(dialog.GetDlgItem(IDC_AED_WRITE));
+    if (submit)
+        kvtest::Click(dialog.GetDlgItem(IDC_AED_SUBMIT));
+    AfxPumpMessages();
+}
+
+// The window over a copy of the shipped table, shown, handed to `use`.
 void WithEncoderWindow(const std::function<void(CEditAbsEncDbDlg&)>& use)
 {
     TempDir home;
-    home.Write("AbsEncDB.txt", kEncoders);
+    home.Write("AbsEncDB.txt", ShippedEncoderTable());
     CQvxDatabase db;
     CString error;
     ASSERT_TRUE(db.LoadTable(home.File("AbsEncDB.txt").c_str(), &error)) << error.GetString();
@@ -142,10 +162,10 @@ void ShowEditAbsEncDb(GalleryShots& shots)
 {
     WithEncoderWindow([&](CEditAbsEncDbDlg& dialog) {
         SelectRecord(&dialog, 0);
-        shots.Take(&dialog, "local record");
-        SelectRecord(&dialog, 1);
         shots.Take(&dialog, "approved record");
-        SelectRecord(&dialog, 2);
+        AddOwnEncoder(dialog, false);
+        shots.Take(&dialog, "local record");
+        kvtest::Click(dialog.GetDlgItem(IDC_AED_SUBMIT));
         dialog.MoveWindow(0, 0, 520, 420);
         AfxPumpMessages();
         shots.Take(&dialog, "ready to submit, enlarged");
@@ -170,7 +190,7 @@ void ShowEditSubmitter(GalleryShots& shots)
     GalleryEncoderNetwork network;
     AfxSetNetworkStatusHook(&network);
     WithEncoderWindow([&](CEditAbsEncDbDlg& dialog) {
-        SelectRecord(&dialog, 2);
+        AddOwnEncoder(dialog, true);
         AfxQueueScriptedAnswer(IDYES);
         shots.TakeModal("before a submission", [&] { kvtest::ChooseMenuItem(&dialog, "Cloud|Submit To Server"); });
         AfxTakeScriptedMessageLog();

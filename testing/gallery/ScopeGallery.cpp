@@ -1,6 +1,7 @@
 // The oscilloscope in the gallery: the demo drive live as it moves, the same in
-// the white print scheme, its settings sheet with the Channels page, and the
-// dialogs of the plot's time span and axis range.
+// the white print scheme, its settings sheet with the Channels page, paused with
+// its playback slider taken back, and the dialogs of the plot's time span and
+// axis range.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "distribution/DistMngrResponseReceiver.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
+#include "resources/ids/QvxScopeIds.h"
 #include "scope/ScopeDriveServices.h"
 #include "scope/windows/QvxScopeDlg.h"
 #include "scope/windows/ScopeSettingSheet.h"
@@ -108,6 +110,14 @@ void ShowScope(GalleryShots& shots)
             sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
         scope.OnSettings();
+        // Paused at the sweep's end, the playback slider taken back over the held samples.
+        kvtest::Click(scope.GetDlgItem(IDC_SCOPE_PAUSE));
+        const bool paused = AfxPumpMessagesUntil([&] { return scope.GetSlider().IsWindowEnabled() != 0; }, 20000);
+        EXPECT_TRUE(paused) << "the sweep never paused";
+        if (paused) {
+            kvtest::DragSlider(scope.GetSlider(), scope.GetSlider().GetRangeMax() / 2);
+            shots.Take(&scope, "paused, playback slider taken back");
+        }
         // The progress window of an export to a CSV file, as the export opens it, part way.
         CModelessMsgDlg& progress = scope.GetExportProgress();
         progress.Open("Export Scope Data", "Exporting scope data to csv file...", TRUE);

@@ -1,11 +1,8 @@
-// The filter and profile windows in the gallery, on the demo Tavro drive.
+// The filter and profile windows in the gallery, on the demo Tavro drive as the demo library sets it up.
 #include <gtest/gtest.h>
 
 #include "DriveWindowStage.h"
 #include "GalleryWindows.h"
-#include "comm/demo/DemoRegisterCodes.h"
-#include "comm/protocol/AmpCommand.h"
-#include "platform/core/SingleLock.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/UserInput.h"
 #include "setup/tuning/windows/FilterParameterToolDlg.h"
@@ -15,26 +12,12 @@
 
 namespace {
 
-using namespace demo_codes;
-
-// The demo link, a parameter table and a ticking frame: the demo Tavro drive at its 10 kHz, its
-// filters as it holds them, with a profile sent to it.
+// The demo link, a parameter table and a ticking frame: the demo Tavro drive at its 10 kHz, with
+// its filters and profiles as the demo library leaves them.
 struct TuningStage : DriveWindowStage {
     TuningStage()
     {
         SetTuningFilePaths(home.File("Filters.ini").c_str(), home.File("kvfact.ini").c_str());
-        prepare = [](CDemoRegisterModel& model) {
-            CSingleLock lock(&model.Lock(), TRUE);
-            const LONG steps[][3] = {{100, 50, 0x402}, {-5, 4000, 0x450}, {0, 10, 0x302}};
-            for (int row = 0; row < 3; ++row) {
-                model.SetRegister(2, PPI, row, 1);
-                for (int column = 0; column < 3; ++column) {
-                    model.SetRegister(2, PTI, column, 1);
-                    model.SetRegister(2, PTA, steps[row][column], 1);
-                }
-            }
-            model.SetRegister(2, SC, 32, 1);
-        };
         cleanUp = [] { SetTuningFilePaths("", ""); };
     }
 };
@@ -82,8 +65,13 @@ void ShowProfileGenerator(GalleryShots& shots)
                                        0);
     auto* dlg = dynamic_cast<CQvxGuiMoveBuilderDlg*>(stage.frame.m_registry.CreateGui("MOVE_MAKER", nullptr, 1));
     ASSERT_NE(dlg, nullptr);
+    // The demo library leaves the first profile one step long, which has come once it is whole.
     ASSERT_TRUE(AfxPumpMessagesUntil(
-        [&] { return dlg->AreStagesDone() && !dlg->IsBusy() && dlg->DriveProfile(0).GetSize() == 3; }, 10000));
+        [&] {
+            return dlg->AreStagesDone() && !dlg->IsBusy() && dlg->DriveProfile(0).GetSize() == 1 &&
+                   dlg->DriveProfile(0).GetAt(0).m_received;
+        },
+        10000));
     // Velocities show in rpm once their conversion has come.
     AfxPumpMessagesUntil([&] { return dlg->UnitContext(true).haveVelocityGain; }, 30000);
     for (int i = 0; i < 2; ++i)

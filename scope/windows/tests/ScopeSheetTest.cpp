@@ -184,6 +184,21 @@ TEST_F(ScopeSheetTest, AFullDriveIsRefusedToOtherChannelsOnly)
     EXPECT_EQ(m_scope.m_traces[5].YSourceID, -1) << "Cancel keeps the window's channels";
 }
 
+// A case that stops on a failed check before closing the sheet must not leave the run
+// waiting on it: the sheet ends as Cancel, keeping the window's settings.
+TEST_F(ScopeSheetTest, ASheetItsActLeavesOpenEndsAsCancel)
+{
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    WithSheet([&](CScopeSettingSheet& sheet) {
+        ShowPage(sheet, 1);
+        sheet.Channels.SelectChannel(0);
+        ASSERT_TRUE(kvtest::PickItem(sheet.Channels.GetDlgItem(IDC_SSC_WIDTH), 2));
+    });
+    EXPECT_EQ(m_scope.m_traces[0].WidthIndex, 0);
+    EXPECT_EQ(m_scope.m_lastActiveSettingsPage, 1);
+}
+
 TEST_F(ScopeSheetTest, ModeChangeAsksAndUnassignsEveryChannel)
 {
     Assign(0, 1, "SVC");
