@@ -60,6 +60,7 @@ constexpr int64_t kMaxRecordBytes = 2000000000;
 constexpr COLORREF kTriggerColour = 0x2020C8;
 constexpr COLORREF kIdleColour = 0x808080;
 constexpr const char* kFilter = "Scope data files (*.qsd)|*.qsd||";
+constexpr int kSliderMargin = 8;  // from the range buttons and from the right edge
 
 // A plot squeezed shorter than this by the controls under it is not drawn.
 bool PlotFits(const CRect& plot) { return plot.Height() > 10; }
@@ -207,7 +208,8 @@ BOOL CQvxScopeDlg::OnInitDialog()
     ScreenToClient(&yset);
     CRect client;
     GetClientRect(&client);
-    m_slider.Create(WS_VISIBLE | WS_TABSTOP, CRect(yset.right + 8, yset.top, client.right - 8, yset.bottom), this,
+    m_slider.Create(WS_VISIBLE | WS_TABSTOP,
+                    CRect(yset.right + kSliderMargin, yset.top, client.right - kSliderMargin, yset.bottom), this,
                     IDC_SCOPE_SLIDER);
     m_slider.SetRange(0, 1000);
     // The split Settings button stands where the plain one is, which it replaces.
@@ -253,11 +255,20 @@ CRect CQvxScopeDlg::GetPlotRect() const
     return CRect(0, 0, client.right, std::max(0, m_controlsTop - 6));
 }
 
-void CQvxScopeDlg::OnSize(UINT, int, int cy)
+void CQvxScopeDlg::OnSize(UINT, int cx, int cy)
 {
     if (!m_clientHeight || !GetDlgItem(IDC_SCOPE_RECORD))
         return;
-    // The controls keep their distance to the bottom edge; the plot takes the rest.
+    KeepControlsAtBottom(cy);
+    StretchSlider(cx);
+    // The plot takes the new width too: its x scale is laid out for it.
+    m_relayoutScales = 1;
+    Invalidate(FALSE);
+}
+
+// The controls keep their distance to the bottom edge; the plot takes the rest.
+void CQvxScopeDlg::KeepControlsAtBottom(int cy)
+{
     const int dy = cy - m_clientHeight;
     if (dy == 0)
         return;
@@ -269,8 +280,20 @@ void CQvxScopeDlg::OnSize(UINT, int, int cy)
     }
     m_clientHeight = cy;
     m_controlsTop += dy;
-    m_relayoutScales = 1;
-    Invalidate(FALSE);
+}
+
+// The slider ends at the right edge whatever the width, also narrower than the
+// window was made (the screen's fit on a small screen), where its end was out of sight.
+void CQvxScopeDlg::StretchSlider(int cx)
+{
+    if (!m_slider.GetSafeHwnd())
+        return;
+    CRect r;
+    m_slider.GetWindowRect(&r);
+    ScreenToClient(&r);
+    const int right = std::max(r.left, cx - kSliderMargin);
+    if (right != r.right)
+        m_slider.MoveWindow(r.left, r.top, right - r.left, r.Height(), TRUE);
 }
 
 void CQvxScopeDlg::OnGetMinMaxInfo(MINMAXINFO* info)

@@ -193,6 +193,8 @@ private:
     void OfferToSaveRecording(const char* question, UINT type);
     void SaveSettingsInMonitorMode();
     void RememberControlPlaces();
+    void KeepControlsAtBottom(int cy);
+    void StretchSlider(int cx);
     int ScopeMode() const;
 
     CScopeWindowServices m_windowServices;

@@ -306,6 +306,44 @@ TEST_F(ScopeWindowTest, TheYScaleReadsAcrossAWideGreyBand)
     EXPECT_GT(ink.Width(), 2 * ink.Height());
 }
 
+// However the window is sized, narrower than it was made (as the screen's fit
+// makes it on a small screen, as here on the 800-pixel test screen), at its
+// least width, lower, or wider, the playback slider runs to its right edge and
+// no further, so the thumb at the end of a recording is in sight.
+TEST_F(ScopeWindowTest, ThePlaybackSliderRunsToTheRightEdgeAtEverySize)
+{
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    CRect made;
+    m_scope.GetWindowRect(&made);
+    struct Case {
+        int width, height;
+        const char* what;
+    };
+    const Case cases[] = {{made.Width(), made.Height(), "as the screen's fit left it"},
+                          {720, made.Height(), "at its least width"},
+                          {740, 320, "narrow and low"},
+                          {made.Width() + 200, made.Height() + 60, "wider and taller"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_scope.MoveWindow(made.left, made.top, c.width, c.height);
+        CRect client;
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] {
+            m_scope.GetClientRect(&client);
+            return client.Width() == c.width && client.Height() == c.height;
+        }, 5000)) << "the desktop sized it " << client.Width() << " x " << client.Height();
+        CRect slider, ySet;
+        m_scope.GetSlider().GetWindowRect(&slider);
+        m_scope.ScreenToClient(&slider);
+        m_scope.GetDlgItem(IDC_SCOPE_Y_SET)->GetWindowRect(&ySet);
+        m_scope.ScreenToClient(&ySet);
+        EXPECT_LE(slider.right, client.right) << "the thumb at the end in sight";
+        EXPECT_GE(slider.right, client.right - 16) << "and the slider as long as the window lets it be";
+        EXPECT_GT(slider.left, ySet.right) << "beside the range buttons";
+        EXPECT_EQ(slider.top, ySet.top) << "on their row";
+        EXPECT_LT(slider.bottom, client.bottom);
+    }
+}
+
 // A double-click opens the range dialog of the scale band it hits; the plot
 // key's box below the bands opens nothing, and a press there starts no pan.
 TEST_F(ScopeWindowTest, DoubleClicksOpenTheirBandsDialogAndTheKeyOpensNone)
