@@ -8,3 +8,5 @@ CString CFrameScopeHost::GetDataFolder() { return AfxGetAppPaths().dataFolder; }
 void CFrameScopeHost::OpenScope(const CString& settingsFile) { m_frame.OpenOscilloscope(settingsFile); }
 
 void CFrameScopeHost::RestartSweep() { m_frame.RestartOscilloscopeSweep(); }
+
+void CFrameScopeHost::HoldSweep() { m_frame.HoldOscilloscopeSweep(); }

@@ -13,6 +13,7 @@ public:
     CString GetDataFolder() override;
     void OpenScope(const CString& settingsFile) override;
     void RestartSweep() override;
+    void HoldSweep() override;
 
 private:
     CMainFrame& m_frame;

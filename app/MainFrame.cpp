@@ -769,6 +769,12 @@ void CMainFrame::RestartOscilloscopeSweep()
         m_scope->RestartSweep();
 }
 
+void CMainFrame::HoldOscilloscopeSweep()
+{
+    if (IsOscilloscopeVisible())
+        m_scope->HoldSweepOnceSettled();
+}
+
 void CMainFrame::HideOscilloscope()
 {
     if (m_scope && m_scope->GetSafeHwnd())

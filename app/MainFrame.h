@@ -191,8 +191,9 @@ public:
     CQvxScopeDlg* GetOscilloscope() const { return m_scope; }
     // Shows the oscilloscope with a settings file (empty: its default one).
     void OpenOscilloscope(const char* settingsFile);
-    // What a starting step test asks of the oscilloscope when it is open.
+    // What a starting and an ended step test ask of the oscilloscope when it is open.
     void RestartOscilloscopeSweep();
+    void HoldOscilloscopeSweep();
     CFrameBackupHost& GetBackupHost() { return m_backupHost; }
 
     // Window messages.

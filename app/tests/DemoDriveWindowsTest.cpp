@@ -365,6 +365,37 @@ protected:
         size_t m_sent = 0;
         std::chrono::steady_clock::time_point m_last;
     };
+    // The Tavro's Servo Tuning set up as a user does, for a forward position
+    // step from 0 to `target` as a sample test, its scope opened and the drive enabled.
+    void OpenStepTest(const char* target, const char* steps, const char* duration, const char* dwell,
+                      CQvxGuiSetupServoTuningDlg*& tuning, CQvxScopeDlg*& scope)
+    {
+        CGuiUpdateItem* item = Open({kTavro, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"});
+        ASSERT_NE(item, nullptr);
+        tuning = dynamic_cast<CQvxGuiSetupServoTuningDlg*>(item);
+        ASSERT_NE(tuning, nullptr);
+        ASSERT_TRUE(Wait([&] { return tuning->GetModeWord() & 4; }, 30000)) << "position mode";
+        SettledTexts(item);
+        ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_SETUP_PARAMS)->IsWindowEnabled(); }));
+        kvtest::Click(tuning->GetDlgItem(IDC_ST_SETUP_PARAMS));
+        CWnd* generator = nullptr;
+        ASSERT_TRUE(Wait([&] { return (generator = tuning->GetFunctionGenDialog()) && generator->IsWindowVisible(); }));
+        kvtest::Click(generator->GetDlgItem(IDC_TFG_SAMPLE));
+        kvtest::Click(generator->GetDlgItem(IDC_TFG_FORWARD));
+        TypeOver(generator->GetDlgItem(IDC_TFG_BASE), "0");
+        TypeOver(generator->GetDlgItem(IDC_TFG_TARGET), target);
+        TypeOver(generator->GetDlgItem(IDC_TFG_STEPS), steps);
+        TypeOver(generator->GetDlgItem(IDC_TFG_DURATION), duration);
+        TypeOver(generator->GetDlgItem(IDC_TFG_DWELL), dwell);
+        kvtest::Click(generator->GetDlgItem(IDOK));
+        ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_START)->IsWindowEnabled(); }));
+        kvtest::Click(tuning->GetDlgItem(IDC_ST_SCOPE));
+        scope = Frame()->GetOscilloscope();
+        ASSERT_TRUE(scope && scope->IsWindowVisible());
+        kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
+        ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() != 0; }));
+        Messages();
+    }
     static CString Text(CWnd* window, int id)
     {
         CString text;
@@ -899,38 +930,14 @@ TEST_F(DemoDriveWindowsTest, ABusVoltageAboveItsLimitIsHeldToItBeforeSending)
 // The Tavro's position step 0 -> 2000 as a sample test of 1.2 s, started while
 // the scope's sweep stands half way: the scope the tuning window opens shows the
 // test whole on one sweep (it starts at the left edge, and Pause pressed as it
-// starts freezes the whole test), the command and the response, overshoot and
-// undershoot included, on its y scale.
+// starts freezes the whole test and a period after it), the command and the
+// response, overshoot and undershoot included, on its y scale.
 TEST_F(DemoDriveWindowsTest, TheStepTestsScopeHoldsTheStepAndItsResponse)
 {
-    CGuiUpdateItem* item = Open({kTavro, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"});
-    ASSERT_NE(item, nullptr);
-    auto* tuning = dynamic_cast<CQvxGuiSetupServoTuningDlg*>(item);
-    ASSERT_NE(tuning, nullptr);
-    ASSERT_TRUE(Wait([&] { return tuning->GetModeWord() & 4; }, 30000)) << "position mode";
-    SettledTexts(item);
-    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_SETUP_PARAMS)->IsWindowEnabled(); }));
-    kvtest::Click(tuning->GetDlgItem(IDC_ST_SETUP_PARAMS));
-    CWnd* generator = nullptr;
-    ASSERT_TRUE(Wait([&] { return (generator = tuning->GetFunctionGenDialog()) && generator->IsWindowVisible(); }));
-    kvtest::Click(generator->GetDlgItem(IDC_TFG_SAMPLE));
-    kvtest::Click(generator->GetDlgItem(IDC_TFG_FORWARD));
-    TypeOver(generator->GetDlgItem(IDC_TFG_BASE), "0");
-    TypeOver(generator->GetDlgItem(IDC_TFG_TARGET), "2000");
-    TypeOver(generator->GetDlgItem(IDC_TFG_STEPS), "1");
-    TypeOver(generator->GetDlgItem(IDC_TFG_DURATION), "0.6");
-    TypeOver(generator->GetDlgItem(IDC_TFG_DWELL), "0.6");
-    kvtest::Click(generator->GetDlgItem(IDOK));
-    ASSERT_TRUE(Wait([&] { return tuning->GetDlgItem(IDC_ST_START)->IsWindowEnabled(); }));
-
-    kvtest::Click(tuning->GetDlgItem(IDC_ST_SCOPE));
-    CQvxScopeDlg* scope = Frame()->GetOscilloscope();
-    ASSERT_TRUE(scope && scope->IsWindowVisible());
-    EXPECT_NEAR(scope->m_dXMax - scope->m_dXMin, 1.2, 1e-6) << "the sweep is the test";
-
-    kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
-    ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() != 0; }));
-    Messages();
+    CQvxGuiSetupServoTuningDlg* tuning = nullptr;
+    CQvxScopeDlg* scope = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenStepTest("2000", "1", "0.6", "0.6", tuning, scope));
+    EXPECT_NEAR(scope->m_dXMax - scope->m_dXMin, 2.4, 1e-6) << "the test and a period for its settling";
     const double sweep = scope->m_dXMax - scope->m_dXMin;
     ASSERT_TRUE(Wait([&] {
         const double along = (scope->m_pPlotArea->m_dCurrentTime - scope->m_dXMin) / sweep;
@@ -987,6 +994,100 @@ TEST_F(DemoDriveWindowsTest, TheStepTestsScopeHoldsTheStepAndItsResponse)
         EXPECT_LE(highs[trace], scope->m_dYMax) << trace;
     }
     EXPECT_LT(scope->m_dYMax - scope->m_dYMin, 2000 * 2.5) << "the step still fills the plot";
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
+    ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() == 0; }));
+    Messages();
+}
+
+// The Tavro's position step 0 -> 2000 twice as a sample test (steps of 0.5 s,
+// 0.1 s between them), its scope open and monitoring: no later sweep wipes the
+// test, and once it has ended the scope holds one sweep with the whole of it,
+// from its first command at the left edge to the response at rest after the
+// last step, until the user restarts monitoring.
+TEST_F(DemoDriveWindowsTest, AnEndedStepTestStaysWholeOnTheScopeUntilMonitoringResumes)
+{
+    CQvxGuiSetupServoTuningDlg* tuning = nullptr;
+    CQvxScopeDlg* scope = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenStepTest("2000", "2", "0.5", "0.1", tuning, scope));
+    const double sweep = scope->m_dXMax - scope->m_dXMin;
+    AfxQueueScriptedAnswer(IDYES);
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::Click(tuning->GetDlgItem(IDC_ST_START));
+    ASSERT_TRUE(tuning->IsTestRunning()) << Joined(Messages());
+    double laterSweep = 0;
+    const auto sweeps = [&] {
+        if (scope->m_pPlotArea->m_dCurrentTime > 0)
+            laterSweep = std::max(laterSweep, scope->m_dXRangeStart);
+    };
+    ASSERT_TRUE(Wait([&] { sweeps(); return !tuning->IsTestRunning(); }, 30000));
+    const std::vector<CString> said = Messages();
+    EXPECT_NE(std::find(said.begin(), said.end(), "Step response test finished."), said.end()) << Joined(said);
+    ASSERT_TRUE(Wait([&] { sweeps(); return scope->GetPauseRequest() == 2; }, 15000)) << "held";
+    EXPECT_EQ(laterSweep, 0.0) << "the sweep that began with the test is the one held";
+    EXPECT_EQ(Text(scope, IDC_SCOPE_PAUSE), "Restart");
+
+    // What the held sweep shows: the command's two steps, the first from the left
+    // edge, then the response settling after the last, to the right edge.
+    scope->RedrawWindow();
+    AfxPumpMessages();
+    CBitmap image;
+    Render(*scope, image);
+    Screenshot(scope, "demo-2-step-test-held");
+    const CRect area = scope->m_pPlotArea->m_plotRect;
+    const auto row = [&](double value) {
+        return area.bottom - static_cast<int>((value - scope->m_dYMin) / (scope->m_dYMax - scope->m_dYMin) * area.Height());
+    };
+    const auto drawn = [&](int trace, int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            if (Near(image.GetPixel(x, y + dy), scope->m_traces[trace].Color, 30))
+                return true;
+        return false;
+    };
+    // The columns from each rise of the command to 2000 to its return to 0 (where
+    // the response crosses it, the command is hidden for a few columns).
+    std::vector<std::pair<int, int>> steps;
+    bool up = false;
+    for (int x = area.left; x < area.right; ++x) {
+        if (drawn(0, x, row(2000))) {
+            if (!up)
+                steps.emplace_back(x, x);
+            up = true;
+            steps.back().second = x;
+        } else if (drawn(0, x, row(0))) {
+            up = false;
+        }
+    }
+    ASSERT_EQ(steps.size(), 2u) << "both steps";
+    EXPECT_LT(steps.front().first, area.left + area.Width() / 10) << "the first from the left edge";
+    int lowest = area.top, restLeft = area.right, restRight = area.left, farthest = 0;
+    for (int x = steps.back().second; x < area.right; ++x)
+        for (int y = area.top; y < area.bottom; ++y) {
+            if (!Near(image.GetPixel(x, y), scope->m_traces[1].Color, 30))
+                continue;
+            lowest = std::max(lowest, y);
+            if (x >= area.right - area.Width() / 10) {
+                farthest = std::max(farthest, std::abs(y - row(0)));
+                restLeft = std::min(restLeft, x);
+                restRight = std::max(restRight, x);
+            }
+        }
+    EXPECT_GT(lowest, row(-400)) << "the undershoot after the last step";
+    EXPECT_LE(farthest, row(-50) - row(0) + 2) << "at rest at the right: within 50 counts of 0";
+    EXPECT_GE(restRight, area.right - area.Width() / 50) << "the response drawn to the right edge";
+    EXPECT_LE(restLeft, area.right - area.Width() / 12);
+
+    // Held while the user reads it, until Restart.
+    const double held = scope->m_dXRangeEnd;
+    AfxPumpMessagesUntil([] { return false; }, 2 * static_cast<int>(sweep * 1000));
+    scope->RedrawWindow();
+    AfxPumpMessages();
+    EXPECT_EQ(scope->GetPauseRequest(), 2);
+    EXPECT_EQ(scope->m_dXRangeStart, 0.0);
+    EXPECT_EQ(scope->m_dXRangeEnd, held);
+    kvtest::Click(scope->GetDlgItem(IDC_SCOPE_PAUSE));
+    EXPECT_EQ(scope->GetPauseRequest(), 0);
+    EXPECT_DOUBLE_EQ(scope->m_dXMax - scope->m_dXMin, sweep) << "the sweep set again";
+    EXPECT_TRUE(Wait([&] { return Text(scope, IDC_SCOPE_STATUS) == " Monitoring..."; }));
     kvtest::Click(tuning->GetDlgItem(IDC_ST_ENABLE));
     ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() == 0; }));
     Messages();

@@ -21,6 +21,7 @@
 #include "scope/windows/ScopeSettingSheet.h"
 #include "scope/windows/SetPlotAxisRangeDlg.h"
 #include "scope/windows/SetPlotTimeRangeDlg.h"
+#include "trazel/PlotTrace.h"
 #include "trazel/ScopeLook.h"
 
 namespace {
@@ -60,6 +61,7 @@ constexpr int64_t kMaxRecordBytes = 2000000000;
 constexpr COLORREF kTriggerColour = 0x2020C8;
 constexpr COLORREF kIdleColour = 0x808080;
 constexpr const char* kFilter = "Scope data files (*.qsd)|*.qsd||";
+constexpr int kSliderMargin = 8;  // from the range buttons and from the right edge
 
 // A plot squeezed shorter than this by the controls under it is not drawn.
 bool PlotFits(const CRect& plot) { return plot.Height() > 10; }
@@ -207,7 +209,8 @@ BOOL CQvxScopeDlg::OnInitDialog()
     ScreenToClient(&yset);
     CRect client;
     GetClientRect(&client);
-    m_slider.Create(WS_VISIBLE | WS_TABSTOP, CRect(yset.right + 8, yset.top, client.right - 8, yset.bottom), this,
+    m_slider.Create(WS_VISIBLE | WS_TABSTOP,
+                    CRect(yset.right + kSliderMargin, yset.top, client.right - kSliderMargin, yset.bottom), this,
                     IDC_SCOPE_SLIDER);
     m_slider.SetRange(0, 1000);
     // The split Settings button stands where the plain one is, which it replaces.
@@ -253,11 +256,20 @@ CRect CQvxScopeDlg::GetPlotRect() const
     return CRect(0, 0, client.right, std::max(0, m_controlsTop - 6));
 }
 
-void CQvxScopeDlg::OnSize(UINT, int, int cy)
+void CQvxScopeDlg::OnSize(UINT, int cx, int cy)
 {
     if (!m_clientHeight || !GetDlgItem(IDC_SCOPE_RECORD))
         return;
-    // The controls keep their distance to the bottom edge; the plot takes the rest.
+    KeepControlsAtBottom(cy);
+    StretchSlider(cx);
+    // The plot takes the new width too: its x scale is laid out for it.
+    m_relayoutScales = 1;
+    Invalidate(FALSE);
+}
+
+// The controls keep their distance to the bottom edge; the plot takes the rest.
+void CQvxScopeDlg::KeepControlsAtBottom(int cy)
+{
     const int dy = cy - m_clientHeight;
     if (dy == 0)
         return;
@@ -269,8 +281,20 @@ void CQvxScopeDlg::OnSize(UINT, int, int cy)
     }
     m_clientHeight = cy;
     m_controlsTop += dy;
-    m_relayoutScales = 1;
-    Invalidate(FALSE);
+}
+
+// The slider ends at the right edge whatever the width, also narrower than the
+// window was made (the screen's fit on a small screen), where its end was out of sight.
+void CQvxScopeDlg::StretchSlider(int cx)
+{
+    if (!m_slider.GetSafeHwnd())
+        return;
+    CRect r;
+    m_slider.GetWindowRect(&r);
+    ScreenToClient(&r);
+    const int right = std::max(r.left, cx - kSliderMargin);
+    if (right != r.right)
+        m_slider.MoveWindow(r.left, r.top, right - r.left, r.Height(), TRUE);
 }
 
 void CQvxScopeDlg::OnGetMinMaxInfo(MINMAXINFO* info)
@@ -715,8 +739,10 @@ void CQvxScopeDlg::OnTimer1()
         }
         if (plotted && m_autoScaleLocked)
             AutoScale(0);
-    } else if (m_autoScaleLocked) {
-        AutoScale(0);
+    } else {
+        WatchTestSettling();
+        if (m_autoScaleLocked)
+            AutoScale(0);
     }
     InvalidatePlotChanges();
     CheckRecordSize();
@@ -856,16 +882,7 @@ double CQvxScopeDlg::TZCB_GetPlotTime()
     double t = m_displayClock.GetElapsedSeconds();
     if (m_pauseRequest == 1 && (t >= m_pauseEdge || m_plotMode == 2)) {
         const double edge = m_plotMode == 2 ? t : m_pauseEdge;
-        CSingleLock lock(&m_scopeLock, TRUE);
-        if (m_scopeMode == kMonitoring) {
-            m_monitoringState = 2;
-        } else {
-            m_displayClockState = 2;
-        }
-        m_displayClock.Restart(edge);
-        m_displayClock.Pause();
-        m_pauseEdge = m_heldEdge = edge;
-        m_pauseRequest = 2;
+        FreezeMonitorAt(edge);
         return edge - 0.001;
     }
     if (m_pauseRequest == 2)
@@ -873,14 +890,30 @@ double CQvxScopeDlg::TZCB_GetPlotTime()
     return t;
 }
 
+void CQvxScopeDlg::FreezeMonitorAt(double edge)
+{
+    CSingleLock lock(&m_scopeLock, TRUE);
+    if (m_scopeMode == kMonitoring) {
+        m_monitoringState = 2;
+    } else {
+        m_displayClockState = 2;
+    }
+    m_displayClock.Restart(edge);
+    m_displayClock.Pause();
+    m_pauseEdge = m_heldEdge = edge;
+    m_pauseRequest = 2;
+}
+
 double CQvxScopeDlg::SweepEdge(double displayTime) const
 {
     const double width = m_dXMax - m_dXMin;
     if (m_nTimeMode != timeSweep || width <= 0)
         return displayTime;
-    const double delay = m_nDisplayDelayMs / 1000.0 - m_dTimeOffset;
+    const double delay = DisplayLag();
     return (std::trunc((displayTime - delay) / width) + 1) * width + delay;
 }
+
+double CQvxScopeDlg::DisplayLag() const { return m_nDisplayDelayMs / 1000.0 - m_dTimeOffset; }
 
 // ---- texts ----
 
@@ -1011,7 +1044,7 @@ bool CQvxScopeDlg::HeldTimeSpan(double& first, double& last)
         any = true;
     }
     // Samples that came after the pause were never on the screen.
-    last = std::min(last, m_heldEdge - (m_nDisplayDelayMs / 1000.0 - m_dTimeOffset));
+    last = std::min(last, m_heldEdge - DisplayLag());
     return any && last > first;
 }
 
@@ -1019,7 +1052,7 @@ bool CQvxScopeDlg::HeldTimeSpan(double& first, double& last)
 // shows what came before it, so it stands just past the sample.
 void CQvxScopeDlg::FreezeAt(double sampleTime)
 {
-    const double edge = std::min(sampleTime + m_nDisplayDelayMs / 1000.0 - m_dTimeOffset + 0.001, m_heldEdge);
+    const double edge = std::min(sampleTime + DisplayLag() + 0.001, m_heldEdge);
     {
         CSingleLock lock(&m_scopeLock, TRUE);
         m_pauseEdge = edge;
@@ -1038,7 +1071,7 @@ void CQvxScopeDlg::UpdateSlider()
     if (IsMonitoringPaused()) {
         if (!HeldTimeSpan(start, end))
             return;
-        const double shown = m_pauseEdge - (m_nDisplayDelayMs / 1000.0 - m_dTimeOffset);
+        const double shown = m_pauseEdge - DisplayLag();
         m_slider.SetPos(static_cast<int>(std::clamp((shown - start) / (end - start), 0.0, 1.0) * m_slider.GetRangeMax()));
         return;
     }
@@ -1164,9 +1197,129 @@ void CQvxScopeDlg::OnPauseButton()
 
 void CQvxScopeDlg::RestartSweep()
 {
-    if (ScopeMode() != kMonitoring || m_pauseRequest != 0)
+    // A pause of the user's stands; the hold of the last test gives way to the next.
+    if (ScopeMode() != kMonitoring || (m_pauseRequest != 0 && m_testSweep != kTestHeld))
         return;
     StartMonitorMode();
+    m_testSweep = kTestRunning;
+    UpdateTexts();
+}
+
+void CQvxScopeDlg::OnMonitorModeStarted()
+{
+    m_pauseRequest = 0;
+    m_testSweep = kNoTestSweep;
+    // A sweep a test's hold widened or fitted goes back to the time range set.
+    const double width = std::max(m_sweepRange, kMinSpan);
+    if (m_plotMode != 2 && m_dXMax - m_dXMin != width) {
+        m_dXMax = m_dXMin + width;
+        m_relayoutScales = 1;
+    }
+}
+
+namespace {
+// The lowest and highest of a trace's points in [from, to]; false without one.
+bool SpanOf(CPlotTrace& trace, double from, double to, double& low, double& high)
+{
+    CSingleLock lock(&trace.m_lock, TRUE);
+    bool any = false;
+    for (int i = 0; i < trace.m_count; ++i) {
+        const TracePoint& point = trace.At(i);
+        if (point.x < from || point.x > to)
+            continue;
+        low = any ? std::min(low, point.y) : point.y;
+        high = any ? std::max(high, point.y) : point.y;
+        any = true;
+    }
+    return any;
+}
+
+constexpr double kRestBand = 0.01;  // of the plot's height: about three pixels
+// Of the test's sweep, so half a period and more: the turn of a swing is no rest.
+constexpr double kRestShare = 0.25;
+constexpr double kWidenLead = 0.15;  // seconds before the sweep's edge: three turns of timer 1
+constexpr double kWidening = 1.5;
+constexpr double kMostWidening = 3.0;  // then the sweep is held as it is
+}  // namespace
+
+void CQvxScopeDlg::HoldSweepOnceSettled()
+{
+    if (m_testSweep != kTestRunning || ScopeMode() != kMonitoring || m_pauseRequest != 0)
+        return;
+    const double shown = m_displayClock.GetElapsedSeconds() - DisplayLag();
+    const double width = m_dXMax - m_dXMin;
+    if (shown >= width) {
+        m_testSweep = kNoTestSweep;  // a later sweep has wiped the test already
+        return;
+    }
+    m_testEnd = std::max(shown, 0.0);
+    m_testSweepWidth = width;
+    m_testSweep = kTestSettling;
+}
+
+// Timer 1: an ended test's sweep runs on until what it shows is at rest; a sweep
+// about to end first is widened, so the test stays on it.
+void CQvxScopeDlg::WatchTestSettling()
+{
+    if (m_testSweep != kTestSettling)
+        return;
+    if (ScopeMode() != kMonitoring || m_pauseRequest != 0) {
+        m_testSweep = kNoTestSweep;  // the user's pause or another mode stands
+        return;
+    }
+    const double now = m_displayClock.GetElapsedSeconds();
+    const double shown = now - DisplayLag();
+    const double still = m_testSweepWidth * kRestShare;
+    const double width = m_dXMax - m_dXMin;
+    if (shown - still >= m_testEnd && ShownAtRest(shown - still, shown)) {
+        HoldTestSweep(now);
+    } else if (shown + kWidenLead < width) {
+        return;
+    } else if (width < m_testSweepWidth * kMostWidening) {
+        WidenTestSweep();
+    } else {
+        m_pauseEdge = SweepEdge(now);
+        m_pauseRequest = 1;
+        m_testSweep = kTestHeld;
+    }
+}
+
+// Each trace moved less than a hundredth of the plot's height over [from, to]:
+// on the screen it stands still.
+bool CQvxScopeDlg::ShownAtRest(double from, double to)
+{
+    const double band = (m_dYMax - m_dYMin) * kRestBand;
+    bool any = false;
+    CSingleLock lock(&m_traces.m_lock, TRUE);
+    for (int i = 0; i < m_traces.GetSize(); ++i) {
+        CPlotTrace* trace = m_traces[i].Enabled ? m_pPlotArea->GetTracePtr(i, 0) : nullptr;
+        double low = 0, high = 0;
+        if (!trace || !SpanOf(*trace, from, to, low, high))
+            continue;
+        if (high - low > band)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+void CQvxScopeDlg::WidenTestSweep()
+{
+    m_dXMax = m_dXMin + (m_dXMax - m_dXMin) * kWidening;
+    m_relayoutScales = 1;
+    Invalidate(FALSE);
+}
+
+// Held at `displayTime`, the plot fitted to what it shows: the test from its
+// first command at the left edge to its settling at the right.
+void CQvxScopeDlg::HoldTestSweep(double displayTime)
+{
+    m_dXMax = m_dXMin + std::max(displayTime - DisplayLag(), kMinSpan);
+    m_relayoutScales = 1;
+    m_pauseEdge = displayTime;
+    m_pauseRequest = 1;
+    m_testSweep = kTestHeld;
+    Invalidate(FALSE);
     UpdateTexts();
 }
 

@@ -85,9 +85,14 @@ public:
 
     void UpdateTexts();
     int GetPauseRequest() const { return m_pauseRequest; }
-    // A monitoring scope the user has not paused starts a new sweep at its left
-    // edge, as Restart does; a paused or recording scope is left as it is.
+    // A step test starts: a monitoring scope starts a new sweep at its left edge,
+    // as Restart does, also one holding the last test; a scope the user paused,
+    // or one recording, is left as it is.
     void RestartSweep();
+    // The test the last restarted sweep began has ended: that sweep runs on until
+    // what it shows has come to rest, widening if it must, then holds the test and
+    // its settling across the whole plot until the user resumes monitoring.
+    void HoldSweepOnceSettled();
     int IsAutoScaleLocked() const { return m_autoScaleLocked; }
     void OnHScroll(UINT code, UINT position, CWnd* bar);
     CSliderCtrl& GetSlider() { return m_slider; }
@@ -152,7 +157,7 @@ public:
 protected:
     void PlotSample(int sourceId, double time, double value) override;
     void ClearPlot() override;
-    void OnMonitorModeStarted() override { m_pauseRequest = 0; }
+    void OnMonitorModeStarted() override;
     void AutoScaleIfLocked() override;
     void OnRecordRequested() override;
 
@@ -193,6 +198,8 @@ private:
     void OfferToSaveRecording(const char* question, UINT type);
     void SaveSettingsInMonitorMode();
     void RememberControlPlaces();
+    void KeepControlsAtBottom(int cy);
+    void StretchSlider(int cx);
     int ScopeMode() const;
 
     CScopeWindowServices m_windowServices;
@@ -206,6 +213,18 @@ private:
     double m_pauseEdge = 0.0;
     double m_heldEdge = 0.0;  // where the pause froze the plot: the slider moves no later
     double SweepEdge(double displayTime) const;
+    // How far the plot's time runs behind the display clock.
+    double DisplayLag() const;
+    void FreezeMonitorAt(double edge);
+    // The sweep a step test began: running with the test, watched after its end, held.
+    enum TestSweep { kNoTestSweep, kTestRunning, kTestSettling, kTestHeld };
+    int m_testSweep = kNoTestSweep;
+    double m_testEnd = 0.0;         // the plot's time when the test ended
+    double m_testSweepWidth = 0.0;  // the sweep's width then
+    void WatchTestSettling();
+    bool ShownAtRest(double from, double to);
+    void WidenTestSweep();
+    void HoldTestSweep(double displayTime);
     int m_autoScaleLocked = 0;
     int m_relayoutScales = 1;
     int m_blink = 0;

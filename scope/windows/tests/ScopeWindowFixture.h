@@ -151,8 +151,12 @@ protected:
         EnableDrive1();
         Assign(0, 1, "PSF");
         ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
-        kvtest::OnNextModal([](CWnd* dialog) {
-            dialog->SetDlgItemText(IDC_PLOT_TIME_RANGE, "1");
+        SetTimeRange("1");
+    }
+    void SetTimeRange(const char* seconds)
+    {
+        kvtest::OnNextModal([seconds](CWnd* dialog) {
+            dialog->SetDlgItemText(IDC_PLOT_TIME_RANGE, seconds);
             kvtest::Click(dialog->GetDlgItem(IDOK));
         });
         kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_TIME_SET));

@@ -240,6 +240,104 @@ TEST_F(ScopeWindowTest, PauseAfterSeveralSweepsKeepsTheTracesOnTheScreen)
     EXPECT_GT(ink, area.Width() / 2) << "the paused sweep shows its trace";
 }
 
+// A step test on drive 1's velocity, on one-second sweeps: its sweep, asked to
+// hold as the test ends, runs on until the response has come to rest, widening
+// rather than wiping the test as the rest comes after the second, then holds
+// the test from its start to the rest across the whole plot until Restart, which
+// sets the second again.
+TEST_F(ScopeWindowTest, AnEndedTestsSweepRunsOnToTheRestAndHoldsItWhole)
+{
+    EnableDrive1();
+    Assign(0, 1, "SVS");
+    Assign(1, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    SetTimeRange("1");
+    m_scope.SetYRange(-1000, 3000);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Monitoring..."; }, 10000));
+    m_scope.RestartSweep();
+    const WORD command = static_cast<WORD>(MnemonicToCode("C"));
+    m_enabler.SendCommand(1, command, 2000);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_pPlotArea->m_dCurrentTime > 0.7; }, 10000));
+    m_enabler.SendCommand(1, command, 0);
+    m_scope.HoldSweepOnceSettled();
+    double laterSweep = 0;
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] {
+        laterSweep = std::max(laterSweep, m_scope.m_dXRangeStart);
+        return m_scope.GetPauseRequest() == 2;
+    }, 10000));
+    m_scope.RedrawWindow();
+    AfxPumpMessages();
+    EXPECT_EQ(laterSweep, 0.0) << "no sweep after the test's";
+    EXPECT_EQ(m_scope.m_dXRangeStart, 0.0);
+    EXPECT_GT(m_scope.m_dXRangeEnd, 1.0) << "widened past the second the test and its settling outlast";
+    // The step on the left, the response at rest on the right.
+    CBitmap image;
+    Render(m_scope, image);
+    Screenshot(&m_scope, "scope-test-held");
+    const CRect area = m_scope.m_pPlotArea->m_plotRect;
+    const auto row = [&](double value) {
+        return area.bottom - static_cast<int>((value - m_scope.m_dYMin) / (m_scope.m_dYMax - m_scope.m_dYMin) * area.Height());
+    };
+    int highest = area.bottom, farthest = 0, rightmost = area.left;
+    for (int x = area.left; x < area.right; ++x)
+        for (int y = area.top; y < area.bottom; ++y) {
+            if (!Near(image.GetPixel(x, y), m_scope.m_traces[1].Color, 30))
+                continue;
+            highest = std::min(highest, y);
+            if (x >= area.right - area.Width() / 10) {
+                farthest = std::max(farthest, std::abs(y - row(0)));
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    EXPECT_LT(highest, row(1500)) << "the step";
+    EXPECT_LE(farthest, row(-40) - row(0) + 2) << "at rest at the right, not at the turn of a swing";
+    EXPECT_GE(rightmost, area.right - area.Width() / 50);
+
+    const double held = m_scope.m_dXRangeEnd;
+    AfxPumpMessagesUntil([] { return false; }, 1500);
+    m_scope.RedrawWindow();
+    AfxPumpMessages();
+    EXPECT_EQ(m_scope.GetPauseRequest(), 2) << "held while the user reads it";
+    EXPECT_EQ(m_scope.m_dXRangeEnd, held);
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
+    EXPECT_EQ(m_scope.GetPauseRequest(), 0);
+    EXPECT_DOUBLE_EQ(m_scope.m_dXMax - m_scope.m_dXMin, 1.0) << "the time range set";
+}
+
+// The next test's start gives a test's hold up for a new sweep; a pause of the
+// user's stands through a test's start and end, and an end asks nothing of a
+// sweep no test began.
+TEST_F(ScopeWindowTest, AHoldGivesWayToTheNextTestAndTheUsersPauseStands)
+{
+    ASSERT_NO_FATAL_FAILURE(MonitorOnOneSecondSweeps());
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Monitoring..."; }, 10000));
+    m_scope.RestartSweep();
+    m_scope.HoldSweepOnceSettled();
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.GetPauseRequest() == 2; }, 10000)) << "a still drive rests at once";
+    m_scope.RestartSweep();
+    EXPECT_EQ(m_scope.GetPauseRequest(), 0);
+    EXPECT_EQ(m_scope.m_monitoringState, 0) << "a new sweep waits for its first sample";
+    EXPECT_DOUBLE_EQ(m_scope.m_dXMax - m_scope.m_dXMin, 1.0);
+
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_monitoringState == 1; }, 5000));
+    m_scope.HoldSweepOnceSettled();
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
+    m_scope.RestartSweep();
+    EXPECT_EQ(m_scope.m_monitoringState, 1) << "no new sweep";
+    m_scope.HoldSweepOnceSettled();
+    EXPECT_EQ(m_scope.GetPauseRequest(), 1) << "the user's pause";
+    EXPECT_EQ(Text(IDC_SCOPE_PAUSE), "Restart");
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.GetPauseRequest() == 2; }, 5000));
+    const double shown = m_scope.m_displayClock.GetElapsedSeconds() - m_scope.m_nDisplayDelayMs / 1000.0;
+    EXPECT_NEAR(shown, std::round(shown), 1e-6) << "frozen at the sweep's edge, where the user's pause waits";
+    EXPECT_DOUBLE_EQ(m_scope.m_dXMax - m_scope.m_dXMin, 1.0);
+
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
+    m_scope.HoldSweepOnceSettled();
+    AfxPumpMessagesUntil([] { return false; }, 500);
+    EXPECT_EQ(m_scope.GetPauseRequest(), 0) << "no test began this sweep";
+}
+
 // Paused after several sweeps, the slider moves through what the traces still
 // hold: back to an earlier sweep with its trace, and forward to the one frozen,
 // not past it.
@@ -304,6 +402,44 @@ TEST_F(ScopeWindowTest, TheYScaleReadsAcrossAWideGreyBand)
             }
     ASSERT_LE(ink.left, ink.right) << "a label at the top of the band";
     EXPECT_GT(ink.Width(), 2 * ink.Height());
+}
+
+// However the window is sized, narrower than it was made (as the screen's fit
+// makes it on a small screen, as here on the 800-pixel test screen), at its
+// least width, lower, or wider, the playback slider runs to its right edge and
+// no further, so the thumb at the end of a recording is in sight.
+TEST_F(ScopeWindowTest, ThePlaybackSliderRunsToTheRightEdgeAtEverySize)
+{
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    CRect made;
+    m_scope.GetWindowRect(&made);
+    struct Case {
+        int width, height;
+        const char* what;
+    };
+    const Case cases[] = {{made.Width(), made.Height(), "as the screen's fit left it"},
+                          {720, made.Height(), "at its least width"},
+                          {740, 320, "narrow and low"},
+                          {made.Width() + 200, made.Height() + 60, "wider and taller"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_scope.MoveWindow(made.left, made.top, c.width, c.height);
+        CRect client;
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] {
+            m_scope.GetClientRect(&client);
+            return client.Width() == c.width && client.Height() == c.height;
+        }, 5000)) << "the desktop sized it " << client.Width() << " x " << client.Height();
+        CRect slider, ySet;
+        m_scope.GetSlider().GetWindowRect(&slider);
+        m_scope.ScreenToClient(&slider);
+        m_scope.GetDlgItem(IDC_SCOPE_Y_SET)->GetWindowRect(&ySet);
+        m_scope.ScreenToClient(&ySet);
+        EXPECT_LE(slider.right, client.right) << "the thumb at the end in sight";
+        EXPECT_GE(slider.right, client.right - 16) << "and the slider as long as the window lets it be";
+        EXPECT_GT(slider.left, ySet.right) << "beside the range buttons";
+        EXPECT_EQ(slider.top, ySet.top) << "on their row";
+        EXPECT_LT(slider.bottom, client.bottom);
+    }
 }
 
 // A double-click opens the range dialog of the scale band it hits; the plot

@@ -11,8 +11,11 @@ public:
     virtual CString GetDataFolder() = 0;
     virtual void OpenScope(const CString& settingsFile) = 0;
     // A step test starts: an open, running scope begins a new sweep, so the test
-    // reads from its left edge and a sweep as long as the test holds it whole.
+    // reads from its left edge on a sweep with room for it and its settling.
     virtual void RestartSweep() = 0;
+    // A sample test ended: the sweep it began is held, with the settling after its
+    // last step, until the engineer resumes monitoring, so it is read at leisure.
+    virtual void HoldSweep() = 0;
 
     static void Install(CServoScopeHost* host);
     static CServoScopeHost* Get();

@@ -89,10 +89,10 @@ void SetLoopSignals(CDIniFile& settings, int drive, const std::vector<Signal>& s
 
 }  // namespace
 
-double CServoScopeSettings::TestSeconds(const TuningStepSettings& test)
+double CServoScopeSettings::SweepSeconds(const TuningStepSettings& test)
 {
     const double period = (test.Duration + test.Dwell) * (test.Direction == 0 ? 2 : 1);
-    return test.TestMode == 1 ? period * std::max(1, test.StepsPerTest) : period;
+    return test.TestMode == 1 ? period * (std::max(1, test.StepsPerTest) + 1) : period;
 }
 
 bool CServoScopeSettings::WriteForStep(const CString& path, const CString& generalSettings, int drive,
@@ -110,7 +110,7 @@ bool CServoScopeSettings::WriteForStep(const CString& path, const CString& gener
         SetLoopSignals(settings, drive, signals);
     }
     SetStepScale(settings, stepLow, stepHigh, signals.front().scale);
-    const double seconds = TestSeconds(test);
+    const double seconds = SweepSeconds(test);
     if (seconds > 0)
         settings.SetDouble("Scope.SweepRange", seconds);
     return settings.SaveFile(path) != FALSE;

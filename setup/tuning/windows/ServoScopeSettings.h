@@ -1,6 +1,6 @@
 // CServoScopeSettings: the oscilloscope settings a step test opens with: the
 // general scope's look, showing the command and the response of the loop being
-// tuned, on a y scale and a sweep that hold the whole test.
+// tuned, on a y scale and a sweep that hold the whole test and its settling.
 #pragma once
 
 #include "platform/core/String.h"
@@ -15,6 +15,7 @@ public:
     // one keeps all but its y scale and sweep. False when it could not be written.
     static bool WriteForStep(const CString& path, const CString& generalSettings, int drive, int driveModeFlags,
                              double stepLow, double stepHigh, const TuningStepSettings& test);
-    // Seconds one test runs: a sample test all its steps, a continuous one a period.
-    static double TestSeconds(const TuningStepSettings& test);
+    // Seconds of the sweep: a sample test all its steps and a period more for the
+    // settling after the last; a continuous one a period, the same on every sweep.
+    static double SweepSeconds(const TuningStepSettings& test);
 };

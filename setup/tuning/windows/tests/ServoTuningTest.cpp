@@ -28,12 +28,20 @@ constexpr WORD kFault = 20070;
 
 class ScopeStandIn : public CServoScopeHost {
 public:
+    // A test that fails while it is installed leaves no dangling host to the next.
+    ~ScopeStandIn() override
+    {
+        if (CServoScopeHost::Get() == this)
+            CServoScopeHost::Install(nullptr);
+    }
     CString GetDataFolder() override { return m_folder.path().c_str(); }
     void OpenScope(const CString& file) override { m_opened.push_back(file); }
     void RestartSweep() override { ++m_restarts; }
+    void HoldSweep() override { ++m_holds; }
     TempDir m_folder;
     std::vector<CString> m_opened;
     int m_restarts = 0;
+    int m_holds = 0;
 };
 
 // The sources the enabled traces of a scope settings file show, with their colours.
@@ -408,7 +416,7 @@ TEST_F(ServoTuningTest, TheFirstScopeOfADriveShowsTheStepsSignals)
 // Position steps as a tuner sets them one after the other: the scope shows what
 // the step commands and what the axis did, the whole test at once: the response
 // overshooting by a third and undershooting on return, from the test's start
-// to its end.
+// to its end and a period on for the settling after the last step.
 TEST_F(ServoTuningTest, APositionStepsScopeShowsCommandAndResponseOnTheStepsScale)
 {
     CQvxGuiSetupServoTuningDlg* window = nullptr;
@@ -416,12 +424,12 @@ TEST_F(ServoTuningTest, APositionStepsScopeShowsCommandAndResponseOnTheStepsScal
     struct Case {
         double base, target, duration, dwell;
         int steps, direction;
-        double seconds, low, high;  // what the test spans, with a 35 % overshoot
+        double seconds, low, high;  // the sweep, and what the test spans with a 35 % overshoot
     };
     const Case cases[] = {
-        {0, 2000, 0.5, 0.1, 2, 1, 1.2, -700, 2700},
-        {0, 200, 0.3, 0.2, 1, 0, 1.0, -270, 270},
-        {1000, 100, 0.5, 0.5, 3, -1, 3.0, 865, 1035},
+        {0, 2000, 0.5, 0.1, 2, 1, 1.8, -700, 2700},
+        {0, 200, 0.3, 0.2, 1, 0, 2.0, -270, 270},
+        {1000, 100, 0.5, 0.5, 3, -1, 4.0, 865, 1035},
     };
     ScopeStandIn scope;
     CServoScopeHost::Install(&scope);
@@ -451,6 +459,41 @@ TEST_F(ServoTuningTest, APositionStepsScopeShowsCommandAndResponseOnTheStepsScal
         EXPECT_GE(high, c.high);
         EXPECT_LT(high - low, (c.high - c.low) * 1.5) << "the step still fills the plot";
         EXPECT_NEAR(sweep, c.seconds, 1e-9);
+    }
+    CServoScopeHost::Install(nullptr);
+}
+
+// The scope starts a new sweep as a test starts; a sample test, run out or
+// stopped, then asks it to hold that sweep; a continuous one does not, as its
+// sweep shows one period of many.
+TEST_F(ServoTuningTest, ASampleTestAsksTheScopeToHoldItsSweepAContinuousOneDoesNot)
+{
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    Enable(window);
+    ScopeStandIn scope;
+    CServoScopeHost::Install(&scope);
+    struct Case {
+        int steps;
+        bool stopped;
+        int holds;
+        const char* what;
+    };
+    const Case cases[] = {{2, false, 1, "a sample test run out"},
+                          {3, true, 1, "a sample test stopped"},
+                          {0, true, 0, "a continuous test stopped"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetVelocityStep(window, 300, 0.2, 0.1, c.steps);
+        scope.m_restarts = scope.m_holds = 0;
+        ASSERT_NO_FATAL_FAILURE(Start(window));
+        EXPECT_EQ(scope.m_restarts, 1);
+        EXPECT_EQ(scope.m_holds, 0) << "nothing is held while the test runs";
+        if (c.stopped)
+            kvtest::Click(window->GetDlgItem(IDC_ST_START));
+        ASSERT_TRUE(Until([&] { return !window->IsTestRunning(); }, 15000));
+        EXPECT_EQ(scope.m_holds, c.holds);
+        AfxTakeScriptedMessageLog();
     }
     CServoScopeHost::Install(nullptr);
 }
