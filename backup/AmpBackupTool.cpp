@@ -8,6 +8,7 @@
 #include "backup/AmpBackupToolComputations.h"
 #include "backup/AmpBackupToolHost.h"
 #include "backup/BackupFileFormat.h"
+#include "comm/link/SynchronousMode.h"
 #include "comm/protocol/AmpErrors.h"
 #include "distribution/AmpCommandText.h"
 #include "distribution/parameters/GlobalParameterTable.h"
@@ -25,6 +26,9 @@ constexpr const char* kEditorExchangeName = "$$ULDLTEMP.txt";
 // Only the oscilloscope streams, and a stream never leaves the link free by itself.
 constexpr const char* kLinkBusyText =
     "The drive link is busy with the oscilloscope's sampling; stop the oscilloscope and try again";
+// Reads still queued past their own time-outs: the link's cycle has fallen behind.
+constexpr const char* kLinkUnansweredText =
+    "The drive link is still waiting for answers to earlier requests; try again";
 
 CString LocalTimeText(const char* format)
 {
@@ -413,10 +417,18 @@ void CAmpBackupTool::OnStart()
 
 bool CAmpBackupTool::TakeLink()
 {
-    m_synchronousHeld = BeginSynchronousDriveAccess() ? 1 : 0;
-    if (!m_synchronousHeld)
+    int refusal = 0;
+    m_synchronousHeld = BeginSynchronousDriveAccess(&refusal) ? 1 : 0;
+    if (m_synchronousHeld)
+        return true;
+    // Named after what holds the link: the oscilloscope only when its stream does.
+    if (refusal == kSyncLinkBusy)
         ReportError(kLinkBusyText, 1);
-    return m_synchronousHeld != 0;
+    else if (refusal == kSyncLinkUnanswered)
+        ReportError(kLinkUnansweredText, 1);
+    else
+        ReportError("Communications fault", 1);
+    return false;
 }
 
 bool CAmpBackupTool::ReadDriveIdentity()

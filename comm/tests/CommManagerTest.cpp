@@ -622,6 +622,34 @@ TEST_F(OpenTest, StreamingDriveFailsTheDemoSetUp)
     EXPECT_EQ(app.CountAlerts("RX_UNEXPECTED_DATA"), 1);
 }
 
+// A read sent while the line was dead is never answered and leaves the queue
+// only by its own time-out: the link is lent once that has come, not refused
+// while it runs (the refusal would blame a stream that is not there).
+TEST_F(OpenTest, SynchronousModeWaitsOutAReadLostOnADeadLine)
+{
+    CommSettleLimits limits;
+    limits.quietMs = 30;
+    limits.startupMs = 200;
+    limits.setupMs = 300;
+    limits.syncQueueMs = 100;
+    manager.SetSettleLimits(limits);
+    ASSERT_EQ(manager.OpenCommunications(settings), 1);
+    factory.m_last->SetResponder([](const CAmpMsg& frame, TestCommPort& port) {
+        if (frame.m_code != 600)  // the line is good again, but this read went out on the dead one
+            port.QueueFrame(frame);
+    });
+    CAmpQryCmdFromDistMngr lost = MakeJob(80, 1, 600);
+    lost.m_timeout = 1;
+    manager.SubmitJob(lost);
+
+    ASSERT_EQ(manager.EnterSynchronousMode(), 1);
+    CAmpResponseToDistMngr response;
+    ASSERT_TRUE(manager.GetResponseList().PopResponse(response)) << "the read timed out first";
+    EXPECT_EQ(response.m_jobId, 80u);
+    EXPECT_EQ(response.m_error, AMP_ERR_RESPONSE_TIMEOUT);
+    manager.LeaveSynchronousMode();
+}
+
 TEST(CommDebugTraceTest, TraceLineAndDriveNameLookup)
 {
     TestAppServices app;
