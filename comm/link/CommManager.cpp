@@ -324,9 +324,10 @@ int CCommManager::ParseFrame(CAmpResponseMsg& response, CRingBuff* ring)
     CRingBuff& source = ring ? *ring : m_rxRing;
     // Frames are traced once they are taken for good, never when put back.
     for (;;) {
-        // Out of bytes: a burst of bad ones ends here once the line has been quiet long enough.
+        // Out of bytes: a burst of bad ones ends here once the line has been quiet long enough,
+        // or once it has lasted its longest.
         if (!SkipFiller(source)) {
-            m_burst.CloseWhenQuiet();
+            m_burst.CloseWhenDue();
             return 0;
         }
         RingBuffState start;
@@ -335,7 +336,7 @@ int CCommManager::ParseFrame(CAmpResponseMsg& response, CRingBuff* ring)
         const int result = CLinkFrame::Read(source, frame);
         if (result == CLinkFrame::kIncomplete) {
             source.RestoreState(start);
-            m_burst.CloseWhenQuiet();
+            m_burst.CloseWhenDue();
             return 0;
         }
         if (result != CLinkFrame::kRead) {

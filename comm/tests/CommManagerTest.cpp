@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "CommTestSupport.h"
 #include "comm/protocol/AmpErrors.h"
@@ -338,6 +339,41 @@ TEST_F(CommManagerTest, NoiseBurstRaisesOneAlertWithItsByteCount)
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].text.find("(5 bad bytes)"), std::string::npos) << alerts[0].text;
     EXPECT_EQ(manager.GetStatistics().GetStatistics(kStatRxFrameError)->GetCount(), 42) << "every bad byte is counted";
+}
+
+// Noise that never pauses for the quiet gap (500 bytes over 5 s) is told while
+// it lasts: a burst is closed once it has run a second, so the user hears of it
+// within a second of its start and then at most once a second, and every bad
+// byte is in exactly one alert.
+TEST_F(CommManagerTest, NoiseThatNeverPausesIsToldOnceASecondWhileItLasts)
+{
+    std::vector<int> toldAtMs;
+    int told = 0;
+    auto take = [&](int nowMs) {
+        for (const RecordedAlert& alert : app.TakeAlerts()) {
+            ASSERT_EQ(alert.key, "RX_DATA_ERROR");
+            const size_t open = alert.text.rfind('(');
+            ASSERT_NE(open, std::string::npos) << alert.text;
+            told += std::atoi(alert.text.c_str() + open + 1);
+            toldAtMs.push_back(nowMs);
+        }
+    };
+    for (int nowMs = 0; nowMs < 5000; nowMs += 50) {
+        port->QueueInput(BadHeaderBytes(5));
+        kvtest::AdvanceClock(48);
+        manager.Cycle();  // 2 ms more
+        take(nowMs + 50);
+    }
+    ASSERT_FALSE(toldAtMs.empty()) << "nothing told while the noise lasted";
+    EXPECT_LE(toldAtMs.front(), 1000 + 50);
+    for (size_t i = 1; i < toldAtMs.size(); ++i) {
+        EXPECT_GE(toldAtMs[i] - toldAtMs[i - 1], 1000) << "at most one alert a second";
+        EXPECT_LE(toldAtMs[i] - toldAtMs[i - 1], 1000 + 50) << "heard again within a second";
+    }
+    kvtest::AdvanceClock(CDataErrorBurst::kQuietGapMs);
+    manager.Cycle();
+    take(5000 + CDataErrorBurst::kQuietGapMs);
+    EXPECT_EQ(told, 500);
 }
 
 TEST_F(CommManagerTest, RawBlocksGoOutBetweenTheirMarkers)
