@@ -8,6 +8,7 @@
 #include "backup/AmpBackupToolComputations.h"
 #include "backup/AmpBackupToolHost.h"
 #include "backup/BackupFileFormat.h"
+#include "comm/link/SynchronousMode.h"
 #include "comm/protocol/AmpErrors.h"
 #include "distribution/AmpCommandText.h"
 #include "distribution/parameters/GlobalParameterTable.h"
@@ -25,6 +26,9 @@ constexpr const char* kEditorExchangeName = "$$ULDLTEMP.txt";
 // Only the oscilloscope streams, and a stream never leaves the link free by itself.
 constexpr const char* kLinkBusyText =
     "The drive link is busy with the oscilloscope's sampling; stop the oscilloscope and try again";
+// Reads still queued past their own time-outs: the link's cycle has fallen behind.
+constexpr const char* kLinkUnansweredText =
+    "The drive link is still waiting for answers to earlier requests; try again";
 
 CString LocalTimeText(const char* format)
 {
@@ -110,6 +114,7 @@ void CAmpBackupTool::ResetRunState(int mode, int drive)
     m_signed = 1;
     m_digits = 0;  // a restore starts clean too: nothing of the last run carries over
     m_restoreLine = 0;
+    m_timeoutsInARow = 0;
     m_synchronous = m_synchronousRuns;
     m_errorLog.Empty();
     m_lastError.Empty();
@@ -413,10 +418,18 @@ void CAmpBackupTool::OnStart()
 
 bool CAmpBackupTool::TakeLink()
 {
-    m_synchronousHeld = BeginSynchronousDriveAccess() ? 1 : 0;
-    if (!m_synchronousHeld)
+    int refusal = 0;
+    m_synchronousHeld = BeginSynchronousDriveAccess(&refusal) ? 1 : 0;
+    if (m_synchronousHeld)
+        return true;
+    // Named after what holds the link: the oscilloscope only when its stream does.
+    if (refusal == kSyncLinkBusy)
         ReportError(kLinkBusyText, 1);
-    return m_synchronousHeld != 0;
+    else if (refusal == kSyncLinkUnanswered)
+        ReportError(kLinkUnansweredText, 1);
+    else
+        ReportError("Communications fault", 1);
+    return false;
 }
 
 bool CAmpBackupTool::ReadDriveIdentity()
@@ -669,14 +682,35 @@ int CAmpBackupTool::SendDriveCommand(CAmpResponseToGui* out, const CString& text
         response.m_error = AMP_ERR_RESPONSE_TIMEOUT;
     }
     if (response.m_error != 0) {
-        CString error;
-        error.Format(" %s \"%s\"", GetAmpErrorString(response.m_error).GetString(), command.GetString());
-        ReportError(error, response.m_error == AMP_ERR_RESPONSE_TIMEOUT);
+        ReportDriveError(response.m_error, command);
         return 0;
     }
+    m_timeoutsInARow = 0;
     if (out)
         *out = response;
     return 1;
+}
+
+// A port that has gone (its adapter pulled) would fail every later line at once, and a
+// drive that has stopped answering would make each wait out its time-out: both end the run.
+void CAmpBackupTool::ReportDriveError(WORD error, const CString& command)
+{
+    CString text;
+    text.Format(" %s \"%s\"", GetAmpErrorString(error).GetString(), command.GetString());
+    CString operation = OperationWord();
+    operation.MakeLower();
+    const bool timedOut = error == AMP_ERR_COMM_TIMEOUT || error == AMP_ERR_DRIVE_OFFLINE;
+    m_timeoutsInARow = timedOut ? m_timeoutsInARow + 1 : 0;  // a drive's own error is an answer
+    if (error == AMP_ERR_COMM_WRITE || error == AMP_ERR_COMM_READ) {
+        text.AppendFormat("; the port of the drive link has gone, so the %s stopped", operation.GetString());
+        ReportError(text, 1);
+    } else if (m_timeoutsInARow >= kTimeoutsThatEndARun) {
+        text.AppendFormat("; the drive left %d requests in a row unanswered, so the %s stopped",
+                          m_timeoutsInARow, operation.GetString());
+        ReportError(text, 1);
+    } else {
+        ReportError(text, error == AMP_ERR_RESPONSE_TIMEOUT);
+    }
 }
 
 bool CAmpBackupTool::SendAndWait(CAmpQryCmdFromGui& query, CAmpResponseToGui& response)

@@ -336,10 +336,10 @@ int CDistManager::BeginSynchronousAccess()
     // The cycle stops first, so the link's queue can drain of the windows' reads.
     m_cycleLock.Lock();
     const int entered = m_link ? m_link->EnterSynchronousMode() : kSyncLinkBusy;
-    if (entered == kSyncLinkBusy) {
+    if (IsSyncRefused(entered)) {
         // Refused: the windows go on being served; there is nothing to end.
         m_cycleLock.Unlock();
-        return kSyncLinkBusy;
+        return entered;
     }
     ++m_synchronousDepth;
     return entered;

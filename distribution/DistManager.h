@@ -43,8 +43,8 @@ public:
     void RemoveReceiver(const CDistMngrResponseReceiver* receiver);
     void ReleaseJob(DWORD jobId, bool cancel);
 
-    // kSyncLinkBusy when the link refuses: the cycle then runs on, and an
-    // EndSynchronousAccess is not needed (and does nothing).
+    // The link's refusal (kSyncLinkBusy, kSyncLinkUnanswered) when it is not lent:
+    // the cycle then runs on, and an EndSynchronousAccess is not needed (and does nothing).
     int BeginSynchronousAccess();
     void EndSynchronousAccess();
     bool SendSynchronous(CAmpResponseMsg& response, const CCompoundAmpMsg& message);

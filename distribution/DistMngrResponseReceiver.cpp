@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "comm/link/SynchronousMode.h"
 #include "distribution/DistManager.h"
 #include "platform/core/SingleLock.h"
 
@@ -242,10 +243,13 @@ int CDistMngrResponseReceiver::GetResponseCount() const
     return m_responses.GetCount();
 }
 
-bool BeginSynchronousDriveAccess()
+bool BeginSynchronousDriveAccess(int* refusal)
 {
     CDistManager* manager = CDistManager::GetInstalled();
-    return manager && manager->BeginSynchronousAccess() != kSyncLinkBusy;
+    const int entered = manager ? manager->BeginSynchronousAccess() : 0;
+    if (refusal)
+        *refusal = IsSyncRefused(entered) ? entered : 0;
+    return manager && !IsSyncRefused(entered);
 }
 
 void EndSynchronousDriveAccess()

@@ -79,8 +79,8 @@ private:
 };
 
 // The installed distribution manager's synchronous path, for the backup engine.
-// False when the link was not lent (busy with a stream, or no manager): then
-// nothing is held and no end follows.
-bool BeginSynchronousDriveAccess();
+// False when the link was not lent: no manager (refusal 0), or the link's
+// refusal (kSyncLinkBusy, kSyncLinkUnanswered); then nothing is held and no end follows.
+bool BeginSynchronousDriveAccess(int* refusal = nullptr);
 void EndSynchronousDriveAccess();
 bool SendSynchronousMessage(const CCompoundAmpMsg& message, CAmpResponseMsg& response);

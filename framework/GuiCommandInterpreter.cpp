@@ -53,9 +53,12 @@ int CGuiCommandInterpreter::Execute(const CString& command, CString& reply, int 
     const bool deferred = Begins(command, "LOADLAYOUT") || Begins(command, "CLOSEALLGUIS") ||
                           Begins(command, "RESTOREBACKUP");
     if (deferred && !runNow) {
-        // The arguments are checked now, so a script hears of a typing error at once.
+        // The arguments are checked now, so a script hears of a typing error at once,
+        // and of a restore with no drive to go to.
         CString text;
         if (!Begins(command, "CLOSEALLGUIS") && !ParseText(command, text, reply))
+            return 1;
+        if (Begins(command, "RESTOREBACKUP") && !HasDefaultDrive(reply))
             return 1;
         m_list.QueueCommand(command);
         reply = kSuccess;
@@ -83,6 +86,14 @@ bool CGuiCommandInterpreter::ParseText(const CString& command, CString& text, CS
     if (parsed == CParamParse::ok)
         return true;
     reply = kErrorPrefix + CParamParse::GetErrorString(parsed);
+    return false;
+}
+
+bool CGuiCommandInterpreter::HasDefaultDrive(CString& reply)
+{
+    if (m_list.GetOwnItem().GetDrive() != -1)
+        return true;
+    reply = Error(" No amp selected");
     return false;
 }
 
@@ -159,7 +170,7 @@ int CGuiCommandInterpreter::CloseAllGuis(CString& reply)
 int CGuiCommandInterpreter::RestoreBackup(const CString& command, CString& reply)
 {
     CString name;
-    if (!ParseText(command, name, reply))
+    if (!ParseText(command, name, reply) || !HasDefaultDrive(reply))
         return 1;
     const int drive = m_list.GetOwnItem().GetDrive();
     CString driveName;

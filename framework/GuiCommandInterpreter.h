@@ -29,6 +29,8 @@ private:
     int ListOpenGuis(CString& reply);
     // One quoted text argument; false with the parser's error in the reply.
     static bool ParseText(const CString& command, CString& text, CString& reply);
+    // The default drive; false, the reply saying so, when none is set.
+    bool HasDefaultDrive(CString& reply);
 
     CGuiUpdateList& m_list;
 };

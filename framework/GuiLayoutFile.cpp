@@ -51,7 +51,7 @@ public:
     explicit CSynchronousAccess(bool take) : m_dist(take ? CDistManager::GetInstalled() : nullptr)
     {
         if (m_dist)
-            m_busy = m_dist->BeginSynchronousAccess() == kSyncLinkBusy;
+            m_busy = IsSyncRefused(m_dist->BeginSynchronousAccess());
     }
     ~CSynchronousAccess()
     {

@@ -127,7 +127,7 @@ public:
     std::mutex m_mutex;
     bool m_autoAnswer = false;
     bool m_synchronous = false;
-    int m_enterAnswer = 1;  // kSyncLinkBusy: a stream keeps the link busy
+    int m_enterAnswer = 1;  // or the link's refusal
     int m_leaves = 0;
     bool m_synchronousAnswers = true;
     std::vector<CAmpQryCmdFromDistMngr> m_submitted;

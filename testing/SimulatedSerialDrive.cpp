@@ -125,12 +125,19 @@ void SimulatedSerialDrive::ParseRequests()
         }
         std::vector<uint8_t> request(m_pending.begin(), m_pending.begin() + static_cast<long>(length));
         m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(length));
+        int count;
         {
             std::lock_guard<std::mutex> guard(m_logLock);
             m_log.push_back(request);
-            ++m_logCount;
+            count = ++m_logCount;
         }
         Answer(request);
+        if (m_unplugAfter >= 0 && count >= m_unplugAfter) {
+            m_pty.ReleaseSlave();
+            m_pty.CloseMaster();
+            m_stop = true;
+            return;
+        }
     }
 }
 
@@ -144,8 +151,10 @@ void SimulatedSerialDrive::Answer(const std::vector<uint8_t>& request)
         return;
     Drive& d = *found->second;
     ++d.requests;
-    if (d.silent)
+    if (d.silent || d.answersLeft == 0)
         return;
+    if (d.answersLeft > 0)
+        --d.answersLeft;
     const int width = request[0] >> 5;
     const int code = request[1] * 256 + request[2];
 

@@ -23,6 +23,7 @@ public:
 
     struct Drive {
         std::atomic<bool> silent{false};
+        std::atomic<int> answersLeft{-1};  // answers this many more requests, then falls silent (-1: no end)
         std::atomic<int> answerAs{-1};     // answer with this address instead of its own
         std::atomic<bool> corruptCheck{false};
         std::atomic<int> lateMs{0};
@@ -58,6 +59,8 @@ public:
     void Stop();
     // Ends the line under the port, as an unplugged adapter does.
     void Unplug();
+    // The same, by the line itself, once this many requests have come (a request in between no one answers).
+    void UnplugAfter(int requests) { m_unplugAfter = requests; }
 
     // Every request as it came off the line, padding included.
     std::vector<std::vector<uint8_t>> TakeRequests();
@@ -78,6 +81,7 @@ private:
     std::atomic<int> m_baud{0};
     std::atomic<bool> m_exact{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_unplugAfter{-1};
     std::thread m_thread;
     std::vector<uint8_t> m_pending;
     std::chrono::steady_clock::time_point m_lineFreeAt{};

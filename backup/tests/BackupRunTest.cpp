@@ -228,6 +228,8 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
         {"no drive", [&] { m_drive.Set("VER", 0, 4, 36); }, target, "ERROR: Communications fault.\r\n"},
         {"link busy with a stream", [&] { m_drive.m_enterAnswer = kSyncLinkBusy; }, target,
          "ERROR: The drive link is busy with the oscilloscope's sampling; stop the oscilloscope and try again.\r\n"},
+        {"link still waiting for reads", [&] { m_drive.m_enterAnswer = kSyncLinkUnanswered; }, target,
+         "ERROR: The drive link is still waiting for answers to earlier requests; try again.\r\n"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);

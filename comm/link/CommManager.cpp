@@ -324,9 +324,10 @@ int CCommManager::ParseFrame(CAmpResponseMsg& response, CRingBuff* ring)
     CRingBuff& source = ring ? *ring : m_rxRing;
     // Frames are traced once they are taken for good, never when put back.
     for (;;) {
-        // Out of bytes: a burst of bad ones ends here once the line has been quiet long enough.
+        // Out of bytes: a burst of bad ones ends here once the line has been quiet long enough,
+        // or once it has lasted its longest.
         if (!SkipFiller(source)) {
-            m_burst.CloseWhenQuiet();
+            m_burst.CloseWhenDue();
             return 0;
         }
         RingBuffState start;
@@ -335,7 +336,7 @@ int CCommManager::ParseFrame(CAmpResponseMsg& response, CRingBuff* ring)
         const int result = CLinkFrame::Read(source, frame);
         if (result == CLinkFrame::kIncomplete) {
             source.RestoreState(start);
-            m_burst.CloseWhenQuiet();
+            m_burst.CloseWhenDue();
             return 0;
         }
         if (result != CLinkFrame::kRead) {
@@ -728,8 +729,8 @@ int CCommManager::EnterSynchronousMode()
 {
     if (!m_port || m_synchronous)
         return 0;  // nothing to talk to; the cycle lock is not taken
-    if (!WaitForEmptyQueue())
-        return kSyncLinkBusy;
+    if (const int refused = WaitForEmptyQueue())
+        return refused;
     m_cycleLock.Lock();
     m_synchronous = TRUE;
     m_unexpectedReported = false;
@@ -756,20 +757,40 @@ void CCommManager::SettleLine(int ms)
     }
 }
 
-// The cycle says when it leaves the queue empty; the wait ends then. A stream
-// runs until it is stopped, so waiting for one to end is given up at once.
-bool CCommManager::WaitForEmptyQueue()
+// The cycle says when it leaves the queue empty; the wait ends then. A read
+// sent while the line was dead is never answered, and leaves only by its own
+// time-out: the wait outlasts it. A stream runs until it is stopped, so
+// waiting for one to end is given up at once.
+int CCommManager::WaitForEmptyQueue()
 {
-    const auto start = std::chrono::steady_clock::now();
     while (m_jobs.GetCount() > 0) {
         if (OnlyStreamsQueued())
-            return false;
-        const long long left = m_settle.syncQueueMs - MillisecondsSince(start);
+            return kSyncLinkBusy;
+        const long long left = MsUntilReadsEnd();
         if (left <= 0)
-            return false;
+            return kSyncLinkUnanswered;
         m_queueEmptied.Lock(static_cast<DWORD>(left));
     }
-    return true;
+    return 0;
+}
+
+// Read on the clock of the jobs' own timers.
+long long CCommManager::MsUntilReadsEnd()
+{
+    CSingleLock lock(&m_jobs.GetLock(), TRUE);
+    bool any = false;
+    double latest = 0.0;  // seconds until the last read's time-out falls due
+    for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
+        CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
+        if (job->m_jobFlags & kJobBlockTransfer)
+            continue;
+        const double left = job->m_timeout - job->m_timer.GetElapsedSeconds();
+        latest = any ? std::max(latest, left) : left;
+        any = true;
+    }
+    if (!any)
+        return 1;  // the reads went meanwhile: look at the queue again
+    return static_cast<long long>(std::ceil((latest + kTimeoutCheckSeconds) * 1000.0)) + m_settle.syncQueueMs;
 }
 
 bool CCommManager::OnlyStreamsQueued()

@@ -48,9 +48,10 @@ struct CommSettleLimits {
     int quietMs = 200;
     int startupMs = 3000;
     int setupMs = 5000;
-    // Entering synchronous mode gives up when the job queue has not emptied by then
-    // (a stream that is never stopped keeps its job queued).
-    int syncQueueMs = 10000;
+    // Entering synchronous mode waits for every queued read to be answered or to
+    // time out by its own time-out (looked for once a second); this is the
+    // allowance beyond that for a cycle that runs late.
+    int syncQueueMs = 1000;
 };
 
 
@@ -79,9 +80,11 @@ public:
     void SetPortFactory(CCommPortFactory* factory) { m_portFactory = factory; }
 
     // Synchronous mode: the cycle stops and one caller talks to the port. The
-    // thread that entered it leaves it. Entering waits until the job queue is empty,
-    // at most the settle limit's syncQueueMs; kSyncLinkBusy then, and the cycle runs on.
-    // A queue left holding only streams is refused at once: they never end by themselves.
+    // thread that entered it leaves it. Entering waits until the job queue is empty:
+    // a read lost on a line that went dead is waited out to its own time-out. A queue
+    // left holding only streams is refused at once (kSyncLinkBusy): they never end by
+    // themselves; reads still queued past their time-outs give kSyncLinkUnanswered.
+    // Refused, the cycle runs on.
     int EnterSynchronousMode();
     void LeaveSynchronousMode();
     // 1 with the first reply of the message's drive and code that arrives within
@@ -138,7 +141,10 @@ protected:
 private:
     // The rest the jobs, blocks and port allow, bad bytes aside.
     int RestForWork();
-    bool WaitForEmptyQueue();
+    // 0 once the queue is empty, else the refusal.
+    int WaitForEmptyQueue();
+    // Milliseconds until every queued read has been answered or timed out, allowance included.
+    long long MsUntilReadsEnd();
     // True when every queued job is a running stream (a block transfer).
     bool OnlyStreamsQueued();
     void NoteQueueEmptied();

@@ -21,6 +21,7 @@ void CDataErrorBurst::AddBadByte(int result, int drive)
     if (m_count++ == 0) {
         m_result = result;
         m_drive = drive;
+        m_sinceFirst.Restart();
     }
 }
 
@@ -30,9 +31,9 @@ int CDataErrorBurst::MsUntilQuiet()
     return left > 0 ? static_cast<int>(std::ceil(left)) : 0;
 }
 
-void CDataErrorBurst::CloseWhenQuiet()
+void CDataErrorBurst::CloseWhenDue()
 {
-    if (IsOpen() && MsUntilQuiet() == 0)
+    if (IsOpen() && (MsUntilQuiet() == 0 || m_sinceFirst.GetElapsedSeconds() * 1000.0 >= kLongestMs))
         Close();
 }
 

@@ -1,7 +1,7 @@
 // CDataErrorBurst: the bad bytes a line brings between two good frames. A
 // line answering noise drops one byte at a time; the user hears of the whole
 // run once, with the number of bytes it cost, when the next good frame comes
-// or the line falls quiet.
+// or the line falls quiet, and of noise that never pauses once a second.
 #pragma once
 
 #include "foundation/HPTimer.h"
@@ -10,6 +10,8 @@ class CDataErrorBurst {
 public:
     // No byte for this long ends a burst.
     static constexpr int kQuietGapMs = 50;
+    // A burst is told once it has lasted this long, so noise that never pauses is heard while it lasts.
+    static constexpr int kLongestMs = 1000;
 
     // One byte dropped: result is the frame reader's, drive -1 or the one the
     // alert names. The burst's first byte chooses its text and drive.
@@ -21,11 +23,13 @@ public:
     int MsUntilQuiet();
     // Raises the burst's one alert and starts afresh; nothing when no byte was bad.
     void Close();
-    void CloseWhenQuiet();
+    // Closes the burst once the line has been quiet for the gap or the burst has lasted its longest.
+    void CloseWhenDue();
 
 private:
     int m_count = 0;
     int m_result = 0;
     int m_drive = -1;
     CHPTimer m_sinceArrival;
+    CHPTimer m_sinceFirst;  // the burst's first bad byte
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "CommTestSupport.h"
 #include "comm/protocol/AmpErrors.h"
@@ -340,6 +341,41 @@ TEST_F(CommManagerTest, NoiseBurstRaisesOneAlertWithItsByteCount)
     EXPECT_EQ(manager.GetStatistics().GetStatistics(kStatRxFrameError)->GetCount(), 42) << "every bad byte is counted";
 }
 
+// Noise that never pauses for the quiet gap (500 bytes over 5 s) is told while
+// it lasts: a burst is closed once it has run a second, so the user hears of it
+// within a second of its start and then at most once a second, and every bad
+// byte is in exactly one alert.
+TEST_F(CommManagerTest, NoiseThatNeverPausesIsToldOnceASecondWhileItLasts)
+{
+    std::vector<int> toldAtMs;
+    int told = 0;
+    auto take = [&](int nowMs) {
+        for (const RecordedAlert& alert : app.TakeAlerts()) {
+            ASSERT_EQ(alert.key, "RX_DATA_ERROR");
+            const size_t open = alert.text.rfind('(');
+            ASSERT_NE(open, std::string::npos) << alert.text;
+            told += std::atoi(alert.text.c_str() + open + 1);
+            toldAtMs.push_back(nowMs);
+        }
+    };
+    for (int nowMs = 0; nowMs < 5000; nowMs += 50) {
+        port->QueueInput(BadHeaderBytes(5));
+        kvtest::AdvanceClock(48);
+        manager.Cycle();  // 2 ms more
+        take(nowMs + 50);
+    }
+    ASSERT_FALSE(toldAtMs.empty()) << "nothing told while the noise lasted";
+    EXPECT_LE(toldAtMs.front(), 1000 + 50);
+    for (size_t i = 1; i < toldAtMs.size(); ++i) {
+        EXPECT_GE(toldAtMs[i] - toldAtMs[i - 1], 1000) << "at most one alert a second";
+        EXPECT_LE(toldAtMs[i] - toldAtMs[i - 1], 1000 + 50) << "heard again within a second";
+    }
+    kvtest::AdvanceClock(CDataErrorBurst::kQuietGapMs);
+    manager.Cycle();
+    take(5000 + CDataErrorBurst::kQuietGapMs);
+    EXPECT_EQ(told, 500);
+}
+
 TEST_F(CommManagerTest, RawBlocksGoOutBetweenTheirMarkers)
 {
     const BYTE block[] = {1, 2, 3, 4, 5, 6, 7};
@@ -620,6 +656,34 @@ TEST_F(OpenTest, StreamingDriveFailsTheDemoSetUp)
     EXPECT_EQ(manager.OpenDemoCommunications(), 0);
     EXPECT_FALSE(manager.IsOpen());
     EXPECT_EQ(app.CountAlerts("RX_UNEXPECTED_DATA"), 1);
+}
+
+// A read sent while the line was dead is never answered and leaves the queue
+// only by its own time-out: the link is lent once that has come, not refused
+// while it runs (the refusal would blame a stream that is not there).
+TEST_F(OpenTest, SynchronousModeWaitsOutAReadLostOnADeadLine)
+{
+    CommSettleLimits limits;
+    limits.quietMs = 30;
+    limits.startupMs = 200;
+    limits.setupMs = 300;
+    limits.syncQueueMs = 100;
+    manager.SetSettleLimits(limits);
+    ASSERT_EQ(manager.OpenCommunications(settings), 1);
+    factory.m_last->SetResponder([](const CAmpMsg& frame, TestCommPort& port) {
+        if (frame.m_code != 600)  // the line is good again, but this read went out on the dead one
+            port.QueueFrame(frame);
+    });
+    CAmpQryCmdFromDistMngr lost = MakeJob(80, 1, 600);
+    lost.m_timeout = 1;
+    manager.SubmitJob(lost);
+
+    ASSERT_EQ(manager.EnterSynchronousMode(), 1);
+    CAmpResponseToDistMngr response;
+    ASSERT_TRUE(manager.GetResponseList().PopResponse(response)) << "the read timed out first";
+    EXPECT_EQ(response.m_jobId, 80u);
+    EXPECT_EQ(response.m_error, AMP_ERR_RESPONSE_TIMEOUT);
+    manager.LeaveSynchronousMode();
 }
 
 TEST(CommDebugTraceTest, TraceLineAndDriveNameLookup)

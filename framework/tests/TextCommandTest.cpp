@@ -42,6 +42,7 @@ TEST_F(TextCommandTest, GlobalKeywordsAndTheirReplies)
         {"GETAMPENABLED", "FALSE", 1},
         {"ENABLEAMP", "ERROR: No amp selected", 1},
         {"DISABLEAMP", "ERROR: No amp selected", 1},
+        {"RESTOREBACKUP(\"drive2\")", "ERROR: No amp selected", 1},
         {"SETDEFAULTAMP(\"Bogus\")", "ERROR: Invalid amp \"Bogus\".", 1},
         {"SETDEFAULTAMP(Kreln)", "ERROR:", 1},
         {"SETDEFAULTAMP(", "ERROR:", 1},
@@ -80,7 +81,7 @@ TEST_F(TextCommandTest, GlobalKeywordsAndTheirReplies)
 
     // The restore was queued, then run by the next update through the backup engine's interface.
     ASSERT_TRUE(Wait([&] { return !m_frame.m_restores.empty(); }));
-    EXPECT_EQ(m_frame.m_restores.size(), 1u) << "a parse error queues nothing";
+    EXPECT_EQ(m_frame.m_restores.size(), 1u) << "a parse error, or no default drive, queues nothing";
     EXPECT_EQ(m_frame.m_restores[0].drive, 2);
     EXPECT_EQ(m_frame.m_restores[0].driveName, "Tavro");
     EXPECT_EQ(m_frame.m_restores[0].helpId, -1762);
@@ -107,9 +108,12 @@ TEST_F(TextCommandTest, WorkingFolderAndListingOpenWindows)
         << "the pages are open windows whose class is not registered";
 }
 
-TEST_F(TextCommandTest, RestoreBackupAnswersAnErrorWhileNoEngineCanStartIt)
+TEST_F(TextCommandTest, RestoreBackupAnswersAnErrorWithoutADriveOrWhileNoEngineCanStartIt)
 {
     m_frame.m_list.SetInteractive(0);
+    EXPECT_EQ(Run("RESTOREBACKUP(\"b\")", 1), "ERROR: No amp selected");
+    EXPECT_TRUE(m_frame.m_restores.empty()) << "nothing was asked of the engine";
+    ASSERT_EQ(Run("SETDEFAULTAMP(\"1\")"), "SUCCESS");
     EXPECT_EQ(Run("RESTOREBACKUP(\"b\")", 1), "ERROR: Could not restore backup file");
     m_frame.m_restoreResult = 1;
     EXPECT_EQ(Run("RESTOREBACKUP(\"b\")", 1), "SUCCESS");

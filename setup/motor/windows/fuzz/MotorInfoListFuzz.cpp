@@ -26,8 +26,12 @@ struct World {
     World()
     {
         setenv("TMPDIR", "/dev/shm", 1);
+        // The list reads through the distribution queue: served and answered at
+        // once, not after each read's wait ran out.
+        link.m_answerJobs = true;
         ResetDrive();
         CDistManager::Install(&dist);
+        dist.Start();
         CAmpBackupListEngine::InstallFactory(&host);
         list = std::make_unique<CQvxGuiUpdateList>();
         list->m_driveOverride = 1;

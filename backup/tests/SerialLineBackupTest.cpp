@@ -1,0 +1,105 @@
+// The backup engine on a serial line to a simulated drive: a restore stops as
+// soon as the line has failed for good, and says why.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "backup/tests/BackupTestSupport.h"
+#include "comm/link/CommManager.h"
+#include "comm/link/LinkPortFactory.h"
+#include "distribution/CommManagerLink.h"
+#include "testing/SimulatedSerialDrive.h"
+#include "testing/TestAppServices.h"
+
+namespace {
+
+class SerialLineBackupTest : public ::testing::Test {
+protected:
+    static constexpr int kLines = 40;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_line.ok());
+        m_line.AddDrive(1, 450);
+        m_line.Start();
+        m_app.m_iniPath = m_home.File("kvsettings.ini");
+        m_app.m_assignments = {{1, "Axis"}};
+        m_comm.SetPortFactory(&m_factory);
+        CCommLinkSettings settings;
+        settings.m_linkType = kLinkSerial;
+        settings.m_comPort = m_line.portPath().c_str();
+        ASSERT_EQ(m_comm.OpenCommunications(settings), 1);
+        AfxTakeScriptedMessageLog();  // the drives found
+        CDistManager::Install(&m_dist);
+        ASSERT_TRUE(m_dist.Start());
+        m_engine.SetPauses(0);
+        std::string text = OldBackupFile("");
+        for (int i = 0; i < kLines; ++i)
+            text += "TLP " + std::to_string(100 + i) + "\n";
+        m_home.Write("axis.bk", text);
+    }
+    void TearDown() override
+    {
+        m_dist.Stop();
+        CDistManager::Install(nullptr);
+        m_comm.CloseCommunications();
+    }
+
+    // Restores the file; the requests the drive was sent.
+    int Restore()
+    {
+        m_line.TakeRequests();
+        m_host.m_choice = {1, "Axis", m_home.File("axis.bk").c_str()};
+        EXPECT_EQ(m_engine.RestoreDrive(), 1);
+        EXPECT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+        return static_cast<int>(m_line.TakeRequests().size());
+    }
+    static std::string Line(int line, const std::string& error)
+    {
+        return "ERROR in line " + std::to_string(line) + " of backup file \"axis.bk\": " + error + ".\r\n";
+    }
+
+    TempDir m_home;
+    SimulatedSerialDrive m_line;
+    TestAppServices m_app;
+    CCommManager m_comm;
+    CLinkPortFactory m_factory{m_comm};
+    CCommManagerLink m_link{m_comm};
+    CDistManager m_dist{&m_link};
+    FakeHost m_host;
+    CAmpBackupTool m_engine{&m_host};
+};
+
+}  // namespace
+
+// The drive stops answering after ten lines: the restore ends at the third line
+// in a row that timed out (each tried three times by the port), not after every
+// remaining line has waited out its own.
+TEST_F(SerialLineBackupTest, ADriveThatFallsSilentEndsTheRestoreAfterARunOfTimeOuts)
+{
+    m_line.drive(1).answersLeft = 10;
+    EXPECT_EQ(Restore(), 10 + 3 * 3);
+    const std::string log = "Error log for restoring file \"axis.bk\":\r\n\r\n" +
+                            Line(12, "Communications timed-out \"TLP 110\"") +
+                            Line(13, "Communications timed-out \"TLP 111\"") +
+                            Line(14, "Communications timed-out \"TLP 112\"; the drive left 3 requests in a row "
+                                     "unanswered, so the restore stopped");
+    EXPECT_EQ(m_engine.GetErrorLog().GetString(), log);
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Restore FAILED on ") + log.c_str()});
+    EXPECT_EQ(m_line.GetRegister(1, MnemonicToCode("TLP")).first, 109);
+}
+
+// The adapter is pulled in the middle of the restore: the first line that finds
+// the port gone ends it, saying so, instead of every later line failing in turn.
+TEST_F(SerialLineBackupTest, APortThatHasGoneEndsTheRestoreAtOnce)
+{
+    m_line.UnplugAfter(10);
+    EXPECT_LE(Restore(), 10);
+    const std::string log = m_engine.GetErrorLog().GetString();
+    const std::string head = "Error log for restoring file \"axis.bk\":\r\n\r\nERROR in line ";
+    ASSERT_EQ(log.rfind(head, 0), 0u) << log;
+    EXPECT_EQ(log.find("\r\n", head.size()), log.size() - 2) << "one error: " << log;
+    EXPECT_NE(log.find("; the port of the drive link has gone, so the restore stopped.\r\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Restore FAILED on ") + log.c_str()});
+}
