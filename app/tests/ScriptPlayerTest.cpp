@@ -557,6 +557,34 @@ TEST_F(ScriptPlayerTest, ProgramModeRowsLookSelectedOnlyWhileSelected)
     EXPECT_TRUE(Near(plain, RowFill(list, after, 1)));
 }
 
+// In Program mode the author picks several sections as in any list, Shift for a run of rows and
+// Ctrl for one more or one less, and removes them together.
+TEST_F(ScriptPlayerTest, ProgramModeTakesSeveralRowsByShiftAndCtrlClicks)
+{
+    CScriptPlayerDlg* player = PlayerWith(kThree);
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    CReportCtrl& list = player->GetList();
+    auto centre = [&](int row) {
+        CRect rect;
+        list.GetSubItemRect(row, 0, LVIR_BOUNDS, rect);
+        return rect.CenterPoint();
+    };
+    kvtest::ClickAt(&list, centre(0));
+    kvtest::ClickAt(&list, centre(2), false, true);
+    EXPECT_EQ(3, list.GetSelectedCount());
+    EXPECT_FALSE(player->GetDlgItem(CScriptPlayerDlg::kEdit)->IsWindowEnabled()) << "Edit takes one row";
+    EXPECT_TRUE(player->GetDlgItem(CScriptPlayerDlg::kRemove)->IsWindowEnabled());
+
+    kvtest::ClickAt(&list, centre(1), true, false);
+    EXPECT_EQ(2, list.GetSelectedCount());
+    EXPECT_FALSE(list.GetItemState(1, LVIS_SELECTED));
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kRemove));
+    ASSERT_EQ(1, list.GetItemCount());
+    EXPECT_EQ("Close", list.GetItemText(0, 0));
+}
+
 // Rows dragged in Program mode land from the row they are dropped on, the drop row marked meanwhile.
 TEST_F(ScriptPlayerTest, DraggingRowsMovesThemWithADropMark)
 {

@@ -21,6 +21,7 @@
 #include "ControlTypes.h"
 #include "ControlWidgets.h"
 #include "ListModelPrivate.h"
+#include "ListViewPrivate.h"
 #include "TreeCtrlPrivate.h"
 #include "ComboBoxPrivate.h"
 #include "DCImpl.h"
@@ -195,7 +196,7 @@ QWidget* CreateEdit(DWORD style, const QString& text, QWidget* parent)
 
 QWidget* CreateListView(QWidget* parent)
 {
-    auto* tree = new QTreeView(parent);
+    auto* tree = new KvListView(parent);
     tree->setModel(new KvListModel(tree));
     tree->setRootIsDecorated(false);
     tree->setUniformRowHeights(true);
