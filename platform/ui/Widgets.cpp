@@ -299,6 +299,8 @@ void ApplyStyle(CWndImpl* impl)
     const DWORD style = impl->style;
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         line->setReadOnly(style & ES_READONLY);
+        // A read-only field shows a value beside the one typed: Tab passes it by, a click still reaches it.
+        line->setFocusPolicy(style & ES_READONLY ? Qt::ClickFocus : Qt::StrongFocus);
         line->setEchoMode(style & ES_PASSWORD ? QLineEdit::Password : QLineEdit::Normal);
         line->setAlignment(EditAlignment(style));
         if (style & ES_NUMBER) {
