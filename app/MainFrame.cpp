@@ -662,10 +662,9 @@ void CMainFrame::OnClose()
         return;
     }
     // The editors ask about unsaved files before anything stops, so a refusal leaves the program as it was.
-    if (!m_editors.CloseAll() || !AskScriptPlayerToClose()) {
-        Message("Exit cancelled.");
+    // The user has just answered (or been told why not), so nothing more is said.
+    if (!m_editors.CloseAll() || !AskScriptPlayerToClose())
         return;
-    }
     m_shuttingDown = 1;
     m_backup.StopThread(1);
     HideOscilloscope();

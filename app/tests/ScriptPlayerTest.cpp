@@ -464,16 +464,17 @@ TEST_F(ScriptPlayerTest, ClosingTheProgramAsksToSaveAnUnsavedScript)
     ASSERT_TRUE(player->IsModified());
     Messages();
 
-    // Cancel, and Yes with the file dialog cancelled, keep the program and the section.
+    // Cancel, and Yes with the file dialog cancelled, keep the program and the section; the
+    // answer was the user's own, so no second box tells of it.
     AfxQueueScriptedAnswer(IDCANCEL);
     CloseFrame();
     ASSERT_NE(nullptr, Frame());
-    EXPECT_EQ((std::vector<CString>{"Save Script?", "Exit cancelled."}), Messages());
+    EXPECT_EQ((std::vector<CString>{"Save Script?"}), Messages());
     AfxQueueScriptedAnswer(IDYES);
     kvtest::QueueFileDialogAnswer("");
     CloseFrame();
     ASSERT_NE(nullptr, Frame());
-    EXPECT_EQ((std::vector<CString>{"Save Script?", "Exit cancelled."}), Messages());
+    EXPECT_EQ((std::vector<CString>{"Save Script?"}), Messages());
     ASSERT_EQ(player, CScriptPlayerDlg::GetPlayer());
     EXPECT_EQ(1, player->GetList().GetItemCount());
     EXPECT_FALSE(Frame()->IsShuttingDown());
