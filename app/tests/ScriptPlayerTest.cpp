@@ -7,6 +7,8 @@
 #include "AppTestFixture.h"
 #include "app/ScriptPlayerDlg.h"
 #include "app/ScriptPlayerSettingsDlg.h"
+#include "app/tools/QvxEditorFrame.h"
+#include "app/tools/QvxEditorFrameList.h"
 #include "framework/tests/SampleDriveDlg.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/core/Clock.h"
@@ -490,6 +492,41 @@ TEST_F(ScriptPlayerTest, ClosingTheProgramAsksToSaveAnUnsavedScript)
     ASSERT_EQ(1, saved.LoadFile(m_home.File("kept.kvs").c_str(), error)) << error.str();
     ASSERT_EQ(1, saved.GetCount());
     EXPECT_EQ("Home", saved.GetHead()->m_title);
+}
+
+// Closing the program asks every question before it closes anything: an editor whose file the
+// user let go stays open, text and all, when the script's question is then cancelled, and is asked
+// about again on the next try.
+TEST_F(ScriptPlayerTest, CancelAtTheScriptsQuestionKeepsTheEditorsOpen)
+{
+    CScriptPlayerDlg* player = PlayerWith(kThree);
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    player->GetList().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    player->MoveSelectedRows(0);
+    ASSERT_TRUE(player->IsModified());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|Editor|&New File"));
+    ASSERT_EQ(1, Frame()->GetEditors().GetCount());
+    CQvxEditorFrame* editor = Frame()->GetEditors().GetHead();
+    kvtest::TypeText(&editor->GetView(), "G0 X10");
+    const CString editorQuestion = "Save file \"" + editor->GetShortName() + "\"?";
+    Messages();
+
+    AfxQueueScriptedAnswer(IDNO);
+    AfxQueueScriptedAnswer(IDCANCEL);
+    CloseFrame();
+    ASSERT_NE(nullptr, Frame());
+    EXPECT_EQ((std::vector<CString>{editorQuestion, "Save Script \"test.kvs\"?"}), Messages());
+    ASSERT_EQ(1, Frame()->GetEditors().GetCount()) << "the editor is still there";
+    EXPECT_EQ(editor, Frame()->GetEditors().GetHead());
+    EXPECT_EQ(CString("G0 X10"), editor->GetView().GetTextBytes());
+    EXPECT_EQ(player, CScriptPlayerDlg::GetPlayer());
+
+    AfxQueueScriptedAnswer(IDNO);
+    AfxQueueScriptedAnswer(IDNO);
+    CloseFrame();
+    EXPECT_EQ(nullptr, Frame());
+    EXPECT_EQ((std::vector<CString>{editorQuestion, "Save Script \"test.kvs\"?"}), Messages());
 }
 
 // No drops the script and lets the program end.
