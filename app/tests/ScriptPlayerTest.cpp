@@ -664,6 +664,39 @@ TEST_F(ScriptPlayerTest, DraggingRowsMovesThemWithADropMark)
     EXPECT_EQ(2, list.GetSelectedCount());
 }
 
+// Back, Next and the arrow keys step from where the row the author works on has been dragged to,
+// not from where it was.
+TEST_F(ScriptPlayerTest, BackAndNextFollowARowDraggedInProgramMode)
+{
+    CScriptPlayerDlg* player = PlayerWith(kThree);
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    CReportCtrl& list = player->GetList();
+    auto centre = [&](int row) {
+        CRect rect;
+        list.GetSubItemRect(row, 0, LVIR_BOUNDS, rect);
+        return rect.CenterPoint();
+    };
+    auto enabled = [&](int id) { return player->GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+    kvtest::ClickAt(&list, centre(0));
+    ASSERT_TRUE(enabled(CScriptPlayerDlg::kNext));
+    ASSERT_FALSE(enabled(CScriptPlayerDlg::kBack));
+
+    kvtest::MouseDown(&list, centre(0));
+    kvtest::MouseMove(&list, centre(1), true);
+    kvtest::MouseMove(&list, centre(2), true);
+    kvtest::MouseUp(&list, centre(2));
+    ASSERT_EQ("Open", list.GetItemText(2, 0));
+    EXPECT_FALSE(enabled(CScriptPlayerDlg::kNext)) << "the row is the last now";
+    EXPECT_TRUE(enabled(CScriptPlayerDlg::kBack));
+    kvtest::PressKey(&list, VK_UP);
+    EXPECT_EQ(1, player->GetCurrentRow()) << "the list's focus went with the row";
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kNext));
+    EXPECT_EQ(2, player->GetCurrentRow());
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kBack));
+    EXPECT_EQ(1, player->GetCurrentRow());
+}
+
 // Over the gap between the rows and the details the pointer offers to size them; elsewhere it does not.
 TEST_F(ScriptPlayerTest, TheDetailsSplitterShowsTheSizingCursorOverItsGap)
 {
