@@ -275,6 +275,8 @@ void CFaultManager::MarkSuppressed(const CString& key)
 
 // ---- levels and times
 
+// Blue, amber and red (0x00BBGGRR) as text on the alert log's white rows: deep enough to read
+// there, as a bright yellow or red would not be.
 void CFaultManager::GetFaultLevelInfo(int level, CString& name, COLORREF& color)
 {
     switch (level) {
@@ -284,13 +286,13 @@ void CFaultManager::GetFaultLevelInfo(int level, CString& name, COLORREF& color)
         break;
     case 2:
         name = "Warning";
-        color = 0x00FFFF;
+        color = 0x0060A0;
         break;
     case 3:
     case 4:
     case 5:
         name = "Alert";
-        color = 0x0000FF;
+        color = 0x0000C0;
         break;
     default:
         name = "<Unknown level>";

@@ -23,8 +23,9 @@ public:
     static constexpr int kPauseLogging = 2311;
     static constexpr UINT_PTR kRefreshTimer = 0;
     static constexpr UINT kRefreshMs = 500;
-    static constexpr COLORREF kListBackground = 0xB4B4B4;
-    static constexpr COLORREF kAcknowledgedColor = 0x808080;
+    // Rows read on white in their level's colour; acknowledged ones go dark grey, still readable.
+    static constexpr COLORREF kListBackground = 0xFFFFFF;
+    static constexpr COLORREF kAcknowledgedColor = 0x707070;
 
     using AlertRaiser = std::function<void(const char* key, const char* text, int level, int flags)>;
 

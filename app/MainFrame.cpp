@@ -661,9 +661,12 @@ void CMainFrame::OnClose()
         Message("Exit cancelled.");
         return;
     }
-    // The editors ask about unsaved files before anything stops, so a refusal leaves the program as it was.
-    if (!m_editors.CloseAll() || !AskScriptPlayerToClose()) {
-        Message("Exit cancelled.");
+    // Every question is asked before anything closes or stops, so a refusal leaves the program as
+    // it was. The user has just answered (or been told why not), so nothing more is said.
+    if (!m_editors.AskAllToClose())
+        return;
+    if (!AskScriptPlayerToClose() || !m_editors.CloseAll()) {
+        m_editors.ForgetCloseAnswers();
         return;
     }
     m_shuttingDown = 1;

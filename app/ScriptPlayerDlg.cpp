@@ -736,13 +736,14 @@ void CScriptPlayerDlg::MoveSelectedRows(int target)
         CScriptSection* section;
         BOOL checked;
         bool selected;
+        int from;
     };
     // Each row's section and check travel with it; moved rows keep their list order.
     std::vector<Row> moved;
     std::vector<Row> rest;
     for (int row = 0; row < count; ++row) {
         const bool selected = (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
-        const Row entry{GetRowSection(row), m_list.GetCheck(row), selected};
+        const Row entry{GetRowSection(row), m_list.GetCheck(row), selected, row};
         (selected ? moved : rest).push_back(entry);
     }
     // The moved rows start at the target row, so a drop on the last row reaches the end;
@@ -750,13 +751,26 @@ void CScriptPlayerDlg::MoveSelectedRows(int target)
     const int insertAt = std::min(target, static_cast<int>(rest.size()));
     rest.insert(rest.begin() + insertAt, moved.begin(), moved.end());
     m_trackSelection = 0;
+    const int focusedBefore = m_list.GetNextItem(-1, LVNI_FOCUSED);
+    int current = m_currentRow;
+    int focused = -1;
     for (int row = 0; row < count; ++row) {
         if (rest[row].section)
             ShowSectionRow(rest[row].section, row);
         m_list.SetCheck(row, rest[row].checked);
         m_list.SetItemState(row, rest[row].selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        if (rest[row].from == m_currentRow)
+            current = row;
+        if (rest[row].from == focusedBefore)
+            focused = row;
+    }
+    // Back, Next and the arrow keys go on from the rows where they are now.
+    if (focused >= 0) {
+        m_list.SetItemState(focused, LVIS_FOCUSED, LVIS_FOCUSED);
+        m_list.SetSelectionMark(focused);
     }
     m_trackSelection = 1;
+    m_currentRow = current;
     m_modified = 1;
 }
 

@@ -553,7 +553,7 @@ BOOL CReportCtrl::PreTranslateMessage(MSG* msg)
 // ---------------------------------------------------------------------------
 // Mouse and check boxes.
 
-void CReportCtrl::DefaultButtonHandling(UINT message, const LVHITTESTINFO& hit)
+void CReportCtrl::DefaultButtonHandling(UINT message, UINT flags, const LVHITTESTINFO& hit)
 {
     if (CWnd::GetFocus() != this)
         SetFocus();
@@ -562,20 +562,16 @@ void CReportCtrl::DefaultButtonHandling(UINT message, const LVHITTESTINFO& hit)
     if (!left && !right)
         return;
     const int row = hit.iItem;
+    const bool withKeys = left && SelectsWithKeys(flags);
     if (!IsRowInList(row)) {
-        if (left)
+        if (left && !withKeys)
             SetAllItemStates(RC_ITEM_SELECTED, RC_ITEM_UNSELECTED);
         return;
     }
-    // A press on one row of several selected ones keeps them all, so they can be dragged
-    // together; the list selects the row alone when the button comes up without a drag.
-    const bool keepForDrag = message == WM_LBUTTONDOWN && (GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) &&
-                             GetSelectedCount() > 1;
-    if (!keepForDrag)
-        for (int other = 0; other < GetItemCount(); ++other)
-            if (other != row && (GetItemState(other, LVIS_SELECTED) & LVIS_SELECTED))
-                SetItemState(other, 0, LVIS_SELECTED);
-    SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (withKeys)
+        SelectWithKeys(row, flags);
+    else
+        SelectAlone(row, message);
     if (left && (hit.flags & LVHT_ONITEMSTATEICON) && (GetExtendedStyle() & LVS_EX_CHECKBOXES))
         SetCheck(row, !GetCheck(row));
     NMITEMACTIVATE note{};
@@ -588,7 +584,50 @@ void CReportCtrl::DefaultButtonHandling(UINT message, const LVHITTESTINFO& hit)
         parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&note));
 }
 
-void CReportCtrl::OnButton(UINT message, UINT /*flags*/, CPoint point)
+bool CReportCtrl::SelectsWithKeys(UINT flags) const
+{
+    return (flags & (MK_CONTROL | MK_SHIFT)) && !(GetStyle() & LVS_SINGLESEL);
+}
+
+void CReportCtrl::SelectAlone(int row, UINT message)
+{
+    // A press on one row of several selected ones keeps them all, so they can be dragged
+    // together; the list selects the row alone when the button comes up without a drag.
+    const bool keepForDrag = message == WM_LBUTTONDOWN && (GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) &&
+                             GetSelectedCount() > 1;
+    if (!keepForDrag)
+        for (int other = 0; other < GetItemCount(); ++other)
+            if (other != row && (GetItemState(other, LVIS_SELECTED) & LVIS_SELECTED))
+                SetItemState(other, 0, LVIS_SELECTED);
+    SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetSelectionMark(row);
+}
+
+// Ctrl adds or removes the row; Shift selects the rows from the mark, the row last clicked
+// without Shift, to this one, keeping the others only with Ctrl held too.
+void CReportCtrl::SelectWithKeys(int row, UINT flags)
+{
+    if (!(flags & MK_SHIFT)) {
+        const bool selected = (GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        SetItemState(row, (selected ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SetSelectionMark(row);
+        return;
+    }
+    const int mark = IsRowInList(GetSelectionMark()) ? GetSelectionMark() : row;
+    const int first = std::min(mark, row);
+    const int last = std::max(mark, row);
+    for (int other = 0; other < GetItemCount(); ++other) {
+        const bool selected = (GetItemState(other, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        const bool inRange = other >= first && other <= last;
+        if (other != row && inRange != selected && (inRange || !(flags & MK_CONTROL)))
+            SetItemState(other, inRange ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    // The clicked row comes last, so the parent hears of it as the latest selection.
+    SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetSelectionMark(mark);
+}
+
+void CReportCtrl::OnButton(UINT message, UINT flags, CPoint point)
 {
     LVHITTESTINFO hit{};
     hit.pt = point;
@@ -601,10 +640,12 @@ void CReportCtrl::OnButton(UINT message, UINT /*flags*/, CPoint point)
         left && IsRowInList(row) &&
         GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED) == (LVIS_SELECTED | LVIS_FOCUSED);
     EndEdit(TRUE);
-    DefaultButtonHandling(message, hit);
+    DefaultButtonHandling(message, flags, hit);
     const BOOL checkedAfter = IsRowInList(row) ? GetCheck(row) : FALSE;
     OnCheckChange(checkedBefore, row, checkedAfter, message);
-    if (left && m_bEditable && checkedBefore == checkedAfter && !wasEditing && selectedAndFocused)
+    // A click with Ctrl or Shift chooses rows; it never opens the editor.
+    const bool plainClick = !(flags & (MK_CONTROL | MK_SHIFT));
+    if (left && plainClick && m_bEditable && checkedBefore == checkedAfter && !wasEditing && selectedAndFocused)
         EditSubItem(hit.iSubItem, row);
 }
 

@@ -125,7 +125,7 @@ protected:
     BOOL IsRowInList(int row) const { return row >= 0 && row < GetItemCount(); }
     BOOL IsColumnInList(int column) const { return column >= 0 && column < GetColumnCount(); }
     // The list view's own answer to a button press: focus, selection and the check box.
-    void DefaultButtonHandling(UINT message, const LVHITTESTINFO& hit);
+    void DefaultButtonHandling(UINT message, UINT flags, const LVHITTESTINFO& hit);
     void OnCheckChange(BOOL before, int row, BOOL after, UINT mouseMessage);
     void UpdateItemColorColumns(int column, BOOL insert);
     void SortRange(int low, int high);
@@ -134,6 +134,9 @@ protected:
 
 private:
     struct RowSnapshot;
+    bool SelectsWithKeys(UINT flags) const;
+    void SelectAlone(int row, UINT message);
+    void SelectWithKeys(int row, UINT flags);
     RowSnapshot TakeSnapshot(int row) const;
     void RestoreSnapshot(int row, const RowSnapshot& snapshot);
     void SetCellColor(bool text, int column, int row, COLORREF color);

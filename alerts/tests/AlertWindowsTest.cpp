@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "AlertsTestSupport.h"
@@ -26,6 +28,34 @@ int CountNear(const CBitmap& image, const CRect& r, COLORREF color, int toleranc
         for (int x = r.left; x < r.right; ++x)
             count += Near(image.GetPixel(x, y), color, tolerance) ? 1 : 0;
     return count;
+}
+
+// The contrast of two colours as readability guidelines measure it: 1 (none) to 21 (black on white).
+double Contrast(COLORREF a, COLORREF b)
+{
+    auto luminance = [](COLORREF c) {
+        auto channel = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The hue of a colour in degrees: 0 red, 60 yellow, 120 green, 240 blue.
+double Hue(COLORREF c)
+{
+    const double r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    const double high = std::max({r, g, b});
+    const double span = high - std::min({r, g, b});
+    if (span == 0)
+        return 0;
+    double hue = high == r ? (g - b) / span : high == g ? 2 + (b - r) / span : 4 + (r - g) / span;
+    hue *= 60;
+    return hue < 0 ? hue + 360 : hue;
 }
 
 struct AlertLogTest : ::testing::Test, AlertsFixture {
@@ -61,6 +91,28 @@ struct AlertLogTest : ::testing::Test, AlertsFixture {
 
 }  // namespace
 
+// Each level keeps the colour it is known by (blue messages, yellowish warnings, red alerts,
+// grey once acknowledged), and each reads clearly on the list's background.
+TEST(AlertLogColoursTest, EveryRowsColourKeepsItsMeaningAndReadsClearly)
+{
+    struct Case {
+        int level;
+        double hueFrom, hueTo;
+    };
+    for (const Case& c : {Case{1, 200, 260}, Case{2, 25, 60}, Case{3, 0, 10}}) {
+        CString name;
+        COLORREF color = 0;
+        CFaultManager::GetFaultLevelInfo(c.level, name, color);
+        EXPECT_GE(Contrast(color, CFaultManagerDlg::kListBackground), 4.5) << name.GetString();
+        EXPECT_GE(Hue(color), c.hueFrom) << name.GetString();
+        EXPECT_LE(Hue(color), c.hueTo) << name.GetString();
+    }
+    const COLORREF acknowledged = CFaultManagerDlg::kAcknowledgedColor;
+    EXPECT_GE(Contrast(acknowledged, CFaultManagerDlg::kListBackground), 4.5);
+    EXPECT_TRUE(GetRValue(acknowledged) == GetGValue(acknowledged) && GetGValue(acknowledged) == GetBValue(acknowledged))
+        << "acknowledged rows are grey";
+}
+
 TEST_F(AlertLogTest, TheTestAlertsAreListedInTheirLevelColours)
 {
     PressTest();
@@ -80,7 +132,9 @@ TEST_F(AlertLogTest, TheTestAlertsAreListedInTheirLevelColours)
     for (int row : {6, 10}) {  // rows in view: the list scrolls to the newest
         CRect cell;
         list().GetSubItemRect(row, 1, LVIR_BOUNDS, cell);
-        const COLORREF expected = row == 6 ? 0x00FFFF : 0x0000FF;
+        CString name;
+        COLORREF expected = 0;
+        CFaultManager::GetFaultLevelInfo(row == 6 ? 2 : 3, name, expected);
         EXPECT_GT(CountNear(image, cell, expected), 10) << "row " << row;
         EXPECT_GT(CountNear(image, cell, CFaultManagerDlg::kListBackground, 4), cell.Width()) << "row " << row;
     }

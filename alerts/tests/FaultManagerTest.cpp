@@ -26,8 +26,8 @@ TEST(FaultManagerTextTest, LevelNamesColoursAndTimeText)
         const char* name;
         COLORREF color;
     };
-    const Case cases[] = {{0, "<Unknown level>", 0},  {1, "Message", 0xC42020}, {2, "Warning", 0x00FFFF},
-                          {3, "Alert", 0x0000FF},     {4, "Alert", 0x0000FF},    {5, "Alert", 0x0000FF},
+    const Case cases[] = {{0, "<Unknown level>", 0},  {1, "Message", 0xC42020}, {2, "Warning", 0x0060A0},
+                          {3, "Alert", 0x0000C0},     {4, "Alert", 0x0000C0},    {5, "Alert", 0x0000C0},
                           {6, "<Unknown level>", 0}, {255, "<Unknown level>", 0}};
     for (const Case& c : cases) {
         CString name;

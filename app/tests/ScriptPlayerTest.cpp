@@ -7,6 +7,8 @@
 #include "AppTestFixture.h"
 #include "app/ScriptPlayerDlg.h"
 #include "app/ScriptPlayerSettingsDlg.h"
+#include "app/tools/QvxEditorFrame.h"
+#include "app/tools/QvxEditorFrameList.h"
 #include "framework/tests/SampleDriveDlg.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/core/Clock.h"
@@ -464,16 +466,17 @@ TEST_F(ScriptPlayerTest, ClosingTheProgramAsksToSaveAnUnsavedScript)
     ASSERT_TRUE(player->IsModified());
     Messages();
 
-    // Cancel, and Yes with the file dialog cancelled, keep the program and the section.
+    // Cancel, and Yes with the file dialog cancelled, keep the program and the section; the
+    // answer was the user's own, so no second box tells of it.
     AfxQueueScriptedAnswer(IDCANCEL);
     CloseFrame();
     ASSERT_NE(nullptr, Frame());
-    EXPECT_EQ((std::vector<CString>{"Save Script?", "Exit cancelled."}), Messages());
+    EXPECT_EQ((std::vector<CString>{"Save Script?"}), Messages());
     AfxQueueScriptedAnswer(IDYES);
     kvtest::QueueFileDialogAnswer("");
     CloseFrame();
     ASSERT_NE(nullptr, Frame());
-    EXPECT_EQ((std::vector<CString>{"Save Script?", "Exit cancelled."}), Messages());
+    EXPECT_EQ((std::vector<CString>{"Save Script?"}), Messages());
     ASSERT_EQ(player, CScriptPlayerDlg::GetPlayer());
     EXPECT_EQ(1, player->GetList().GetItemCount());
     EXPECT_FALSE(Frame()->IsShuttingDown());
@@ -489,6 +492,41 @@ TEST_F(ScriptPlayerTest, ClosingTheProgramAsksToSaveAnUnsavedScript)
     ASSERT_EQ(1, saved.LoadFile(m_home.File("kept.kvs").c_str(), error)) << error.str();
     ASSERT_EQ(1, saved.GetCount());
     EXPECT_EQ("Home", saved.GetHead()->m_title);
+}
+
+// Closing the program asks every question before it closes anything: an editor whose file the
+// user let go stays open, text and all, when the script's question is then cancelled, and is asked
+// about again on the next try.
+TEST_F(ScriptPlayerTest, CancelAtTheScriptsQuestionKeepsTheEditorsOpen)
+{
+    CScriptPlayerDlg* player = PlayerWith(kThree);
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    player->GetList().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    player->MoveSelectedRows(0);
+    ASSERT_TRUE(player->IsModified());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|Editor|&New File"));
+    ASSERT_EQ(1, Frame()->GetEditors().GetCount());
+    CQvxEditorFrame* editor = Frame()->GetEditors().GetHead();
+    kvtest::TypeText(&editor->GetView(), "G0 X10");
+    const CString editorQuestion = "Save file \"" + editor->GetShortName() + "\"?";
+    Messages();
+
+    AfxQueueScriptedAnswer(IDNO);
+    AfxQueueScriptedAnswer(IDCANCEL);
+    CloseFrame();
+    ASSERT_NE(nullptr, Frame());
+    EXPECT_EQ((std::vector<CString>{editorQuestion, "Save Script \"test.kvs\"?"}), Messages());
+    ASSERT_EQ(1, Frame()->GetEditors().GetCount()) << "the editor is still there";
+    EXPECT_EQ(editor, Frame()->GetEditors().GetHead());
+    EXPECT_EQ(CString("G0 X10"), editor->GetView().GetTextBytes());
+    EXPECT_EQ(player, CScriptPlayerDlg::GetPlayer());
+
+    AfxQueueScriptedAnswer(IDNO);
+    AfxQueueScriptedAnswer(IDNO);
+    CloseFrame();
+    EXPECT_EQ(nullptr, Frame());
+    EXPECT_EQ((std::vector<CString>{editorQuestion, "Save Script \"test.kvs\"?"}), Messages());
 }
 
 // No drops the script and lets the program end.
@@ -557,6 +595,34 @@ TEST_F(ScriptPlayerTest, ProgramModeRowsLookSelectedOnlyWhileSelected)
     EXPECT_TRUE(Near(plain, RowFill(list, after, 1)));
 }
 
+// In Program mode the author picks several sections as in any list, Shift for a run of rows and
+// Ctrl for one more or one less, and removes them together.
+TEST_F(ScriptPlayerTest, ProgramModeTakesSeveralRowsByShiftAndCtrlClicks)
+{
+    CScriptPlayerDlg* player = PlayerWith(kThree);
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    CReportCtrl& list = player->GetList();
+    auto centre = [&](int row) {
+        CRect rect;
+        list.GetSubItemRect(row, 0, LVIR_BOUNDS, rect);
+        return rect.CenterPoint();
+    };
+    kvtest::ClickAt(&list, centre(0));
+    kvtest::ClickAt(&list, centre(2), false, true);
+    EXPECT_EQ(3, list.GetSelectedCount());
+    EXPECT_FALSE(player->GetDlgItem(CScriptPlayerDlg::kEdit)->IsWindowEnabled()) << "Edit takes one row";
+    EXPECT_TRUE(player->GetDlgItem(CScriptPlayerDlg::kRemove)->IsWindowEnabled());
+
+    kvtest::ClickAt(&list, centre(1), true, false);
+    EXPECT_EQ(2, list.GetSelectedCount());
+    EXPECT_FALSE(list.GetItemState(1, LVIS_SELECTED));
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kRemove));
+    ASSERT_EQ(1, list.GetItemCount());
+    EXPECT_EQ("Close", list.GetItemText(0, 0));
+}
+
 // Rows dragged in Program mode land from the row they are dropped on, the drop row marked meanwhile.
 TEST_F(ScriptPlayerTest, DraggingRowsMovesThemWithADropMark)
 {
@@ -596,6 +662,39 @@ TEST_F(ScriptPlayerTest, DraggingRowsMovesThemWithADropMark)
     kvtest::MouseUp(&list, centre(0));
     EXPECT_EQ((std::vector<std::string>{"List", "Open", "Close"}), titles());
     EXPECT_EQ(2, list.GetSelectedCount());
+}
+
+// Back, Next and the arrow keys step from where the row the author works on has been dragged to,
+// not from where it was.
+TEST_F(ScriptPlayerTest, BackAndNextFollowARowDraggedInProgramMode)
+{
+    CScriptPlayerDlg* player = PlayerWith(kThree);
+    ASSERT_TRUE(player);
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+    CReportCtrl& list = player->GetList();
+    auto centre = [&](int row) {
+        CRect rect;
+        list.GetSubItemRect(row, 0, LVIR_BOUNDS, rect);
+        return rect.CenterPoint();
+    };
+    auto enabled = [&](int id) { return player->GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+    kvtest::ClickAt(&list, centre(0));
+    ASSERT_TRUE(enabled(CScriptPlayerDlg::kNext));
+    ASSERT_FALSE(enabled(CScriptPlayerDlg::kBack));
+
+    kvtest::MouseDown(&list, centre(0));
+    kvtest::MouseMove(&list, centre(1), true);
+    kvtest::MouseMove(&list, centre(2), true);
+    kvtest::MouseUp(&list, centre(2));
+    ASSERT_EQ("Open", list.GetItemText(2, 0));
+    EXPECT_FALSE(enabled(CScriptPlayerDlg::kNext)) << "the row is the last now";
+    EXPECT_TRUE(enabled(CScriptPlayerDlg::kBack));
+    kvtest::PressKey(&list, VK_UP);
+    EXPECT_EQ(1, player->GetCurrentRow()) << "the list's focus went with the row";
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kNext));
+    EXPECT_EQ(2, player->GetCurrentRow());
+    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kBack));
+    EXPECT_EQ(1, player->GetCurrentRow());
 }
 
 // Over the gap between the rows and the details the pointer offers to size them; elsewhere it does not.

@@ -59,7 +59,9 @@ public:
     int SaveAs();
     // The Save As dialog's first name: a name without a folder goes into the documents' "Korvane" folder.
     CString GetSaveAsName() const;
-    void MarkCloseConfirmed() { m_closeConfirmed = 1; }
+    // Whether the user has agreed to close: the close then asks nothing more.
+    void MarkCloseConfirmed(int confirmed = 1) { m_closeConfirmed = confirmed; }
+    int IsCloseConfirmed() const { return m_closeConfirmed; }
     // The list is going away before the window: the window no longer reports to it.
     void DetachList() { m_list = nullptr; }
     void OpenFind(const char* defaultText);

@@ -105,7 +105,7 @@ int CQvxEditorFrameList::CloseAll()
     for (CQvxEditorFrame* editor : Snapshot(static_cast<size_t>(GetCount()))) {
         if (!Contains(editor))
             continue;
-        if (!editor->CanClose())
+        if (!editor->IsCloseConfirmed() && !editor->CanClose())
             return 0;
         editor->MarkCloseConfirmed();
         editor->SendMessage(WM_CLOSE);
@@ -114,6 +114,26 @@ int CQvxEditorFrameList::CloseAll()
             return 0;
     }
     return 1;
+}
+
+int CQvxEditorFrameList::AskAllToClose()
+{
+    for (CQvxEditorFrame* editor : Snapshot(static_cast<size_t>(GetCount()))) {
+        if (editor->IsBusy())
+            editor->SendMessage(WM_CLOSE);  // refuses, saying why
+        if (editor->IsBusy() || !editor->CanClose()) {
+            ForgetCloseAnswers();
+            return 0;
+        }
+        editor->MarkCloseConfirmed();
+    }
+    return 1;
+}
+
+void CQvxEditorFrameList::ForgetCloseAnswers()
+{
+    for (CQvxEditorFrame* editor : Snapshot(static_cast<size_t>(GetCount())))
+        editor->MarkCloseConfirmed(0);
 }
 
 bool CQvxEditorFrameList::Contains(const CQvxEditorFrame* editor) const

@@ -50,6 +50,12 @@ public:
     int SaveAll();
     // 0 when an editor refused (it and those after it stay open).
     int CloseAll();
+    // Asks every editor, in list order, whether it may close, and closes none: each that may is
+    // marked so that CloseAll asks it nothing more. 0 when one refuses (a busy one says why);
+    // every mark is then taken back.
+    int AskAllToClose();
+    // Takes back the marks of AskAllToClose: each editor asks again before it closes.
+    void ForgetCloseAnswers();
     bool Contains(const CQvxEditorFrame* editor) const;
     void Remove(CQvxEditorFrame* editor);
     // The open editors, at most `count`, in list order.

@@ -260,6 +260,70 @@ TEST_F(ReportTest, CheckStylesDecideWhatAClickOnACheckBoxDoes)
     EXPECT_TRUE(parent.messages.empty()) << "but tells nobody";
 }
 
+namespace {
+// A click on a row with the keys held, or (row -1) a key pressed.
+struct SelectStep {
+    int row;
+    UINT key;
+    bool control, shift;
+};
+
+std::vector<int> SelectedRows(CListCtrl& list)
+{
+    std::vector<int> rows;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        rows.push_back(row);
+    return rows;
+}
+}  // namespace
+
+// Several rows are chosen as in any list: Ctrl adds or removes a row, Shift takes the rows from
+// the one last clicked (or moved to by a key) without Shift, by the mouse and by the arrows alike.
+// Such clicks choose rows only; they never open the editor.
+TEST_F(ReportTest, CtrlAndShiftClicksChooseSeveralRowsFromTheRowClickedLast)
+{
+    struct Case {
+        const char* what;
+        std::vector<SelectStep> steps;
+        std::vector<int> selected;
+    };
+    const Case cases[] = {
+        {"Ctrl adds rows and takes one away, the focused one too",
+         {{1, 0, false, false}, {3, 0, true, false}, {4, 0, true, false}, {1, 0, true, false}, {4, 0, true, false}},
+         {3}},
+        {"Shift takes the range from the row clicked last without Shift",
+         {{1, 0, false, false}, {3, 0, false, true}, {0, 0, false, true}},
+         {0, 1}},
+        {"Ctrl and Shift add the range to the rows chosen",
+         {{0, 0, false, false}, {3, 0, true, false}, {4, 0, true, true}},
+         {0, 3, 4}},
+        {"Shift and the arrows start at the row just clicked",
+         {{0, 0, false, false}, {-1, VK_DOWN, false, false}, {3, 0, false, false}, {-1, VK_UP, false, true}},
+         {2, 3}},
+        {"Shift and a click go on from where the arrows began",
+         {{2, 0, false, false}, {-1, VK_DOWN, false, true}, {0, 0, false, true}},
+         {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        for (const SelectStep& step : c.steps) {
+            if (step.row >= 0)
+                kvtest::ClickAt(&report, CellCentre(report, step.row, 1), step.control, step.shift);
+            else
+                kvtest::PressKey(&report, step.key, step.control, step.shift);
+        }
+        EXPECT_EQ(SelectedRows(report), c.selected) << c.what;
+        EXPECT_FALSE(report.IsEditing()) << c.what;
+    }
+
+    // A list of one row at a time takes each click for that row alone.
+    report.ModifyStyle(0, LVS_SINGLESEL);
+    kvtest::ClickAt(&report, CellCentre(report, 1, 1));
+    kvtest::ClickAt(&report, CellCentre(report, 3, 1), true, false);
+    EXPECT_EQ(SelectedRows(report), std::vector<int>{3});
+    kvtest::ClickAt(&report, CellCentre(report, 0, 1), false, true);
+    EXPECT_EQ(SelectedRows(report), std::vector<int>{0});
+}
+
 TEST_F(ReportTest, StateWordsHaveOneBitOfEachPairAndBulkChangesFollowTheFilter)
 {
     report.SetExtendedStyle(report.GetExtendedStyle() | LVS_EX_CHECKBOXES);

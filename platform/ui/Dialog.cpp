@@ -53,6 +53,13 @@ CWnd* MakeControlObject(ControlKind kind)
     }
 }
 
+// A read-only field takes the focus only from a click, so it is not the first stop either.
+bool TakesTabFocus(CWnd* control)
+{
+    const CWndImpl* impl = control->GetImpl();
+    return !impl || !impl->widget || impl->kind != ControlKind::Edit || (impl->widget->focusPolicy() & Qt::TabFocus);
+}
+
 std::function<void(CWnd*)> TakeModalAction()
 {
     std::lock_guard<std::mutex> guard(g_modalMutex);
@@ -293,7 +300,7 @@ LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
     if (OnInitDialog()) {
         for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
-            if ((w->GetStyle() & WS_TABSTOP) && w->IsWindowEnabled()) {
+            if ((w->GetStyle() & WS_TABSTOP) && w->IsWindowEnabled() && TakesTabFocus(w)) {
                 w->SetFocus();
                 break;
             }

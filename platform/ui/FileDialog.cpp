@@ -1,10 +1,17 @@
 #include "FileDialog.h"
 
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
 #include "DialogPicture.h"
+#include "FileDialogPrivate.h"
 #include "HelpContext.h"
 #include "MsgBox.h"
 #include "WndImpl.h"
@@ -16,8 +23,6 @@ std::deque<CString> g_answers;
 }  // namespace
 
 namespace kvui {
-// The file and folder dialogs answered without showing anything: by the next queued answer, or,
-// in scripted mode without one, with IDCANCEL. False when the user must answer.
 bool AnswerFromScript(CString& path, INT_PTR& result)
 {
     std::unique_lock<std::mutex> guard(g_answerMutex);
@@ -34,6 +39,58 @@ bool AnswerFromScript(CString& path, INT_PTR& result)
     if (!answer.IsEmpty())
         path = FromQ(ToQ(answer));  // the name comes back as the dialog hands back a typed one
     return true;
+}
+
+namespace {
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+
+int WidestText(const QFontMetrics& metrics, const QStringList& texts)
+{
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest;
+}
+
+// The longest sizes the dialog writes: just under each next unit.
+QStringList SampleSizes(const QLocale& locale)
+{
+    QStringList sizes{locale.formattedDataSize(1023)};
+    for (qint64 unit = 1024; unit <= (qint64{1} << 40); unit *= 1024)
+        sizes << locale.formattedDataSize(unit * 1023 + unit - unit / 128);
+    return sizes;
+}
+
+// A late time of a late day in every month, written as the dialog writes a file's date.
+QStringList SampleDates(const QLocale& locale)
+{
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month)
+        dates << locale.toString(QDateTime(QDate(2000, month, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+    return dates;
+}
+
+void FitColumn(QHeaderView* header, int column, int textWidth)
+{
+    header->resizeSection(column, std::max(header->sectionSizeHint(column), textWidth));
+}
+}  // namespace
+
+// The toolkit sizes these columns for short texts of its own, so the locale's dates and sizes
+// of a thousand units and more come out cut off.
+void FitFileDialogColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>();
+    if (!view)
+        return;  // the desktop's own dialog, which sizes its columns itself
+    const QFontMetrics metrics(view->font());
+    const QLocale locale = QLocale::system();
+    const int margins = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    QHeaderView* header = view->header();
+    FitColumn(header, kSizeColumn, WidestText(metrics, SampleSizes(locale)) + margins);
+    FitColumn(header, kDateColumn, WidestText(metrics, SampleDates(locale)) + margins);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 }  // namespace kvui
 
@@ -124,6 +181,7 @@ INT_PTR CFileDialog::DoModal()
         dialog.setDirectory(kvui::ToQ(m_ofn.lpstrInitialDir));
     if (!m_path.IsEmpty())
         dialog.selectFile(kvui::ToQ(m_path));
+    kvui::FitFileDialogColumns(dialog);
     kvui::PictureIfAsked(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;

@@ -2,13 +2,9 @@
 
 #include <QFileDialog>
 
-#include "FileDialog.h"
+#include "FileDialogPrivate.h"
 #include "MsgBox.h"
 #include "WndImpl.h"
-
-namespace kvui {
-bool AnswerFromScript(CString& path, INT_PTR& result);  // shared with the file dialog
-}
 
 CFolderPickerDialog::CFolderPickerDialog(LPCSTR initialFolder, DWORD /*flags*/, CWnd* parent)
     : m_path(initialFolder), m_parent(parent)
@@ -21,9 +17,12 @@ INT_PTR CFolderPickerDialog::DoModal()
     if (kvui::AnswerFromScript(m_path, scripted))
         return scripted;
     QWidget* parent = m_parent && m_parent->GetImpl() ? m_parent->GetImpl()->widget->window() : nullptr;
-    const QString chosen = QFileDialog::getExistingDirectory(parent, kvui::ToQ(m_title), kvui::ToQ(m_path));
-    if (chosen.isEmpty())
+    QFileDialog dialog(parent, kvui::ToQ(m_title), kvui::ToQ(m_path));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    kvui::FitFileDialogColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
-    m_path = kvui::FromQ(chosen);
+    m_path = kvui::FromQ(dialog.selectedFiles().first());
     return IDOK;
 }

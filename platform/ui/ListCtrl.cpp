@@ -14,6 +14,7 @@
 #include "DCImpl.h"
 #include "HeaderCtrl.h"
 #include "ListCtrlPrivate.h"
+#include "ListViewPrivate.h"
 #include "ListModelPrivate.h"
 #include "WndImpl.h"
 
@@ -295,6 +296,22 @@ int CListCtrl::GetNextItem(int start, UINT flags) const
             return i;
     }
     return -1;
+}
+
+int CListCtrl::GetSelectionMark() const
+{
+    const auto* view = static_cast<const kvui::KvListView*>(View(this));
+    return view ? view->SelectionMark() : -1;
+}
+
+int CListCtrl::SetSelectionMark(int item)
+{
+    auto* view = static_cast<kvui::KvListView*>(View(this));
+    if (!view)
+        return -1;
+    const int before = view->SelectionMark();
+    view->SetSelectionMark(item);
+    return before;
 }
 
 int CListCtrl::GetSelectedCount() const

@@ -40,6 +40,10 @@ public:
     BOOL SetCheck(int item, BOOL check = TRUE);
     BOOL GetCheck(int item) const;
     int GetNextItem(int start, UINT flags) const;
+    // The row a Shift range starts from (-1: none): where the user last clicked, or moved the
+    // focus with a key, without Shift. SetSelectionMark returns the mark before.
+    int GetSelectionMark() const;
+    int SetSelectionMark(int item);
     int GetSelectedCount() const;
     POSITION GetFirstSelectedItemPosition() const;
     int GetNextSelectedItem(POSITION& position) const;

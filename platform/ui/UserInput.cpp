@@ -23,6 +23,7 @@
 #include "DCImpl.h"
 #include "KeyState.h"
 #include "ListModelPrivate.h"
+#include "ListViewPrivate.h"
 #include "WndImpl.h"
 
 namespace kvtest {
@@ -49,7 +50,8 @@ void GiveFocusAsAClickWould(QWidget* clicked)
 
 // Mouse input lands on the part of the window under the point (a list's rows
 // lie in its viewport), as the user's would.
-void SendMouse(CWnd* wnd, QEvent::Type type, CPoint point, Qt::MouseButton button)
+void SendMouse(CWnd* wnd, QEvent::Type type, CPoint point, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* w = WidgetOf(wnd);
     if (!w)
@@ -68,7 +70,7 @@ void SendMouse(CWnd* wnd, QEvent::Type type, CPoint point, Qt::MouseButton butto
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     // A move changes no button; it only carries those held.
     const Qt::MouseButton changed = type == QEvent::MouseMove ? Qt::NoButton : button;
-    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), changed, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), changed, buttons, modifiers);
     QApplication::sendEvent(target, &event);
 }
 
@@ -140,10 +142,13 @@ void Click(CWnd* wnd)
         ClickAt(wnd, CPoint(w->width() / 2, w->height() / 2));
 }
 
-void ClickAt(CWnd* wnd, CPoint point)
+void ClickAt(CWnd* wnd, CPoint point, bool control, bool shift)
 {
-    MouseDown(wnd, point);
-    MouseUp(wnd, point);
+    Qt::KeyboardModifiers modifiers;
+    if (control) modifiers |= Qt::ControlModifier;
+    if (shift) modifiers |= Qt::ShiftModifier;
+    SendMouse(wnd, QEvent::MouseButtonPress, point, Qt::LeftButton, modifiers);
+    SendMouse(wnd, QEvent::MouseButtonRelease, point, Qt::LeftButton, modifiers);
 }
 
 void MouseDown(CWnd* wnd, CPoint point) { SendMouse(wnd, QEvent::MouseButtonPress, point, Qt::LeftButton); }
@@ -224,6 +229,7 @@ bool PickItem(CWnd* wnd, int index)
         if (!row.isValid())
             return false;
         view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        static_cast<kvui::KvListView*>(view)->SetSelectionMark(index);
         emit view->clicked(row);
         return true;
     }

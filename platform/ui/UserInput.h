@@ -10,9 +10,9 @@
 class CBitmap;
 
 namespace kvtest {
-// A left click at a client point (the centre when none is given).
+// A left click at the window's centre, or at a client point with Ctrl or Shift held when asked.
 void Click(CWnd* wnd);
-void ClickAt(CWnd* wnd, CPoint point);
+void ClickAt(CWnd* wnd, CPoint point, bool control = false, bool shift = false);
 void MouseDown(CWnd* wnd, CPoint point);
 void MouseUp(CWnd* wnd, CPoint point);
 // The mouse moved to a client point, the left button held or not.

@@ -21,6 +21,7 @@
 #include "ControlTypes.h"
 #include "ControlWidgets.h"
 #include "ListModelPrivate.h"
+#include "ListViewPrivate.h"
 #include "TreeCtrlPrivate.h"
 #include "ComboBoxPrivate.h"
 #include "DCImpl.h"
@@ -195,7 +196,7 @@ QWidget* CreateEdit(DWORD style, const QString& text, QWidget* parent)
 
 QWidget* CreateListView(QWidget* parent)
 {
-    auto* tree = new QTreeView(parent);
+    auto* tree = new KvListView(parent);
     tree->setModel(new KvListModel(tree));
     tree->setRootIsDecorated(false);
     tree->setUniformRowHeights(true);
@@ -298,6 +299,8 @@ void ApplyStyle(CWndImpl* impl)
     const DWORD style = impl->style;
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         line->setReadOnly(style & ES_READONLY);
+        // A read-only field shows a value beside the one typed: Tab passes it by, a click still reaches it.
+        line->setFocusPolicy(style & ES_READONLY ? Qt::ClickFocus : Qt::StrongFocus);
         line->setEchoMode(style & ES_PASSWORD ? QLineEdit::Password : QLineEdit::Normal);
         line->setAlignment(EditAlignment(style));
         if (style & ES_NUMBER) {

@@ -315,7 +315,7 @@ TEST_F(EditorTest, ABusyEditorRefusesEveryCloseAndStopsCloseAllAndTheProgramsClo
     EXPECT_EQ(refused, Messages());
     Frame()->SendMessage(WM_CLOSE);
     EXPECT_TRUE(Frame()->GetSafeHwnd());
-    EXPECT_EQ(std::vector<CString>({"Cannot close window", "Exit cancelled."}), Messages());
+    EXPECT_EQ(std::vector<CString>({"Cannot close window"}), Messages()) << "the editor's own word is enough";
 
     // The finished download fills the editor and lets it go.
     const CString result = File("result.txt");

@@ -182,6 +182,57 @@ TEST(ListCellsTest, TakingTheFocusGivesNoRowTheFocus)
     EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 1);
 }
 
+namespace {
+std::vector<int> SelectedRows(const CListCtrl& list)
+{
+    std::vector<int> rows;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        rows.push_back(row);
+    return rows;
+}
+
+CPoint RowPoint(const CListCtrl& list, int row)
+{
+    CRect cell;
+    list.GetItemRect(row, &cell, LVIR_BOUNDS);
+    return CPoint(cell.left + 20, cell.CenterPoint().y);
+}
+}  // namespace
+
+// The selection mark is where a Shift range starts: a click or a key without Shift sets it, a
+// Shift range keeps it, the program may place it, and it stays with its row as rows come and go.
+TEST(ListSelectionTest, ShiftRangesStartAtTheMarkWhereverItWasSet)
+{
+    CHost host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 6));
+    list.InsertColumn(0, "A", LVCFMT_LEFT, 100);
+    for (int row = 0; row < 6; ++row)
+        list.InsertItem(row, "row");
+    EXPECT_EQ(list.GetSelectionMark(), -1);
+
+    kvtest::ClickAt(&list, RowPoint(list, 1));
+    EXPECT_EQ(list.GetSelectionMark(), 1);
+    kvtest::PressKey(&list, VK_DOWN, false, true);
+    kvtest::PressKey(&list, VK_DOWN, false, true);
+    EXPECT_EQ(SelectedRows(list), (std::vector<int>{1, 2, 3}));
+    kvtest::ClickAt(&list, RowPoint(list, 0), false, true);
+    EXPECT_EQ(SelectedRows(list), (std::vector<int>{0, 1}));
+    EXPECT_EQ(list.GetSelectionMark(), 1);
+
+    kvtest::PressKey(&list, VK_DOWN);
+    kvtest::PressKey(&list, VK_DOWN);
+    EXPECT_EQ(list.GetSelectionMark(), 2) << "a move without Shift carries the mark along";
+    EXPECT_EQ(list.SetSelectionMark(4), 2);
+    kvtest::PressKey(&list, VK_END, false, true);
+    EXPECT_EQ(SelectedRows(list), (std::vector<int>{4, 5}));
+
+    list.DeleteItem(0);
+    EXPECT_EQ(list.GetSelectionMark(), 3) << "the mark stays on its row";
+    list.DeleteItem(3);
+    EXPECT_EQ(list.GetSelectionMark(), -1) << "and goes with it";
+}
+
 // A list with grid lines, given its own font after its style as the windows do, and a row the
 // user clicks: the row shows in the selection's colour with its text readable, and the header
 // takes the list's font.

@@ -46,6 +46,15 @@ DIALOG 9002 0 0 100 40 "Child"
 STYLE CHILD
 LTEXT IDC_STATIC 2 2 90 10 "Child"
 END
+DIALOG 9003 0 0 200 60 "Working and drive"
+FONT 8 "MS Sans Serif"
+EDITTEXT 1030 10 10 60 12 "" READONLY
+EDITTEXT 1031 80 10 60 12 ""
+EDITTEXT 1032 150 10 40 12 "" READONLY
+EDITTEXT 1033 80 26 60 12 ""
+EDITTEXT 1034 150 26 40 12 "" READONLY
+PUSHBUTTON IDCANCEL 145 42 50 14 "Close"
+END
 )";
 
 class CSpeedDlg : public CDialog {
@@ -189,6 +198,33 @@ TEST_F(DialogTest, ModelessDialogLivesOnItsOwnAndDeletesItself)
     kvtest::Click(dlg->GetDlgItem(IDCANCEL));
     AfxPumpMessages();
     EXPECT_TRUE(deleted);
+}
+
+// Tab goes from working field to working field: a read-only field, a value shown beside the one
+// typed, is no stop on the way, and gets the focus neither first nor from Shift+Tab. Made writable
+// it is a stop again.
+TEST_F(DialogTest, TabPassesOverReadOnlyFields)
+{
+    CDialog dlg(9003);
+    ASSERT_TRUE(dlg.Create(9003));
+    dlg.ShowWindow(SW_SHOW);
+    AfxPumpMessages();
+    auto focusId = [] { return CWnd::GetFocus() ? CWnd::GetFocus()->GetDlgCtrlID() : -1; };
+    EXPECT_EQ(focusId(), 1031) << "the first working field has the focus";
+    kvtest::PressKey(CWnd::GetFocus(), VK_TAB);
+    EXPECT_EQ(focusId(), 1033);
+    kvtest::PressKey(CWnd::GetFocus(), VK_TAB);
+    EXPECT_EQ(focusId(), IDCANCEL);
+    kvtest::PressKey(CWnd::GetFocus(), VK_TAB, false, true);
+    EXPECT_EQ(focusId(), 1033);
+
+    static_cast<CEdit*>(dlg.GetDlgItem(1032))->SetReadOnly(FALSE);
+    dlg.GetDlgItem(1031)->SetFocus();
+    kvtest::PressKey(CWnd::GetFocus(), VK_TAB);
+    EXPECT_EQ(focusId(), 1032);
+    kvtest::ClickAt(dlg.GetDlgItem(1034), CPoint(5, 5));
+    EXPECT_EQ(focusId(), 1034) << "a click still reaches a read-only field, to copy its text";
+    dlg.DestroyWindow();
 }
 
 TEST_F(DialogTest, StuckModalLoopEndsAtTheDeadlineAndMissingTemplateFails)

@@ -106,3 +106,16 @@ TEST_F(TrajectoryGenTest, TheWorkingValuesAreSentWithTheSendButton)
     EXPECT_TRUE(Wait([&] { return Register(kTavro, 27255) != 0 && Text(dlg, IDC_TRAJ_ZERO_SPEED_DRIVE) == entered; }))
         << Register(kTavro, 27255) << " " << Text(dlg, IDC_TRAJ_ZERO_SPEED_DRIVE).GetString();
 }
+
+// Tab goes from working field to working field: the Drive column beside them is no stop.
+TEST_F(TrajectoryGenTest, TabPassesOverTheDriveColumn)
+{
+    CQvxGuiTrajectoryGen* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    auto focusId = [] { return CWnd::GetFocus() ? CWnd::GetFocus()->GetDlgCtrlID() : -1; };
+    dlg->GetDlgItem(IDC_TRAJ_ZERO_SPEED_WORK)->SetFocus();
+    kvtest::PressKey(CWnd::GetFocus(), VK_TAB);
+    EXPECT_EQ(focusId(), IDC_TRAJ_VEL_LIMIT_WORK);
+    kvtest::PressKey(CWnd::GetFocus(), VK_TAB, false, true);
+    EXPECT_EQ(focusId(), IDC_TRAJ_ZERO_SPEED_WORK);
+}

@@ -1,0 +1,108 @@
+// The file and folder dialogs as the user sees them: the columns beside each name.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStyleOptionViewItem>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/FolderPickerDialog.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/WinApp.h"
+#include "testing/TempDir.h"
+
+namespace {
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+
+// Whether the column shows the cell's text and the heading whole, inside the list.
+bool ShowsWhole(QTreeView* view, const QModelIndex& cell)
+{
+    const int column = cell.column();
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    const int needed = view->itemDelegate()->sizeHint(option, cell).width();
+    QHeaderView* header = view->header();
+    const int width = header->sectionSize(column);
+    const bool inside = header->sectionViewportPosition(column) + width <= view->viewport()->width();
+    return inside && needed <= width && header->sectionSizeHint(column) <= width;
+}
+
+// Runs `open`, which shows a real file dialog, and meanwhile looks at the row of `name` in it;
+// the dialog is then cancelled, and so it is when the row has not come within 10 s. False when the
+// dialog or the row never came.
+bool LookAtRow(const std::string& name, const std::function<void()>& open,
+               const std::function<void(QTreeView*, int row, const QModelIndex& parent)>& look)
+{
+    bool seen = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QTreeView*>() : nullptr;
+        if (!view || !view->isVisible())
+            return;
+        const QModelIndex parent = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(parent) && !seen; ++row)
+            if (view->model()->index(row, 0, parent).data().toString().toStdString() == name) {
+                look(view, row, parent);
+                seen = true;
+            }
+        if (seen || waited.elapsed() > 10000) {
+            poll.stop();
+            dialog->reject();
+        }
+    });
+    poll.start(5);
+    AfxSetScriptedMode(FALSE);
+    open();
+    AfxSetScriptedMode(TRUE);
+    return seen;
+}
+
+// The toolkit's dialog keeps its column widths among the user's settings; a test starts from none.
+class FreshDialogSettings {
+public:
+    explicit FreshDialogSettings(const std::string& folder) { Point(QString::fromStdString(folder)); }
+    ~FreshDialogSettings() { Point(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)); }
+
+private:
+    static void Point(const QString& folder)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    }
+};
+}  // namespace
+
+// Each file's size and date show whole beside its name, in the open, save and folder dialogs.
+TEST(FileDialogTest, SizeAndDateColumnsShowTheirTextWhole)
+{
+    TempDir folder;
+    const FreshDialogSettings settings(folder.File("config"));
+    folder.Write("KorvaneLayout.kvl", std::string(1048000, 'x'));  // "1,023.44 KiB"
+    std::filesystem::create_directory(folder.File("Backups"));
+    auto check = [](QTreeView* view, int row, const QModelIndex& parent) {
+        EXPECT_TRUE(ShowsWhole(view, view->model()->index(row, kSizeColumn, parent))) << "size";
+        EXPECT_TRUE(ShowsWhole(view, view->model()->index(row, kDateColumn, parent))) << "date";
+    };
+    for (const BOOL open : {TRUE, FALSE}) {
+        SCOPED_TRACE(open ? "open" : "save");
+        CFileDialog dialog(open, "kvl", nullptr, OFN_HIDEREADONLY, "Layouts (*.kvl)|*.kvl||");
+        dialog.m_ofn.lpstrInitialDir = folder.path().c_str();
+        EXPECT_TRUE(LookAtRow("KorvaneLayout.kvl", [&] { EXPECT_EQ(dialog.DoModal(), IDCANCEL); }, check));
+    }
+    CFolderPickerDialog picker(folder.path().c_str());
+    EXPECT_TRUE(LookAtRow("Backups", [&] { EXPECT_EQ(picker.DoModal(), IDCANCEL); }, check)) << "folder picker";
+}
