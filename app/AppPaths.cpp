@@ -11,6 +11,7 @@
 #include "platform/core/FileReplacement.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/core/UserSettings.h"
+#include "scope/DataPointBufferedFileArray.h"
 
 namespace {
 // What the file holds, or nothing when it cannot be read.
@@ -138,7 +139,10 @@ void RemoveStaleTemporaryFiles()
     const AppPaths& paths = AfxGetAppPaths();
     CFileReplacement::RemoveStaleTemporaries(AfxGetConfigFolder());
     if (!paths.dataFolder.IsEmpty()) {
-        CFileReplacement::RemoveStaleTemporaries(paths.dataFolder);
+        // The scope's recording buffer, as large as its recording, is locked while its scope lives.
+        CFileReplacement::RemoveStaleFiles(paths.dataFolder, [](const char* name) {
+            return CFileReplacement::IsTemporaryName(name) || CDataPointBufferedFileArray::IsBufferName(name);
+        });
         CFileReplacement::RemoveStaleTemporaries(paths.dataFolder + "/QvxDatabase");
     }
     const CString documents = GetUserFilesFolder();

@@ -36,5 +36,6 @@ int CopyDefaultDataFiles();
 // "QvxDatabase" as CopyDefaultDataFiles copies. 0 without a data folder.
 int GetDatabaseFilePath(const char* fileName, CString& path);
 // Removes what saves that died left in the program's own folders (config, data,
-// tables, the user's documents): temporaries no live writer holds.
+// tables, the user's documents): temporaries, and the scope's recording buffer, that
+// no live writer holds.
 void RemoveStaleTemporaryFiles();

@@ -1,6 +1,8 @@
 #include "DataPointBufferedFileArray.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,10 +194,17 @@ CDataPointBufferedFileArray::CDataPointBufferedFileArray() = default;
 CDataPointBufferedFileArray::~CDataPointBufferedFileArray()
 {
     Close();
+    ReleaseBufferFile();
+}
+
+bool CDataPointBufferedFileArray::IsBufferName(const char* name)
+{
+    return name && std::strcmp(name, kTempName) == 0;
 }
 
 void CDataPointBufferedFileArray::SetFolder(const char* folder)
 {
+    ReleaseBufferFile();
     m_folder = folder;
     if (!m_folder.IsEmpty() && m_folder[m_folder.GetLength() - 1] != '/' &&
         m_folder[m_folder.GetLength() - 1] != '\\')
@@ -242,9 +251,18 @@ void CDataPointBufferedFileArray::FreeBuffers()
 BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
 {
     Close();
-    FILE* file = std::fopen(GetTempPath(), "w+b");
-    if (!file)
+    // Emptied only once held, so another program's live recording is never cut under it.
+    struct stat st {};
+    if (!HoldBufferFile(true) || fstat(m_bufferLockFd, &st) != 0 ||
+        (S_ISREG(st.st_mode) && ftruncate(m_bufferLockFd, 0) != 0))
         return FALSE;
+    const int fd = dup(m_bufferLockFd);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
+    if (!file) {
+        if (fd >= 0)
+            close(fd);
+        return FALSE;
+    }
     const int32_t notClosed = 0;
     if (std::fwrite(&notClosed, 4, 1, file) != 1) {
         std::fclose(file);
@@ -682,21 +700,48 @@ BOOL CDataPointBufferedFileArray::Close()
 BOOL CDataPointBufferedFileArray::DeleteTempFile()
 {
     Close();
-    return std::remove(GetTempPath()) == 0;
+    if (!HoldBufferFile(false))
+        return FALSE;
+    const bool removed = std::remove(GetTempPath()) == 0;
+    ReleaseBufferFile();
+    return removed;
+}
+
+bool CDataPointBufferedFileArray::HoldBufferFile(bool create)
+{
+    if (m_bufferLockFd >= 0)
+        return true;
+    const int fd = ::open(GetTempPath(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    m_bufferLockFd = fd;
+    return true;
+}
+
+void CDataPointBufferedFileArray::ReleaseBufferFile()
+{
+    if (m_bufferLockFd < 0)
+        return;
+    close(m_bufferLockFd);
+    m_bufferLockFd = -1;
 }
 
 BOOL CDataPointBufferedFileArray::SaveAs(const char* path)
 {
-    if (IsWriting() && !Close())
+    if ((IsWriting() && !Close()) || !HoldBufferFile(false))
         return FALSE;
     const std::string from = GetTempPath().str();
     // A symbolic link at path stays: the file it names gets the data.
     const std::string to = CFileReplacement::ResolveLinks(path).GetString();
     const int moved = CFileReplacement::MoveOver(from.c_str(), to.c_str());
-    if (moved == 0)
-        return TRUE;
-    if (moved != EXDEV || !CopyInPlace(from, to))
+    if (moved != 0 && (moved != EXDEV || !CopyInPlace(from, to)))
         return FALSE;
-    std::remove(from.c_str());
+    if (moved != 0)
+        std::remove(from.c_str());
+    ReleaseBufferFile();
     return TRUE;
 }

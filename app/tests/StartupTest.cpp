@@ -94,8 +94,9 @@ TEST_F(StartupTest, DamagedSettingsFilesAreKeptAsideAndDefaultsUsed)
 }
 
 // A first start killed while it copied the starting tables left a copy cut short; saves that
-// died left their temporaries. The next start mends the copies it can tell were cut, keeps a
-// table the user changed, and clears what no live writer holds.
+// died left their temporaries, and a scope killed while it recorded left its buffer. The next
+// start mends the copies it can tell were cut, keeps a table the user changed, and clears what
+// no live writer holds.
 TEST_F(StartupTest, ANextStartRepairsCopiesCutShortAndClearsWhatDeadSavesLeft)
 {
     const std::string program = (AfxGetModuleFolder() + "/").GetString();
@@ -122,7 +123,8 @@ TEST_F(StartupTest, ANextStartRepairsCopiesCutShortAndClearsWhatDeadSavesLeft)
                                             "common/Korvane/QvxDatabase/AbsEncDB.txt.kvtmpEf34Gh",
                                             "config/profile.ini.kvtmpIj56Kl",
                                             "documents/Korvane/Axis.kvl.kvtmpMn78Op",
-                                            "documents/Korvane/.Axis 1.bk.kvpart"};
+                                            "documents/Korvane/.Axis 1.bk.kvpart",
+                                            "common/Korvane/__DPBFA.$$$"};
     const timeval past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
     for (const std::string& name : stale) {
         m_home.Write(name, "left by a save that died");
