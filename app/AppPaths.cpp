@@ -3,14 +3,17 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "backup/BackupOutputFile.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/core/File.h"
 #include "platform/core/FileReplacement.h"
+#include "platform/core/Profile.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/core/UserSettings.h"
+#include "scope/DataPointBufferedFileArray.h"
 
 namespace {
 // What the file holds, or nothing when it cannot be read.
@@ -21,14 +24,42 @@ bool ReadWhole(const CString& path, std::string& bytes)
     return !in.bad();
 }
 
-// A copy cut short (a first start killed, or out of space, while it was written) holds the
-// start of the program's file and no more: nothing, or a piece that ends inside a line. A file
-// the user changed never looks like that, even one that kept only the start of the program's
-// file, for the program ends every line it writes.
+// The copies the program made are noted in the profile by the file they are: a save, the user's
+// or the program's, always puts a new file in place, while a cut leaves the same file shorter.
+constexpr const char* kCopiesSection = "FIRST START COPIES";
+
+// The file at path as the system knows it: device, number and birth, empty when it is not there.
+CString FileIdentity(const CString& path)
+{
+    struct statx st {};
+    if (statx(AT_FDCWD, path, 0, STATX_INO | STATX_BTIME, &st) != 0)
+        return CString();
+    const bool born = (st.stx_mask & STATX_BTIME) != 0;
+    CString identity;
+    identity.Format("%u:%u:%llu:%lld.%09u", st.stx_dev_major, st.stx_dev_minor,
+                    static_cast<unsigned long long>(st.stx_ino), born ? static_cast<long long>(st.stx_btime.tv_sec) : 0LL,
+                    born ? st.stx_btime.tv_nsec : 0U);
+    return identity;
+}
+
+// The copy's name in the note: its path inside the data folder.
+CString CopyKey(const CString& to)
+{
+    const CString& folder = AfxGetAppPaths().dataFolder;
+    return to.Left(folder.GetLength()) == folder ? to.Mid(folder.GetLength() + 1) : to;
+}
+
+// A copy the program made that was cut short since (out of space, a crash of the file system)
+// holds the start of the program's file and no more: nothing, or a piece that ends inside a line.
+// A file the user saved is never taken for one, wherever a cut of it lies: the lines it lost may
+// have been the user's.
 bool IsCutCopy(const CString& from, const CString& to)
 {
     struct stat source {}, copy {};
     if (stat(from, &source) != 0 || stat(to, &copy) != 0 || !S_ISREG(copy.st_mode) || copy.st_size >= source.st_size)
+        return false;
+    const CString made = AfxGetProfileString(kCopiesSection, CopyKey(to));
+    if (made.IsEmpty() || made != FileIdentity(to))
         return false;
     std::string whole, part;
     if (!ReadWhole(to, part) || !ReadWhole(from, whole) || part.size() >= whole.size() ||
@@ -37,9 +68,9 @@ bool IsCutCopy(const CString& from, const CString& to)
     return part.empty() || part.back() != '\n';
 }
 
-// Copies the program's file when the copy is missing or was cut short; a copy the user may
-// have changed is never overwritten. CFile writes the copy aside and renames it into place,
-// so a failed copy leaves nothing.
+// Copies the program's file when the copy is missing or is the program's own copy cut short; a
+// file the user may have changed is never overwritten. CFile writes the copy aside and renames it
+// into place, so a failed copy leaves nothing.
 void CopyIfMissing(const CString& from, const CString& to)
 {
     if (!CFile::Exists(from) || (CFile::Exists(to) && !IsCutCopy(from, to)))
@@ -53,7 +84,9 @@ void CopyIfMissing(const CString& from, const CString& to)
         target.Close();
     } catch (const CException&) {
         // The copy is left out; readers fall back to their defaults.
+        return;
     }
+    AfxWriteProfileString(kCopiesSection, CopyKey(to), FileIdentity(to));
 }
 }  // namespace
 
@@ -138,7 +171,10 @@ void RemoveStaleTemporaryFiles()
     const AppPaths& paths = AfxGetAppPaths();
     CFileReplacement::RemoveStaleTemporaries(AfxGetConfigFolder());
     if (!paths.dataFolder.IsEmpty()) {
-        CFileReplacement::RemoveStaleTemporaries(paths.dataFolder);
+        // The scope's recording buffer, as large as its recording, is locked while its scope lives.
+        CFileReplacement::RemoveStaleFiles(paths.dataFolder, [](const char* name) {
+            return CFileReplacement::IsTemporaryName(name) || CDataPointBufferedFileArray::IsBufferName(name);
+        });
         CFileReplacement::RemoveStaleTemporaries(paths.dataFolder + "/QvxDatabase");
     }
     const CString documents = GetUserFilesFolder();

@@ -28,13 +28,15 @@ int GetCommonDocumentsProductFolder(CString& out, BOOL addSlash);
 // Builds the settings paths from the program and data folders. Always 1.
 int SetupSettingsFilePaths(const CString& programFolder, const CString& dataFolder);
 // Copies "Filters.ini" and "ScopeSettingsV2.dat" from the program folder into
-// the data folder when they are missing there, or were cut short there (nothing or
-// a piece of the program's file that ends inside a line); never overwrites a file
-// the user may have changed. Always 1.
+// the data folder when they are missing there, or when the copy the program made
+// there was cut short since (nothing or a piece of the program's file that ends
+// inside a line); never overwrites a file the user may have changed, one the user
+// saved cut short included. Always 1.
 int CopyDefaultDataFiles();
 // data folder + "/QvxDatabase/" + name, copied there from the program folder's
 // "QvxDatabase" as CopyDefaultDataFiles copies. 0 without a data folder.
 int GetDatabaseFilePath(const char* fileName, CString& path);
 // Removes what saves that died left in the program's own folders (config, data,
-// tables, the user's documents): temporaries no live writer holds.
+// tables, the user's documents): temporaries, and the scope's recording buffer, that
+// no live writer holds.
 void RemoveStaleTemporaryFiles();

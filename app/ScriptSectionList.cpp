@@ -1,6 +1,8 @@
 #include "ScriptSectionList.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/DPropertyList.h"
 #include "platform/core/Archive.h"
@@ -100,20 +102,25 @@ int CScriptSectionList::SaveFile(const char* path, CString& error) const
 {
     CDPropertyList bag;
     WriteProperties(bag);
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-        error = "Could not open script file for output.";
+    const auto fail = [&](int osError) {
+        error.Format("Could not save script file \"%s\": %s.", path, std::strerror(osError != 0 ? osError : EIO));
         return 0;
-    }
+    };
+    CFile file;
+    CFileException opened;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &opened))
+        return fail(opened.m_lOsError);
     try {
         CArchive ar(&file, CArchive::store, 4096);
         bag.Serialize(ar);
         ar.Close();
         file.Close();
-    } catch (...) {
+    } catch (const CFileException& e) {
         file.Abort();
-        error = "Failed to save script file.";
-        return 0;
+        return fail(e.m_lOsError);
+    } catch (const CException&) {
+        file.Abort();
+        return fail(EIO);
     }
     return 1;
 }

@@ -394,7 +394,7 @@ int CSerialFlashProgrammerScript::WriteArchive(CFile& file)
     return 1;
 }
 
-int CSerialFlashProgrammerScript::ReadUpdateFile(const CString& path, const CString& folder)
+int CSerialFlashProgrammerScript::ReadUpdateFile(const CString& path, const CString& folder, const CString& shownName)
 {
     m_lastError.Empty();
     SetFileFolder(folder);
@@ -413,7 +413,10 @@ int CSerialFlashProgrammerScript::ReadUpdateFile(const CString& path, const CStr
     staging += '/';
     CStringList names;
     UpdateFileHead head;
-    const int result = ReadArchive(file, staging, names, head) && MoveUnpacked(staging, names) ? 1 : 0;
+    const int result =
+        ReadArchive(file, staging, names, head, shownName.IsEmpty() ? path : shownName) && MoveUnpacked(staging, names)
+            ? 1
+            : 0;
     DeleteFolderTree(staging);
     if (result) {
         m_version = head.version;
@@ -437,7 +440,7 @@ int CSerialFlashProgrammerScript::MoveUnpacked(const CString& staging, const CSt
 }
 
 int CSerialFlashProgrammerScript::ReadArchive(CFile& file, const CString& staging, CStringList& names,
-                                              UpdateFileHead& head)
+                                              UpdateFileHead& head, const CString& shownName)
 {
     CArchive ar(&file, CArchive::load, 4096);
     CMapStringToString& constants = head.constants;
@@ -459,22 +462,47 @@ int CSerialFlashProgrammerScript::ReadArchive(CFile& file, const CString& stagin
         return 0;
     }
     for (int i = 0; i < count; ++i) {
+        CString why;
         try {
-            // The stored name is looked at before anything is written (the
+            // The stored name and length are looked at before anything is written (the
             // archive reads straight from the file, so the file can step back).
             const ULONGLONG recordStart = file.GetPosition();
             CString name;
-            ar >> name;
+            ULONGLONG length = 0;
+            ar >> name >> length;
             file.Seek(static_cast<LONGLONG>(recordStart), CFile::begin);
-            if (IsBareFileName(name) && !names.Find(name) &&
-                SerializeFileInArchive(ar, staging, TRUE, nullptr, kMaxPackedFileBytes)) {
+            why = WhyNotUnpacked(name, length, names);
+            if (why.IsEmpty()) {
+                if (!SerializeFileInArchive(ar, staging, TRUE, nullptr, kMaxPackedFileBytes)) {
+                    m_lastError = "Could not build temporary files.";
+                    return 0;
+                }
                 names.AddTail(name);
                 continue;
             }
+        } catch (const CArchiveException&) {
+            why = "it ends too early (the file is cut short)";
         } catch (const CException&) {
+            // A file being unpacked that could not be written (a full disk, say).
+            m_lastError = "Could not build temporary files.";
+            return 0;
         }
-        m_lastError = "Could not build temporary files.";
+        m_lastError.Format("The firmware update file \"%s\" is damaged: %s.", shownName.GetString(), why.GetString());
         return 0;
     }
     return 1;
+}
+
+CString CSerialFlashProgrammerScript::WhyNotUnpacked(const CString& name, ULONGLONG length, const CStringList& names)
+{
+    CString why;
+    if (std::memchr(name.GetString(), '\0', static_cast<size_t>(name.GetLength())))
+        why = "a packed file's name holds a NUL byte";
+    else if (!IsBareFileName(name))
+        why.Format("the packed name \"%s\" is not a plain file name", name.GetString());
+    else if (names.Find(name))
+        why.Format("it holds \"%s\" twice", name.GetString());
+    else if (length > kMaxPackedFileBytes)
+        why.Format("the packed file \"%s\" is larger than %llu bytes", name.GetString(), kMaxPackedFileBytes);
+    return why;
 }

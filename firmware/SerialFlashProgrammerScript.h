@@ -57,7 +57,9 @@ public:
     void Describe(CString& text) const;
 
     int WriteUpdateFile(const CString& path);
-    int ReadUpdateFile(const CString& path, const CString& folder);
+    // Unpacks the update file into folder. shownName names the file in errors, when path is a
+    // converted copy of the file the user chose.
+    int ReadUpdateFile(const CString& path, const CString& folder, const CString& shownName = CString());
 
 private:
     // 1 when the line succeeded, else 0 with its error text.
@@ -74,8 +76,11 @@ private:
         CString script;
         int count = 0;
     };
-    int ReadArchive(CFile& file, const CString& staging, CStringList& names, UpdateFileHead& head);
+    int ReadArchive(CFile& file, const CString& staging, CStringList& names, UpdateFileHead& head,
+                    const CString& shownName);
     int MoveUnpacked(const CString& staging, const CStringList& names);
+    // Why a packed file's record cannot be unpacked as it stands; empty when it can.
+    static CString WhyNotUnpacked(const CString& name, ULONGLONG length, const CStringList& names);
 
     CHPTimer m_stopwatch;
     CString m_script;

@@ -71,6 +71,7 @@ BOOL CDIniFile::LoadText(std::string_view text)
 {
     Clear();
     text = WithoutUtf8ByteOrderMark(text);
+    m_endsInsideALine = !text.empty() && text.back() != '\n';
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const size_t lineLength = end == std::string_view::npos ? text.size() : end + 1;

@@ -14,6 +14,9 @@ public:
     BOOL LoadStream(FILE* stream);
     // Loads from text already in memory (the trailer of a data file).
     BOOL LoadText(std::string_view text);
+    // Whether the text last loaded ends inside a line: the program ends every line it writes,
+    // so such a file was cut short.
+    BOOL EndsInsideALine() const { return m_endsInsideALine; }
     // Written beside the target and put in place only when the whole text was written.
     BOOL SaveFile(const char* path) const;
     BOOL SaveStream(FILE* stream) const;
@@ -46,4 +49,6 @@ public:
 
 private:
     void LoadLine(std::string_view line);
+
+    BOOL m_endsInsideALine = FALSE;
 };

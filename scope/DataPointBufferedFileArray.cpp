@@ -1,6 +1,8 @@
 #include "DataPointBufferedFileArray.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,10 +194,17 @@ CDataPointBufferedFileArray::CDataPointBufferedFileArray() = default;
 CDataPointBufferedFileArray::~CDataPointBufferedFileArray()
 {
     Close();
+    ReleaseBufferFile();
+}
+
+bool CDataPointBufferedFileArray::IsBufferName(const char* name)
+{
+    return name && std::strcmp(name, kTempName) == 0;
 }
 
 void CDataPointBufferedFileArray::SetFolder(const char* folder)
 {
+    ReleaseBufferFile();
     m_folder = folder;
     if (!m_folder.IsEmpty() && m_folder[m_folder.GetLength() - 1] != '/' &&
         m_folder[m_folder.GetLength() - 1] != '\\')
@@ -242,11 +251,13 @@ void CDataPointBufferedFileArray::FreeBuffers()
 BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
 {
     Close();
-    // Made anew, never opened through what stands at its name: in a folder others can write
-    // to, a link put there would send the recording into the file it names.
-    const CString temp = GetTempPath();
-    std::remove(temp);
-    const int fd = ::open(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Emptied only once held, so another program's live recording is never cut under it;
+    // only a file of its own is ever written (see HoldBufferFile).
+    struct stat st {};
+    if (!HoldBufferFile(true) || fstat(m_bufferLockFd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ftruncate(m_bufferLockFd, 0) != 0)
+        return FALSE;
+    const int fd = dup(m_bufferLockFd);
     FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
     if (!file) {
         if (fd >= 0)
@@ -690,21 +701,53 @@ BOOL CDataPointBufferedFileArray::Close()
 BOOL CDataPointBufferedFileArray::DeleteTempFile()
 {
     Close();
-    return std::remove(GetTempPath()) == 0;
+    if (!HoldBufferFile(false))
+        return FALSE;
+    const bool removed = std::remove(GetTempPath()) == 0;
+    ReleaseBufferFile();
+    return removed;
+}
+
+bool CDataPointBufferedFileArray::HoldBufferFile(bool create)
+{
+    if (m_bufferLockFd >= 0)
+        return true;
+    // Never opened through a link at its name: in a folder others can write to, one put
+    // there would send the recording into the file it names. The link itself goes.
+    struct stat at {};
+    if (create && lstat(GetTempPath(), &at) == 0 && S_ISLNK(at.st_mode))
+        std::remove(GetTempPath());
+    const int fd = ::open(GetTempPath(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0666);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    m_bufferLockFd = fd;
+    return true;
+}
+
+void CDataPointBufferedFileArray::ReleaseBufferFile()
+{
+    if (m_bufferLockFd < 0)
+        return;
+    close(m_bufferLockFd);
+    m_bufferLockFd = -1;
 }
 
 BOOL CDataPointBufferedFileArray::SaveAs(const char* path)
 {
-    if (IsWriting() && !Close())
+    if ((IsWriting() && !Close()) || !HoldBufferFile(false))
         return FALSE;
     const std::string from = GetTempPath().str();
     // A symbolic link at path stays: the file it names gets the data.
     const std::string to = CFileReplacement::ResolveLinks(path).GetString();
     const int moved = CFileReplacement::MoveOver(from.c_str(), to.c_str());
-    if (moved == 0)
-        return TRUE;
-    if (moved != EXDEV || !CopyInPlace(from, to))
+    if (moved != 0 && (moved != EXDEV || !CopyInPlace(from, to)))
         return FALSE;
-    std::remove(from.c_str());
+    if (moved != 0)
+        std::remove(from.c_str());
+    ReleaseBufferFile();
     return TRUE;
 }

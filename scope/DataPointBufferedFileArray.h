@@ -21,6 +21,8 @@ class CDataPointBufferedFileArray {
 public:
     enum ReadResult { kReadPoint = 0, kReadEnd = 1, kReadNotLoaded = 2, kReadNone = -1 };
     static constexpr const char* kTempName = "__DPBFA.$$$";
+    // The recording buffer's name: what a program killed while it held one leaves in its folder.
+    static bool IsBufferName(const char* name);
     static constexpr int kRecordSize = 24;
     static constexpr int kDataStart = 4;
 
@@ -32,12 +34,14 @@ public:
     void SetFolder(const char* folder);
     CString GetTempPath() const;
 
+    // FALSE also while another program's live buffer holds the folder's buffer file.
     BOOL OpenForRecording(CDIniFile* settings);
     // The file is checked whole before anything changes: a damaged file leaves
     // the attached settings untouched and nothing open.
     BOOL OpenForPlayback(const char* path, CDIniFile* settings);
     // FALSE when a sample or the trailer could not be written.
     BOOL Close();
+    // Removes the recording buffer; never one that another program's live buffer holds.
     BOOL DeleteTempFile();
     // Puts the closed recording at `path` in one step; on failure the old file and the recording stay.
     BOOL SaveAs(const char* path);
@@ -78,6 +82,9 @@ private:
     void SetUpBuffers(int capacity, int threshold);
     void FreeBuffers();
     void SetReadOnly(int readOnly);
+    // Takes the buffer file, made when `create`, and its lock; false when another holds it.
+    bool HoldBufferFile(bool create);
+    void ReleaseBufferFile();
 
     CBufferOpQueue m_ops;
     CDataPointTimeIndex m_timeIndex;
@@ -109,6 +116,9 @@ private:
     bool m_writeFailed = false;
 
     FILE* m_file = nullptr;
+    // The buffer file, locked from the recording's start until it is saved or deleted, so a
+    // sweep of dead writers' files at another program's start leaves it alone.
+    int m_bufferLockFd = -1;
     int64_t m_startTime = 0;
     int m_readThreshold = 0;
     int m_writeThreshold = 0;

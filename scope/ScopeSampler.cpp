@@ -575,7 +575,9 @@ BOOL CScopeSampler::LoadSettings(const char* path, CString* fault)
     CDIniFile loaded;
     if (!storeOnly && !loaded.LoadFile(ResolveSettingsPath(path)))
         return FALSE;
-    const CString found = FindSettingsFault(storeOnly ? m_settings : loaded);
+    // What a cut file lost cannot be told from what it kept: it is refused whole.
+    const CString found = !storeOnly && loaded.EndsInsideALine() ? CString("it ends inside a line (the file is cut short)")
+                                                                  : FindSettingsFault(storeOnly ? m_settings : loaded);
     if (!found.IsEmpty()) {
         if (fault)
             *fault = found;

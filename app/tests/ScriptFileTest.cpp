@@ -2,6 +2,7 @@
 // and what a file that is no script does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "foundation/DPropertyList.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
+#include "platform/core/FileReplacement.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -178,6 +180,32 @@ TEST(ScriptFileTest, AFileThatIsNoScriptGivesAClearErrorAndNoSections)
     CScriptSectionList missing;
     EXPECT_EQ(0, missing.LoadFile(dir.File("none.kvs").c_str(), error));
     EXPECT_EQ("Could not open script file.", error);
-    EXPECT_EQ(0, list.SaveFile(dir.File("no/such/folder.kvs").c_str(), error));
-    EXPECT_EQ("Could not open script file for output.", error);
+}
+
+// A save that fails names the file and why, as a load does, and leaves the old file.
+TEST(ScriptFileTest, ASaveThatFailsNamesTheFileAndWhy)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder.kvs"));
+    dir.Write("old.kvs", "the old script");
+    CScriptSectionList list;
+    CScriptSection one;
+    list.AddCopy(one);
+    const struct {
+        const char* name;
+        bool diskFull;
+        const char* why;
+    } cases[] = {
+        {"no/such/folder.kvs", false, "No such file or directory"},
+        {"folder.kvs", false, "Is a directory"},
+        {"old.kvs", true, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        kvtest::SetDiskFull(c.diskFull);
+        CString error;
+        EXPECT_EQ(0, list.SaveFile(dir.File(c.name).c_str(), error)) << c.name;
+        kvtest::SetDiskFull(false);
+        EXPECT_EQ("Could not save script file \"" + dir.File(c.name) + "\": " + c.why + ".", error.str()) << c.name;
+    }
+    EXPECT_EQ("the old script", dir.Read("old.kvs"));
 }

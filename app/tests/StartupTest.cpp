@@ -93,10 +93,12 @@ TEST_F(StartupTest, DamagedSettingsFilesAreKeptAsideAndDefaultsUsed)
     EXPECT_NE(binary, m_home.Read("config/profile.ini"));
 }
 
-// A first start killed while it copied the starting tables left a copy cut short; saves that
-// died left their temporaries. The next start mends the copies it can tell were cut, keeps a
-// table the user changed, and clears what no live writer holds.
-TEST_F(StartupTest, ANextStartRepairsCopiesCutShortAndClearsWhatDeadSavesLeft)
+// Copies of the starting files the first start made were cut short since (a full disk, a crash of
+// the file system); saves that died left their temporaries, and a scope killed while it recorded
+// left its buffer. The next start mends the copies it made and can tell were cut, keeps a table
+// the user changed and a settings file the user saved, even one cut where it still reads as the
+// program's, and clears what no live writer holds.
+TEST_F(StartupTest, ANextStartRepairsItsOwnCopiesCutShortAndClearsWhatDeadSavesLeft)
 {
     const std::string program = (AfxGetModuleFolder() + "/").GetString();
     const auto shipped = [&](const std::string& name) {
@@ -106,23 +108,39 @@ TEST_F(StartupTest, ANextStartRepairsCopiesCutShortAndClearsWhatDeadSavesLeft)
     const std::string motors = shipped("QvxDatabase/QvxMotorDB.txt");
     const std::string encoders = shipped("QvxDatabase/AbsEncDB.txt");
     const std::string filters = shipped("Filters.ini");
+    const std::string scope = shipped("ScopeSettingsV2.dat");
     ASSERT_GT(motors.size(), 100u);
     ASSERT_FALSE(filters.empty());
-    std::filesystem::create_directories(m_home.File("common/Korvane/QvxDatabase"));
-    std::filesystem::create_directories(m_home.File("config"));
-    std::filesystem::create_directories(m_home.File("documents/Korvane"));
+    ASSERT_TRUE(Start());  // the first start copies the starting files
+    CloseFrame();
+    m_app.reset();
+    Messages();
+
+    const std::string data = m_home.File("common/Korvane/");
     const size_t cut = motors.find('\n', motors.size() / 2) - 3;
-    m_home.Write("common/Korvane/QvxDatabase/QvxMotorDB.txt", motors.substr(0, cut));
-    m_home.Write("common/Korvane/Filters.ini", "");
+    std::filesystem::resize_file(data + "QvxDatabase/QvxMotorDB.txt", cut);
+    std::filesystem::resize_file(data + "Filters.ini", 0);
+    // Saved anew, as every save puts a new file in place.
+    const auto save = [&](const std::string& name, const std::string& bytes) {
+        m_home.Write("common/Korvane/saving", bytes);
+        std::filesystem::rename(data + "saving", data + name);
+    };
     // The user's own table: the shipped one less its last record, whole lines only.
     const std::string fewer = encoders.substr(0, encoders.rfind('\n', encoders.size() - 2) + 1);
-    m_home.Write("common/Korvane/QvxDatabase/AbsEncDB.txt", fewer);
+    save("QvxDatabase/AbsEncDB.txt", fewer);
+    // The user's scope settings, changed near their end and cut before the change.
+    const size_t changed = scope.rfind("Scope.Source3.DisplayName=");
+    ASSERT_NE(changed, std::string::npos);
+    const std::string mine = scope.substr(0, changed) + "Scope.Source3.DisplayName=Mine\n";
+    save("ScopeSettingsV2.dat", mine.substr(0, scope.find('\n', scope.size() / 2) - 3));
+    const std::string scopeCut = m_home.Read("common/Korvane/ScopeSettingsV2.dat");
 
     const std::vector<std::string> stale = {"common/Korvane/Filters.ini.kvtmpAb12Cd",
                                             "common/Korvane/QvxDatabase/AbsEncDB.txt.kvtmpEf34Gh",
                                             "config/profile.ini.kvtmpIj56Kl",
                                             "documents/Korvane/Axis.kvl.kvtmpMn78Op",
-                                            "documents/Korvane/.Axis 1.bk.kvpart"};
+                                            "documents/Korvane/.Axis 1.bk.kvpart",
+                                            "common/Korvane/__DPBFA.$$$"};
     const timeval past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
     for (const std::string& name : stale) {
         m_home.Write(name, "left by a save that died");
@@ -135,6 +153,7 @@ TEST_F(StartupTest, ANextStartRepairsCopiesCutShortAndClearsWhatDeadSavesLeft)
     EXPECT_EQ(motors, m_home.Read("common/Korvane/QvxDatabase/QvxMotorDB.txt"));
     EXPECT_EQ(filters, m_home.Read("common/Korvane/Filters.ini"));
     EXPECT_EQ(fewer, m_home.Read("common/Korvane/QvxDatabase/AbsEncDB.txt"));
+    EXPECT_EQ(scopeCut, m_home.Read("common/Korvane/ScopeSettingsV2.dat")) << "left for the scope to refuse";
     for (const std::string& name : stale)
         EXPECT_FALSE(std::filesystem::exists(m_home.File(name))) << name;
     EXPECT_TRUE(std::filesystem::exists(m_home.File("documents/Korvane/Fresh.kvl.kvtmpQr90St")));

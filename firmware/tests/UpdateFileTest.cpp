@@ -131,21 +131,25 @@ TEST_F(UpdateFileTest, BadUpdateFilesAreRefusedAndLeaveNothingBehind)
 
     struct Case {
         const char* file;
-        const char* error;
+        std::string error;
+    };
+    // A damaged record is named as such, with the file it is in.
+    const auto damaged = [&](const char* file, const std::string& why) {
+        return "The firmware update file \"" + dir.File(file) + "\" is damaged: " + why + ".";
     };
     const Case cases[] = {
         {"missing.tmp", "Could not open firmware update file for input."},
         {"empty.tmp", "Not a valid Quorvex firmware update file."},
         {"header-cut.tmp", "Not a valid Quorvex firmware update file."},
         {"magic.tmp", "Not a valid Quorvex firmware update file."},
-        {"record-cut.tmp", "Could not build temporary files."},
-        {"too-long.tmp", "Could not build temporary files."},
-        {"climbing.tmp", "Could not build temporary files."},
-        {"folder.tmp", "Could not build temporary files."},
-        {"dots.tmp", "Could not build temporary files."},
-        {"length.tmp", "Could not build temporary files."},
-        {"twice.tmp", "Could not build temporary files."},
-        {"nul.tmp", "Could not build temporary files."},
+        {"record-cut.tmp", damaged("record-cut.tmp", "it ends too early (the file is cut short)")},
+        {"too-long.tmp", damaged("too-long.tmp", "the packed file \"kernel.txt\" is larger than 10000000 bytes")},
+        {"climbing.tmp", damaged("climbing.tmp", "the packed name \"../escaped.txt\" is not a plain file name")},
+        {"folder.tmp", damaged("folder.tmp", "the packed name \"sub/escaped.txt\" is not a plain file name")},
+        {"dots.tmp", damaged("dots.tmp", "the packed name \"..\" is not a plain file name")},
+        {"length.tmp", damaged("length.tmp", "it ends too early (the file is cut short)")},
+        {"twice.tmp", damaged("twice.tmp", "it holds \"kernel.txt\" twice")},
+        {"nul.tmp", damaged("nul.tmp", "a packed file's name holds a NUL byte")},
     };
     for (const Case& c : cases) {
         dir.Write("unpack/kernel.txt", "mine");
@@ -153,7 +157,7 @@ TEST_F(UpdateFileTest, BadUpdateFilesAreRefusedAndLeaveNothingBehind)
         read.SetScript("Kept\n");
         read.SetConstant("Kept", "1");
         EXPECT_EQ(read.ReadUpdateFile(dir.File(c.file).c_str(), dir.File("unpack").c_str()), 0) << c.file;
-        EXPECT_EQ(read.GetErrorText(), c.error) << c.file;
+        EXPECT_EQ(read.GetErrorText(), c.error.c_str()) << c.file;
         EXPECT_EQ(read.GetScript(), "Kept\n") << c.file;
         CString value;
         EXPECT_EQ(read.GetConstant("Kept", value), 1) << c.file;

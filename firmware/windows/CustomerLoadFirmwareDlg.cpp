@@ -157,7 +157,7 @@ int CCustomerLoadFirmwareDlg::LoadUpdateFile(const CString& path)
         LoadFailed("Could not convert file.", folder);
         return 0;
     }
-    if (!m_script.ReadUpdateFile(unpacked, folder)) {
+    if (!m_script.ReadUpdateFile(unpacked, folder, path)) {
         LoadFailed(m_script.GetErrorText(), folder);
         return 0;
     }

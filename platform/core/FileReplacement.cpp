@@ -1,5 +1,6 @@
 #include "FileReplacement.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -22,6 +23,7 @@ constexpr int kRandomLength = 6;
 constexpr int kMaxNameLength = NAME_MAX;
 constexpr int kMaxLinkDepth = 40;  // as the kernel's own limit
 constexpr std::time_t kStaleAfterSeconds = 2;
+std::atomic<bool> g_diskFullForTests{false};
 
 std::string FolderOf(const std::string& path)
 {
@@ -151,6 +153,8 @@ int CFileReplacement::Commit(bool sync)
     if (m_fd < 0)
         return EBADF;
     int err = !sync || fsync(m_fd) == 0 ? 0 : errno;
+    if (err == 0 && g_diskFullForTests)
+        err = ENOSPC;
     if (err == 0 && std::rename(m_tempPath, m_target) != 0)
         err = errno;
     if (err != 0) {
@@ -238,3 +242,5 @@ void CFileReplacement::RemoveStaleFiles(const char* folder, bool (*isWriterFile)
     }
     closedir(dir);
 }
+
+void kvtest::SetDiskFull(bool full) { g_diskFullForTests = full; }

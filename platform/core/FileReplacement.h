@@ -59,3 +59,9 @@ private:
     CString m_target;
     CString m_tempPath;
 };
+
+namespace kvtest {
+// While full, every whole-file save fails at its commit as on a full disk (ENOSPC): the
+// temporary goes and the old file stays.
+void SetDiskFull(bool full);
+}  // namespace kvtest

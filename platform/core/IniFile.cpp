@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <fcntl.h>
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 #include "File.h"
+#include "MessageBox.h"
+#include "Profile.h"
+#include "UserSettings.h"
 
 namespace {
 
@@ -49,22 +53,49 @@ bool ReadForEdit(const char* fileName, std::string& bytes)
 
 void Forget();
 
+constexpr int kUnchanged = -1;
+
 // An edit that leaves every byte as it was writes nothing: a window closed
-// where it was opened costs no rewrite and no sync of the profile.
-bool SaveIfChanged(const char* fileName, const CIniText& text, const std::string& old)
+// where it was opened costs no rewrite and no sync of the profile. 0 when
+// written, kUnchanged, or the errno value of the failure.
+int SaveIfChanged(const char* fileName, const CIniText& text, const std::string& old)
 {
     const std::string bytes = text.Text();
     if (bytes == old)
-        return true;
+        return kUnchanged;
     Forget();
     try {
         CFile file(fileName, CFile::modeCreate | CFile::modeWrite);
         file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
         file.Close();
-        return true;
-    } catch (const CFileException&) {
-        return false;
+        return 0;
+    } catch (const CFileException& e) {
+        return e.m_lOsError != 0 ? e.m_lOsError : EIO;
     }
+}
+
+// The settings files whose last write failed. Most writers of settings cannot tell the user
+// (a window saving its place as it closes), so the first failure says it for all of them; the
+// next ones, the same fault again, stay silent until a write of that file lands.
+std::set<std::string> g_unsavedSettings;  // under g_iniMutex
+
+// The notice for a failed write, empty when none is due.
+CString NoteWrite(const char* fileName, int err)
+{
+    if (err == 0) {
+        if (!g_unsavedSettings.empty())
+            g_unsavedSettings.erase(fileName);
+        return CString();
+    }
+    if (AfxGetProfilePath() != fileName && AfxGetUserSettingsIniPath() != fileName)
+        return CString();
+    if (!g_unsavedSettings.insert(fileName).second)
+        return CString();
+    CString text;
+    text.Format("ERROR: Settings not saved: cannot write \"%s\" (%s). Changes to the settings are lost until it "
+                "can be written again.",
+                fileName, std::strerror(err));
+    return text;
 }
 
 // Windows read their settings on every refresh: a file that has not changed is
@@ -151,14 +182,23 @@ void Forget() { g_cache.Forget(); }
 template <class Edit>
 BOOL EditFile(const char* fileName, Edit edit)
 {
-    std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
-    std::string bytes;
-    if (!ReadForEdit(fileName, bytes))
-        return FALSE;
-    CIniText text(bytes);
-    if (!edit(text))
-        return TRUE;
-    return SaveIfChanged(fileName, text, bytes) ? TRUE : FALSE;
+    CString notice;
+    int err = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
+        std::string bytes;
+        if (!ReadForEdit(fileName, bytes))
+            return FALSE;
+        CIniText text(bytes);
+        if (!edit(text))
+            return TRUE;
+        err = SaveIfChanged(fileName, text, bytes);
+        if (err != kUnchanged)
+            notice = NoteWrite(fileName, err);
+    }
+    if (!notice.IsEmpty())
+        AfxPostEngineMessageBox(notice, nullptr, MB_OK | MB_ICONERROR);
+    return err <= 0 ? TRUE : FALSE;
 }
 
 }  // namespace

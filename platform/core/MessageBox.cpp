@@ -8,6 +8,7 @@
 namespace {
 std::mutex g_mutex;
 MessageBoxHandler g_handler;
+MessageBoxPoster g_poster;
 std::deque<int> g_queuedAnswers;
 std::vector<CString> g_log;
 
@@ -80,9 +81,22 @@ std::vector<CString> AfxTakeScriptedMessageLog()
     return taken;
 }
 
+void AfxSetMessageBoxPoster(MessageBoxPoster poster)
+{
+    std::lock_guard<std::mutex> guard(g_mutex);
+    g_poster = std::move(poster);
+}
+
 void AfxPostEngineMessageBox(const char* text, const char* caption, UINT type)
 {
-    // An OK-only box: the window layer's handler posts it from a worker thread
-    // and answers at once, so the caller never waits for the user.
-    AfxEngineMessageBox(text, caption, (type & ~MB_TYPEMASK) | MB_OK);
+    type = (type & ~MB_TYPEMASK) | MB_OK;
+    MessageBoxPoster poster;
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        poster = g_poster;
+    }
+    if (poster)
+        poster(text, caption, type);
+    else
+        AfxScriptedMessageBox(text, caption, type, 0);
 }

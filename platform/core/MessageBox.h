@@ -46,8 +46,12 @@ int AfxEngineMessageBox(const char* text, const char* caption, UINT type, UINT h
 
 // A box that only informs, raised by a thread that must not wait for the user:
 // it is shown with an OK button only, which the window layer shows later on the
-// GUI thread while the caller goes on.
+// GUI thread while the caller goes on, also a caller on the GUI thread (a window
+// being destroyed, say), whose work the box never runs inside.
 void AfxPostEngineMessageBox(const char* text, const char* caption, UINT type);
+using MessageBoxPoster = std::function<void(const char* text, const char* caption, UINT type)>;
+// Installs what shows the posted boxes from now on; an empty one restores the scripted answerer.
+void AfxSetMessageBoxPoster(MessageBoxPoster poster);
 
 // The scripted answerer: answers with the queued answers first, then with the
 // box's default button. Every box it answers is logged.

@@ -135,6 +135,21 @@ int EngineBox(const char* text, const char* caption, UINT type, UINT helpId)
                               Qt::BlockingQueuedConnection);
     return answer;
 }
+
+// Queued from the GUI thread too: its caller may be amid a window's destruction, where a box's
+// own message loop would run the program's timers and messages against that window.
+void PostEngineBox(const char* text, const char* caption, UINT type)
+{
+    if (g_scripted || !qApp) {
+        AfxScriptedMessageBox(text, caption, type, 0);
+        return;
+    }
+    const std::string message(text ? text : "");
+    const std::string title(caption ? caption : "");
+    QMetaObject::invokeMethod(qApp, [message, title, type]() {
+        ShowBox(nullptr, message.c_str(), title.c_str(), type, 0);
+    }, Qt::QueuedConnection);
+}
 }  // namespace
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT helpId) { return ShowBox(nullptr, text, nullptr, type, helpId); }
@@ -164,8 +179,17 @@ unsigned AfxGetMessageBoxSerial() { return g_boxSerial.load(); }
 void AfxSetScriptedMode(BOOL scripted) { g_scripted = scripted != FALSE; }
 BOOL AfxIsScriptedMode() { return g_scripted ? TRUE : FALSE; }
 
-void AfxInstallMessageBoxHook() { AfxSetMessageBoxHandler(&EngineBox); }
-void AfxRemoveMessageBoxHook() { AfxSetMessageBoxHandler(nullptr); }
+void AfxInstallMessageBoxHook()
+{
+    AfxSetMessageBoxHandler(&EngineBox);
+    AfxSetMessageBoxPoster(&PostEngineBox);
+}
+
+void AfxRemoveMessageBoxHook()
+{
+    AfxSetMessageBoxHandler(nullptr);
+    AfxSetMessageBoxPoster(nullptr);
+}
 
 void AfxSetAppTitle(LPCSTR title)
 {

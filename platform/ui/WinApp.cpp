@@ -82,6 +82,8 @@ CWinApp::~CWinApp()
 int CWinApp::Run()
 {
     const int code = QApplication::exec();
+    // Notices posted as the last windows closed (settings that could not be saved) still show.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
     ExitInstance();
     return code;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "testing/FileSizeLimit.h"
 #include "scope/DataPointQueue.h"
 #include "scope/DataPointTimeIndex.h"
+#include "platform/core/FileReplacement.h"
 
 using namespace scopetest;
 
@@ -345,6 +348,40 @@ TEST(ScopeDataFile, DeleteTempFileRemovesTheUnsavedRecording)
     EXPECT_FALSE(buffer.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(dir.File(CDataPointBufferedFileArray::kTempName)));
     EXPECT_FALSE(buffer.DeleteTempFile());
+}
+
+// Another program's start sweeps the data folder of what dead writers left: a recording not yet
+// saved stays while its scope lives, and no other scope records over it, saves it or deletes it.
+TEST(ScopeDataFile, ARecordingBufferIsLeftAloneWhileItsScopeLives)
+{
+    TempDir dir;
+    const std::string path = dir.File(CDataPointBufferedFileArray::kTempName);
+    const auto sweep = [&] {
+        const timeval past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+        ASSERT_EQ(0, utimes(path.c_str(), past));
+        CFileReplacement::RemoveStaleFiles(dir.path().c_str(), CDataPointBufferedFileArray::IsBufferName);
+    };
+    auto live = std::make_unique<CDataPointBufferedFileArray>();
+    live->SetFolder(dir.path().c_str());
+    ASSERT_TRUE(live->OpenForRecording(nullptr));
+    for (int i = 0; i < 10; ++i)
+        live->AddPoint(1, i * 0.01, i);
+    ASSERT_TRUE(live->Close());
+    const std::string recorded = dir.Read(CDataPointBufferedFileArray::kTempName);
+    sweep();
+    EXPECT_EQ(dir.Read(CDataPointBufferedFileArray::kTempName), recorded);
+
+    CDataPointBufferedFileArray other;
+    other.SetFolder(dir.path().c_str());
+    EXPECT_FALSE(other.OpenForRecording(nullptr));
+    EXPECT_FALSE(other.SaveAs(dir.File("theirs.qsd").c_str()));
+    EXPECT_FALSE(other.DeleteTempFile());
+    EXPECT_EQ(dir.Read(CDataPointBufferedFileArray::kTempName), recorded);
+
+    live.reset();  // as the system lets go of a killed program's lock
+    sweep();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(other.OpenForRecording(nullptr));
 }
 
 TEST(ScopeDataFile, AFailedWriteIsReportedNeverSuccess)

@@ -289,12 +289,15 @@ TEST_F(CustomerLoadFirmwareTest, BadFilesAreRefusedAndTheWorkingFolderRemoved)
     const struct {
         const char* name;
         std::string path;
-        const char* box;
+        std::string box;
     } cases[] = {
         {"not scrambled", dir.File("not-scrambled.qfu"), "ERROR: Not a valid Quorvex firmware update file."},
         {"wrong magic", scrambled("magic.qfu", magic), "ERROR: Not a valid Quorvex firmware update file."},
-        {"truncated", scrambled("cut.qfu", plain.substr(0, plain.size() - 50)), "ERROR: Could not build temporary files."},
-        {"entry over the limit", scrambled("big.qfu", oversize), "ERROR: Could not build temporary files."},
+        {"truncated", scrambled("cut.qfu", plain.substr(0, plain.size() - 50)),
+         "ERROR: The firmware update file \"" + dir.File("cut.qfu") + "\" is damaged: it ends too early (the file is cut short)."},
+        {"entry over the limit", scrambled("big.qfu", oversize),
+         "ERROR: The firmware update file \"" + dir.File("big.qfu") +
+             "\" is damaged: the packed file \"kernel1.txt\" is larger than 10000000 bytes."},
     };
     TestCustomerDlg dialog;
     kvtest::OnNextModal([&](CWnd* d) {

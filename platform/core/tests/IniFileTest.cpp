@@ -10,9 +10,13 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/core/FileReplacement.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Profile.h"
+#include "platform/core/UserSettings.h"
 #include "testing/ReplacedFiles.h"
 #include "testing/TempDir.h"
 
@@ -262,6 +266,64 @@ TEST(IniFileTest, ProfileLivesInTheConfigFolder)
     ASSERT_EQ(size, 3u);
     EXPECT_EQ(std::memcmp(back, blob, 3), 0);
     delete[] back;
+}
+
+// A full disk under the settings: each window that closes saves its place, and every such write
+// that changes the file fails. The user hears of it once for each settings file, and again only
+// after a write landed.
+TEST(IniFileTest, SettingsThatCannotBeWrittenAreToldOnceUntilAWriteLands)
+{
+    TempDir dir;
+    AfxSetRegistryKey("Quorvex Korvane");
+    const std::string userIni = dir.File("kvsettings.ini");
+    AfxSetUserSettingsIniPath(userIni.c_str());
+    struct FullDisk {
+        explicit FullDisk(bool full) { kvtest::SetDiskFull(full); }
+        ~FullDisk() { kvtest::SetDiskFull(false); }
+    };
+    AfxTakeScriptedMessageLog();
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<BOOL(int)> write;
+        std::function<int()> read;
+    } cases[] = {
+        {"the profile", AfxGetProfilePath().GetString(),
+         [](int i) { return AfxWriteProfileInts("WINDOWPOS.Main", {{"left", i}, {"top", i}}); },
+         [] { return static_cast<int>(AfxGetProfileInt("WINDOWPOS.Main", "left", -1)); }},
+        {"the user's settings", userIni,
+         [&](int i) { return WritePrivateProfileString("LINK TYPE", "Port", std::to_string(i).c_str(), userIni.c_str()); },
+         [&] { return static_cast<int>(GetPrivateProfileInt("LINK TYPE", "Port", -1, userIni.c_str())); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CString> told = {CString("MSGBOX:ERROR: Settings not saved: cannot write \"") + c.path.c_str() +
+                                           "\" (No space left on device). Changes to the settings are lost until it "
+                                           "can be written again."};
+        ASSERT_TRUE(c.write(0));
+        {
+            FullDisk full(true);
+            for (int i = 1; i <= 50; ++i) {
+                EXPECT_FALSE(c.write(i));
+                EXPECT_TRUE(c.write(0)) << "what the file holds is not written again";
+            }
+        }
+        EXPECT_EQ(AfxTakeScriptedMessageLog(), told);
+        EXPECT_EQ(c.read(), 0) << "nothing landed";
+        EXPECT_TRUE(c.write(51));
+        {
+            FullDisk full(true);
+            EXPECT_FALSE(c.write(52));
+            EXPECT_FALSE(c.write(53));
+        }
+        EXPECT_EQ(AfxTakeScriptedMessageLog(), told) << "told again after a write landed";
+    }
+    {
+        FullDisk full(true);
+        EXPECT_FALSE(WritePrivateProfileString("A", "x", "1", dir.File("other.ini").c_str()));
+    }
+    EXPECT_EQ(AfxTakeScriptedMessageLog(), std::vector<CString>{}) << "another file's writer says so itself";
+    AfxSetUserSettingsIniPath("");
 }
 
 TEST(IniFileTest, AFileThatCannotBeReadIsNotWritten)

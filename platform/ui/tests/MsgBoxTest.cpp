@@ -46,6 +46,18 @@ TEST(MsgBoxTest, ScriptedModeAnswersWithoutShowingAndLogs)
     EXPECT_EQ(log[2], "MSGBOX:From the engine");
 }
 
+// A notice raised on the GUI thread, as by a window saving its settings while it is destroyed,
+// shows once its caller is done, never inside it.
+TEST(MsgBoxTest, ANoticePostedOnTheGuiThreadShowsAfterItsCallerReturns)
+{
+    ShownBoxes shown;
+    PressInNextBox(QMessageBox::Ok);
+    const unsigned before = AfxGetMessageBoxSerial();
+    AfxPostEngineMessageBox("Settings not saved", nullptr, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(AfxGetMessageBoxSerial(), before) << "shown inside the call";
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return AfxGetMessageBoxSerial() != before; }));
+}
+
 TEST(MsgBoxTest, RealBoxReturnsTheButtonPressed)
 {
     ShownBoxes shown;

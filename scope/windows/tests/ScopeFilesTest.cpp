@@ -87,6 +87,36 @@ TEST_F(ScopeFilesTest, ADamagedSettingsFileIsSetAsideAndTheScopeOpensWithoutIt)
     }
 }
 
+// A settings file cut short is refused whole and set aside wherever the cut lies: the lines it
+// lost may have been the user's, also where what is left reads as the program's own.
+TEST_F(ScopeFilesTest, ASettingsFileCutShortIsSetAsideWhereverTheCutLies)
+{
+    const std::string path = m_engine.m_home.File(CScopeSampler::kDefaultSettingsName);
+    const std::string whole = "Scope.XLabel=Time\nScope.PlotMode=1\nScope.YLabel=Mine\nScope.SweepRange=10\n";
+    const struct {
+        const char* name;
+        size_t length;
+    } cuts[] = {
+        {"before the user's line", whole.find("PlotMode")},
+        {"after the user's line", whole.find("Range")},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        m_engine.m_home.Write(CScopeSampler::kDefaultSettingsName, whole.substr(0, cut.length));
+        AfxTakeScriptedMessageLog();
+        ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+        EXPECT_EQ(AfxTakeScriptedMessageLog(),
+                  std::vector<CString>{CString("MSGBOX:The scope settings file \"") + path.c_str() +
+                                       "\" is damaged: it ends inside a line (the file is cut short).\n\nIt was set "
+                                       "aside as \"" + path.c_str() + ".damaged\"; the oscilloscope goes on with the "
+                                       "settings it has."});
+        EXPECT_NE(m_scope.m_yLabel, "Mine");
+        EXPECT_EQ(m_engine.m_home.Read(std::string(CScopeSampler::kDefaultSettingsName) + ".damaged"),
+                  whole.substr(0, cut.length));
+        m_scope.ShowScope(FALSE, nullptr);
+    }
+}
+
 TEST_F(ScopeFilesTest, ADataFileWithDamagedSettingsIsRefusedAndMonitoringGoesOn)
 {
     EnableDrive1();
