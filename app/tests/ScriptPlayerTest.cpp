@@ -29,6 +29,13 @@ struct SectionText {
 
 class ScriptPlayerTest : public AppFixture {
 protected:
+    // Where a click on a row's first cell lands.
+    static CPoint RowCentre(CReportCtrl& list, int row)
+    {
+        CRect rect;
+        list.GetSubItemRect(row, 0, LVIR_BOUNDS, rect);
+        return rect.CenterPoint();
+    }
     void SetUp() override
     {
         AppFixture::SetUp();
@@ -603,11 +610,7 @@ TEST_F(ScriptPlayerTest, ProgramModeTakesSeveralRowsByShiftAndCtrlClicks)
     ASSERT_TRUE(player);
     kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
     CReportCtrl& list = player->GetList();
-    auto centre = [&](int row) {
-        CRect rect;
-        list.GetSubItemRect(row, 0, LVIR_BOUNDS, rect);
-        return rect.CenterPoint();
-    };
+    auto centre = [&](int row) { return RowCentre(list, row); };
     kvtest::ClickAt(&list, centre(0));
     kvtest::ClickAt(&list, centre(2), false, true);
     EXPECT_EQ(3, list.GetSelectedCount());
@@ -630,11 +633,7 @@ TEST_F(ScriptPlayerTest, DraggingRowsMovesThemWithADropMark)
     ASSERT_TRUE(player);
     kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
     CReportCtrl& list = player->GetList();
-    auto centre = [&](int row) {
-        CRect rect;
-        list.GetSubItemRect(row, 0, LVIR_BOUNDS, rect);
-        return rect.CenterPoint();
-    };
+    auto centre = [&](int row) { return RowCentre(list, row); };
     auto titles = [&] {
         std::vector<std::string> shown;
         for (int row = 0; row < list.GetItemCount(); ++row)
@@ -672,11 +671,7 @@ TEST_F(ScriptPlayerTest, BackAndNextFollowARowDraggedInProgramMode)
     ASSERT_TRUE(player);
     kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
     CReportCtrl& list = player->GetList();
-    auto centre = [&](int row) {
-        CRect rect;
-        list.GetSubItemRect(row, 0, LVIR_BOUNDS, rect);
-        return rect.CenterPoint();
-    };
+    auto centre = [&](int row) { return RowCentre(list, row); };
     auto enabled = [&](int id) { return player->GetDlgItem(id)->IsWindowEnabled() != FALSE; };
     kvtest::ClickAt(&list, centre(0));
     ASSERT_TRUE(enabled(CScriptPlayerDlg::kNext));

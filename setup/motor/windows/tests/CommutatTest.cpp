@@ -87,6 +87,21 @@ protected:
             }
         return m_written;
     }
+    // Send pressed with the writes and boxes before it forgotten: true once the last
+    // setting (CCM) went out, with the boxes it raised.
+    bool SendAndTakeBoxes(CWnd* dlg, std::vector<CString>& boxes)
+    {
+        Writes();
+        m_written.clear();
+        Boxes();
+        kvtest::Click(dlg->GetDlgItem(IDC_COMMUTAT_SEND));
+        const bool sent = Wait([&] {
+            const std::vector<WORD> w = Writes();
+            return std::find(w.begin(), w.end(), CCM) != w.end();
+        });
+        boxes = Boxes();
+        return sent;
+    }
     static void Enter(CWnd* dlg, int id, const char* text)
     {
         CWnd* edit = dlg->GetDlgItem(id);
@@ -131,16 +146,9 @@ TEST_F(CommutatWindowTest, ShowsTheDriveAndSendsTheValuesThenTheSettingsInOrder)
     Enter(dlg, IDC_COMMUTAT_PROP_GAIN, "1500");
     Enter(dlg, IDC_COMMUTAT_POLES, "6");
     EXPECT_EQ(dlg->GetPendingChangesState(0), 1);
-    Writes();
-    m_written.clear();
-    Boxes();
 
-    kvtest::Click(dlg->GetDlgItem(IDC_COMMUTAT_SEND));
-    ASSERT_TRUE(Wait([&] {
-        const std::vector<WORD> w = Writes();
-        return std::find(w.begin(), w.end(), CCM) != w.end();
-    }));
-    const std::vector<CString> boxes = Boxes();
+    std::vector<CString> boxes;
+    ASSERT_TRUE(SendAndTakeBoxes(dlg, boxes));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_GE(boxes[0].Find("Press OK to send the following values:"), 0);
     EXPECT_GE(boxes[0].Find("Proportional Gain = 1500"), 0) << boxes[0].GetString();
@@ -197,15 +205,8 @@ TEST_F(CommutatWindowTest, TheListNamesThePhaseLeadTheSendWrites)
         ASSERT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD) != Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE); }))
             << "the working phase lead follows the entry";
         const CString shown = Text(dlg, IDC_COMMUTAT_PHASE_LEAD);
-        Writes();
-        m_written.clear();
-        Boxes();
-        kvtest::Click(dlg->GetDlgItem(IDC_COMMUTAT_SEND));
-        ASSERT_TRUE(Wait([&] {
-            const std::vector<WORD> w = Writes();
-            return std::find(w.begin(), w.end(), CCM) != w.end();
-        }));
-        const std::vector<CString> boxes = Boxes();
+        std::vector<CString> boxes;
+        ASSERT_TRUE(SendAndTakeBoxes(dlg, boxes));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_GE(boxes[0].Find("Phase Lead = " + shown + "\r\n"), 0) << boxes[0].GetString();
         const std::vector<WORD> w = Writes();
