@@ -289,6 +289,8 @@ public:
     int SetTraceEnable(int id, int enable);
     int SetMaxTracePoints(int id, int points);
     int GetTraceMinMax(int id, double& xMin, double& xMax, double& yMin, double& yMax);
+    // The lowest and highest of the trace's points with x in [from, to]; 0 without one.
+    int GetTraceSpan(int id, double from, double to, double& low, double& high);
     void ClearPlot();
     void InsertDesignModeTraces();
     void RunModeUpdatePlot();

@@ -21,7 +21,6 @@
 #include "scope/windows/ScopeSettingSheet.h"
 #include "scope/windows/SetPlotAxisRangeDlg.h"
 #include "scope/windows/SetPlotTimeRangeDlg.h"
-#include "trazel/PlotTrace.h"
 #include "trazel/ScopeLook.h"
 
 namespace {
@@ -1218,22 +1217,6 @@ void CQvxScopeDlg::OnMonitorModeStarted()
 }
 
 namespace {
-// The lowest and highest of a trace's points in [from, to]; false without one.
-bool SpanOf(CPlotTrace& trace, double from, double to, double& low, double& high)
-{
-    CSingleLock lock(&trace.m_lock, TRUE);
-    bool any = false;
-    for (int i = 0; i < trace.m_count; ++i) {
-        const TracePoint& point = trace.At(i);
-        if (point.x < from || point.x > to)
-            continue;
-        low = any ? std::min(low, point.y) : point.y;
-        high = any ? std::max(high, point.y) : point.y;
-        any = true;
-    }
-    return any;
-}
-
 constexpr double kRestBand = 0.01;  // of the plot's height: about three pixels
 // Of the test's sweep, so half a period and more: the turn of a swing is no rest.
 constexpr double kRestShare = 0.25;
@@ -1292,9 +1275,8 @@ bool CQvxScopeDlg::ShownAtRest(double from, double to)
     bool any = false;
     CSingleLock lock(&m_traces.m_lock, TRUE);
     for (int i = 0; i < m_traces.GetSize(); ++i) {
-        CPlotTrace* trace = m_traces[i].Enabled ? m_pPlotArea->GetTracePtr(i, 0) : nullptr;
         double low = 0, high = 0;
-        if (!trace || !SpanOf(*trace, from, to, low, high))
+        if (!m_traces[i].Enabled || !m_pPlotArea->GetTraceSpan(i, from, to, low, high))
             continue;
         if (high - low > band)
             return false;
