@@ -717,21 +717,22 @@ void CCommunicationsModuleSimulator::UpdateMotionValues()
         m_model.GetRegister(a, SVS, velocityBefore);
         switch (m_loopMeasuredCodes[static_cast<size_t>(a)]) {
         case PSF: {
-            velocity = (value - before) / CDemoLoopModel::kCycleSeconds / CountsPerVelocityUnit(a);
+            const CDemoProfileRun::Motion now = CDemoProfileRun::AfterPositionCycle(
+                {0.0, static_cast<double>(velocityBefore), before}, value, CountsPerVelocityUnit(a));
+            velocity = now.velocity;
             LONG command = 0;
             m_model.GetRegister(a, PSC, command);
-            const double current = CDemoProfileRun::CurrentToAccelerate(velocityBefore, velocity);
-            SetMotion(a, {current, velocity, value}, static_cast<double>(command) - value);
+            SetMotion(a, now, static_cast<double>(command) - value);
             break;
         }
         case SVS: {
-            velocity = value;
-            const double moved = velocity * CountsPerVelocityUnit(a) * CDemoLoopModel::kCycleSeconds;
-            const double current = CDemoProfileRun::CurrentToAccelerate(before, velocity);
-            SetMotion(a, {current, velocity, position + moved}, 0.0);
+            const CDemoProfileRun::Motion now = CDemoProfileRun::AfterVelocityCycle(
+                {0.0, before, static_cast<double>(position)}, value, CountsPerVelocityUnit(a));
+            velocity = now.velocity;
+            SetMotion(a, now, 0.0);
             m_model.SetRegister(a, SVC, Truncate(std::clamp(target, -32767.0, 32767.0)), 1);
             // Out of position mode the position command follows the motor, as when it holds still.
-            m_model.SetRegister(a, PSC, Truncate(std::clamp(position + moved, -2147483647.0, 2147483647.0)), 1);
+            m_model.SetRegister(a, PSC, Truncate(std::clamp(now.position, -2147483647.0, 2147483647.0)), 1);
             break;
         }
         default:  // the current loop: a current at rest in the demo's load moves nothing

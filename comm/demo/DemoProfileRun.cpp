@@ -28,6 +28,26 @@ double CDemoProfileRun::CurrentToAccelerate(double before, double now)
     return std::clamp((now - before) / kSeconds * kCurrentPerAcceleration, -kCurrentLimit, kCurrentLimit);
 }
 
+CDemoProfileRun::Motion CDemoProfileRun::AfterPositionCycle(const Motion& before, double position,
+                                                            double countsPerVelocityUnit)
+{
+    Motion now;
+    now.position = position;
+    now.velocity = (position - before.position) / kSeconds / countsPerVelocityUnit;
+    now.current = CurrentToAccelerate(before.velocity, now.velocity);
+    return now;
+}
+
+CDemoProfileRun::Motion CDemoProfileRun::AfterVelocityCycle(const Motion& before, double velocity,
+                                                            double countsPerVelocityUnit)
+{
+    Motion now;
+    now.velocity = velocity;
+    now.position = before.position + velocity * countsPerVelocityUnit * kSeconds;
+    now.current = CurrentToAccelerate(before.velocity, velocity);
+    return now;
+}
+
 void CDemoProfileRun::Start(const std::vector<Step>& steps, const Motion& now)
 {
     m_steps = steps;
@@ -55,16 +75,8 @@ CDemoProfileRun::Result CDemoProfileRun::Cycle()
     const Step& step = m_steps[static_cast<size_t>(m_step)];
     const Motion before = m_now;
     switch (Control(step)) {
-    case kPosition:
-        m_now.position = m_loop.Step();
-        m_now.velocity = (m_now.position - before.position) / kSeconds / m_countsPerVelocityUnit;
-        m_now.current = CurrentToAccelerate(before.velocity, m_now.velocity);
-        break;
-    case kVelocity:
-        m_now.velocity = m_loop.Step();
-        m_now.position += m_now.velocity * m_countsPerVelocityUnit * kSeconds;
-        m_now.current = CurrentToAccelerate(before.velocity, m_now.velocity);
-        break;
+    case kPosition: m_now = AfterPositionCycle(before, m_loop.Step(), m_countsPerVelocityUnit); break;
+    case kVelocity: m_now = AfterVelocityCycle(before, m_loop.Step(), m_countsPerVelocityUnit); break;
     default:  // current or torque
         m_now.current = m_loop.Step();
         m_now.velocity += (m_now.current * kAccelerationPerCurrent - m_now.velocity * kFrictionPerSecond) * kSeconds;

@@ -33,6 +33,10 @@ public:
     // The current the demo motor draws to change its velocity (in velocity
     // units) from `before` to `now` in one cycle, within the drive's limit.
     static double CurrentToAccelerate(double before, double now);
+    // The motion after a cycle in which a position loop reached `position`, or
+    // a velocity loop `velocity`: the other values follow from `before`.
+    static Motion AfterPositionCycle(const Motion& before, double position, double countsPerVelocityUnit);
+    static Motion AfterVelocityCycle(const Motion& before, double velocity, double countsPerVelocityUnit);
 
     // Starts at the first step from the motion the drive has now.
     void Start(const std::vector<Step>& steps, const Motion& now);

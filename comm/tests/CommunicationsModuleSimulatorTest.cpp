@@ -662,6 +662,34 @@ TEST_F(SimulatorTest, StepCommandDrivesTheMeasuredValueOfTheModesLoop)
     }
 }
 
+TEST_F(SimulatorTest, AFollowedLoopMovesPositionAndVelocityTogether)
+{
+    // Drive 1 moves 100000 / 12000 counts a second per velocity unit; a cycle is 20 ms.
+    constexpr double kCountsPerUnitCycle = 100000.0 / 12000.0 * 0.02;
+    Ask(1, MOD, 2, 4);
+    Ask(1, SVS, 0, 4);
+    Ask(1, EN, 1, 1);
+    Ask(1, 3, 1000, 2);
+    for (int cycle = 0; cycle < 100; ++cycle)
+        Cycle();
+    const LONG start = Get(1, PSF);
+    Cycle();
+    EXPECT_NEAR(Get(1, PSF) - start, Get(1, SVS) * kCountsPerUnitCycle, 2) << "the velocity loop moves the position";
+    Ask(1, 3, 0, 2);
+    Cycle();
+    Ask(1, EN, 0, 1);
+
+    Ask(1, MOD, 4, 4);
+    Ask(1, EN, 1, 1);
+    Ask(1, PSC, Get(1, PSF) + 5000, 4);
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        const LONG from = Get(1, PSF);
+        Cycle();
+        EXPECT_NEAR(Get(1, SVS), (Get(1, PSF) - from) / kCountsPerUnitCycle, 7) << "the position loop's velocity";
+    }
+    EXPECT_GT(Get(1, SVS), 100);
+}
+
 TEST_F(SimulatorTest, HandRunCyclesGiveTheSameCurveAndUncommandedDrivesHoldStill)
 {
     auto curve = [this](CCommunicationsModuleSimulator& s) {

@@ -397,7 +397,6 @@ int FitFilterArguments(int type, const FilterRealCoefficients& real, double T, F
 int CalcFilterArgsFromCoefficients(int& type, int negA1, int negA2, int b0, int b1, int b2, int shift, int guess,
                                    double fs, FilterArguments& args)
 {
-    args = FilterArguments();
     FilterCoefficientBlock block;
     using B = FilterCoefficientBlock;
     block[B::kNegA2] = negA2;
@@ -406,12 +405,19 @@ int CalcFilterArgsFromCoefficients(int& type, int negA1, int negA2, int b0, int 
     block[B::kB1] = b1;
     block[B::kB0] = b0;
     block[B::kShift] = shift;
+    return CalcFilterArgsFromBlock(type, block, guess, fs, args);
+}
+
+int CalcFilterArgsFromBlock(int& type, const FilterCoefficientBlock& block, int guess, double fs,
+                            FilterArguments& args)
+{
+    args = FilterArguments();
     FilterRealCoefficients real;
     if (!FilterCoefficientsToReal(block, real))
         return 0;
     const double T = fs > 0 ? 1.0 / fs : 0.0;
     if (guess) {
-        type = ClassifyFilterCoefficients(real, T, std::ldexp(1.0, shift) / 32768.0);
+        type = ClassifyFilterCoefficients(real, T, std::ldexp(1.0, block[FilterCoefficientBlock::kShift]) / 32768.0);
         if (type == kFilterUnknown)
             return 0;
     }

@@ -73,6 +73,8 @@ int ClassifyFilterCoefficients(const FilterRealCoefficients& real, double T, dou
 int FitFilterArguments(int type, const FilterRealCoefficients& real, double T, FilterArguments& args);
 int CalcFilterArgsFromCoefficients(int& type, int negA1, int negA2, int b0, int b1, int b2, int shift, int guess,
                                    double fs, FilterArguments& args);
+int CalcFilterArgsFromBlock(int& type, const FilterCoefficientBlock& block, int guess, double fs,
+                            FilterArguments& args);
 int GetDriveFilterType(CGlobalParameterTable& table, int slot, int address, int& type);
 CString GetFilterTypeCode(int type);
 

@@ -631,7 +631,8 @@ int CQvxGuiTavroCommutationConfigPpg::PhaseLeadRange(double& low, double& high)
     return 1;
 }
 
-std::optional<double> CQvxGuiTavroCommutationConfigPpg::CurrentStep(EditIndex initial, EditIndex final, bool entered)
+// The currents are in drive units; the ramp is reckoned from their rise in amps.
+std::optional<double> CQvxGuiTavroCommutationConfigPpg::RampRise(bool entered, EditIndex initial, EditIndex final)
 {
     double gain = 0;
     if (!GetGlobalParameterValue(-1, GPD_A2E_CURRENT_GAIN, gain) || gain == 0)
@@ -643,11 +644,20 @@ std::optional<double> CQvxGuiTavroCommutationConfigPpg::CurrentStep(EditIndex in
     } else if (!m_edits[initial].GetDoubleValue(a) || !m_edits[final].GetDoubleValue(b)) {
         return std::nullopt;
     }
-    // The ramp needs a final current above the initial one; anything else has no ramp.
-    const double dI = (b - a) / gain;
-    if (!(dI > 0) || !std::isfinite(dI))
-        return std::nullopt;
-    return 40.0 * dI / 1000000.0;
+    return (b - a) / gain;
+}
+
+std::optional<double> CQvxGuiTavroCommutationConfigPpg::RampTime(int cir, EditIndex initial, EditIndex final)
+{
+    const std::optional<double> rise = RampRise(false, initial, final);
+    return rise ? CCommutationFormulas::RampSeconds(cir, 0, *rise) : std::nullopt;
+}
+
+// Steps of the currents as typed: the ones the drive gets with them.
+std::optional<int> CQvxGuiTavroCommutationConfigPpg::RampSteps(double seconds)
+{
+    const std::optional<double> rise = RampRise(true, kInitialWork, kFinalWork);
+    return rise ? CCommutationFormulas::RampCir(seconds, 0, *rise) : std::nullopt;
 }
 
 int CQvxGuiTavroCommutationConfigPpg::RampDisplay(int id, double& value)
@@ -662,10 +672,10 @@ int CQvxGuiTavroCommutationConfigPpg::RampDisplay(int id, double& value)
     const bool cirChanged = working && m_cir.HasChanged(0) != 0;
     if (working && m_rampShown && a == m_rampInitial && b == m_rampFinal && !cirChanged)
         return 2;
-    const std::optional<double> step = CurrentStep(initial, final, false);
-    if (!step)
+    const std::optional<double> seconds = RampTime(static_cast<int>(cir), initial, final);
+    if (!seconds)
         return -1;
-    value = cir * *step + CCommutationFormulas::kTimeOffsetSeconds;
+    value = *seconds;
     if (working) {
         m_rampInitial = a;
         m_rampFinal = b;
@@ -733,17 +743,17 @@ int CQvxGuiTavroCommutationConfigPpg::CustomConvert(int id, double& value, CWnd*
         return 1;
     }
     if (id == kHookRampWork) {
-        const std::optional<double> step = CurrentStep(kInitialWork, kFinalWork, false);
-        const std::optional<double> enteredStep = CurrentStep(kInitialWork, kFinalWork, true);
-        if (!step || !enteredStep)
+        const std::optional<double> low = RampTime(0, kInitialWork, kFinalWork);
+        const std::optional<double> high = RampTime(CCommutationFormulas::kMaxCir, kInitialWork, kFinalWork);
+        // Typed currents without a rise have no steps: the entry is left as it is.
+        if (!low || !high || !RampSteps(*low))
             return 0;
-        const double low = CCommutationFormulas::kTimeOffsetSeconds;
-        const double high = 32767 * *step + CCommutationFormulas::kTimeOffsetSeconds;
-        CCommutationPageTools::ClampEntry(*this, *edit, value, low, high);
-        const std::optional<int> cir = CCommutationFormulas::RampCir(value, 0, *enteredStep / 40.0 * 1e6);
-        if (!cir)
+        CCommutationPageTools::ClampEntry(*this, *edit, value, *low, *high);
+        const std::optional<int> cir = RampSteps(value);
+        const std::optional<double> seconds = cir ? RampTime(*cir, kInitialWork, kFinalWork) : std::nullopt;
+        if (!seconds)
             return 0;
-        value = CutTo3Decimals(*cir * *step + CCommutationFormulas::kTimeOffsetSeconds);
+        value = CutTo3Decimals(*seconds);
         return 1;
     }
     return 0;
@@ -767,11 +777,8 @@ int CQvxGuiTavroCommutationConfigPpg::CustomSend(int id, double value, CWnd* /*c
         return 1;
     }
     if (id == kSendRamp) {
-        const std::optional<double> step = CurrentStep(kInitialWork, kFinalWork, true);
-        if (!step)
-            return 0;
         // Rounded to the nearest step: a shown time sent back unchanged keeps its register.
-        const std::optional<int> cir = CCommutationFormulas::RampCir(value, 0, *step / 40.0 * 1e6);
+        const std::optional<int> cir = RampSteps(value);
         if (!cir)
             return 0;
         SendCommand(address, kCirCode, *cir);

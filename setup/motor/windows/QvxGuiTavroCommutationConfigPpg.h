@@ -105,7 +105,9 @@ private:
     bool PhaseLeadInputs(bool working, double& lines, int& linear, int& shift, double& frequency, int& cs);
     int PhaseLeadRange(double& low, double& high);
     int RampDisplay(int id, double& value);
-    std::optional<double> CurrentStep(EditIndex initial, EditIndex final, bool entered);
+    std::optional<double> RampRise(bool entered, EditIndex initial, EditIndex final);
+    std::optional<double> RampTime(int cir, EditIndex initial, EditIndex final);
+    std::optional<int> RampSteps(double seconds);
 
     CQvxGuiTavroCommutationSheet* m_sheetOwner;
     CDmQueryVar m_mc;

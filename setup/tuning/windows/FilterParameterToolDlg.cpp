@@ -60,10 +60,7 @@ bool CFilterParameterToolDlg::Calculate(int type)
         return false;
     FilterArguments args;
     int resultType = type;
-    using Item = FilterCoefficientBlock;
-    if (!CalcFilterArgsFromCoefficients(resultType, block[Item::kNegA1], block[Item::kNegA2], block[Item::kB0],
-                                        block[Item::kB1], block[Item::kB2], block[Item::kShift],
-                                        type == kFilterUnknown, fs, args))
+    if (!CalcFilterArgsFromBlock(resultType, block, type == kFilterUnknown, fs, args))
         return false;
     ShowArguments(args);
     ShowType(resultType);

@@ -54,13 +54,6 @@ int ItemAddressOf(const CAmpResponseToGui& response)
     return -1;
 }
 
-bool FitBlock(const FilterCoefficientBlock& b, int& type, bool guess, double fs, FilterArguments& args)
-{
-    using Item = FilterCoefficientBlock;
-    return CalcFilterArgsFromCoefficients(type, b[Item::kNegA1], b[Item::kNegA2], b[Item::kB0], b[Item::kB1],
-                                          b[Item::kB2], b[Item::kShift], guess, fs, args) != 0;
-}
-
 CString FormatArgument(double value, int decimals)
 {
     // Two decimals round as the filter tool rounds them, so both show the same damping.
@@ -280,22 +273,26 @@ bool CQvxGuiSetupFilters::FitDriveBlock(const FilterCoefficientBlock& drive, int
     double fs = 0;
     if (!ReadSampleFrequency(fs))
         return false;
-    int known = kFilterUnknown;
-    CGlobalParameterTable* table = m_pList ? m_pList->GetParameterTable() : nullptr;
-    if (!table || !GetDriveFilterType(*table, m_slot, GetDrive(), known))
-        known = kFilterUnknown;
-    const auto fit = [&](int& t, bool guess) { return FitBlock(drive, t, guess, fs, args); };
     // A type word read before the block changed may name the old type: the block decides then.
-    int t = known;
-    if (known >= 0 && known < kFilterUnknown && fit(t, false)) {
+    int t = DriveTypeWord();
+    if (t != kFilterUnknown && CalcFilterArgsFromBlock(t, drive, false, fs, args)) {
         type = t;
         return true;
     }
     t = kFilterUnknown;
-    if (!fit(t, true))
+    if (!CalcFilterArgsFromBlock(t, drive, true, fs, args))
         return false;
     type = t;
     return true;
+}
+
+int CQvxGuiSetupFilters::DriveTypeWord()
+{
+    int type = kFilterUnknown;
+    CGlobalParameterTable* table = m_pList ? m_pList->GetParameterTable() : nullptr;
+    if (!table || !GetDriveFilterType(*table, m_slot, GetDrive(), type) || type >= kFilterUnknown)
+        return kFilterUnknown;
+    return type;
 }
 
 FilterPresetRecord CQvxGuiSetupFilters::RecordOf(int type, const FilterArguments& args)
@@ -485,11 +482,9 @@ bool CQvxGuiSetupFilters::CalculateDriveArguments(int type, bool guess)
         CGuiUpdateItem::MessageBox(kCouldNotReceive, MB_OK, 0, IDOK);
         return false;
     }
-    using Item = FilterCoefficientBlock;
     FilterArguments args;
     int resultType = guess ? kFilterUnknown : type;
-    if (!CalcFilterArgsFromCoefficients(resultType, drive[Item::kNegA1], drive[Item::kNegA2], drive[Item::kB0],
-                                        drive[Item::kB1], drive[Item::kB2], drive[Item::kShift], guess, fs, args)) {
+    if (!CalcFilterArgsFromBlock(resultType, drive, guess, fs, args)) {
         CGuiUpdateItem::MessageBox(kCouldNotCalculate, MB_OK, 0, IDOK);
         const FilterArguments zero;
         ShowDrivePanel(m_drivePanelType[m_slot], &zero);
@@ -501,10 +496,8 @@ bool CQvxGuiSetupFilters::CalculateDriveArguments(int type, bool guess)
 
 void CQvxGuiSetupFilters::OnGenerateDrive()
 {
-    int type = kFilterUnknown;
-    CGlobalParameterTable* table = m_pList ? m_pList->GetParameterTable() : nullptr;
-    const bool known = table && GetDriveFilterType(*table, m_slot, GetDrive(), type) && type < kFilterUnknown;
-    CalculateDriveArguments(type, !known);
+    const int type = DriveTypeWord();
+    CalculateDriveArguments(type, type == kFilterUnknown);
 }
 
 void CQvxGuiSetupFilters::OnDriveTypeChanged()
@@ -519,11 +512,7 @@ void CQvxGuiSetupFilters::OnInvTest()
     double fs = 0;
     FilterArguments args;
     int type = kFilterUnknown;
-    const FilterCoefficientBlock& work = m_work[m_slot];
-    using Item = FilterCoefficientBlock;
-    if (!ReadSampleFrequency(fs) ||
-        !CalcFilterArgsFromCoefficients(type, work[Item::kNegA1], work[Item::kNegA2], work[Item::kB0], work[Item::kB1],
-                                        work[Item::kB2], work[Item::kShift], 1, fs, args)) {
+    if (!ReadSampleFrequency(fs) || !CalcFilterArgsFromBlock(type, m_work[m_slot], true, fs, args)) {
         CGuiUpdateItem::MessageBox("Could not calculate arguments.", MB_OK, 0, IDOK);
         return;
     }
@@ -573,7 +562,7 @@ void CQvxGuiSetupFilters::ShowSentAsDriveFilter(int type)
     const FilterCoefficientBlock& sent = m_work[m_slot];
     FilterArguments args;
     double fs = 0;
-    if (!ReadSampleFrequency(fs) || !FitBlock(sent, type, false, fs, args)) {
+    if (!ReadSampleFrequency(fs) || !CalcFilterArgsFromBlock(type, sent, false, fs, args)) {
         const FilterPresetRecord typed = WorkingPanelRecord();
         for (int i = 0; i < 4; ++i)
             args.arg[i] = std::atof(typed.args[i]);

@@ -76,6 +76,7 @@ private:
     void RememberDriveBlock(const FilterCoefficientBlock& drive);
     // The type and arguments of a drive block: its type word's type, else the best guess.
     bool FitDriveBlock(const FilterCoefficientBlock& drive, int& type, FilterArguments& args);
+    int DriveTypeWord();
     void ShowDriveFilter(int type, const FilterArguments& args, const FilterCoefficientBlock& block);
     void ShowPresetRecord(const FilterPresetRecord& record);
     FilterPresetRecord WorkingPanelRecord() const;

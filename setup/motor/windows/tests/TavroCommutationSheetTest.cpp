@@ -631,6 +631,24 @@ TEST_F(TavroCommutationTest, RampNeedsAFinalCurrentAboveTheInitialOne)
     EXPECT_EQ(Register(kTavro, 3378), 7);
 }
 
+TEST_F(TavroCommutationTest, ARampBeyondTheLongestIsClampedToItsLastStep)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    ASSERT_TRUE(Wait([&] { return atof(Text(&config, IDC_CCFG_RAMP_WORK)) > 0; }))
+        << Text(&config, IDC_CCFG_RAMP_WORK).GetString();
+    Boxes();
+    config.GetControlList().FindControl("Ramping Time")->SetValueText("100000");
+    EXPECT_TRUE(Shown(Boxes(), "\"Ramping Time\" must be in the range 0.005 to "));
+    EXPECT_LT(atof(Text(&config, IDC_CCFG_RAMP_WORK)), 100000);
+    SetRegister(kTavro, 3378, 7);
+    kvtest::Click(&sheet->GetSendButton());
+    // The time shown keeps three decimals: it may lie a step below the last.
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, 3378) >= 32766; })) << Register(kTavro, 3378);
+    EXPECT_LE(Register(kTavro, 3378), 32767);
+}
+
 // The sheet with a program settings file of its own.
 class TavroCommutationIniTest : public TavroCommutationTest {
 protected:
