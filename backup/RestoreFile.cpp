@@ -15,6 +15,15 @@ CString Describe(const char* format, const CString& path, int osError = 0)
     return text;
 }
 
+CString TooLarge(const CString& path)
+{
+    CString error;
+    error.Format("Backup file \"%s\" is larger than any backup can be (%zu MiB): it is not a backup; nothing was "
+                 "sent to the drive",
+                 path.GetString(), CRestoreFile::kMaxBytes >> 20);
+    return error;
+}
+
 // Why a file of this kind is no backup to read, or null for a regular file.
 const char* KindFault(mode_t mode)
 {
@@ -42,14 +51,21 @@ bool CRestoreFile::Open(const CString& path, CString& error)
         error = Describe("Cannot open backup file \"%s\" (%s)", path, errno);
         return false;
     }
-    const char* fault = fstat(fd, &info) == 0 ? KindFault(info.st_mode) : nullptr;
+    const bool known = fstat(fd, &info) == 0;
+    const char* fault = known ? KindFault(info.st_mode) : nullptr;
     if (fault) {
         close(fd);
         error = Describe(fault, path);
         return false;
     }
-    // The size the system gives is not trusted to end the read: a file can grow as it is
-    // read, and some report none. One byte past the limit tells a file too large.
+    // A size past the limit is told at once, unread. A smaller one is not trusted to end the
+    // read: a file can grow as it is read, and some report none. One byte past the limit
+    // tells a file too large.
+    if (known && info.st_size > static_cast<off_t>(kMaxBytes)) {
+        close(fd);
+        error = TooLarge(path);
+        return false;
+    }
     std::string bytes;
     char buffer[65536];
     int osError = 0;
@@ -69,9 +85,7 @@ bool CRestoreFile::Open(const CString& path, CString& error)
         return false;
     }
     if (bytes.size() > kMaxBytes) {
-        error.Format("Backup file \"%s\" is larger than any backup can be (%zu MiB): it is not a backup; nothing "
-                     "was sent to the drive",
-                     path.GetString(), kMaxBytes >> 20);
+        error = TooLarge(path);
         return false;
     }
     m_bytes = std::move(bytes);

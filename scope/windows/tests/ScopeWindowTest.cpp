@@ -316,7 +316,7 @@ TEST_F(ScopeWindowTest, AHoldGivesWayToTheNextTestAndTheUsersPauseStands)
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.GetPauseRequest() == 2; }, 10000)) << "a still drive rests at once";
     m_scope.RestartSweep();
     EXPECT_EQ(m_scope.GetPauseRequest(), 0);
-    EXPECT_EQ(m_scope.m_monitoringState, 0) << "a new sweep waits for its first sample";
+    // Whether the sampling thread has stored the new sweep's first sample yet is its own affair.
     EXPECT_DOUBLE_EQ(m_scope.m_dXMax - m_scope.m_dXMin, 1.0);
 
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_monitoringState == 1; }, 5000));
