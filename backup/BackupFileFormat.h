@@ -28,7 +28,7 @@ public:
     // with the fault, when the file is empty, holds a line that is not text or
     // longer than maxChars, is cut short or holds no command; name is the file's
     // name as errors give it.
-    static bool Check(FILE* file, const CString& name, Fault& fault, int maxChars = 999);
+    static bool Check(FILE* file, const CString& name, Fault& fault, int maxChars);
 
 private:
     static bool IsLine(const CString& line, const char* text);

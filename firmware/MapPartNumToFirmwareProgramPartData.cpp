@@ -6,9 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#include "foundation/FileHelpers.h"
-#include "platform/core/Exception.h"
-#include "platform/core/File.h"
 #include "platform/core/IniFile.h"
 
 const char* const kFactoryKernelFolder = "FactoryFlashUpdateSupportFiles";
@@ -184,20 +181,14 @@ bool CMapPartNumToFirmwareProgramPartData::WritePartsList(const CString& path)
     // Every key is set in the list's text, which then replaces the list at once through the
     // file replacement: a copy at a name known beforehand could be a link that another user
     // of the folder planted, and the list would be written into the file it names.
-    CString old;
-    if (!ReadTextFile(path, old)) {
-        m_error.Format("File write error for ini file \"%s\".", path.GetString());
+    bool refused = false;
+    const BOOL saved = EditPrivateProfile(path, [&](CIniText& text) {
+        refused = !WriteParts(text);
+        return !refused;
+    });
+    if (refused)
         return false;
-    }
-    CIniText text(std::string(old.GetString(), static_cast<size_t>(old.GetLength())));
-    if (!WriteParts(text))
-        return false;
-    try {
-        const std::string bytes = text.Text();
-        CFile file(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
-        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
-    } catch (const CFileException&) {
+    if (!saved) {
         m_error.Format("File write error for ini file \"%s\".", path.GetString());
         return false;
     }

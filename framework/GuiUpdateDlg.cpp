@@ -18,9 +18,7 @@
 #include "platform/core/Profile.h"
 #include "platform/core/Rand.h"
 #include "platform/ui/DialogTemplate.h"
-#include "platform/ui/HelpContext.h"
 #include "platform/ui/MdiFrameWnd.h"
-#include "platform/ui/MsgBox.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/WinApp.h"
 
@@ -388,19 +386,13 @@ int CGuiUpdateDlg::CanClose()
         return 1;
     SetFocus();
     const CString prompt = m_abandonPrompt.IsEmpty() ? CString(kDefaultAbandonPrompt) : m_abandonPrompt;
-    // A window already taken off the list (all windows closing) still asks
-    // through the list's gate; otherwise it could never be closed.
-    CGuiUpdateList* gate = ListForRegistration();
-    if (!gate)
-        return 0;
-    if (!gate->IsInteractive() || !GetSafeHwnd())
-        return gate->MessageBox(prompt, MB_YESNO, static_cast<int>(m_nIDHelp), IDYES) == IDYES;
-    // Owned by this window and titled with its name: with several windows closing at
-    // once, each question says whose changes it means.
+    // Through the list's gate even once taken off the list (all windows closing), or it
+    // could never be closed; titled with the window's name, so with several windows
+    // closing at once each question says whose changes it means.
     CString title;
     GetWindowText(title);
-    CHelpContextScope help(static_cast<SHORT>(m_nIDHelp));
-    return AfxWndMessageBox(this, prompt, title, MB_YESNO) == IDYES;
+    return MessageBoxThrough(ListForRegistration(), prompt, MB_YESNO, static_cast<int>(m_nIDHelp), IDYES, title) ==
+           IDYES;
 }
 
 void CGuiUpdateDlg::SetDrive(int drive, int restart)

@@ -228,11 +228,17 @@ bool CGuiUpdateItem::FormatConverted(int id, double raw, const char* format, CSt
 
 int CGuiUpdateItem::MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer, const char* caption)
 {
-    if (!m_pList)
+    return MessageBoxThrough(m_pList, text, type, helpId, scriptedAnswer, caption);
+}
+
+int CGuiUpdateItem::MessageBoxThrough(CGuiUpdateList* list, const char* text, UINT type, int helpId,
+                                      int scriptedAnswer, const char* caption)
+{
+    if (!list)
         return -1;
     CWnd* asking = GetWnd();
-    if (!m_pList->IsInteractive() || !asking || !asking->GetSafeHwnd())
-        return m_pList->MessageBox(text, type, helpId, scriptedAnswer);
+    if (!list->IsInteractive() || !asking || !asking->GetSafeHwnd())
+        return list->MessageBox(text, type, helpId, scriptedAnswer);
     // Owned by the asking window: centred on it and kept in front of it.
     CHelpContextScope help(static_cast<SHORT>(helpId));
     return AfxWndMessageBox(asking, text, caption, type);

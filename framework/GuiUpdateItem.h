@@ -101,6 +101,9 @@ public:
     bool FormatConverted(int id, double raw, const char* format, CString& text);
     // -1 without showing anything while the item is not registered.
     int MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer, const char* caption = nullptr);
+    // The same through `list`'s gate: a window already taken off its list still asks.
+    int MessageBoxThrough(CGuiUpdateList* list, const char* text, UINT type, int helpId, int scriptedAnswer,
+                          const char* caption = nullptr);
     void PostDelayedMessage(const char* targetClass, const char* text, double delaySeconds);
 
     CGuiUpdateList* GetUpdateList() const { return m_pList; }

@@ -217,6 +217,21 @@ void CQvxGuiUpdateList::ResetExtProcessor()
     m_rebuildPending = 1;
 }
 
+bool CQvxGuiUpdateList::CellValue(const CQvxGuiUpdateListData* row, const CString& text, double& value)
+{
+    if (!row->m_selectors) {
+        value = std::atof(RemoveAllSubstrings(text, ","));
+        return true;
+    }
+    const int index = row->m_selectors->FindText(text);
+    CString choice;
+    double chosen = 0.0;
+    if (index < 0 || !row->m_selectors->GetItem(index, choice, chosen))
+        return false;
+    value = chosen;
+    return true;
+}
+
 int CQvxGuiUpdateList::GetExtValue(const char* name, double& value)
 {
     {
@@ -226,16 +241,7 @@ int CQvxGuiUpdateList::GetExtValue(const char* name, double& value)
             if (row->m_id != name)
                 continue;
             // What the cell shows, a change held for the window's send included.
-            const CString cell = row->GetCellText();
-            if (row->m_selectors) {
-                const int index = row->m_selectors->FindText(cell);
-                CString text;
-                if (index < 0 || !row->m_selectors->GetItem(index, text, value))
-                    return 0;
-                return 1;
-            }
-            value = std::atof(RemoveAllSubstrings(cell, ","));
-            return 1;
+            return CellValue(row, row->GetCellText(), value) ? 1 : 0;
         }
     }
     const CString reference(name ? name : "");
@@ -500,7 +506,7 @@ void CQvxGuiUpdateList::RefreshRows()
             const int reopen = IsEditing() ? GetEditRow() : -1;
             if (reopen >= 0)
                 EndEdit(TRUE);
-            WriteCell(row->m_listIndex, shown);
+            WriteCell(row->m_listIndex, shown, row);
             if (reopen >= 0)
                 EditSubItem(1, reopen);
         }
@@ -531,7 +537,7 @@ void CQvxGuiUpdateList::RefreshRecordReferences()
         if (!row->GetRecordset()->GetFieldValueAt(TRUE, row->m_recordsetField, text) || row->m_command.IsEmpty())
             continue;
         const CString previous = CDListComboCtrl::GetItemText(row->m_listIndex, 1);
-        WriteCell(row->m_listIndex, text);
+        WriteCell(row->m_listIndex, text, row);
         SetItemTextColor(1, row->m_listIndex, m_colours[2], TRUE);
         if (!row->m_modified) {
             row->m_savedValue = previous;
@@ -579,12 +585,17 @@ void CQvxGuiUpdateList::Tell(const CQvxGuiUpdateListData* row, const CString& ol
 
 void CQvxGuiUpdateList::WriteCell(int line, const CString& text)
 {
+    WriteCell(line, text, GetRowAtLine(line));
+}
+
+void CQvxGuiUpdateList::WriteCell(int line, const CString& text, CQvxGuiUpdateListData* row)
+{
     ++m_internalUpdate;
     SetItemText(line, 1, text);
     --m_internalUpdate;
     // Kept beside the row: a definition read on the engine's thread never asks the list control.
     CSingleLock lock(&m_rowLock, TRUE);
-    if (CQvxGuiUpdateListData* row = GetRowAtLine(line))
+    if (row)
         row->m_cell = text;
 }
 
@@ -959,12 +970,8 @@ int CQvxGuiUpdateList::ModifyRow(int line)
         return 0;
     CString entered = dialog.m_value;
     double value = 0.0;
-    if (row->m_selectors) {
-        const int index = row->m_selectors->FindText(entered);
-        if (index >= 0)
-            row->m_selectors->GetItem(index, text, value);
-    } else {
-        value = std::atof(RemoveAllSubstrings(entered, ","));
+    CellValue(row, entered, value);
+    if (!row->m_selectors) {
         bool adjusted = false;
         double low = 0.0, high = 0.0;
         if (!ClampToRange(row, value, adjusted, low, high))
@@ -987,7 +994,7 @@ void CQvxGuiUpdateList::RestoreRow(int line)
         return;
     Tell(row, CDListComboCtrl::GetItemText(line, 1), row->m_savedValue, 1);
     EndEdit(TRUE);
-    WriteCell(line, row->m_savedValue);
+    WriteCell(line, row->m_savedValue, row);
     row->m_savedValue.Empty();
     row->m_modified = 0;
     ApplyValueColour(row);
@@ -1012,16 +1019,11 @@ int CQvxGuiUpdateList::SendValue()
             continue;
         const CString cell = CDListComboCtrl::GetItemText(line, 1);
         double value = 0.0;
-        CString text;
-        if (row->m_selectors) {
-            const int index = row->m_selectors->FindText(cell);
-            if (index < 0)
-                continue;
-            row->m_selectors->GetItem(index, text, value);
-        } else {
-            if (cell.IsEmpty() || cell == "Waiting...")
-                continue;
-            value = std::atof(RemoveAllSubstrings(cell, ","));
+        if (!row->m_selectors && (cell.IsEmpty() || cell == "Waiting..."))
+            continue;
+        if (!CellValue(row, cell, value))
+            continue;
+        if (!row->m_selectors) {
             bool adjusted = false;
             double low = 0.0, high = 0.0;
             if (!ClampToRange(row, value, adjusted, low, high))
@@ -1092,7 +1094,7 @@ int CQvxGuiUpdateList::HandleValueKey(UINT key)
     // Sent at once: the row follows the drive again, whatever it held before.
     row->m_modified = 0;
     row->m_savedValue.Empty();
-    WriteCell(line, row->GetShownText());
+    WriteCell(line, row->GetShownText(), row);
     ApplyValueColour(row);
     return 1;
 }

@@ -157,7 +157,12 @@ private:
     bool MayWriteNow(const CQvxGuiUpdateListData* row) const;
     bool IsImmediate(const CQvxGuiUpdateListData* row) const;
     void Tell(const CQvxGuiUpdateListData* row, const CString& oldText, const CString& newText, int byUser);
+    // A cell's text as the row's value: its choice's value, or the number with its grouping
+    // commas; false for a text that names no choice.
+    static bool CellValue(const CQvxGuiUpdateListData* row, const CString& text, double& value);
     void WriteCell(int line, const CString& text);
+    // The same for the row known to stand at the line.
+    void WriteCell(int line, const CString& text, CQvxGuiUpdateListData* row);
     void Build(int drive);
     void FillLines();
     void PollRows();

@@ -717,15 +717,24 @@ bool CDataPointBufferedFileArray::HoldBufferFile(bool create)
     struct stat at {};
     if (create && lstat(GetTempPath(), &at) == 0 && S_ISLNK(at.st_mode))
         std::remove(GetTempPath());
-    const int fd = ::open(GetTempPath(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0666);
-    if (fd < 0)
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Another program's start may clear a leftover buffer between our open and our lock:
+    // held, the name must still be this file, or the recording would go to one of no name.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(GetTempPath(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0666);
+        if (fd < 0)
+            return false;
+        struct stat held {}, named {};
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0) {
+            close(fd);
+            return false;
+        }
+        if (stat(GetTempPath(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            m_bufferLockFd = fd;
+            return true;
+        }
         close(fd);
-        return false;
     }
-    m_bufferLockFd = fd;
-    return true;
+    return false;
 }
 
 void CDataPointBufferedFileArray::ReleaseBufferFile()

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/core/Archive.h"
-#include "platform/core/SingleLock.h"
 #include "platform/ui/Brush.h"
 #include "platform/ui/Pen.h"
 #include "trazel/PlotPaint.h"
@@ -175,19 +174,7 @@ int CDPlotArea::GetTraceMinMax(int id, double& xMin, double& xMax, double& yMin,
 int CDPlotArea::GetTraceSpan(int id, double from, double to, double& low, double& high)
 {
     CPlotTrace* trace = GetTracePtr(id, 0);
-    if (!trace)
-        return 0;
-    CSingleLock lock(&trace->m_lock, TRUE);
-    bool any = false;
-    for (int i = 0; i < trace->m_count; ++i) {
-        const TracePoint& point = trace->At(i);
-        if (point.x < from || point.x > to)
-            continue;
-        low = any ? std::min(low, point.y) : point.y;
-        high = any ? std::max(high, point.y) : point.y;
-        any = true;
-    }
-    return any ? 1 : 0;
+    return trace && trace->GetSpan(from, to, low, high) ? 1 : 0;
 }
 
 void CDPlotArea::ClearPlot()

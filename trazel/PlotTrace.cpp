@@ -340,6 +340,21 @@ bool CPlotTrace::GetMinMax(double xFrom, double xTo, bool allPoints, double& xMi
     return true;
 }
 
+bool CPlotTrace::GetSpan(double from, double to, double& low, double& high)
+{
+    CSingleLock lock(&m_lock, TRUE);
+    bool any = false;
+    for (int i = 0; i < m_count; ++i) {
+        const TracePoint& point = At(i);
+        if (point.x < from || point.x > to)
+            continue;
+        low = any ? std::min(low, point.y) : point.y;
+        high = any ? std::max(high, point.y) : point.y;
+        any = true;
+    }
+    return any;
+}
+
 double CPlotTrace::ValueAt(double t)
 {
     CSingleLock lock(&m_lock, TRUE);

@@ -94,6 +94,17 @@ protected:
         m_routed.clear();
         return player;
     }
+    // The script with its third row moved to the top in Program mode: unsaved.
+    CScriptPlayerDlg* PlayerWithAMovedRow(const std::vector<SectionText>& sections)
+    {
+        CScriptPlayerDlg* player = PlayerWith(sections);
+        if (player) {
+            kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+            player->GetList().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+            player->MoveSelectedRows(0);
+        }
+        return player;
+    }
     static void Tick(CScriptPlayerDlg* player) { player->SendMessage(WM_TIMER, CScriptPlayerDlg::kPlayTimer, 0); }
     // Plays the armed section now, as the play timer does once the delay is over.
     void PlayNow(CScriptPlayerDlg* player)
@@ -506,11 +517,8 @@ TEST_F(ScriptPlayerTest, ClosingTheProgramAsksToSaveAnUnsavedScript)
 // about again on the next try.
 TEST_F(ScriptPlayerTest, CancelAtTheScriptsQuestionKeepsTheEditorsOpen)
 {
-    CScriptPlayerDlg* player = PlayerWith(kThree);
+    CScriptPlayerDlg* player = PlayerWithAMovedRow(kThree);
     ASSERT_TRUE(player);
-    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
-    player->GetList().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
-    player->MoveSelectedRows(0);
     ASSERT_TRUE(player->IsModified());
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|Editor|&New File"));
     ASSERT_EQ(1, Frame()->GetEditors().GetCount());
@@ -539,11 +547,8 @@ TEST_F(ScriptPlayerTest, CancelAtTheScriptsQuestionKeepsTheEditorsOpen)
 // No drops the script and lets the program end.
 TEST_F(ScriptPlayerTest, NoToTheScriptsQuestionEndsTheProgramWithoutSaving)
 {
-    CScriptPlayerDlg* player = PlayerWith(kThree);
+    CScriptPlayerDlg* player = PlayerWithAMovedRow(kThree);
     ASSERT_TRUE(player);
-    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
-    player->GetList().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
-    player->MoveSelectedRows(0);
     ASSERT_TRUE(player->IsModified());
     const std::string before = m_home.Read("test.kvs");
     Messages();

@@ -255,7 +255,7 @@ int CQvxEditorFrame::CanClose()
 void CQvxEditorFrame::OnClose()
 {
     if (m_busy) {
-        Message("Cannot close window", MB_OK | MB_ICONSTOP);
+        RefuseBusyClose();
     } else if (m_closeConfirmed || CanClose()) {
         if (m_list)
             m_list->Remove(this);
@@ -265,6 +265,8 @@ void CQvxEditorFrame::OnClose()
     if (CKorvaneApp* app = CKorvaneApp::Get())
         app->UpdateMainMenu();
 }
+
+void CQvxEditorFrame::RefuseBusyClose() { Message("Cannot close window", MB_OK | MB_ICONSTOP); }
 
 void CQvxEditorFrame::CloseFind()
 {

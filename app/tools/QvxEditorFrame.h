@@ -51,6 +51,10 @@ public:
     int SaveTextFile(const char* path);
 
     int IsBusy() const { return m_busy; }
+
+    // A transfer runs: the user hears the window cannot close now.
+
+    void RefuseBusyClose();
     // 1 when the editor may close: unchanged text, or the user said Yes (and it saved) or No.
     int CanClose();
     // The Save command: Save As for a file never saved, else Save.

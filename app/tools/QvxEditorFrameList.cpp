@@ -119,9 +119,11 @@ int CQvxEditorFrameList::CloseAll()
 int CQvxEditorFrameList::AskAllToClose()
 {
     for (CQvxEditorFrame* editor : Snapshot(static_cast<size_t>(GetCount()))) {
-        if (editor->IsBusy())
-            editor->SendMessage(WM_CLOSE);  // refuses, saying why
-        if (editor->IsBusy() || !editor->CanClose()) {
+        // A refusal anywhere takes the answers given so far back: nothing closes.
+        const bool busy = editor->IsBusy();
+        if (busy)
+            editor->RefuseBusyClose();
+        if (busy || !editor->CanClose()) {
             ForgetCloseAnswers();
             return 0;
         }

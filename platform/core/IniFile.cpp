@@ -245,6 +245,11 @@ DWORD GetPrivateProfileSection(const char* section, char* out, DWORD outSize, co
     return ReadIniText(fileName)->GetSection(section, out, outSize);
 }
 
+BOOL EditPrivateProfile(const char* fileName, const std::function<bool(CIniText&)>& edit)
+{
+    return fileName ? EditFile(fileName, edit) : FALSE;
+}
+
 BOOL WritePrivateProfileSection(const char* section, const char* entries, const char* fileName)
 {
     if (!section || !fileName)

@@ -3,6 +3,7 @@
 // a missing key yields the caller's default, and files are written with CR LF.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,3 +33,6 @@ DWORD GetPrivateProfileSection(const char* section, char* out, DWORD outSize, co
 // Replaces a section's entries with "key=value" entries given as a NUL-separated list.
 BOOL WritePrivateProfileSection(const char* section, const char* entries, const char* fileName);
 DWORD GetPrivateProfileSectionNames(char* out, DWORD outSize, const char* fileName);
+// Many edits of the file's text at once, written with at most one replacement of the file;
+// `edit` returns false to write nothing. FALSE when the file cannot be read or written.
+BOOL EditPrivateProfile(const char* fileName, const std::function<bool(CIniText&)>& edit);

@@ -13,7 +13,7 @@ void KvListView::SetSelectionMark(int row)
                                                     : QPersistentModelIndex();
 }
 
-void KvListView::SelectRangeTo(int row, bool add)
+void KvListView::SelectRangeTo(int row)
 {
     if (row < 0 || row >= model()->rowCount())
         return;
@@ -21,8 +21,7 @@ void KvListView::SelectRangeTo(int row, bool add)
     const int lastColumn = std::max(0, model()->columnCount() - 1);
     const QItemSelection range(model()->index(std::min(from, row), 0),
                                model()->index(std::max(from, row), lastColumn));
-    const auto command = add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
-    selectionModel()->select(range, command | QItemSelectionModel::Rows);
+    selectionModel()->select(range, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
     if (!m_mark.isValid())
         SetSelectionMark(row);
@@ -56,7 +55,7 @@ void KvListView::keyPressEvent(QKeyEvent* event)
             SetSelectionMark(currentIndex().row());
         const QModelIndex next = moveCursor(action, event->modifiers());
         if (next.isValid())
-            SelectRangeTo(next.row(), false);
+            SelectRangeTo(next.row());
         event->accept();
         return;
     }
@@ -71,7 +70,7 @@ void KvListView::mousePressEvent(QMouseEvent* event)
     const QModelIndex at = indexAt(event->position().toPoint());
     if (at.isValid() && event->button() == Qt::LeftButton && ExtendsRange(event->modifiers()) &&
         m_mark.isValid()) {
-        SelectRangeTo(at.row(), false);
+        SelectRangeTo(at.row());
         event->accept();
         return;
     }

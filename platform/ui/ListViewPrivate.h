@@ -16,8 +16,8 @@ public:
     // -1 when no row carries the mark.
     int SelectionMark() const { return m_mark.isValid() ? m_mark.row() : -1; }
     void SetSelectionMark(int row);
-    // Selects the rows from the mark to `row` (those alone unless `add`) and focuses `row`.
-    void SelectRangeTo(int row, bool add);
+    // Selects the rows from the mark to `row`, those alone, and focuses `row`.
+    void SelectRangeTo(int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -106,10 +106,11 @@ private:
     // owner takes no keys, so then nothing opens. Either way the letter is no text.
     bool OfferToOwner(QWidget* window, QChar letter)
     {
-        if (QApplication::activePopupWidget() || (!OwnerOf(window) && !window->isModal()))
+        QWidget* const firstOwner = OwnerOf(window);
+        if (QApplication::activePopupWidget() || (!firstOwner && !window->isModal()))
             return false;
         QMenuBar* bar = nullptr;
-        for (QWidget* owner = OwnerOf(window); owner && !bar; owner = OwnerOf(owner))
+        for (QWidget* owner = firstOwner; owner && !bar; owner = OwnerOf(owner))
             bar = BarOf(owner);
         QWidget* modal = QApplication::activeModalWidget();
         const bool blocked = !bar || !bar->window()->isEnabled() || (modal && modal != bar->window());

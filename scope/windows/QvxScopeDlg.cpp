@@ -1182,8 +1182,7 @@ void CQvxScopeDlg::OnRecordButton()
 void CQvxScopeDlg::OnPauseButton()
 {
     if (m_pauseRequest == 0) {
-        m_pauseEdge = SweepEdge(m_displayClock.GetElapsedSeconds());
-        m_pauseRequest = 1;
+        RequestPauseAt(SweepEdge(m_displayClock.GetElapsedSeconds()));
     } else if (ScopeMode() == kMonitoring) {
         StartMonitorMode();
         m_pauseRequest = 0;
@@ -1261,10 +1260,17 @@ void CQvxScopeDlg::WatchTestSettling()
     } else if (width < m_testSweepWidth * kMostWidening) {
         WidenTestSweep();
     } else {
-        m_pauseEdge = SweepEdge(now);
-        m_pauseRequest = 1;
+        RequestPauseAt(SweepEdge(now));
         m_testSweep = kTestHeld;
+        UpdateTexts();
     }
+}
+
+// The sweep stops when the display reaches `edge`.
+void CQvxScopeDlg::RequestPauseAt(double edge)
+{
+    m_pauseEdge = edge;
+    m_pauseRequest = 1;
 }
 
 // Each trace moved less than a hundredth of the plot's height over [from, to]:
@@ -1298,8 +1304,7 @@ void CQvxScopeDlg::HoldTestSweep(double displayTime)
 {
     m_dXMax = m_dXMin + std::max(displayTime - DisplayLag(), kMinSpan);
     m_relayoutScales = 1;
-    m_pauseEdge = displayTime;
-    m_pauseRequest = 1;
+    RequestPauseAt(displayTime);
     m_testSweep = kTestHeld;
     Invalidate(FALSE);
     UpdateTexts();

@@ -225,6 +225,7 @@ private:
     bool ShownAtRest(double from, double to);
     void WidenTestSweep();
     void HoldTestSweep(double displayTime);
+    void RequestPauseAt(double edge);
     int m_autoScaleLocked = 0;
     int m_relayoutScales = 1;
     int m_blink = 0;

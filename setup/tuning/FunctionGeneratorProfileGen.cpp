@@ -34,7 +34,7 @@ bool CFunctionGeneratorProfileGen::ValueAt(double t, double& value)
     const double periods = std::trunc(t / m_period);
     const int k = periods < 2147483647.0 ? static_cast<int>(periods) : 2147483647;
     m_remaining = m_steps - k;
-    if (m_steps != -1 && k >= m_steps)
+    if (IsSample() && k >= m_steps)
         return false;
     const double e = std::fmod(t, m_period);
     switch (m_direction) {

@@ -23,7 +23,9 @@ public:
     bool GetFirstDriveValue(const TuningContext& context, int& value);
     CString GetStartText() const;
     // A sample test has taken all its steps.
-    bool IsSampleOver() const { return m_steps != -1 && m_remaining <= 0; }
+    // A test of a set number of steps, not a continuous one.
+    bool IsSample() const { return m_steps != -1; }
+    bool IsSampleOver() const { return IsSample() && m_remaining <= 0; }
 
     double m_base = 0;
     double m_amplitude = 100.0;

@@ -468,7 +468,7 @@ void CQvxGuiSetupServoTuningDlg::StopTest()
         SendCommand(static_cast<BYTE>(m_testDrive), kCurrentCommand, 0);
     m_testDrive = -1;
     // A sample test's sweep holds all of it; a continuous test's shows one period of many.
-    if (CServoScopeHost* host = CServoScopeHost::Get(); host && m_generator->m_steps != -1)
+    if (CServoScopeHost* host = CServoScopeHost::Get(); host && m_generator->IsSample())
         host->HoldSweep();
     if (GetSafeHwnd()) {
         if (CWnd* setup = GetDlgItem(IDC_ST_SETUP_PARAMS))
