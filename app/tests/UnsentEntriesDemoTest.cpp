@@ -311,15 +311,17 @@ TEST_F(UnsentEntriesDemoTest, ASlipIsRefusedAndALimitSetByTheProgramWaitsForEnte
     EXPECT_EQ(DriveRegister(kTavro, kVelocityI), before);
     EXPECT_EQ(Text(window, IDC_ST_VEL_I), "53s0");
 
-    edit = TypeInto(window, IDC_ST_VEL_I, "99999");
+    // Velocity P 99999: the limit is shown, and only the next Enter sends it.
+    const LONG gainBefore = DriveRegister(kTavro, kVelocityP);
+    edit = TypeInto(window, IDC_ST_VEL_P, "99999");
     kvtest::PressKey(edit, VK_TAB);
     EXPECT_TRUE(Mentions(Said(), "must be in the range"));
-    EXPECT_EQ(Text(window, IDC_ST_VEL_I), "32767");
-    EXPECT_EQ(WritesUntilOwnRead(kTavro, kVelocityI), std::vector<LONG>{});
-    EXPECT_EQ(DriveRegister(kTavro, kVelocityI), before);
+    EXPECT_EQ(Text(window, IDC_ST_VEL_P), "32767");
+    EXPECT_EQ(WritesUntilOwnRead(kTavro, kVelocityP), std::vector<LONG>{});
+    EXPECT_EQ(DriveRegister(kTavro, kVelocityP), gainBefore);
     edit->SetFocus();
     kvtest::PressKey(edit, VK_RETURN);
-    EXPECT_TRUE(Wait([&] { return DriveRegister(kTavro, kVelocityI) == 32767; }));
+    EXPECT_TRUE(Wait([&] { return DriveRegister(kTavro, kVelocityP) == 32767; }));
 }
 
 // Escape and the Close button ask as the title bar's close does when a value is unsent.
