@@ -1253,7 +1253,14 @@ void CQvxScopeDlg::WatchTestSettling()
     const double shown = now - DisplayLag();
     const double still = m_testSweepWidth * kRestShare;
     const double width = m_dXMax - m_dXMin;
-    if (shown - still >= m_testEnd && ShownAtRest(shown - still, shown)) {
+    double latest = 0.0;
+    {
+        CSingleLock lock(&m_scopeLock, TRUE);
+        latest = m_latestDataTime;
+    }
+    // Rest is judged only on samples that reach the window's end: on a loaded machine they
+    // come late, and the few before a gap would look still in the middle of a swing.
+    if (latest >= shown && shown - still >= m_testEnd && ShownAtRest(shown - still, shown)) {
         HoldTestSweep(now);
     } else if (shown + kWidenLead < width) {
         return;
