@@ -14,4 +14,5 @@ public:
     DWORD m_queryId = 0;
     DWORD m_notification = 0;  // an unsolicited message delivered through a subscription
     DWORD m_write = 0;         // the answered job was a write
+    DWORD m_final = 0;         // the query's last answer: a single query is done with it
 };

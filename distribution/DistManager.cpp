@@ -585,6 +585,8 @@ long CDistManager::DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots,
             }
         }
         info.m_pending = 0;
+        // A write ends at its answer, a read at any answer but an early time-out (sent again).
+        response.m_final = (info.m_flags & kQryOneShot) && !(info.m_flags & kQryNotify) && (write || !early);
         if (info.m_receiver)
             info.m_receiver->OnResponse(response);
     }

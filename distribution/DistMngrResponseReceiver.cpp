@@ -224,10 +224,22 @@ void CDistMngrResponseReceiver::DropQueuedResponses(const std::vector<int>& quer
 
 bool CDistMngrResponseReceiver::GetNextResponse(CAmpResponseToGui& out)
 {
-    CSingleLock lock(&m_responseLock, TRUE);
-    if (m_responses.IsEmpty())
-        return false;
-    out = m_responses.RemoveHead();
+    {
+        CSingleLock lock(&m_responseLock, TRUE);
+        if (m_responses.IsEmpty())
+            return false;
+        out = m_responses.RemoveHead();
+    }
+    // Kept, every single read a long-lived receiver ever made would stay pending,
+    // and be cancelled again at each restart. A stream's set-up answers under the
+    // stream's own id: the stream stays pending.
+    if (out.m_final) {
+        CSingleLock lock(&m_pendingLock, TRUE);
+        const int queryId = static_cast<int>(out.m_queryId);
+        const CAmpQryCmdFromGui* query = m_pending.PLookup(queryId);
+        if (query && (query->m_flags & kQryOneShot) && !(query->m_flags & (kQryNotify | kQryBlockTransfer)))
+            m_pending.RemoveKey(queryId);
+    }
     return true;
 }
 

@@ -495,6 +495,36 @@ TEST_F(DistManagerTest, OneShotIsResubmittedAfterTimeOutsAndEndsAfterItsAnswer)
     EXPECT_EQ(m_link.SubmittedCount(), 2u);
 }
 
+// A receiver that lives long (the terminal, a settings list's engine) makes
+// single reads and writes by the thousand: each is done once its last answer is
+// taken, and only what still runs stays pending for a cancel to stop.
+TEST_F(DistManagerTest, ASingleQueryIsNoLongerPendingOnceItsLastAnswerIsTaken)
+{
+    CDistMngrResponseReceiver receiver;
+    const int repeating = receiver.SendQuery(1, ABC, 100);
+    const int subscribed = receiver.SendQuery(1, XYZ, 0, kQryOneShot | kQryNotify);
+    for (int i = 0; i < 100; ++i) {
+        receiver.SendQuery(1, DEF, 0, kQryOneShot);
+        receiver.SendCommand(1, DEF, i);
+        Run(1);
+        m_link.AnswerAllSubmitted();
+        Run(1);
+        Drain(receiver);
+    }
+    EXPECT_EQ(receiver.GetPendingCount(), 2) << "the repeating read and the subscription";
+
+    const int timedOut = receiver.SendQuery(1, DEF, 0, kQryOneShot);
+    Run(1);
+    m_link.AnswerAllSubmitted(512);
+    Run(1);
+    Drain(receiver);
+    EXPECT_EQ(receiver.GetPendingCount(), 3) << "a read that timed out early is sent again";
+    receiver.CancelReadQueries();
+    EXPECT_EQ(m_manager.FindJobOfQuery(static_cast<DWORD>(timedOut)), 0u);
+    EXPECT_EQ(m_manager.FindJobOfQuery(static_cast<DWORD>(repeating)), 0u);
+    EXPECT_EQ(m_manager.FindJobOfQuery(static_cast<DWORD>(subscribed)), 0u);
+}
+
 TEST_F(DistManagerTest, AnswersForUnknownJobsAreDropped)
 {
     CDistMngrResponseReceiver receiver;

@@ -26,12 +26,12 @@ struct World {
     World()
     {
         setenv("TMPDIR", "/dev/shm", 1);
-        // The list reads through the distribution queue: served and answered at
-        // once, not after each read's wait ran out.
+        // The list reads through the distribution queue. Its cycles run here,
+        // while the input waits for the list (no manager thread to hand each read
+        // over to and back), and each read is answered in the cycle that sends it.
         link.m_answerJobs = true;
         ResetDrive();
         CDistManager::Install(&dist);
-        dist.Start();
         CAmpBackupListEngine::InstallFactory(&host);
         list = std::make_unique<CQvxGuiUpdateList>();
         list->m_driveOverride = 1;
@@ -63,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     list.SetDefinition(CQvxGuiModelInfoListDlg::ReadDefinition(world->input.Put(data, size)));
     list.LoadDefinition();
     CQvxGuiUpdateListEngine* engine = list.GetEngine();
-    if (!engine || !FuzzWaitFor([&] { return engine->IsIdle() != 0; }, std::chrono::seconds(4)))
+    const auto servedAndIdle = [&] {
+        world->dist.ExecCycle();
+        return engine->IsIdle() != 0;
+    };
+    if (!engine || !FuzzWaitFor(servedAndIdle, std::chrono::seconds(4)))
         std::abort();
     world->host.m_boxes.clear();
     // The rows go in the run that made them, as for a list without a drive: a
