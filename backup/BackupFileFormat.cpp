@@ -53,6 +53,7 @@ CString CBackupFileFormat::LineDamage(const std::string& line, bool cutAtEnd, in
     const size_t length = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     CString why;
+    const bool kept = line.size() > static_cast<size_t>(maxChars);  // only the start of a longer line
     size_t i = 0;
     while (i < length && why.IsEmpty()) {
         const unsigned char c = bytes[i];
@@ -82,8 +83,8 @@ CString CBackupFileFormat::LineDamage(const std::string& line, bool cutAtEnd, in
             low = c == 0xF0 ? 0x90 : 0x80;
             high = c == 0xF4 ? 0x8F : 0xBF;
         }
-        if (cutAtEnd && size && i + size > length)
-            break;  // the cut fell inside the character
+        if ((cutAtEnd || kept) && size && i + size > length)
+            break;  // the cut, or the end of what was kept of a long line, fell inside the character
         bool whole = size != 0 && i + size <= length;
         for (size_t k = 1; whole && k < size; ++k)
             whole = bytes[i + k] >= (k == 1 ? low : 0x80) && bytes[i + k] <= (k == 1 ? high : 0xBF);
@@ -115,7 +116,7 @@ bool CBackupFileFormat::Check(FILE* file, const CString& name, Fault& fault, int
     // A line longer than a restore reads is refused whatever it holds: a byte past the
     // longest line tells it, and no more of it is kept.
     const size_t keep = static_cast<size_t>(maxChars) + 1;
-    while (!damaged && ReadRawLine(file, raw, lineEnd, keep)) {
+    while (ReadRawLine(file, raw, lineEnd, keep)) {
         ++lines;
         damage = LineDamage(raw, !lineEnd, maxChars);
         if (!damage.IsEmpty())

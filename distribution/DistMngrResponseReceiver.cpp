@@ -237,7 +237,7 @@ bool CDistMngrResponseReceiver::GetNextResponse(CAmpResponseToGui& out)
         CSingleLock lock(&m_pendingLock, TRUE);
         const int queryId = static_cast<int>(out.m_queryId);
         const CAmpQryCmdFromGui* query = m_pending.PLookup(queryId);
-        if (query && (query->m_flags & kQryOneShot) && !(query->m_flags & (kQryNotify | kQryBlockTransfer)))
+        if (query && !(query->m_flags & kQryBlockTransfer))
             m_pending.RemoveKey(queryId);
     }
     return true;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <string>
 #include <system_error>
 #include <vector>
 
@@ -181,18 +180,12 @@ bool CMapPartNumToFirmwareProgramPartData::WritePartsList(const CString& path)
     // Every key is set in the list's text, which then replaces the list at once through the
     // file replacement: a copy at a name known beforehand could be a link that another user
     // of the folder planted, and the list would be written into the file it names.
-    bool refused = false;
-    const BOOL saved = EditPrivateProfile(path, [&](CIniText& text) {
-        refused = !WriteParts(text);
-        return !refused;
-    });
-    if (refused)
-        return false;
-    if (!saved) {
+    const BOOL saved = EditPrivateProfile(path, [&](CIniText& text) { return WriteParts(text); });
+    if (!m_error.IsEmpty())
+        return false;  // a part refused, and said why: nothing was written
+    if (!saved)
         m_error.Format("File write error for ini file \"%s\".", path.GetString());
-        return false;
-    }
-    return true;
+    return saved != FALSE;
 }
 
 bool CMapPartNumToFirmwareProgramPartData::WriteParts(CIniText& text)

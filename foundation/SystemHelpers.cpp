@@ -1,8 +1,6 @@
 #include "SystemHelpers.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -46,23 +44,13 @@ int RunProcessCaptured(const char* commandLine, CString& output, int& exitCode)
     if (fd < 0)
         return 0;
     const int status = AfxRunShellCommand(commandLine, fd);
-    std::string captured;
-    bool read = status >= 0 && lseek(fd, 0, SEEK_SET) == 0;
-    char chunk[4096];
-    while (read) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            read = got == 0;
-            break;
-        }
-        captured.append(chunk, static_cast<size_t>(got));
-    }
+    // Opened anew through its descriptor's name, the file is read from its start as text.
+    CString path;
+    path.Format("/proc/self/fd/%d", fd);
+    const bool read = status >= 0 && ReadTextFile(path, output);
     close(fd);
     if (!read)
         return 0;
-    output.Append(captured.data(), static_cast<int>(captured.size()));
     exitCode = status;
     return 1;
 }

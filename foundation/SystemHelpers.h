@@ -10,9 +10,8 @@ int GetDocumentsFolder(CString& folder);
 CString GetUserFilesFolder();
 // The newest version code the program knows (10.0 and later).
 int GetWindowsVersionCode();
-// Runs the command line through the shell, its output and errors captured in
-// "__DExecShellTemp.txt" in the documents folder and appended to output; 1
-// when the output was read. One command runs at a time.
+// Runs the command line through the shell, its output and errors caught in a
+// file of its own without a name and appended to output; 1 when the output was read.
 int RunProcessCaptured(const char* commandLine, CString& output, int& exitCode);
 // One ping with a 2 s wait; 1 when it answered.
 int PingHost(const char* host);

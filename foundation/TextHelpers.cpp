@@ -351,6 +351,14 @@ int ReadWholeNumber(const CString& text, double& value)
     return 1;
 }
 
+CString NotANumberText(const CString& field, const CString& entry)
+{
+    CString text;
+    text.Format("\"%s\" takes a number; \"%s\" is not one, and nothing was sent.", field.GetString(),
+                entry.GetString());
+    return text;
+}
+
 CString InsertDigitGroupSeparators(const CString& number, const char* separator, int groupSize)
 {
     CString text = number;

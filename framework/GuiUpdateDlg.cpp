@@ -702,23 +702,24 @@ BOOL CGuiUpdateDlg::RemoveChildDialog(int id, const CQvxUpdateChildDlg* child)
     return TRUE;
 }
 
-void CGuiUpdateDlg::OnClose()
+void CGuiUpdateDlg::OnClose() { CloseIfAllowed(kDetachDestroy | kDetachUnregister); }
+
+void CGuiUpdateDlg::OnCancel()
+{
+    // Escape and Close throw away what the title bar's close would: they ask the same.
+    if (GetDlgItem(IDCANCEL))
+        CloseIfAllowed(kDetachDestroy);
+    else
+        CloseChildDialogs();
+}
+
+void CGuiUpdateDlg::CloseIfAllowed(int detachFlags)
 {
     CloseChildDialogs();
     if (!CanClose())
         return;
     ReleaseOpener();
-    DetachFromUpdateList(kDetachDestroy | kDetachUnregister);
-}
-
-void CGuiUpdateDlg::OnCancel()
-{
-    CloseChildDialogs();
-    // Escape and Close throw away what the title bar's close would: they ask the same.
-    if (!GetDlgItem(IDCANCEL) || !CanClose())
-        return;
-    ReleaseOpener();
-    DetachFromUpdateList(kDetachDestroy);
+    DetachFromUpdateList(detachFlags);
 }
 
 void CGuiUpdateDlg::OnOK()

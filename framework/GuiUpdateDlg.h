@@ -144,6 +144,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnClose();
+    // Closes the window unless its close question keeps it open.
+    void CloseIfAllowed(int detachFlags);
     void OnDestroy();
     void OnToolbarButton() { OnChildDialogClosed(1); }
     LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);

@@ -204,10 +204,7 @@ int CQvxGuiEditCtrl::RefuseEntry()
     CString text;
     GetWindowText(text);
     m_edited = 0;
-    CString message;
-    message.Format("\"%s\" takes a number; \"%s\" is not one, and nothing was sent.", m_name.GetString(),
-                   text.GetString());
-    CQvxGuiControl::MessageBox(message, MB_OK, IDOK);
+    CQvxGuiControl::MessageBox(NotANumberText(m_name, text), MB_OK, IDOK);
     return kEntryRefused;
 }
 
@@ -372,7 +369,7 @@ void CQvxGuiEditCtrl::RestartPolling()
 
 void CQvxGuiEditCtrl::DiscardEntry()
 {
-    SetModified(0);
+    CQvxGuiControl::DiscardEntry();
     m_edited = 0;
     m_lastShown.Empty();
     if (GetSafeHwnd())
@@ -465,7 +462,7 @@ void CQvxGuiEditCtrl::OnConversionChanged()
         return;
     // A reply that came before its conversion reads "Unavailable" until it is shown again;
     // an entry not sent yet stays as the user left it.
-    if (m_state == 3 && !m_edited && !m_modified && !(GetSafeHwnd() && GetModify())) {
+    if (m_state == 3 && !m_edited && !m_modified && !HoldsUserText()) {
         m_lastShown.Empty();
         UpdateDisplay();
     }
@@ -542,13 +539,13 @@ void CQvxGuiEditCtrl::ProcessResponses()
 bool CQvxGuiEditCtrl::TakesReplies() const
 {
     return (m_flags & kCtrlTakeAllReplies) || !m_hasWriteRegister ||
-           (!m_edited && !m_modified && !(GetSafeHwnd() && GetModify()));
+           (!m_edited && !m_modified && !HoldsUserText());
 }
 
 // The toolkit's edit knows whether the user changed its text since the program
 // last set it, also when the typing came without a character message; a number
 // the program put there is never taken back in, so it keeps its full precision.
-bool CQvxGuiEditCtrl::HoldsUserText() { return GetSafeHwnd() && GetModify(); }
+bool CQvxGuiEditCtrl::HoldsUserText() const { return GetSafeHwnd() && GetModify(); }
 
 int CQvxGuiEditCtrl::TakeEntry()
 {

@@ -22,7 +22,7 @@ public:
     static constexpr int kWaiting = 0x10000;
     static constexpr int kError = 0x20000;
     enum ColourState { kColourUnavailable = 0, kColourOffline = 1, kColourModified = 2, kColourNormal = 3 };
-    // The tint of an entry typed and not sent, in the windows that send as a field is left.
+    // The tint of an entry typed and not sent (the commutation and mode windows tint theirs so too).
     static constexpr COLORREF kUnsentTint = RGB(230, 230, 250);
 
     CQvxGuiEditCtrl();
@@ -118,7 +118,7 @@ private:
     bool ReadEntry(double& value);
     int RefuseEntry();
     int TakeEntry();
-    bool HoldsUserText();
+    bool HoldsUserText() const;
     void SendEntered();
     void HoldSentValue();
     CString Grouped(const CString& text) const;

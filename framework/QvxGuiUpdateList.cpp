@@ -232,6 +232,17 @@ bool CQvxGuiUpdateList::CellValue(const CQvxGuiUpdateListData* row, const CStrin
     return true;
 }
 
+// A value the user typed or chose: a number and nothing else (its grouping commas aside), or a
+// choice's text; anything else is refused out loud, so that no leading digits reach the drive.
+bool CQvxGuiUpdateList::ReadEntry(const CQvxGuiUpdateListData* row, const CString& text, double& value)
+{
+    const bool read = row->m_selectors ? CellValue(row, text, value)
+                                       : ReadWholeNumber(RemoveAllSubstrings(text, ","), value) != 0;
+    if (!read)
+        CQvxGuiControl::MessageBox(NotANumberText(row->m_label, text), MB_OK, IDOK);
+    return read;
+}
+
 int CQvxGuiUpdateList::GetExtValue(const char* name, double& value)
 {
     {
@@ -539,10 +550,7 @@ void CQvxGuiUpdateList::RefreshRecordReferences()
         const CString previous = CDListComboCtrl::GetItemText(row->m_listIndex, 1);
         WriteCell(row->m_listIndex, text, row);
         SetItemTextColor(1, row->m_listIndex, m_colours[2], TRUE);
-        if (!row->m_modified) {
-            row->m_savedValue = previous;
-            row->m_modified = 1;
-        }
+        MarkHeld(row, previous);
     }
 }
 
@@ -597,6 +605,23 @@ void CQvxGuiUpdateList::WriteCell(int line, const CString& text, CQvxGuiUpdateLi
     CSingleLock lock(&m_rowLock, TRUE);
     if (row)
         row->m_cell = text;
+}
+
+// Under the rows' lock: a definition reads what a cell shows on the engine's thread.
+void CQvxGuiUpdateList::MarkHeld(CQvxGuiUpdateListData* row, const CString& previous)
+{
+    CSingleLock lock(&m_rowLock, TRUE);
+    if (!row->m_modified) {
+        row->m_savedValue = previous;
+        row->m_modified = 1;
+    }
+}
+
+void CQvxGuiUpdateList::ClearHeld(CQvxGuiUpdateListData* row)
+{
+    CSingleLock lock(&m_rowLock, TRUE);
+    row->m_modified = 0;
+    row->m_savedValue.Empty();
 }
 
 CString CQvxGuiUpdateList::FormatRowValue(const CQvxGuiUpdateListData* row, double value) const
@@ -667,6 +692,7 @@ int CQvxGuiUpdateList::SendRow(CQvxGuiUpdateListData* row, double value)
     ForgetReadingsOf(reg);
     lock.Unlock();
     // The row shows what was sent until a reading taken after the write.
+    CSingleLock rowLock(&m_rowLock, TRUE);
     row->m_value = FormatRowValue(row, value);
     row->m_awaitingReading = 1;
     return 1;
@@ -711,11 +737,8 @@ void CQvxGuiUpdateList::HoldChange(CQvxGuiUpdateListData* row, int line, const C
 {
     SetItemTextColor(1, line, m_colours[2], TRUE);
     Tell(row, previous, text, 1);
-    WriteCell(line, text);
-    if (!row->m_modified) {
-        row->m_savedValue = previous;
-        row->m_modified = 1;
-    }
+    WriteCell(line, text, row);
+    MarkHeld(row, previous);
 }
 
 // ---------------------------------------------------------------------------
@@ -851,7 +874,7 @@ void CQvxGuiUpdateList::OnItemSelectionChanged(CDListComboCtrl*, int line, int c
     if (!row)
         return;
     if (m_customSelections.Find(line)) {
-        WriteCell(line, chosen);
+        WriteCell(line, chosen, row);
         return;
     }
     const CString previous = row->GetShownText();
@@ -861,16 +884,14 @@ void CQvxGuiUpdateList::OnItemSelectionChanged(CDListComboCtrl*, int line, int c
         row->m_selectors->GetItem(index, text, value);
         SendRow(row, value);
         Tell(row, previous, chosen, 1);
-        WriteCell(line, chosen);
+        WriteCell(line, chosen, row);
         return;
     }
     SetItemTextColor(1, line, m_colours[2], TRUE);
     Tell(row, previous, chosen, 1);
-    WriteCell(line, chosen);
-    if (!unchanged && !row->m_modified) {
-        row->m_savedValue = previous;
-        row->m_modified = 1;
-    }
+    WriteCell(line, chosen, row);
+    if (!unchanged)
+        MarkHeld(row, previous);
 }
 
 BOOL CQvxGuiUpdateList::CanEditSubItem(int line, int column)
@@ -917,8 +938,10 @@ void CQvxGuiUpdateList::OnEndEdit(int line, int column, CString text, BOOL chang
         return;
     }
     CQvxGuiUpdateListData* row = GetRowAtLine(line);
-    if (row && !text.IsEmpty()) {
-        double value = std::atof(RemoveAllSubstrings(text, ","));
+    double value = 0.0;
+    if (row && !text.IsEmpty() && !ReadEntry(row, text, value)) {
+        WriteCell(line, m_editStartText, row);
+    } else if (row && !text.IsEmpty()) {
         bool adjusted = false;
         double low = 0.0, high = 0.0;
         if (ClampToRange(row, value, adjusted, low, high)) {
@@ -970,7 +993,8 @@ int CQvxGuiUpdateList::ModifyRow(int line)
         return 0;
     CString entered = dialog.m_value;
     double value = 0.0;
-    CellValue(row, entered, value);
+    if (!ReadEntry(row, entered, value))
+        return 0;
     if (!row->m_selectors) {
         bool adjusted = false;
         double low = 0.0, high = 0.0;
@@ -995,8 +1019,7 @@ void CQvxGuiUpdateList::RestoreRow(int line)
     Tell(row, CDListComboCtrl::GetItemText(line, 1), row->m_savedValue, 1);
     EndEdit(TRUE);
     WriteCell(line, row->m_savedValue, row);
-    row->m_savedValue.Empty();
-    row->m_modified = 0;
+    ClearHeld(row);
     ApplyValueColour(row);
 }
 
@@ -1032,8 +1055,7 @@ int CQvxGuiUpdateList::SendValue()
         sent += SendRow(row, value);
         // A sent row follows the drive again.
         if (row->m_modified) {
-            row->m_modified = 0;
-            row->m_savedValue.Empty();
+            ClearHeld(row);
             ApplyValueColour(row);
         }
     }
@@ -1092,8 +1114,7 @@ int CQvxGuiUpdateList::HandleValueKey(UINT key)
     const CString before = CDListComboCtrl::GetItemText(line, 1);
     Tell(row, before, row->GetShownText(), 1);
     // Sent at once: the row follows the drive again, whatever it held before.
-    row->m_modified = 0;
-    row->m_savedValue.Empty();
+    ClearHeld(row);
     WriteCell(line, row->GetShownText(), row);
     ApplyValueColour(row);
     return 1;

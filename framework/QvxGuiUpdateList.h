@@ -160,6 +160,7 @@ private:
     // A cell's text as the row's value: its choice's value, or the number with its grouping
     // commas; false for a text that names no choice.
     static bool CellValue(const CQvxGuiUpdateListData* row, const CString& text, double& value);
+    bool ReadEntry(const CQvxGuiUpdateListData* row, const CString& text, double& value);
     void WriteCell(int line, const CString& text);
     // The same for the row known to stand at the line.
     void WriteCell(int line, const CString& text, CQvxGuiUpdateListData* row);
@@ -177,6 +178,9 @@ private:
     bool WithinRange(CQvxGuiUpdateListData* row, double value);
     CString FormatRowValue(const CQvxGuiUpdateListData* row, double value) const;
     void HoldChange(CQvxGuiUpdateListData* row, int line, const CString& previous, const CString& text);
+    // A change the row holds for the window's send, and its end (sent, restored).
+    void MarkHeld(CQvxGuiUpdateListData* row, const CString& previous);
+    void ClearHeld(CQvxGuiUpdateListData* row);
     void ApplyValueColour(CQvxGuiUpdateListData* row);
     const CQvxDatabaseTableFieldDef* FieldOfLine(int line) const;
     bool ChoicesOfLine(int line, CStringArray& texts);

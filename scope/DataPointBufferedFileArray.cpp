@@ -253,9 +253,7 @@ BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
     Close();
     // Emptied only once held, so another program's live recording is never cut under it;
     // only a file of its own is ever written (see HoldBufferFile).
-    struct stat st {};
-    if (!HoldBufferFile(true) || fstat(m_bufferLockFd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ftruncate(m_bufferLockFd, 0) != 0)
+    if (!HoldBufferFile(true) || ftruncate(m_bufferLockFd, 0) != 0)
         return FALSE;
     const int fd = dup(m_bufferLockFd);
     FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
@@ -708,10 +706,25 @@ BOOL CDataPointBufferedFileArray::DeleteTempFile()
     return removed;
 }
 
+namespace {
+// The file open at `fd` is the one the name leads to now.
+bool IsAtName(int fd, const CString& path)
+{
+    struct stat held {}, named {};
+    return fstat(fd, &held) == 0 && stat(path, &named) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+}  // namespace
+
 bool CDataPointBufferedFileArray::HoldBufferFile(bool create)
 {
-    if (m_bufferLockFd >= 0)
-        return true;
+    // Held from an earlier recording, the name may have been removed since: the file held
+    // then is of no name, and the next recording would go nowhere a save could find.
+    if (m_bufferLockFd >= 0) {
+        if (IsAtName(m_bufferLockFd, GetTempPath()))
+            return true;
+        ReleaseBufferFile();
+    }
     // Never opened through a link at its name: in a folder others can write to, one put
     // there would send the recording into the file it names. The link itself goes.
     struct stat at {};
@@ -723,12 +736,13 @@ bool CDataPointBufferedFileArray::HoldBufferFile(bool create)
         const int fd = ::open(GetTempPath(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0666);
         if (fd < 0)
             return false;
-        struct stat held {}, named {};
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0) {
+        struct stat held {};
+        // Only a file of its own is ever written: never a device or a pipe put at the name.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
             close(fd);
             return false;
         }
-        if (stat(GetTempPath(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        if (IsAtName(fd, GetTempPath())) {
             m_bufferLockFd = fd;
             return true;
         }

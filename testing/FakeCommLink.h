@@ -127,7 +127,7 @@ public:
     std::mutex m_mutex;
     bool m_autoAnswer = false;
     bool m_synchronous = false;
-    int m_enterAnswer = 1;  // or the link's refusal
+    int m_enterAnswer = 1;  // 1 enters; kSyncLinkBusy or kSyncLinkUnanswered refuse
     int m_leaves = 0;
     bool m_synchronousAnswers = true;
     std::vector<CAmpQryCmdFromDistMngr> m_submitted;

@@ -1,8 +1,11 @@
+// What a list shows, as a test reads it.
 // Whether a list cell's text shows whole to the user: its column is at least as wide as the text
 // in the list's font with the cell's margins, and the column lies within the list's client area.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/ListCtrl.h"
@@ -29,4 +32,13 @@ inline ::testing::AssertionResult CellShowsWhole(CListCtrl& list, int row, int c
         return ::testing::AssertionFailure() << "\"" << text.GetString() << "\" ends at " << right
                                              << ", past the list's " << client.Width() << " pixels";
     return ::testing::AssertionSuccess();
+}
+
+// The rows selected, top to bottom.
+inline std::vector<int> SelectedRows(const CListCtrl& list)
+{
+    std::vector<int> rows;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        rows.push_back(row);
+    return rows;
 }

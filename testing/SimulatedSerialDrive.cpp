@@ -52,6 +52,12 @@ void SimulatedSerialDrive::Stop()
 void SimulatedSerialDrive::Unplug()
 {
     Stop();
+    CutLine();
+}
+
+// The adapter pulled: the port's side and ours both go.
+void SimulatedSerialDrive::CutLine()
+{
     m_pty.ReleaseSlave();
     m_pty.CloseMaster();
 }
@@ -133,8 +139,7 @@ void SimulatedSerialDrive::ParseRequests()
         }
         Answer(request);
         if (m_unplugAfter >= 0 && count >= m_unplugAfter) {
-            m_pty.ReleaseSlave();
-            m_pty.CloseMaster();
+            CutLine();
             m_stop = true;
             return;
         }

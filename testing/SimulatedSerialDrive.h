@@ -67,6 +67,7 @@ public:
     int RequestCount();
 
 private:
+    void CutLine();
     void Run();
     void Absorb(const uint8_t* bytes, int count);
     void ParseRequests();

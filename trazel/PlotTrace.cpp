@@ -344,9 +344,12 @@ bool CPlotTrace::GetSpan(double from, double to, double& low, double& high)
 {
     CSingleLock lock(&m_lock, TRUE);
     bool any = false;
-    for (int i = 0; i < m_count; ++i) {
+    // From the newest back, as time runs: the points before `from` need no look.
+    for (int i = m_count - 1; i >= 0; --i) {
         const TracePoint& point = At(i);
-        if (point.x < from || point.x > to)
+        if (point.x < from)
+            break;
+        if (point.x > to)
             continue;
         low = any ? std::min(low, point.y) : point.y;
         high = any ? std::max(high, point.y) : point.y;

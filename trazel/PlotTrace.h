@@ -61,7 +61,8 @@ public:
     // no room left when the allocation fails.
     bool SetCapacity(int points);
     void SetEnable(int enable);
-    // The lowest and highest y of the points with x in [from, to]; false without one.
+    // The lowest and highest y of the newest points with x in [from, to] (x grows with time:
+    // points of an earlier sweep before the newest one under `from` are not looked at); false without one.
     bool GetSpan(double from, double to, double& low, double& high);
     // Over all points; y only over points with x in [xFrom, xTo] unless allPoints.
     bool GetMinMax(double xFrom, double xTo, bool allPoints, double& xMin, double& xMax, double& yMin,

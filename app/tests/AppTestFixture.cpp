@@ -1,6 +1,11 @@
 #include "AppTestFixture.h"
 
 #include "backup/windows/BackupAmplifierDlg.h"
+#include "comm/demo/DemoRegisterModel.h"
+#include "framework/GuiUpdateItem.h"
+#include "framework/GuiUpdateList.h"
+#include "platform/core/Profile.h"
+#include "platform/core/SingleLock.h"
 #include "platform/ui/ComboBox.h"
 
 #include "platform/ui/Bitmap.h"
@@ -109,4 +114,46 @@ void DemoAppFixture::RunBackupDialog(const char* menu, const char* driveName, co
     });
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), menu));
     ASSERT_TRUE(Wait([&] { return !Frame()->IsBackupBusy(); }, 60000));
+    ASSERT_TRUE(Wait([&] { return Frame()->GetBackupTool().GetOperationStatus() == 0; }));
+    EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR")) << Frame()->GetBackupTool().GetErrorLog().GetString();
+}
+
+CWnd* DemoAppFixture::OpenDriveWindow(int drive, const char* menu, const char* className,
+                                      const std::function<bool(CWnd*)>& ready)
+{
+    AfxWriteProfileInt("GENERAL", "DFLTDRV", drive);
+    if (!kvtest::ChooseMenuItem(Frame(), menu))
+        return nullptr;
+    CGuiUpdateItem* item = nullptr;
+    if (!Wait([&] {
+            item = Frame()->GetUpdateList()->FindItem(className, drive);
+            return item && item->AreStagesDone() && (!ready || ready(item->GetWnd()));
+        }, 30000))
+        return nullptr;
+    return item->GetWnd();
+}
+
+CWnd* DemoAppFixture::TypeInto(CWnd* window, int id, const char* text)
+{
+    CWnd* edit = window->GetDlgItem(id);
+    edit->SetFocus();
+    kvtest::PressKey(edit, 'A', true);
+    kvtest::TypeText(edit, text);
+    return edit;
+}
+
+LONG DemoAppFixture::DriveRegister(int drive, WORD code)
+{
+    CDemoRegisterModel& model = m_ports.m_simulator->Model();
+    CSingleLock hold(&model.Lock(), TRUE);
+    LONG value = 0;
+    model.GetRegister(drive, code, value);
+    return value;
+}
+
+void DemoAppFixture::SetDriveRegister(int drive, WORD code, LONG value)
+{
+    CDemoRegisterModel& model = m_ports.m_simulator->Model();
+    CSingleLock hold(&model.Lock(), TRUE);
+    model.SetRegister(drive, code, value, 0);
 }

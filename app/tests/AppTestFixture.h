@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/KorvaneApp.h"
@@ -115,8 +116,28 @@ protected:
     }
 
     // Backup Drive or Restore Backup from the menu, for the drive whose name holds
-    // `driveName` and the file at `path`, until the engine is idle again.
+    // `driveName` and the file at `path`, until the engine is idle again, without an error.
     void RunBackupDialog(const char* menu, const char* driveName, const std::string& path);
+
+    // A window from the menu for the drive, once it has read the drive and `ready` holds of it;
+    // null when it did not get there.
+    CWnd* OpenDriveWindow(int drive, const char* menu, const char* className,
+                          const std::function<bool(CWnd*)>& ready = nullptr);
+    bool IsDriveWindowOpen(const char* className, int drive)
+    {
+        return Frame()->GetUpdateList()->FindItem(className, drive) != nullptr;
+    }
+    static CString FieldText(CWnd* window, int id)
+    {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    }
+    // Clicks into the field, selects its text and types over it: no Tab, no Enter.
+    static CWnd* TypeInto(CWnd* window, int id, const char* text);
+    // A register as the demo drive holds it, and set there as if the drive had changed it.
+    LONG DriveRegister(int drive, WORD code);
+    void SetDriveRegister(int drive, WORD code, LONG value);
 
     DemoPortFactory m_ports;
 };

@@ -94,12 +94,19 @@ protected:
         m_routed.clear();
         return player;
     }
+    // The player over the sections in Program mode, where the author changes the script.
+    CScriptPlayerDlg* ProgramModePlayer(const std::vector<SectionText>& sections)
+    {
+        CScriptPlayerDlg* player = PlayerWith(sections);
+        if (player)
+            kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
+        return player;
+    }
     // The script with its third row moved to the top in Program mode: unsaved.
     CScriptPlayerDlg* PlayerWithAMovedRow(const std::vector<SectionText>& sections)
     {
-        CScriptPlayerDlg* player = PlayerWith(sections);
+        CScriptPlayerDlg* player = ProgramModePlayer(sections);
         if (player) {
-            kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
             player->GetList().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
             player->MoveSelectedRows(0);
         }
@@ -611,9 +618,8 @@ TEST_F(ScriptPlayerTest, ProgramModeRowsLookSelectedOnlyWhileSelected)
 // Ctrl for one more or one less, and removes them together.
 TEST_F(ScriptPlayerTest, ProgramModeTakesSeveralRowsByShiftAndCtrlClicks)
 {
-    CScriptPlayerDlg* player = PlayerWith(kThree);
+    CScriptPlayerDlg* player = ProgramModePlayer(kThree);
     ASSERT_TRUE(player);
-    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
     CReportCtrl& list = player->GetList();
     auto centre = [&](int row) { return RowCentre(list, row); };
     kvtest::ClickAt(&list, centre(0));
@@ -634,9 +640,8 @@ TEST_F(ScriptPlayerTest, ProgramModeTakesSeveralRowsByShiftAndCtrlClicks)
 // Rows dragged in Program mode land from the row they are dropped on, the drop row marked meanwhile.
 TEST_F(ScriptPlayerTest, DraggingRowsMovesThemWithADropMark)
 {
-    CScriptPlayerDlg* player = PlayerWith(kThree);
+    CScriptPlayerDlg* player = ProgramModePlayer(kThree);
     ASSERT_TRUE(player);
-    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
     CReportCtrl& list = player->GetList();
     auto centre = [&](int row) { return RowCentre(list, row); };
     auto titles = [&] {
@@ -672,9 +677,8 @@ TEST_F(ScriptPlayerTest, DraggingRowsMovesThemWithADropMark)
 // not from where it was.
 TEST_F(ScriptPlayerTest, BackAndNextFollowARowDraggedInProgramMode)
 {
-    CScriptPlayerDlg* player = PlayerWith(kThree);
+    CScriptPlayerDlg* player = ProgramModePlayer(kThree);
     ASSERT_TRUE(player);
-    kvtest::Click(player->GetDlgItem(CScriptPlayerDlg::kProgram));
     CReportCtrl& list = player->GetList();
     auto centre = [&](int row) { return RowCentre(list, row); };
     auto enabled = [&](int id) { return player->GetDlgItem(id)->IsWindowEnabled() != FALSE; };

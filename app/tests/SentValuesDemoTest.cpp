@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "AppTestFixture.h"
-#include "comm/demo/DemoRegisterModel.h"
 #include "comm/protocol/AmpCommand.h"
 #include "comm/trace/CommManagerTraceClient.h"
 #include "distribution/DistMngrResponseReceiver.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
-#include "platform/core/Profile.h"
-#include "platform/core/SingleLock.h"
 #include "platform/ui/MsgBoxTesting.h"
 #include "resources/ids/MotorSafetyIds.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
@@ -33,21 +30,8 @@ constexpr int kKrelnDrive = 1, kTavroDrive = 2;
 
 class SentValuesDemoTest : public DemoAppFixture {
 protected:
-    // A window from the Setup menu for the drive, once it has read the drive.
-    CWnd* Open(int drive, const char* menu, const char* className)
-    {
-        AfxWriteProfileInt("GENERAL", "DFLTDRV", drive);
-        if (!kvtest::ChooseMenuItem(Frame(), menu))
-            return nullptr;
-        CGuiUpdateItem* item = nullptr;
-        if (!Wait([&] {
-                item = Frame()->GetUpdateList()->FindItem(className, drive);
-                return item && item->AreStagesDone();
-            }, 30000))
-            return nullptr;
-        return item->GetWnd();
-    }
-    bool IsOpen(const char* className, int drive) { return Frame()->GetUpdateList()->FindItem(className, drive); }
+    CWnd* Open(int drive, const char* menu, const char* className) { return OpenDriveWindow(drive, menu, className); }
+    bool IsOpen(const char* className, int drive) { return IsDriveWindowOpen(className, drive); }
     // Waits until each field shows a number that stays unchanged for a few polling periods.
     bool Settled(CWnd* window, std::initializer_list<int> ids)
     {
@@ -58,7 +42,7 @@ protected:
             std::string now;
             bool numbers = true;
             for (int id : ids) {
-                const CString text = Text(window, id);
+                const CString text = FieldText(window, id);
                 const char first = text.IsEmpty() ? ' ' : text[0];
                 const bool number = std::isdigit(static_cast<unsigned char>(first)) || first == '-';
                 numbers = numbers && number;
@@ -71,27 +55,10 @@ protected:
         }, 30000);
     }
     // What a user does to replace a field's text and leave it: select all, type, Tab.
-    static void TypeAndTab(CWnd* window, int id, const char* text)
-    {
-        CWnd* edit = window->GetDlgItem(id);
-        edit->SetFocus();
-        kvtest::PressKey(edit, 'A', true);
-        kvtest::TypeText(edit, text);
-        kvtest::PressKey(edit, VK_TAB);
-    }
-    static CString Text(CWnd* window, int id)
-    {
-        CString text;
-        window->GetDlgItemText(id, text);
-        return text;
-    }
+    static void TypeAndTab(CWnd* window, int id, const char* text) { kvtest::PressKey(TypeInto(window, id, text), VK_TAB); }
     LONG DriveRegister(int drive, const char* mnemonic)
     {
-        CDemoRegisterModel& model = m_ports.m_simulator->Model();
-        CSingleLock hold(&model.Lock(), TRUE);
-        LONG value = 0;
-        model.GetRegister(drive, MnemonicToCode(mnemonic), value);
-        return value;
+        return DemoAppFixture::DriveRegister(drive, static_cast<WORD>(MnemonicToCode(mnemonic)));
     }
     // Servo Tuning opened for the drive, the first time: it refreshes the drive's
     // conversions. The fields must not change while it opens and for a while after.
@@ -99,17 +66,17 @@ protected:
     {
         std::vector<CString> before;
         for (int id : ids)
-            before.push_back(Text(window, id));
+            before.push_back(FieldText(window, id));
         const auto changed = [&] {
             for (size_t i = 0; i < ids.size(); ++i)
-                if (Text(window, ids[i]) != before[i])
+                if (FieldText(window, ids[i]) != before[i])
                     return true;
             return false;
         };
         ASSERT_NE(Open(drive, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"), nullptr);
         EXPECT_FALSE(Wait(changed, 3000)) << "a field changed after Servo Tuning opened";
         for (size_t i = 0; i < ids.size(); ++i)
-            EXPECT_EQ(Text(window, ids[i]), before[i]) << "field " << ids[i];
+            EXPECT_EQ(FieldText(window, ids[i]), before[i]) << "field " << ids[i];
     }
 
 };
@@ -129,16 +96,16 @@ TEST_F(SentValuesDemoTest, MotorSafetyKeepsASentOverspeedWhenServoTuningOpens)
         CWnd* safety = Open(c.drive, "&Setup|Motor &Safety...", "CQvxGuiMotorSafetyDlg");
         ASSERT_NE(safety, nullptr);
         ASSERT_TRUE(Settled(safety, {IDC_MSAFE_OVERSPEED, IDC_MSAFE_OVERSPEED_DRIVE}));
-        const CString opened = Text(safety, IDC_MSAFE_OVERSPEED);
+        const CString opened = FieldText(safety, IDC_MSAFE_OVERSPEED);
         TypeAndTab(safety, IDC_MSAFE_OVERSPEED, c.typed);
         Messages();
         AfxQueueScriptedAnswer(IDOK);
         kvtest::Click(safety->GetDlgItem(IDC_MSAFE_SEND));
-        const CString sent = Text(safety, IDC_MSAFE_OVERSPEED);
+        const CString sent = FieldText(safety, IDC_MSAFE_OVERSPEED);
         ASSERT_NE(sent, opened);
         ASSERT_NEAR(atof(sent), atof(c.typed), 1.0) << "as near as the drive's units come";
-        ASSERT_TRUE(Wait([&] { return Text(safety, IDC_MSAFE_OVERSPEED_DRIVE) == sent; }))
-            << Text(safety, IDC_MSAFE_OVERSPEED_DRIVE).GetString();
+        ASSERT_TRUE(Wait([&] { return FieldText(safety, IDC_MSAFE_OVERSPEED_DRIVE) == sent; }))
+            << FieldText(safety, IDC_MSAFE_OVERSPEED_DRIVE).GetString();
         const LONG held = DriveRegister(c.drive, "FSL");
         Messages();
 
@@ -190,9 +157,9 @@ TEST_F(SentValuesDemoTest, TrajectoryGeneratorKeepsItsSentLimitsWhenServoTuningO
         kvtest::Click(trajectory->GetDlgItem(IDC_TRAJ_SEND));
         std::vector<LONG> held;
         for (const Field& field : fields) {
-            ASSERT_TRUE(Wait([&] { return Text(trajectory, field.drive) == Text(trajectory, field.work); }))
-                << field.mnemonic << " " << Text(trajectory, field.drive).GetString();
-            EXPECT_NEAR(atof(Text(trajectory, field.work)), atof(field.typed), atof(field.typed) * 0.02)
+            ASSERT_TRUE(Wait([&] { return FieldText(trajectory, field.drive) == FieldText(trajectory, field.work); }))
+                << field.mnemonic << " " << FieldText(trajectory, field.drive).GetString();
+            EXPECT_NEAR(atof(FieldText(trajectory, field.work)), atof(field.typed), atof(field.typed) * 0.02)
                 << field.mnemonic << ": as near as the drive's units come";
             held.push_back(DriveRegister(drive, field.mnemonic));
         }

@@ -2,14 +2,11 @@
 // in that window, and only as typed: never when a question, a dialog, a closing
 // window, the drive box, a backup or a restore takes the focus; never as the
 // leading digits of a slip; never as the limit the program set in its place.
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "AppTestFixture.h"
-#include "comm/demo/DemoRegisterModel.h"
 #include "comm/protocol/AmpCommand.h"
 #include "comm/trace/CommManagerTraceClient.h"
 #include "distribution/DistMngrResponseReceiver.h"
@@ -17,8 +14,6 @@
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
 #include "framework/QvxGuiEditCtrl.h"
-#include "platform/core/Profile.h"
-#include "platform/core/SingleLock.h"
 #include "platform/ui/ComboBox.h"
 #include "resources/ids/MotorSafetyIds.h"
 #include "resources/ids/SetupAnalogIoIds.h"
@@ -61,49 +56,13 @@ protected:
     }
     CGuiUpdateDlg* Open(const DriveWindow& w)
     {
-        AfxWriteProfileInt("GENERAL", "DFLTDRV", w.drive);
-        if (!kvtest::ChooseMenuItem(Frame(), w.menu))
-            return nullptr;
-        CGuiUpdateItem* item = nullptr;
-        if (!Wait([&] {
-                item = Frame()->GetUpdateList()->FindItem(w.className, w.drive);
-                // The drive's value in, before the user types over it.
-                return item && item->AreStagesDone() &&
-                       Text(item->GetWnd(), w.field).SpanIncluding("-0123456789.,").GetLength() > 0;
-            }, 30000))
-            return nullptr;
-        return dynamic_cast<CGuiUpdateDlg*>(item->GetWnd());
+        // The drive's value in, before the user types over it.
+        const auto valueIn = [&](CWnd* window) {
+            return FieldText(window, w.field).SpanIncluding("-0123456789.,").GetLength() > 0;
+        };
+        return dynamic_cast<CGuiUpdateDlg*>(OpenDriveWindow(w.drive, w.menu, w.className, valueIn));
     }
-    bool IsOpen(const DriveWindow& w) { return Frame()->GetUpdateList()->FindItem(w.className, w.drive) != nullptr; }
-    static CString Text(CWnd* window, int id)
-    {
-        CString text;
-        window->GetDlgItemText(id, text);
-        return text;
-    }
-    // Clicks into the field, selects its text and types over it: no Tab, no Enter.
-    static CWnd* TypeInto(CWnd* window, int id, const char* text)
-    {
-        CWnd* edit = window->GetDlgItem(id);
-        edit->SetFocus();
-        kvtest::PressKey(edit, 'A', true);
-        kvtest::TypeText(edit, text);
-        return edit;
-    }
-    LONG DriveRegister(int drive, WORD code)
-    {
-        CDemoRegisterModel& model = m_ports.m_simulator->Model();
-        CSingleLock hold(&model.Lock(), TRUE);
-        LONG value = 0;
-        model.GetRegister(drive, code, value);
-        return value;
-    }
-    void SetDriveRegister(int drive, WORD code, LONG value)
-    {
-        CDemoRegisterModel& model = m_ports.m_simulator->Model();
-        CSingleLock hold(&model.Lock(), TRUE);
-        model.SetRegister(drive, code, value, 0);
-    }
+    bool IsOpen(const DriveWindow& w) { return IsDriveWindowOpen(w.className, w.drive); }
     // The values the link wrote to the register since the last call. A write a window
     // asked for goes ahead of a read asked after it: when the read is answered, no
     // write of the register is still coming.
@@ -123,25 +82,12 @@ protected:
         reader.CancelAllQueries();
         return writes;
     }
-    std::vector<CString> Said()
-    {
-        std::vector<CString> lines;
-        for (const CString& line : AfxTakeScriptedMessageLog())
-            lines.push_back(line);
-        return lines;
-    }
     static bool Mentions(const std::vector<CString>& lines, const char* text)
     {
         for (const CString& line : lines)
             if (line.Find(text) >= 0)
                 return true;
         return false;
-    }
-
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     CCommManagerTraceClient m_trace;
@@ -186,11 +132,11 @@ TEST_F(UnsentEntriesDemoTest, AnAbandonedEntryIsNeverWritten)
         CGuiUpdateDlg* window = Open(w);
         ASSERT_NE(window, nullptr);
         const LONG before = DriveRegister(w.drive, w.code);
-        Said();
+        Messages();
         AfxQueueScriptedAnswer(IDYES);
         TypeInto(window, w.field, w.typed);
         way.leave(window);
-        EXPECT_TRUE(Mentions(Said(), "Abandon changes?"));
+        EXPECT_TRUE(Mentions(Messages(), "Abandon changes?"));
         EXPECT_EQ(WritesUntilOwnRead(w.drive, w.code), std::vector<LONG>{}) << "nothing is written";
         EXPECT_EQ(DriveRegister(w.drive, w.code), before);
         if (way.closes) {
@@ -212,7 +158,7 @@ TEST_F(UnsentEntriesDemoTest, AnAbandonedEntryIsNeverWritten)
     ASSERT_TRUE(IsOpen(kServoTuning));
     EXPECT_EQ(WritesUntilOwnRead(kKreln, kVelocityP), std::vector<LONG>{});
     EXPECT_EQ(DriveRegister(kKreln, kVelocityP), before);
-    EXPECT_EQ(Text(window, IDC_ST_VEL_P), "1403");
+    EXPECT_EQ(FieldText(window, IDC_ST_VEL_P), "1403");
     auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(window->GetDlgItem(IDC_ST_VEL_P));
     EXPECT_EQ(edit->GetColourState(), CQvxGuiEditCtrl::kColourModified);
     CString unsent;
@@ -226,16 +172,16 @@ TEST_F(UnsentEntriesDemoTest, BackupDriveWithAValueBeingTypedWritesNothing)
     CGuiUpdateDlg* window = Open(kServoTuning);
     ASSERT_NE(window, nullptr);
     SetDriveRegister(kKreln, kVelocityP, 2000);
-    ASSERT_TRUE(Wait([&] { return Text(window, IDC_ST_VEL_P) == "2000"; }));
+    ASSERT_TRUE(Wait([&] { return FieldText(window, IDC_ST_VEL_P) == "2000"; }));
     TypeInto(window, IDC_ST_VEL_P, "3");
-    Said();
+    Messages();
     AfxQueueScriptedAnswer(IDYES);
     const std::string path = m_home.File("kreln.bk");
     RunBackupDialog("&Backup|&Backup Drive...", "Kreln", path);
-    EXPECT_TRUE(Mentions(Said(), "Servo Tuning"));
+    EXPECT_TRUE(Mentions(Messages(), "Servo Tuning"));
     EXPECT_EQ(WritesUntilOwnRead(kKreln, kVelocityP), std::vector<LONG>{});
     EXPECT_EQ(DriveRegister(kKreln, kVelocityP), 2000);
-    EXPECT_NE(ReadAll(path).find("GVP 2000"), std::string::npos);
+    EXPECT_NE(m_home.Read("kreln.bk").find("GVP 2000"), std::string::npos);
 }
 
 // A restore with a value being typed: the backup's value stays at the drive and the
@@ -252,15 +198,15 @@ TEST_F(UnsentEntriesDemoTest, ARestoreIsNotUndoneByAValueBeingTyped)
         for (int run = 0; run < 3; ++run) {
             SCOPED_TRACE(run);
             TypeInto(window, w.field, w.typed);
-            Said();
+            Messages();
             AfxQueueScriptedAnswer(IDYES);
             RunBackupDialog("&Backup|&Restore Backup...", "Kreln", path);
-            EXPECT_TRUE(Mentions(Said(), "Backup successfully restored."));
+            EXPECT_TRUE(Mentions(Messages(), "Backup successfully restored."));
             const std::vector<LONG> writes = WritesUntilOwnRead(w.drive, w.code);
             for (LONG written : writes)
                 EXPECT_EQ(written, backedUp) << "only the backup's value is written";
             EXPECT_EQ(DriveRegister(w.drive, w.code), backedUp);
-            EXPECT_EQ(Text(window, w.field), w.typed) << "the typed value stays, unsent";
+            EXPECT_EQ(FieldText(window, w.field), w.typed) << "the typed value stays, unsent";
             EXPECT_EQ(Frame()->GetUpdateList()->ListUnsentChanges(nullptr), 1);
         }
         AfxQueueScriptedAnswer(IDYES);
@@ -280,18 +226,18 @@ TEST_F(UnsentEntriesDemoTest, ARestoreKeepsAnUnsentValueAndTheNextBackupAsks)
     RunBackupDialog("&Backup|&Backup Drive...", "Kreln", path);
     CWnd* edit = TypeInto(window, IDC_MSAFE_OVERSPEED, "3240");
     kvtest::PressKey(edit, VK_TAB);
-    const CString typed = Text(window, IDC_MSAFE_OVERSPEED);
+    const CString typed = FieldText(window, IDC_MSAFE_OVERSPEED);
     RunBackupDialog("&Backup|&Restore Backup...", "Kreln", path);
     ASSERT_TRUE(Wait([&] { return Frame()->GetUpdateList()->FindItem(safety.className, kKreln)->AreStagesDone(); }));
     Messages();
-    EXPECT_EQ(Text(window, IDC_MSAFE_OVERSPEED), typed);
+    EXPECT_EQ(FieldText(window, IDC_MSAFE_OVERSPEED), typed);
     CString unsent;
     EXPECT_EQ(Frame()->GetUpdateList()->ListUnsentChanges(&unsent), 1);
     EXPECT_EQ(unsent, "-Motor Safety\r\n");
-    Said();
+    Messages();
     AfxQueueScriptedAnswer(IDNO);
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|&Backup Drive..."));
-    EXPECT_TRUE(Mentions(Said(), "-Motor Safety"));
+    EXPECT_TRUE(Mentions(Messages(), "-Motor Safety"));
 }
 
 // A slip of the keyboard is refused naming the field; a value past the limit is
@@ -303,20 +249,20 @@ TEST_F(UnsentEntriesDemoTest, ASlipIsRefusedAndALimitSetByTheProgramWaitsForEnte
     CGuiUpdateDlg* window = Open(tavroTuning);
     ASSERT_NE(window, nullptr);
     const LONG before = DriveRegister(kTavro, kVelocityI);
-    Said();
+    Messages();
     CWnd* edit = TypeInto(window, IDC_ST_VEL_I, "53s0");
     kvtest::PressKey(edit, VK_TAB);
-    EXPECT_TRUE(Mentions(Said(), "\"Integral\" takes a number; \"53s0\" is not one"));
+    EXPECT_TRUE(Mentions(Messages(), "\"Integral\" takes a number; \"53s0\" is not one"));
     EXPECT_EQ(WritesUntilOwnRead(kTavro, kVelocityI), std::vector<LONG>{});
     EXPECT_EQ(DriveRegister(kTavro, kVelocityI), before);
-    EXPECT_EQ(Text(window, IDC_ST_VEL_I), "53s0");
+    EXPECT_EQ(FieldText(window, IDC_ST_VEL_I), "53s0");
 
     // Velocity P 99999: the limit is shown, and only the next Enter sends it.
     const LONG gainBefore = DriveRegister(kTavro, kVelocityP);
     edit = TypeInto(window, IDC_ST_VEL_P, "99999");
     kvtest::PressKey(edit, VK_TAB);
-    EXPECT_TRUE(Mentions(Said(), "must be in the range"));
-    EXPECT_EQ(Text(window, IDC_ST_VEL_P), "32767");
+    EXPECT_TRUE(Mentions(Messages(), "must be in the range"));
+    EXPECT_EQ(FieldText(window, IDC_ST_VEL_P), "32767");
     EXPECT_EQ(WritesUntilOwnRead(kTavro, kVelocityP), std::vector<LONG>{});
     EXPECT_EQ(DriveRegister(kTavro, kVelocityP), gainBefore);
     edit->SetFocus();
@@ -339,10 +285,10 @@ TEST_F(UnsentEntriesDemoTest, EscapeAndCloseAskAboutAnUnsentValue)
         ASSERT_NE(window, nullptr);
         CWnd* edit = TypeInto(window, IDC_MP_RESISTANCE, "2.30");
         kvtest::PressKey(edit, VK_TAB);
-        Said();
+        Messages();
         AfxQueueScriptedAnswer(IDNO);
         leave(window);
-        EXPECT_TRUE(Mentions(Said(), "Abandon changes?"));
+        EXPECT_TRUE(Mentions(Messages(), "Abandon changes?"));
         ASSERT_TRUE(IsOpen(parameters)) << "No keeps the window";
         AfxQueueScriptedAnswer(IDYES);
         leave(window);

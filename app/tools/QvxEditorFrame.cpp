@@ -255,6 +255,7 @@ int CQvxEditorFrame::CanClose()
 void CQvxEditorFrame::OnClose()
 {
     if (m_busy) {
+        m_closeConfirmed = 0;  // the text may change before the next close: that one asks again
         RefuseBusyClose();
     } else if (m_closeConfirmed || CanClose()) {
         if (m_list)

@@ -47,13 +47,10 @@ public:
     int LoadTextFile(const char* path, int replace) override;
     int SaveExchangeFile(const char* path) override;
     void SetTransferBusy(int busy) override { m_busy = busy; }
-    // Writes the text to a file the user chose, through a link at its name too.
-    int SaveTextFile(const char* path);
 
     int IsBusy() const { return m_busy; }
 
     // A transfer runs: the user hears the window cannot close now.
-
     void RefuseBusyClose();
     // 1 when the editor may close: unchanged text, or the user said Yes (and it saved) or No.
     int CanClose();
@@ -88,6 +85,8 @@ protected:
     void PostNcDestroy() override { delete this; }
 
 private:
+    // Writes the text to a file the user chose, through a link at its name too.
+    int SaveTextFile(const char* path);
     void OnClose();
     void OnSize();
     void OnViewChange();

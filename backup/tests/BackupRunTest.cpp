@@ -424,7 +424,11 @@ TEST_F(BackupRunTest, AByteOrderMarkBeforeTheFirstLineIsPassedOver)
 // language passes, and a cut inside a character is a cut, not damage.
 TEST_F(BackupRunTest, ARestoreRefusesAFileWithALineThatIsNotTextAndSendsNothing)
 {
-    const std::string damaged = ": the backup is damaged; nothing was sent to the drive.";
+    // Refused as damage in the backup's third line.
+    const auto refused = [](const std::string& why) {
+        return "ERROR in line 3 of backup file \"r.bk\": " + why + ": the backup is damaged; nothing was sent to "
+               "the drive.";
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -432,24 +436,22 @@ TEST_F(BackupRunTest, ARestoreRefusesAFileWithALineThatIsNotTextAndSendsNothing)
     };
     const Case cases[] = {
         {"a NUL byte", OldBackupFile(std::string("TLP 7\nACC 5\0" "00\n", 15)),
-         "ERROR in line 3 of backup file \"r.bk\": The line is not text (a NUL byte at column 6)" + damaged},
+         refused("The line is not text (a NUL byte at column 6)")},
         {"a control character", OldBackupFile("TLP 7\nACC 5\x1b" "00\n"),
-         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the control character 0x1B at column 6)" +
-             damaged},
+         refused("The line is not text (the control character 0x1B at column 6)")},
         {"a carriage return inside the line", OldBackupFile("TLP 7\nACC 5\r00\n"),
-         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the control character 0x0D at column 6)" +
-             damaged},
+         refused("The line is not text (the control character 0x0D at column 6)")},
         {"an encoded control character", OldBackupFile("TLP 7\nACC 5\xc2\x85" "00\n"),
-         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the control character U+0085 at column 6)" +
-             damaged},
+         refused("The line is not text (the control character U+0085 at column 6)")},
         {"a byte that is not UTF-8", OldBackupFile("TLP 7\nACC 5\xff" "00\n"),
-         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the byte 0xFF at column 6 is not UTF-8)" +
-             damaged},
+         refused("The line is not text (the byte 0xFF at column 6 is not UTF-8)")},
         {"a character cut inside the line", OldBackupFile("TLP 7\n; f\xc3 r\nACC 500\n"),
-         "ERROR in line 3 of backup file \"r.bk\": The line is not text (the byte 0xC3 at column 4 is not UTF-8)" +
-             damaged},
+         refused("The line is not text (the byte 0xC3 at column 4 is not UTF-8)")},
         {"a line too long", OldBackupFile("TLP 7\nACC 5" + std::string(995, '0') + "\n"),
-         "ERROR in line 3 of backup file \"r.bk\": The line is longer than 999 characters" + damaged},
+         refused("The line is longer than 999 characters")},
+        {"a line too long, a character across its last column kept",
+         OldBackupFile("TLP 7\n;" + std::string(998, ' ') + "\xc3\xa9\n"),
+         refused("The line is longer than 999 characters")},
         {"no header and not text", std::string("TLP 7\nACC 5\0" "00\n", 14),
          "ERROR in line 2 of backup file \"r.bk\": The line is not text (a NUL byte at column 6): the file is not a "
          "backup or a command file; nothing was sent to the drive."},

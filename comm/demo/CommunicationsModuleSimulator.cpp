@@ -749,9 +749,10 @@ double CCommunicationsModuleSimulator::CountsPerVelocityUnit(int a)
     return a == 1 ? 100000.0 / 12000.0 : 100000.0 / 24000.0;
 }
 
+// An enabled drive with nothing to follow: standing still, commanded where it stands.
 void CCommunicationsModuleSimulator::HoldStill(int a, LONG position)
 {
-    SetMotion(a, {0.0, 0.0, static_cast<double>(position)}, 0.0);
+    StandStill(a);
     m_model.SetRegister(a, PSC, position, 1);
 }
 

@@ -565,8 +565,6 @@ TEST(SimulatorThreadTest, AStreamsBatchesGoWhenTheReaderRestingForThemReads)
     kvtest::ThawClock();
 }
 
-// The loop model: a step command makes the mode's measured value overshoot and
-// settle, cycle by cycle; disabling freezes it.
 // The demo stands for a small servo system: a motor standing still measures no
 // velocity and draws no current, however its last motion ended. A profile run
 // ends with a Stop-Disable step, with a Stop-Hold step, or by the user's
@@ -622,6 +620,8 @@ TEST_F(SimulatorTest, ADriveDisabledOrHoldingAfterAProfileReadsNoMotion)
     }
 }
 
+// The loop model: a step command makes the mode's measured value overshoot and
+// settle, cycle by cycle; disabling freezes it.
 TEST_F(SimulatorTest, StepCommandDrivesTheMeasuredValueOfTheModesLoop)
 {
     struct Case {

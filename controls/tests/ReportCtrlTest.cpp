@@ -11,6 +11,7 @@
 #include "controls/ReportSortOrder.h"
 #include "controls/TestReportCtrl.h"
 #include "platform/core/Rand.h"
+#include "testing/ListCellText.h"
 #include "testing/UiPrinters.h"
 #include "testing/WindowShot.h"
 
@@ -267,14 +268,6 @@ struct SelectStep {
     UINT key;
     bool control, shift;
 };
-
-std::vector<int> SelectedRows(CListCtrl& list)
-{
-    std::vector<int> rows;
-    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
-        rows.push_back(row);
-    return rows;
-}
 }  // namespace
 
 // Several rows are chosen as in any list: Ctrl adds or removes a row, Shift takes the rows from

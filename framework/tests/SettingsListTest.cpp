@@ -217,6 +217,15 @@ TEST_F(SettingsListTest, TypedValueIsClampedAndWrittenThroughTheCommandText)
     ASSERT_TRUE(WaitForCell(list, kOffsetLine, "1000"));
     const ListEvent& told = dlg->m_events.back();
     EXPECT_EQ(told.byUser, 0) << "the refresh after the send";
+
+    // A slip is no value: its leading digits never reach the drive.
+    ASSERT_TRUE(list.EditSubItem(1, kOffsetLine));
+    list.GetEditBox()->SetWindowText("");
+    kvtest::TypeText(list.GetEditBox(), "53s0\r");
+    EXPECT_EQ(MessageLines().back(), "MSGBOX:\"Offset A\" takes a number; \"53s0\" is not one, and nothing was sent.");
+    EXPECT_EQ(Cell(list, kOffsetLine), "1000");
+    AfxPumpMessagesUntil([&] { return false; }, 200);
+    EXPECT_EQ(ModelValue(1, MAA), 1000);
 }
 
 // A value entered in the list goes to the drive even when its window closes in

@@ -340,17 +340,26 @@ void CDialog::SetDefID(UINT id) { m_defId = id; }
 
 DWORD CDialog::GetDefID() const { return MAKELONG(static_cast<WORD>(m_defId), DC_HASDEFID); }
 
-void CDialog::NextDlgCtrl() const
+// Where Tab would go: the focus chain holds every widget, labels and read-only fields too.
+void CDialog::MoveToTabStop(bool forward) const
 {
-    if (QWidget* focus = QApplication::focusWidget(); focus && GetImpl() && GetImpl()->widget->isAncestorOf(focus))
-        focus->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* dialog = GetImpl() ? GetImpl()->widget : nullptr;
+    if (!focus || !dialog || !dialog->isAncestorOf(focus))
+        return;
+    for (QWidget* w = forward ? focus->nextInFocusChain() : focus->previousInFocusChain(); w && w != focus;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (dialog->isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
 }
 
-void CDialog::PrevDlgCtrl() const
-{
-    if (QWidget* focus = QApplication::focusWidget(); focus && GetImpl() && GetImpl()->widget->isAncestorOf(focus))
-        focus->previousInFocusChain()->setFocus(Qt::BacktabFocusReason);
-}
+void CDialog::NextDlgCtrl() const { MoveToTabStop(true); }
+
+void CDialog::PrevDlgCtrl() const { MoveToTabStop(false); }
 
 void CDialog::GotoDlgCtrl(CWnd* control)
 {

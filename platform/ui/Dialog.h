@@ -59,6 +59,7 @@ protected:
     int m_nModalResult = -1;
 
 private:
+    void MoveToTabStop(bool forward) const;
     BOOL CreateFromTemplate(const DialogTemplate& dialog, CWnd* parent, bool modal);
     bool AttachTemplateMenu(UINT menuId);
     void OwnByMainWindow();

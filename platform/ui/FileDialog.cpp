@@ -71,9 +71,10 @@ QStringList SampleDates(const QLocale& locale)
     return dates;
 }
 
+// Never narrower than it is: a width the user gave it, kept by the toolkit, stays.
 void FitColumn(QHeaderView* header, int column, int textWidth)
 {
-    header->resizeSection(column, std::max(header->sectionSizeHint(column), textWidth));
+    header->resizeSection(column, std::max({header->sectionSize(column), header->sectionSizeHint(column), textWidth}));
 }
 }  // namespace
 

@@ -21,7 +21,7 @@
 using kvui::KvListModel;
 
 namespace {
-QTreeView* View(const CWnd* wnd) { return KvListModel::ViewOf(wnd); }
+kvui::KvListView* View(const CWnd* wnd) { return KvListModel::ViewOf(wnd); }
 KvListModel* Model(const CWnd* wnd) { return KvListModel::Of(wnd); }
 
 // The width that shows every cell of a column whole, all rows counted and not only those in view.
@@ -300,13 +300,13 @@ int CListCtrl::GetNextItem(int start, UINT flags) const
 
 int CListCtrl::GetSelectionMark() const
 {
-    const auto* view = static_cast<const kvui::KvListView*>(View(this));
+    const kvui::KvListView* view = View(this);
     return view ? view->SelectionMark() : -1;
 }
 
 int CListCtrl::SetSelectionMark(int item)
 {
-    auto* view = static_cast<kvui::KvListView*>(View(this));
+    kvui::KvListView* view = View(this);
     if (!view)
         return -1;
     const int before = view->SelectionMark();

@@ -17,6 +17,7 @@
 #include "ListCtrl.h"
 #include "ListCtrlPrivate.h"
 #include "ListModelPrivate.h"
+#include "ListViewPrivate.h"
 #include "WndImpl.h"
 
 using kvui::KvListModel;

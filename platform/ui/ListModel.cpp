@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ListModelPrivate.h"
+#include "ListViewPrivate.h"
 #include "WndImpl.h"
 
 namespace kvui {
@@ -26,11 +27,11 @@ KvListModel* KvListModel::Of(const QAbstractItemView* view)
     return view ? dynamic_cast<KvListModel*>(view->model()) : nullptr;
 }
 
-QTreeView* KvListModel::ViewOf(const CWnd* wnd)
+KvListView* KvListModel::ViewOf(const CWnd* wnd)
 {
     // A list control's widget is always the view made for it, with this model.
     const CWndImpl* impl = wnd ? wnd->GetImpl() : nullptr;
-    return impl && impl->kind == ControlKind::ListView ? static_cast<QTreeView*>(impl->widget.data()) : nullptr;
+    return impl && impl->kind == ControlKind::ListView ? static_cast<KvListView*>(impl->widget.data()) : nullptr;
 }
 
 KvListModel* KvListModel::Of(const CWnd* wnd)

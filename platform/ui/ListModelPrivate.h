@@ -17,6 +17,7 @@ class QAbstractItemView;
 class QTreeView;
 
 namespace kvui {
+class KvListView;
 
 class KvListModel : public QAbstractItemModel {
 public:
@@ -27,7 +28,7 @@ public:
     static KvListModel* Of(const QAbstractItemView* view);
     // A list control's view and model, or null when the window is no list control. Every
     // call of the list asks, so these look at the window's kind rather than cast at run time.
-    static QTreeView* ViewOf(const CWnd* wnd);
+    static KvListView* ViewOf(const CWnd* wnd);
     static KvListModel* Of(const CWnd* wnd);
 
     // Columns: a heading and the alignment of its cells.

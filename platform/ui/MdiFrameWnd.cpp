@@ -498,14 +498,13 @@ void PressMenuKey(CWnd* frame, UINT vk, bool alt)
         key = Qt::Key_Alt;
     }
     const Qt::KeyboardModifiers modifiers = alt ? Qt::AltModifier : Qt::NoModifier;
-    if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, false, 1)) {
-        kvui::RunChosenMenuCommands();
-        return;  // a shortcut (a control's mnemonic) took the key
+    // Unless a shortcut (a control's mnemonic) takes the key, the focus gets it.
+    if (!qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, false, 1)) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(target, &release);
     }
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(target, &release);
     kvui::RunChosenMenuCommands();
 }
 

@@ -115,41 +115,41 @@ int ShowBox(CWnd* owner, const char* text, const char* caption, UINT type, UINT 
     return buttons.size() == 1 ? buttons[0].result : IDCANCEL;
 }
 
+// Queued from the GUI thread too: its caller may be amid a window's destruction, where a box's
+// own message loop would run the program's timers and messages against that window.
+void QueueBox(const char* text, const char* caption, UINT type, UINT helpId)
+{
+    if (g_scripted || !qApp) {
+        AfxScriptedMessageBox(text, caption, type, helpId);
+        return;
+    }
+    const std::string message(text ? text : "");
+    const std::string title(caption ? caption : "");
+    QMetaObject::invokeMethod(qApp, [message, title, type, helpId]() {
+        ShowBox(nullptr, message.c_str(), title.c_str(), type, helpId);
+    }, Qt::QueuedConnection);
+}
+
 int EngineBox(const char* text, const char* caption, UINT type, UINT helpId)
 {
     if (g_scripted || !qApp)
         return AfxScriptedMessageBox(text, caption, type, helpId);
     if (OnGuiThread())
         return ShowBox(nullptr, text, caption, type, helpId);
-    const std::string message(text ? text : "");
-    const std::string title(caption ? caption : "");
     if ((type & MB_TYPEMASK) == MB_OK) {
         // A notice: the worker goes on; the box shows on the GUI thread.
-        QMetaObject::invokeMethod(qApp, [message, title, type, helpId]() {
-            ShowBox(nullptr, message.c_str(), title.c_str(), type, helpId);
-        }, Qt::QueuedConnection);
+        QueueBox(text, caption, type, helpId);
         return IDOK;
     }
+    const std::string message(text ? text : "");
+    const std::string title(caption ? caption : "");
     int answer = IDCANCEL;
     QMetaObject::invokeMethod(qApp, [&]() { answer = ShowBox(nullptr, message.c_str(), title.c_str(), type, helpId); },
                               Qt::BlockingQueuedConnection);
     return answer;
 }
 
-// Queued from the GUI thread too: its caller may be amid a window's destruction, where a box's
-// own message loop would run the program's timers and messages against that window.
-void PostEngineBox(const char* text, const char* caption, UINT type)
-{
-    if (g_scripted || !qApp) {
-        AfxScriptedMessageBox(text, caption, type, 0);
-        return;
-    }
-    const std::string message(text ? text : "");
-    const std::string title(caption ? caption : "");
-    QMetaObject::invokeMethod(qApp, [message, title, type]() {
-        ShowBox(nullptr, message.c_str(), title.c_str(), type, 0);
-    }, Qt::QueuedConnection);
-}
+void PostEngineBox(const char* text, const char* caption, UINT type) { QueueBox(text, caption, type, 0); }
 }  // namespace
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT helpId) { return ShowBox(nullptr, text, nullptr, type, helpId); }

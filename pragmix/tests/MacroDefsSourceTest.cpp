@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "pragmix/Pragmix.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -281,15 +280,11 @@ TEST(MacroDefsSourceTest, AnOutputTheDiskRefusesFailsTheRunAndKeepsTheOldFile)
         dir.Write("out.txt", "old");
         Recorder user;
         CMacroDefs macros;
-        rlimit before {};
-        getrlimit(RLIMIT_FSIZE, &before);
-        rlimit limited = before;
-        limited.rlim_cur = 4096;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &limited);
-        const int result = macros.ProcessFile(dir.File("in.txt").c_str(), dir.File("out.txt").c_str(), &user);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, oldHandler);
+        int result = 0;
+        {
+            const FileSizeLimit full(4096);
+            result = macros.ProcessFile(dir.File("in.txt").c_str(), dir.File("out.txt").c_str(), &user);
+        }
         EXPECT_EQ(result, 0) << lines;
         EXPECT_EQ(user.errors,
                   std::vector<std::string>{"ERROR: Could not write output file: \"" + dir.File("out.txt") + "\"."})

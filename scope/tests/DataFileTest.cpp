@@ -378,6 +378,13 @@ TEST(ScopeDataFile, ARecordingBufferIsLeftAloneWhileItsScopeLives)
     EXPECT_FALSE(other.DeleteTempFile());
     EXPECT_EQ(dir.Read(CDataPointBufferedFileArray::kTempName), recorded);
 
+    // Removed from outside while held, the next recording goes to the name again, for its save.
+    std::filesystem::remove(path);
+    ASSERT_TRUE(live->OpenForRecording(nullptr));
+    live->AddPoint(1, 0.0, 1);
+    ASSERT_TRUE(live->Close());
+    EXPECT_TRUE(std::filesystem::exists(path));
+
     live.reset();  // as the system lets go of a killed program's lock
     sweep();
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -22,9 +22,9 @@ public:
     // The drive value the first step commands, before the clock runs.
     bool GetFirstDriveValue(const TuningContext& context, int& value);
     CString GetStartText() const;
-    // A sample test has taken all its steps.
     // A test of a set number of steps, not a continuous one.
     bool IsSample() const { return m_steps != -1; }
+    // A sample test has taken all its steps.
     bool IsSampleOver() const { return IsSample() && m_remaining <= 0; }
 
     double m_base = 0;

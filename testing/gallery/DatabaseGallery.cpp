@@ -1,8 +1,10 @@
 // The table database's windows, over a copy of the shipped encoder table in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "GalleryWindows.h"
-#include "ShippedTables.h"
 #include "controls/DPopupSelectListDlg.h"
 #include "database/QvxDatabase.h"
 #include "database/windows/SelectAbsEncFromDbDlg.h"
@@ -30,7 +32,8 @@ void ChooseFirst(CWnd* dialog, int arrow, int edit)
 void ShowSelectAbsEnc(GalleryShots& shots)
 {
     TempDir home;
-    home.Write("AbsEncDB.txt", ShippedEncoderTable());
+    // The starting table as the program installs it, to show what ships.
+    std::filesystem::copy_file(std::string(KV_RESOURCES) + "/program/QvxDatabase/AbsEncDB.txt", home.File("AbsEncDB.txt"));
     CQvxDatabase db;
     CString error;
     ASSERT_TRUE(db.LoadTable(home.File("AbsEncDB.txt").c_str(), &error)) << error.GetString();

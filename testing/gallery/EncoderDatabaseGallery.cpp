@@ -4,10 +4,11 @@
 // the window while a refresh waits on a server that does not answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "GalleryWindows.h"
-#include "ShippedTables.h"
 #include "controls/DListComboCtrl.h"
 #include "database/QvxCloudDatabaseInterface.h"
 #include "database/QvxDatabase.h"
@@ -138,7 +139,8 @@ void AddOwnEncoder(CEditAbsEncDbDlg& dialog, bool submit)
 void WithEncoderWindow(const std::function<void(CEditAbsEncDbDlg&)>& use)
 {
     TempDir home;
-    home.Write("AbsEncDB.txt", ShippedEncoderTable());
+    // The starting table as the program installs it, to show what ships.
+    std::filesystem::copy_file(std::string(KV_RESOURCES) + "/program/QvxDatabase/AbsEncDB.txt", home.File("AbsEncDB.txt"));
     CQvxDatabase db;
     CString error;
     ASSERT_TRUE(db.LoadTable(home.File("AbsEncDB.txt").c_str(), &error)) << error.GetString();

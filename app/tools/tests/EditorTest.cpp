@@ -307,15 +307,16 @@ TEST_F(EditorTest, ABusyEditorRefusesEveryCloseAndStopsCloseAllAndTheProgramsClo
 
     busy->SendMessage(WM_COMMAND, ID_EDITOR_CLOSE);
     busy->SendMessage(WM_CLOSE);
+    EXPECT_EQ(std::vector<CString>(2, "Cannot close window"), Messages());
+    Frame()->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(Frame()->GetSafeHwnd());
+    EXPECT_EQ(std::vector<CString>({"Cannot close window"}), Messages()) << "the editor's own word is enough";
+    // Last, so that no answer the program's close took back clears what these leave.
     EXPECT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|Editor|Close All"));
     EXPECT_EQ(0, Editors().CloseAll());
     EXPECT_FALSE(Editors().Contains(first));
     EXPECT_TRUE(Editors().Contains(busy));
-    const std::vector<CString> refused(4, "Cannot close window");
-    EXPECT_EQ(refused, Messages());
-    Frame()->SendMessage(WM_CLOSE);
-    EXPECT_TRUE(Frame()->GetSafeHwnd());
-    EXPECT_EQ(std::vector<CString>({"Cannot close window"}), Messages()) << "the editor's own word is enough";
+    EXPECT_EQ(std::vector<CString>(2, "Cannot close window"), Messages());
 
     // The finished download fills the editor and lets it go.
     const CString result = File("result.txt");
@@ -324,6 +325,7 @@ TEST_F(EditorTest, ABusyEditorRefusesEveryCloseAndStopsCloseAllAndTheProgramsClo
     EXPECT_EQ(CString("SETTINGS\r\n"), Text(busy));
     AfxQueueScriptedAnswer(IDNO);  // the loaded text is unsaved
     EXPECT_EQ(1, Editors().CloseAll());
+    EXPECT_EQ(1u, Messages().size()) << "the closes refused before agree to nothing now: the text is asked about";
     EXPECT_EQ(0, Editors().GetCount());
     Editors().SetTransfers(nullptr);
 }

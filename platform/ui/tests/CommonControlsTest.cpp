@@ -183,14 +183,6 @@ TEST(ListCellsTest, TakingTheFocusGivesNoRowTheFocus)
 }
 
 namespace {
-std::vector<int> SelectedRows(const CListCtrl& list)
-{
-    std::vector<int> rows;
-    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
-        rows.push_back(row);
-    return rows;
-}
-
 CPoint RowPoint(const CListCtrl& list, int row)
 {
     CRect cell;

@@ -202,7 +202,7 @@ TEST_F(DialogTest, ModelessDialogLivesOnItsOwnAndDeletesItself)
 
 // Tab goes from working field to working field: a read-only field, a value shown beside the one
 // typed, is no stop on the way, and gets the focus neither first nor from Shift+Tab. Made writable
-// it is a stop again.
+// it is a stop again. Enter in a field that moves on takes the same way.
 TEST_F(DialogTest, TabPassesOverReadOnlyFields)
 {
     CDialog dlg(9003);
@@ -216,6 +216,10 @@ TEST_F(DialogTest, TabPassesOverReadOnlyFields)
     kvtest::PressKey(CWnd::GetFocus(), VK_TAB);
     EXPECT_EQ(focusId(), IDCANCEL);
     kvtest::PressKey(CWnd::GetFocus(), VK_TAB, false, true);
+    EXPECT_EQ(focusId(), 1033);
+    dlg.PrevDlgCtrl();
+    EXPECT_EQ(focusId(), 1031);
+    dlg.NextDlgCtrl();
     EXPECT_EQ(focusId(), 1033);
 
     static_cast<CEdit*>(dlg.GetDlgItem(1032))->SetReadOnly(FALSE);

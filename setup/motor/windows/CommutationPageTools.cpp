@@ -11,7 +11,6 @@
 namespace {
 constexpr COLORREF kOffColour = 0xFFFFFF;
 constexpr COLORREF kReadOnlyColour = 0xD9D9D9;
-constexpr COLORREF kModifiedColour = 0xFAE6E6;
 constexpr COLORREF kTextColour = 0xFF0000;
 const char kRangeMessage[] = "\"%s\" must be in the range %g to %g.";
 const char kAdjusted[] = "  Entered value has been automatically adjusted to fit into that range.";
@@ -21,7 +20,7 @@ void CCommutationPageTools::SetColours(CQvxGuiEditCtrl& edit)
 {
     edit.SetColour(CQvxGuiEditCtrl::kColourUnavailable, kOffColour);
     edit.SetColour(CQvxGuiEditCtrl::kColourOffline, kReadOnlyColour);
-    edit.SetColour(CQvxGuiEditCtrl::kColourModified, kModifiedColour);
+    edit.SetColour(CQvxGuiEditCtrl::kColourModified, CQvxGuiEditCtrl::kUnsentTint);
     edit.SetColour(CQvxGuiEditCtrl::kColourNormal, kOffColour);
     edit.m_textColour = kTextColour;
 }

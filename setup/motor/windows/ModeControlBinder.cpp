@@ -10,7 +10,6 @@
 namespace {
 constexpr COLORREF kNormal = 0xFFFFFF;
 constexpr COLORREF kOffline = 0xD9D9D9;
-constexpr COLORREF kModified = 0xFAE6E6;
 constexpr COLORREF kModifiedText = 0xFF0000;
 constexpr WORD kHardwareCode = 13452;
 constexpr WORD kHardwareIndexCode = 13449;
@@ -47,7 +46,7 @@ void CModeControlBinder::BindEdit(CGuiUpdateDlg& owner, CQvxGuiEditCtrl& edit, c
     edit.SetColour(CQvxGuiEditCtrl::kColourNormal, kNormal);
     edit.SetColour(CQvxGuiEditCtrl::kColourOffline, kOffline);
     edit.SetColour(CQvxGuiEditCtrl::kColourUnavailable, kOffline);
-    edit.SetColour(CQvxGuiEditCtrl::kColourModified, kModified);
+    edit.SetColour(CQvxGuiEditCtrl::kColourModified, CQvxGuiEditCtrl::kUnsentTint);
     edit.m_textColour = row.working ? kModifiedText : 0;
 }
 

@@ -125,9 +125,13 @@ BOOL CQvxGuiModelInfo::OnInitDialog()
                 ScreenToClient(&rect);
                 m_templateRects[id] = rect;
             }
-    for (int id : {IDC_MI_SPIN_R, IDC_MI_SPIN_S, IDC_MI_SPIN_T})
-        if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(id)))
+    // Each arrow steps its phase's offset, beside which it stands.
+    const int spins[] = {IDC_MI_SPIN_R, IDC_MI_SPIN_S, IDC_MI_SPIN_T};
+    for (size_t i = 0; i < std::size(spins); ++i)
+        if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(spins[i]))) {
             spin->SetRange32(-100, 100);
+            spin->SetBuddy(GetDlgItem(kOffsets[i].id));
+        }
     SetEnableButton(GetDlgItem(IDC_MI_ENABLE));
     if (CWnd* enable = GetDlgItem(IDC_MI_ENABLE))
         enable->SetFocus();

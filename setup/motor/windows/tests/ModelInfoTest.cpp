@@ -143,6 +143,14 @@ TEST_F(ModelInfoTest, TheBalanceLayoutMakesTheOffsetsWritable)
     EXPECT_FALSE(Visible(dlg, IDC_MI_THERMAL_WORK));
     EXPECT_FALSE(dlg->GetDlgItem(IDC_MI_OFFSET_R)->GetStyle() & ES_READONLY);
     Screenshot(dlg, "model_info_balance");
+    // The arrow beside a phase's offset steps it.
+    ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_MI_OFFSET_S).IsEmpty(); }));
+    const double before = Number(dlg, IDC_MI_OFFSET_S);
+    CWnd* spin = dlg->GetDlgItem(IDC_MI_SPIN_S);
+    CRect rect;
+    spin->GetClientRect(rect);
+    kvtest::ClickAt(spin, CPoint(rect.Width() / 2, 1));
+    EXPECT_EQ(Number(dlg, IDC_MI_OFFSET_S), before + 1);
 }
 
 TEST_F(ModelInfoTest, SendingConvertsTheCurrentsAndAsksToSaveOnClose)
