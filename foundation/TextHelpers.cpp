@@ -337,25 +337,11 @@ int StartsLikeNumber(const CString& text)
     return !text.IsEmpty() && std::strchr("1234567890.-+", text[0]) != nullptr ? 1 : 0;
 }
 
-int ReadWholeNumber(const CString& text, double& value)
-{
-    CString trimmed = text;
-    trimmed.Trim();
-    if (trimmed.IsEmpty() || trimmed.SpanIncluding("0123456789+-.eE").GetLength() != trimmed.GetLength())
-        return 0;
-    char* end = nullptr;
-    const double read = std::strtod(trimmed, &end);
-    if (end != trimmed.GetString() + trimmed.GetLength() || !std::isfinite(read))
-        return 0;
-    value = read;
-    return 1;
-}
-
-CString NotANumberText(const CString& field, const CString& entry)
+CString NotANumberText(const CString& field, const CString& entry, const char* outcome)
 {
     CString text;
-    text.Format("\"%s\" takes a number; \"%s\" is not one, and nothing was sent.", field.GetString(),
-                entry.GetString());
+    text.Format("\"%s\" takes a number; \"%s\" is not one, and %s.", field.GetString(), entry.GetString(),
+                outcome);
     return text;
 }
 

@@ -36,10 +36,8 @@ void SplitToStringList(const CString& text, const char* delimiters, CStringList&
 void JoinStringList(const CStringList& list, const char* separator, CString& text);
 CString MakeIdentifier(const CString& text);
 int StartsLikeNumber(const CString& text);
-// A decimal number and nothing else (white space around it aside): "53s0", "", "1e" and "inf" are none.
-int ReadWholeNumber(const CString& text, double& value);
-// What a field that takes a number says of an entry that is none.
-CString NotANumberText(const CString& field, const CString& entry);
+// What a field that takes a number says of an entry that is none; `outcome` says what came of it.
+CString NotANumberText(const CString& field, const CString& entry, const char* outcome = "nothing was sent");
 // "1234567.89" -> "1,234,567.89"; a group size below 1 leaves the text as it is.
 CString InsertDigitGroupSeparators(const CString& number, const char* separator, int groupSize);
 // Removes every occurrence, also those a removal forms; an empty substring removes nothing.

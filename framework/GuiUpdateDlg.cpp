@@ -470,11 +470,9 @@ void CGuiUpdateDlg::ShutdownControls()
     m_controls.RemoveAll();
 }
 
-CString CGuiUpdateDlg::ListControls()
+bool CGuiUpdateDlg::ListControls(CString& listed)
 {
-    CString text;
-    m_controls.ListValues(text);
-    return text;
+    return m_controls.ListValues(listed);
 }
 
 BOOL CGuiUpdateDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)

@@ -135,7 +135,8 @@ public:
     CQvxGuiToolbar& GetToolbar() { return m_toolbar; }
     int GetEnableRequest() const { return m_enableRequest; }
     CQvxGuiControlList& GetControlList() { return m_controls; }
-    CString ListControls();
+    // What a Send would write, for its question; false when a typed entry is refused (send nothing then).
+    bool ListControls(CString& listed);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

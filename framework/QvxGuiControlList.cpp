@@ -1,6 +1,8 @@
 #include "QvxGuiControlList.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "GuiUpdateDlg.h"
 #include "QvxGuiControl.h"
@@ -39,10 +41,24 @@ void CQvxGuiControlList::StopPollingAll()
     ForEach([](CQvxGuiControl* c) { c->EnablePolling(0); });
 }
 
+// A send is the whole group or nothing: an entry refused stops it before anything is
+// written. A value the range adjusted goes with the next send, once the user has seen it.
 int CQvxGuiControlList::SendGroup(int group)
 {
-    ForEach([group](CQvxGuiControl* c) {
-        if (group == -1 || c->GetSendGroup() == group)
+    const auto inGroup = [group](CQvxGuiControl* c) { return group == -1 || c->GetSendGroup() == group; };
+    std::vector<CQvxGuiControl*> adjusted;
+    for (POSITION pos = GetHeadPosition(); pos;) {
+        CQvxGuiControl* c = GetNext(pos);
+        if (!inGroup(c))
+            continue;
+        const int entry = c->CommitPendingEntry();
+        if (entry == kEntryRefused)
+            return 0;
+        if (entry == kEntryAdjusted)
+            adjusted.push_back(c);
+    }
+    ForEach([&](CQvxGuiControl* c) {
+        if (inGroup(c) && std::find(adjusted.begin(), adjusted.end(), c) == adjusted.end())
             c->SendValue();
     });
     return 1;
@@ -71,18 +87,25 @@ int CQvxGuiControlList::AnyModified()
     return 0;
 }
 
-void CQvxGuiControlList::ListValues(CString& text)
+// A refused entry ends the listing: a question listing the rest would send them with the
+// slip unmended, and the refusal has left the focus in that field for the user to mend it.
+bool CQvxGuiControlList::ListValues(CString& text)
 {
     text.Empty();
-    ForEach([&text](CQvxGuiControl* c) {
-        c->CommitPendingEntry();
+    for (POSITION pos = GetHeadPosition(); pos;) {
+        CQvxGuiControl* c = GetNext(pos);
+        if (c->CommitPendingEntry() == kEntryRefused) {
+            text.Empty();
+            return false;
+        }
         double value = 0.0;
         if ((c->m_flags & kCtrlNotListed) || !c->HasWriteRegister() || !c->GetDoubleValue(value))
-            return;
+            continue;
         CString shown;
         c->GetValueText(shown);
         text += (c->GetControlName().IsEmpty() ? CString("???") : c->GetControlName()) + " = " + shown + "\r\n";
-    });
+    }
+    return true;
 }
 
 CQvxGuiControl* CQvxGuiControlList::FindControl(const char* name)

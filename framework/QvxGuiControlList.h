@@ -28,7 +28,8 @@ public:
     int AcceptPendingEntry();
     void ClearAll();
     int AnyModified();
-    void ListValues(CString& text);
+    // False, with nothing listed, when an entry typed and not taken yet is refused.
+    bool ListValues(CString& text);
     CQvxGuiControl* FindControl(const char* name);
     // 1 when the command was a control command (the outcome in the reply).
     int ExecuteControlCommand(const CString& command, CString& reply);

@@ -12,6 +12,7 @@
 #include "foundation/NumberHelpers.h"
 #include "foundation/TextHelpers.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 
@@ -20,10 +21,6 @@ constexpr int kTimeoutCode = 36;
 constexpr int kLongTimeoutCode = 512;
 constexpr int kOfflineCode = 37;
 
-CString WithoutCommas(const CString& text)
-{
-    return RemoveAllSubstrings(text, ",");
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQvxGuiEditCtrl, CEdit)
@@ -121,9 +118,11 @@ void CQvxGuiEditCtrl::OnSpinStep(int delta)
 
 CString CQvxGuiEditCtrl::Grouped(const CString& text) const
 {
-    if (!(m_flags & kCtrlGroupDigits))
+    // Text that is no number stays as it came, to be refused as it is, not regrouped into one.
+    double ignored = 0.0;
+    if (!(m_flags & kCtrlGroupDigits) || !ReadTypedNumber(text, ignored))
         return text;
-    return InsertDigitGroupSeparators(WithoutCommas(text), ",", 3);
+    return InsertDigitGroupSeparators(RemoveAllSubstrings(text, ","), ",", 3);
 }
 
 void CQvxGuiEditCtrl::SetTextIfChanged(const CString& text)
@@ -183,19 +182,20 @@ void CQvxGuiEditCtrl::ShowValue(double value)
     SetWindowText(Grouped(FormatShown(value)));
 }
 
+// A slip is no value: what the window computes from the field stays with the value it
+// showed last until the text is a number again (and the commit refuses the slip out loud).
 double CQvxGuiEditCtrl::GetEnteredValue()
 {
-    CString text;
-    GetWindowText(text);
-    return std::atof(WithoutCommas(text));
+    double value = m_shownValue;
+    ReadEntry(value);
+    return value;
 }
 
-// The window text as a number, commas grouping its digits allowed; false for anything else.
 bool CQvxGuiEditCtrl::ReadEntry(double& value)
 {
     CString text;
     GetWindowText(text);
-    return ReadWholeNumber(WithoutCommas(text), value) != 0;
+    return ReadTypedNumber(text, value);
 }
 
 // A slip of the keyboard is no value: read by its leading digits it would reach the drive unseen.
@@ -205,6 +205,11 @@ int CQvxGuiEditCtrl::RefuseEntry()
     GetWindowText(text);
     m_edited = 0;
     CQvxGuiControl::MessageBox(NotANumberText(m_name, text), MB_OK, IDOK);
+    // The slip is mended where it was made: the focus goes back to it, its text selected.
+    if (GetSafeHwnd() && IsWindowVisible() && IsWindowEnabled()) {
+        SetFocus();
+        SetSel(0, -1);
+    }
     return kEntryRefused;
 }
 
@@ -245,7 +250,7 @@ void CQvxGuiEditCtrl::UpdateDisplay()
             if ((m_replyError == kTimeoutCode || m_replyError == kLongTimeoutCode) && (m_flags & kCtrlWaitOnTimeout)) {
                 text = "Waiting...";
             } else if (m_flags & kCtrlReportReplyError) {
-                m_shownValue = std::atof(WithoutCommas(text));
+                ReadTypedNumber(text, m_shownValue);
                 // A lasting error is told once, not at every poll.
                 if (m_reportedError != m_replyError) {
                     m_reportedError = m_replyError;
@@ -616,7 +621,7 @@ void CQvxGuiEditCtrl::ShowRecordsetField()
     else if (!recordset->GetFieldValueAt(FALSE, m_recordsetField, text))
         text = "<INVALID FIELD>";
     double ignored = 0.0;
-    if (ReadWholeNumber(WithoutCommas(text), ignored))
+    if (ReadTypedNumber(text, ignored))
         SetValueText(text);
 }
 

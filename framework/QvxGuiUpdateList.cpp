@@ -16,6 +16,7 @@
 #include "foundation/TextHelpers.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SingleLock.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/ui/Hook.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/Menu.h"
@@ -219,10 +220,8 @@ void CQvxGuiUpdateList::ResetExtProcessor()
 
 bool CQvxGuiUpdateList::CellValue(const CQvxGuiUpdateListData* row, const CString& text, double& value)
 {
-    if (!row->m_selectors) {
-        value = std::atof(RemoveAllSubstrings(text, ","));
-        return true;
-    }
+    if (!row->m_selectors)
+        return ReadTypedNumber(text, value);
     const int index = row->m_selectors->FindText(text);
     CString choice;
     double chosen = 0.0;
@@ -236,8 +235,7 @@ bool CQvxGuiUpdateList::CellValue(const CQvxGuiUpdateListData* row, const CStrin
 // choice's text; anything else is refused out loud, so that no leading digits reach the drive.
 bool CQvxGuiUpdateList::ReadEntry(const CQvxGuiUpdateListData* row, const CString& text, double& value)
 {
-    const bool read = row->m_selectors ? CellValue(row, text, value)
-                                       : ReadWholeNumber(RemoveAllSubstrings(text, ","), value) != 0;
+    const bool read = CellValue(row, text, value);
     if (!read)
         CQvxGuiControl::MessageBox(NotANumberText(row->m_label, text), MB_OK, IDOK);
     return read;

@@ -188,25 +188,3 @@ TEST(TextHelpersTest, StringListsAndIdentifiers)
     EXPECT_EQ(StartsLikeNumber(""), 0);
 }
 
-// A typed field is a number only when nothing but a number is there: a slip's
-// leading digits are no value.
-TEST(TextHelpersTest, ReadWholeNumberTakesADecimalNumberAndNothingElse)
-{
-    const struct {
-        const char* text;
-        bool number;
-        double value;
-    } cases[] = {
-        {" 1403 ", true, 1403},   {"-2.5", true, -2.5}, {"+.5", true, 0.5},  {"1e3", true, 1000},
-        {"53s0", false, 0},       {"", false, 0},       {"  ", false, 0},    {"1e", false, 0},
-        {"inf", false, 0},        {"nan", false, 0},    {"0x10", false, 0},  {"1.2.3", false, 0},
-        {"1 2", false, 0},        {"-", false, 0},      {"1e999", false, 0}, {"12abc", false, 0},
-    };
-    for (const auto& c : cases) {
-        double value = 0;
-        EXPECT_EQ(ReadWholeNumber(c.text, value), c.number ? 1 : 0) << c.text;
-        if (c.number) {
-            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
-        }
-    }
-}

@@ -461,7 +461,8 @@ TEST_F(BoundControlsTest, ControlCommands)
     ASSERT_TRUE(Wait([&] { return ModelValue(1, MAA) == 77; }));
     dlg->m_edit.DetachFromWindow();
 
-    CString listed = dlg->ListControls();
+    CString listed;
+    EXPECT_TRUE(dlg->ListControls(listed));
     EXPECT_NE(listed.Find("OffsetA = 77.0\r\n"), -1) << listed.GetString();
 
     CQvxGuiControlList empty;

@@ -1,14 +1,13 @@
 #include "DataExchange.h"
 
-#include <cerrno>
 #include <cfloat>
-#include <cstdlib>
 
 #include "Button.h"
 #include "ComboBox.h"
 #include "Edit.h"
 #include "ListBox.h"
 #include "MsgBox.h"
+#include "platform/core/TypedNumber.h"
 
 CWnd* CDataExchange::PrepareCtrl(int id)
 {
@@ -51,24 +50,16 @@ void SetTextOf(CDataExchange* dx, int id, const char* text)
 
 long long ReadInteger(CDataExchange* dx, int id, bool isUnsigned, long long low, long long high)
 {
-    CString text = TextOf(dx, id);
-    text.Trim();
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    if (text.IsEmpty() || !end || *end != '\0' || errno == ERANGE || value < low || value > high ||
-        (isUnsigned && text[0] == '-'))
+    long long value = 0;
+    if (!ReadTypedInteger(TextOf(dx, id), value) || value < low || value > high || (isUnsigned && value < 0))
         FailWith(dx, "Please enter an integer.");
     return value;
 }
 
 double ReadReal(CDataExchange* dx, int id)
 {
-    CString text = TextOf(dx, id);
-    text.Trim();
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (text.IsEmpty() || !end || *end != '\0')
+    double value = 0.0;
+    if (!ReadTypedNumber(TextOf(dx, id), value))
         FailWith(dx, "Please enter a number.");
     return value;
 }

@@ -1,10 +1,13 @@
 #include "SpinButtonCtrl.h"
 
+#include <climits>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 
 #include "ControlWidgets.h"
+#include "platform/core/TypedNumber.h"
 
 namespace {
 kvui::KvUpDown* UpDown(const CWnd* wnd) { return WidgetAs<kvui::KvUpDown>(wnd); }
@@ -53,7 +56,9 @@ int CSpinButtonCtrl::GetPos() const
     if (spin->buddy && (GetStyle() & UDS_SETBUDDYINT)) {
         CString text;
         spin->buddy->GetWindowText(text);
-        return std::atoi(text);
+        long long typed = 0;
+        if (ReadTypedInteger(text, typed) && typed >= INT_MIN && typed <= INT_MAX)
+            return static_cast<int>(typed);
     }
     return spin->position;
 }

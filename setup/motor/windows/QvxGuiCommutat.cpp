@@ -968,7 +968,10 @@ void CQvxGuiCommutat::SendAll(bool ask)
     for (Row row : {kCountsPerCycle, kScaling, kRollover, kCycles, kPhaseLead, kRampTime, kTimerTicks})
         m_work[row].ProcessResponses();
     if (ask) {
-        const CString question = "Press OK to send the following values:\r\n\r\n" + ListControls();
+        CString listed;
+        if (!ListControls(listed))
+            return;
+        const CString question = "Press OK to send the following values:\r\n\r\n" + listed;
         if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
             return;
     }

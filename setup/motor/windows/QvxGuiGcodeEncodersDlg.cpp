@@ -210,7 +210,10 @@ void CQvxGuiGcodeEncodersDlg::OnSendValues()
 {
     if (RefusedWhileEnabled())
         return;
-    const CString question = CString("Press OK to send the following values:\r\n\r\n") + ListControls();
+    CString listed;
+    if (!ListControls(listed))
+        return;
+    const CString question = CString("Press OK to send the following values:\r\n\r\n") + listed;
     if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
         return;
     const int mode = GetModeWord();

@@ -596,7 +596,10 @@ void CQvxGuiMotorSafetyDlg::SendAll(bool ask)
     if (!CheckSendable())
         return;
     if (ask) {
-        const CString question = "Press OK to send the following values to the drive:\r\n\r\n" + ListControls();
+        CString listed;
+        if (!ListControls(listed))
+            return;
+        const CString question = "Press OK to send the following values to the drive:\r\n\r\n" + listed;
         if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
             return;
     }

@@ -74,7 +74,10 @@ void CQvxGuiTrajectoryGen::BindControls()
 
 void CQvxGuiTrajectoryGen::OnSendValues()
 {
-    const CString question = "Press OK to send the following values to the drive:\r\n\r\n" + ListControls();
+    CString listed;
+    if (!ListControls(listed))
+        return;
+    const CString question = "Press OK to send the following values to the drive:\r\n\r\n" + listed;
     if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) == IDOK)
         SendGroup(-1);
 }

@@ -592,7 +592,8 @@ void CQvxGuiSetupAutoManualTuningDlg::OnSend()
     const int masterGain = fine ? m_typed.MasterGain : m_working.MasterGain;
     // Listing takes in what was typed and not entered, held to each field's limits.
     CString listed;
-    m_controls.ListValues(listed);
+    if (!m_controls.ListValues(listed))
+        return;
     const CString question = "Press OK to send the following values:\r\n\r\n" + listed + "Master Gain = " +
                              Format("%0.0f", masterGain) + "\r\n";
     if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL | MB_ICONQUESTION, 0, IDCANCEL) != IDOK)
