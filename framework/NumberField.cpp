@@ -55,9 +55,9 @@ bool CNumberField::Refuse(CWnd* field, const char* name, const CString& text, co
 {
     if (m_tell)
         m_tell(NotANumberText(name, text, outcome));
-    if (field && field->GetSafeHwnd()) {
-        field->SetFocus();
-        field->SendMessage(EM_SETSEL, 0, -1);
-    }
+    // Posted: a refusal met while the focus moves would otherwise be undone by that move.
+    CWnd* dialog = field ? field->GetParent() : nullptr;
+    if (dialog && field->GetSafeHwnd())
+        dialog->PostMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field->GetSafeHwnd()), TRUE);
     return false;
 }

@@ -205,11 +205,11 @@ int CQvxGuiEditCtrl::RefuseEntry()
     GetWindowText(text);
     m_edited = 0;
     CQvxGuiControl::MessageBox(NotANumberText(m_name, text), MB_OK, IDOK);
-    // The slip is mended where it was made: the focus goes back to it, its text selected.
-    if (GetSafeHwnd() && IsWindowVisible() && IsWindowEnabled()) {
-        SetFocus();
-        SetSel(0, -1);
-    }
+    // The slip is mended where it was made: the focus goes back to it, its text selected,
+    // once the focus change that may have brought the refusal is over.
+    CGuiUpdateDlg* owner = GetOwnerWindow();
+    if (owner && GetSafeHwnd() && IsWindowVisible() && IsWindowEnabled())
+        owner->PostMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetSafeHwnd()), TRUE);
     return kEntryRefused;
 }
 

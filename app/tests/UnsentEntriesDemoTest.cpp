@@ -256,6 +256,11 @@ TEST_F(UnsentEntriesDemoTest, ASlipIsRefusedAndALimitSetByTheProgramWaitsForEnte
     EXPECT_EQ(WritesUntilOwnRead(kTavro, kVelocityI), std::vector<LONG>{});
     EXPECT_EQ(DriveRegister(kTavro, kVelocityI), before);
     EXPECT_EQ(FieldText(window, IDC_ST_VEL_I), "53s0");
+    EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == edit; })) << "the slip is mended where it was made";
+    // Typed over with a number, the field goes with the next Tab.
+    edit = TypeInto(window, IDC_ST_VEL_I, "53");
+    kvtest::PressKey(edit, VK_TAB);
+    EXPECT_TRUE(Wait([&] { return DriveRegister(kTavro, kVelocityI) == 53; }));
 
     // Velocity P 99999: the limit is shown, and only the next Enter sends it.
     const LONG gainBefore = DriveRegister(kTavro, kVelocityP);

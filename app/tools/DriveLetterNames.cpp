@@ -1,8 +1,10 @@
 #include "DriveLetterNames.h"
 
 #include <cctype>
-#include <cstdlib>
+#include <climits>
 #include <set>
+
+#include "platform/core/TypedNumber.h"
 
 CString DriveIndexToName(int index)
 {
@@ -37,13 +39,11 @@ CString NameKey(const CString& name)
 
 bool ParseDriveAddress(const CString& text, long& value)
 {
-    CString trimmed = text;
-    trimmed.Trim();
-    if (trimmed.IsEmpty())
+    long long typed = 0;
+    if (!ReadTypedInteger(text, typed) || typed < LONG_MIN || typed > LONG_MAX)
         return false;
-    char* end = nullptr;
-    value = std::strtol(trimmed, &end, 10);
-    return end && *end == '\0';
+    value = static_cast<long>(typed);
+    return true;
 }
 
 int ValidateDriveNameRows(const std::vector<DriveNameRow>& rows, CString& message, bool& addressFault)

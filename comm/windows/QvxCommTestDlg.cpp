@@ -1,6 +1,7 @@
 #include "comm/windows/QvxCommTestDlg.h"
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "distribution/AmpQryCmdFromGui.h"
 #include "distribution/AmpResponseToGui.h"
 #include "foundation/TextHelpers.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MsgBox.h"
 
@@ -78,16 +80,27 @@ void CQvxCommTestDlg::RecordSendTime()
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
 }
 
-void CQvxCommTestDlg::SplitMnemonicValue(const CString& text, const char* characters, CString& mnemonic, LONG& value)
+bool CQvxCommTestDlg::SplitMnemonicValue(const CString& text, const char* characters, CString& mnemonic, LONG& value)
 {
     const int at = text.FindOneOf(characters);
     if (at < 0) {
         mnemonic = text;
         value = 0;
-        return;
+        return true;
     }
     mnemonic = text.Left(at);
-    value = static_cast<LONG>(std::strtol(text.Mid(at).GetString(), nullptr, 10));
+    // The value is the rest as typed: "GVP 15x" is refused, not written as 15.
+    long long typed = 0;
+    if (!ReadTypedInteger(text.Mid(at), typed) || typed < LONG_MIN || typed > LONG_MAX)
+        return false;
+    value = static_cast<LONG>(typed);
+    return true;
+}
+
+void CQvxCommTestDlg::LogNotANumber(const CString& text)
+{
+    m_log += "ERROR: " + NotANumberText("Set", text) + "\r\n";
+    ShowLog();
 }
 
 void CQvxCommTestDlg::OnSendBlock()
@@ -129,7 +142,12 @@ void CQvxCommTestDlg::OnSet()
         return;
     text.MakeUpper();
     CString mnemonic;
-    SplitMnemonicValue(text, "-0123456789 ", mnemonic, m_setValue);
+    LONG value = 0;
+    if (!SplitMnemonicValue(text, "-0123456789 ", mnemonic, value)) {
+        LogNotANumber(text);
+        return;
+    }
+    m_setValue = value;
     RecordSendTime();
     SendCommand(static_cast<BYTE>(GetDrive()), static_cast<WORD>(MnemonicToCode(mnemonic)), m_setValue);
 }
@@ -145,7 +163,10 @@ void CQvxCommTestDlg::OnSendCombo()
     sub.MakeUpper();
     CString subMnemonic;
     LONG subValue = 0;
-    SplitMnemonicValue(sub, "0123456789 ", subMnemonic, subValue);
+    if (!SplitMnemonicValue(sub, "0123456789 ", subMnemonic, subValue)) {
+        LogNotANumber(sub);
+        return;
+    }
     RecordSendTime();
     SendQueryWithArgument(static_cast<BYTE>(GetDrive()), static_cast<WORD>(MnemonicToCode(read)),
                           static_cast<WORD>(MnemonicToCode(subMnemonic)), static_cast<WORD>(subValue), kOneShotTime,

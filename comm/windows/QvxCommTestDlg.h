@@ -49,7 +49,8 @@ public:
     const CString& GetLog() const { return m_log; }
 
     // Splits "VRM2" into its mnemonic and value at the first of the characters.
-    static void SplitMnemonicValue(const CString& text, const char* characters, CString& mnemonic, LONG& value);
+    // False when what follows the mnemonic is not a whole number.
+    static bool SplitMnemonicValue(const CString& text, const char* characters, CString& mnemonic, LONG& value);
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -57,6 +58,7 @@ protected:
 private:
     void RecordSendTime();
     void ShowLog();
+    void LogNotANumber(const CString& text);
 
     CString m_log;
     int m_address = 0;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <functional>
 
 #include "controls/QvxFileDialog.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
 #include "platform/core/Profile.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WinApp.h"
@@ -529,6 +531,12 @@ int CLoadFirmwareDlg::RunSequence(bool record, const CString& portName, const CS
         }
         return m_cancelRequested ? 0 : ProgramStep(action() != 0);
     };
+    long long baud = 0;
+    // A slip in the baud rate is no rate to open the port at.
+    if (!ReadTypedInteger(BaudText(), baud) || baud <= 0 || baud > INT_MAX) {
+        ReportError(NotANumberText("Baud Rate", BaudText(), "nothing was programmed"));
+        return 0;
+    }
     if (record) {
         m_script.Reset();
         m_script.SetProgrammer(&m_programmer);
@@ -542,7 +550,7 @@ int CLoadFirmwareDlg::RunSequence(bool record, const CString& portName, const CS
         m_script.SetConstant("Baudrate", BaudText());
         m_script.AppendScript("OpenPort\n");
     } else {
-        if (!m_programmer.OpenPort(portName, atoi(BaudText()))) {
+        if (!m_programmer.OpenPort(portName, static_cast<int>(baud))) {
             ReportError(m_programmer.GetLastErrorText());
             return 0;
         }

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "BoundControlsFixture.h"
 #include "comm/demo/DemoRegisterCodes.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
+#include "framework/NumberField.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/UserInput.h"
 #include "testing/WindowShot.h"
 
@@ -551,4 +554,44 @@ TEST_F(BoundControlsTest, AValueSentAsItsWindowClosesReachesTheDrive)
         ASSERT_TRUE(Wait([&] { return CBoundControlsDlg::s_alive == 0; }));
         EXPECT_TRUE(Wait([&] { return ModelValue(1, MAA) == value; })) << ModelValue(1, MAA);
     }
+}
+
+// A window's own number field: the whole text or a refusal that names the field and puts
+// the focus back in it with the slip selected, ready to be typed over.
+TEST_F(BoundControlsTest, AnOwnNumberFieldIsReadWholeOrRefusedWithTheFocusBackInIt)
+{
+    CBoundControlsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CWnd* field = dlg->GetDlgItem(9202);
+    const CNumberField reader(*dlg);
+    const struct {
+        const char* typed;
+        bool number;
+        double value;
+    } cases[] = {{"1,500", true, 1500}, {" -2.5 ", true, -2.5}, {"12abc", false, 0}, {"1,5", false, 0}, {"", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->SetWindowText(c.typed);
+        dlg->GetDlgItem(IDCANCEL)->SetFocus();
+        const size_t before = MessageLines().size();
+        double value = -1.0;
+        EXPECT_EQ(reader.Read(dlg, 9202, "Limit", value), c.number);
+        EXPECT_EQ(value, c.number ? c.value : -1.0);
+        if (c.number) {
+            EXPECT_EQ(MessageLines().size(), before);
+            continue;
+        }
+        ASSERT_EQ(MessageLines().size(), before + 1);
+        EXPECT_EQ(MessageLines().back(),
+                  std::string("MSGBOX:\"Limit\" takes a number; \"") + c.typed + "\" is not one, and nothing was sent.");
+        EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == field; }));
+        int start = -1, end = -1;
+        static_cast<CEdit*>(field)->GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, static_cast<int>(std::strlen(c.typed)));
+    }
+    int whole = 0;
+    field->SetWindowText("2.5");
+    EXPECT_FALSE(reader.ReadInteger(dlg, 9202, "Count", whole, CNumberField::kNothingKept));
+    EXPECT_EQ(MessageLines().back(), "MSGBOX:\"Count\" takes a number; \"2.5\" is not one, and nothing was kept.");
 }

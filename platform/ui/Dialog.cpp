@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <cstring>
 #include <QTimer>
 #include <deque>
@@ -361,10 +362,14 @@ void CDialog::NextDlgCtrl() const { MoveToTabStop(true); }
 
 void CDialog::PrevDlgCtrl() const { MoveToTabStop(false); }
 
+// As Tab does: an edit reached this way has its text selected, ready to be typed over.
 void CDialog::GotoDlgCtrl(CWnd* control)
 {
-    if (control)
-        control->SetFocus();
+    if (!control || !::IsWindow(control))
+        return;
+    control->SetFocus();
+    if (control->GetImpl() && qobject_cast<QLineEdit*>(control->GetImpl()->widget.data()))
+        control->SendMessage(EM_SETSEL, 0, -1);
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -372,6 +377,13 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CLOSE:
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(IDCANCEL)));
+        return 0;
+    case WM_NEXTDLGCTL:
+        // Posted by a handler that may not move the focus itself (one inside a focus change).
+        if (lParam)
+            GotoDlgCtrl(reinterpret_cast<HWND>(wParam));
+        else
+            MoveToTabStop(wParam == 0);
         return 0;
     case DM_GETDEFID: return GetDefID();
     case DM_SETDEFID: m_defId = static_cast<UINT>(wParam); return TRUE;

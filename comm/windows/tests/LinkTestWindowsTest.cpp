@@ -75,11 +75,14 @@ TEST(CommTestSplit, MnemonicEndsAtTheFirstValueCharacter)
         const char* text;
         const char* mnemonic;
         LONG value;
-    } cases[] = {{"VRM2", "VRM", 2}, {"EN", "EN", 0}, {"CS -5", "CS", -5}, {"PTA 12", "PTA", 12}};
+        bool number;
+    } cases[] = {{"VRM2", "VRM", 2, true},  {"EN", "EN", 0, true},      {"CS -5", "CS", -5, true},
+                 {"PTA 12", "PTA", 12, true}, {"GVP 15x", "GVP", 99, false}, {"GVP1,5", "GVP", 99, false},
+                 {"GVP 1,500", "GVP", 1500, true}};
     for (const auto& c : cases) {
         CString mnemonic;
         LONG value = 99;
-        CQvxCommTestDlg::SplitMnemonicValue(c.text, "-0123456789 ", mnemonic, value);
+        EXPECT_EQ(CQvxCommTestDlg::SplitMnemonicValue(c.text, "-0123456789 ", mnemonic, value), c.number) << c.text;
         EXPECT_EQ(mnemonic, c.mnemonic) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
     }
@@ -105,6 +108,12 @@ TEST_F(CommTestDlgTest, SendsReadsWritesAndBlocksAndLogsTheReplies)
     Type(dlg, CQvxCommTestDlg::kSetEditId, "en");
     kvtest::Click(dlg->GetDlgItem(CQvxCommTestDlg::kSetId));
     ASSERT_TRUE(Wait([&] { return LogHas(dlg, "Cmd = EN; adr = 1; param = 0;"); }));
+    // A slip after the mnemonic is told in the log and nothing goes out.
+    const LONG vrm = Model(1, "VRM");
+    Type(dlg, CQvxCommTestDlg::kSetEditId, "vrm 7x");
+    kvtest::Click(dlg->GetDlgItem(CQvxCommTestDlg::kSetId));
+    EXPECT_TRUE(LogHas(dlg, "ERROR: \"Set\" takes a number; \"VRM 7X\" is not one, and nothing was sent."));
+    EXPECT_EQ(Model(1, "VRM"), vrm);
 
     Type(dlg, CQvxCommTestDlg::kAddressEditId, "2");
     kvtest::Click(dlg->GetDlgItem(CQvxCommTestDlg::kGetFromAddressId));
