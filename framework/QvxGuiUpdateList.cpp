@@ -1100,8 +1100,10 @@ int CQvxGuiUpdateList::HandleValueKey(UINT key)
             MessageBeep(MB_ICONHAND);
             return 1;
         }
-        value = std::atof(row->m_value) + (key == '+' ? 1.0 : -1.0);
-        if (!WithinRange(row, value)) {
+        double shown = 0.0;
+        const bool number = ReadTypedNumber(row->m_value, shown);
+        value = shown + (key == '+' ? 1.0 : -1.0);
+        if (!number || !WithinRange(row, value)) {
             MessageBeep(MB_ICONHAND);
             return 1;
         }

@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QWheelEvent>
 #include <algorithm>
+#include <climits>
 #include <cxxabi.h>
 #include <typeinfo>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "Font.h"
 #include "WndImpl.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/TypedNumber.h"
 
 using namespace kvui::bridge;
 
@@ -579,10 +581,9 @@ UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const
 {
     CString text;
     GetDlgItemText(id, text);
-    text.Trim();
-    char* end = nullptr;
-    const long long value = isSigned ? std::strtoll(text, &end, 10) : static_cast<long long>(std::strtoull(text, &end, 10));
-    const bool ok = !text.IsEmpty() && end && *end == '\0' && (isSigned || text[0] != '-');
+    long long value = 0;
+    const bool ok = ReadTypedInteger(text, value) && (isSigned ? value >= INT_MIN && value <= INT_MAX
+                                                               : value >= 0 && value <= static_cast<long long>(UINT_MAX));
     if (translated)
         *translated = ok ? TRUE : FALSE;
     return ok ? static_cast<UINT>(value) : 0;
