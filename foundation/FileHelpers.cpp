@@ -1,12 +1,15 @@
 #include "FileHelpers.h"
 
+#include <cerrno>
 #include <climits>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/StdioFile.h"
@@ -190,28 +193,51 @@ int GetFileSizeByName(const char* path)
     return GetStreamSize(stream.get());
 }
 
+namespace {
+// Empties the open folder `dir` (taken over and closed) and its subfolders. Every entry is
+// reached from its folder's descriptor and a subfolder opened without following a link, so
+// a link or a folder swapped for one meanwhile is removed as a name, never followed.
+void EmptyFolder(int dir)
+{
+    DIR* stream = fdopendir(dir);
+    if (!stream) {
+        close(dir);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(stream)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        if (unlinkat(dir, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM))
+            continue;
+        const int sub = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0)
+            continue;
+        EmptyFolder(sub);
+        unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    }
+    closedir(stream);
+}
+}  // namespace
+
 void DeleteFolderTree(const CString& folder)
 {
-    CString base = folder;
-    if (base.IsEmpty())
+    CString path = folder;
+    while (path.GetLength() > 1 && path.Right(1) == "/")
+        path = path.Left(path.GetLength() - 1);
+    if (path.IsEmpty())
         return;
-    if (base.Right(1) != "/")
-        base += '/';
-    if (DIR* dir = opendir(base)) {
-        std::vector<CString> entries;
-        while (const dirent* entry = readdir(dir)) {
-            const CString name = entry->d_name;
-            if (name != "." && name != "..")
-                entries.push_back(base + name);
-        }
-        closedir(dir);
-        for (const CString& entry : entries) {
-            struct stat st {};
-            if (lstat(entry, &st) == 0 && S_ISDIR(st.st_mode))
-                DeleteFolderTree(entry);
-            else
-                unlink(entry);
-        }
+    // A link at the folder's name is the link alone: it goes, what it names stays.
+    const int dir = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        struct stat st {};
+        if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode))
+            unlink(path);
+        return;
     }
-    rmdir(base);
+    EmptyFolder(dir);
+    rmdir(path);
 }

@@ -71,6 +71,17 @@ TEST(FileHelpersTest, DeleteFolderTreeRemovesEverythingButFollowsNoLink)
     DeleteFolderTree(dir.File("tree").c_str());
     EXPECT_FALSE(fs::exists(dir.File("tree")));
     EXPECT_TRUE(fs::exists(dir.File("kept/c.txt")));
+
+    // The folder's own name a link (with or without a trailing "/"): the link goes, the folder it names stays whole.
+    fs::create_directory(dir.File("kept/sub"));
+    dir.Write("kept/sub/b.txt", "b");
+    for (const char* name : {"work", "work/"}) {
+        fs::create_directory_symlink(dir.File("kept"), dir.File("work"));
+        DeleteFolderTree(dir.File(name).c_str());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("work")))) << name;
+        EXPECT_TRUE(fs::exists(dir.File("kept/c.txt"))) << name;
+        EXPECT_TRUE(fs::exists(dir.File("kept/sub/b.txt"))) << name;
+    }
 }
 
 namespace {
