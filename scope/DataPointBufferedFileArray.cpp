@@ -20,6 +20,7 @@
 #include "DIniFile.h"
 #include "platform/core/File.h"
 #include "platform/core/FileReplacement.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SingleLock.h"
 #include "platform/core/WinThread.h"
 
@@ -255,7 +256,9 @@ BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
     // only a file of its own is ever written (see HoldBufferFile).
     if (!HoldBufferFile(true) || ftruncate(m_bufferLockFd, 0) != 0)
         return FALSE;
-    const int fd = dup(m_bufferLockFd);
+    // The duplicate shares the held descriptor's offset, which the last recording left at its
+    // trailer's end: each recording starts at the file's first byte.
+    const int fd = lseek(m_bufferLockFd, 0, SEEK_SET) == 0 ? dup(m_bufferLockFd) : -1;
     FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
     if (!file) {
         if (fd >= 0)
@@ -294,12 +297,15 @@ BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
 
 BOOL CDataPointBufferedFileArray::OpenForPlayback(const char* path, CDIniFile* settings)
 {
-    FILE* file = std::fopen(path, "rb");
+    CRegularFile::Refusal why;
+    FILE* file = CRegularFile::OpenStream(path, kMaxPlaybackBytes, why);
+    m_openError = file ? CString() : CRegularFile::Describe(path, why, "scope data");
     if (!file)
         return FALSE;
     ParsedFile parsed;
     if (!ParseDataFile(file, parsed)) {
         std::fclose(file);
+        m_openError.Format("\"%s\" is damaged or is not scope data.", CRegularFile::ShowableName(path).GetString());
         return FALSE;
     }
     Close();

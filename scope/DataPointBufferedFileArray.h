@@ -25,6 +25,8 @@ public:
     static bool IsBufferName(const char* name);
     static constexpr int kRecordSize = 24;
     static constexpr int kDataStart = 4;
+    // Far past any recording a scope makes, yet no device or endless stream passes for one.
+    static constexpr size_t kMaxPlaybackBytes = size_t{1} << 40;
 
     CDataPointBufferedFileArray();
     ~CDataPointBufferedFileArray();
@@ -39,6 +41,8 @@ public:
     // The file is checked whole before anything changes: a damaged file leaves
     // the attached settings untouched and nothing open.
     BOOL OpenForPlayback(const char* path, CDIniFile* settings);
+    // Why the last OpenForPlayback refused its file: the file named and the reason, or empty.
+    const CString& GetOpenError() const { return m_openError; }
     // FALSE when a sample or the trailer could not be written.
     BOOL Close();
     // Removes the recording buffer; never one that another program's live buffer holds.
@@ -125,6 +129,7 @@ private:
     double m_firstTime = 0.0;
     double m_lastTime = 0.0;
     CString m_path;
+    CString m_openError;
     int m_readOnly = 0;
     int m_seekPending = 0;
 };

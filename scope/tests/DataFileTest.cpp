@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -72,6 +74,53 @@ TEST(ScopeDataFile, RecordingPlaysBackWithIndexSourcesAndSettings)
     EXPECT_EQ(sources[0], std::make_pair(1, 0));
     EXPECT_EQ(sources[1], std::make_pair(2, 1));
     EXPECT_LT(std::abs(buffer.GetStartTime() - static_cast<int64_t>(std::time(nullptr))), 60);
+}
+
+// One scope records again and again: each recording is as good as the first, whether the
+// last was saved or dropped, and the file it leaves is exactly its own.
+TEST(ScopeDataFile, RecordingsInARowEachPlayBackWhole)
+{
+    TempDir dir;
+    CDataPointBufferedFileArray recorder;
+    recorder.SetFolder(dir.path().c_str());
+    const std::string temp = dir.File(CDataPointBufferedFileArray::kTempName);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const auto points = MakeSamples(600 + 100 * round, 2, 0.002);
+        ASSERT_TRUE(recorder.OpenForRecording(nullptr));
+        for (const CDataPoint& p : points)
+            ASSERT_TRUE(WaitFor([&] { return recorder.AddPoint(p.m_sourceId, p.m_time, p.m_value) == 1; }));
+        ASSERT_TRUE(recorder.Close());
+        const bool save = round % 2 == 1;
+        const std::string path = save ? dir.File("saved" + std::to_string(round) + ".qsd") : temp;
+        if (save) {
+            ASSERT_TRUE(recorder.SaveAs(path.c_str()));
+        }
+        CDataPointBufferedFileArray player;
+        ASSERT_TRUE(player.OpenForPlayback(path.c_str(), nullptr));
+        ExpectSamePoints(PlayAll(player), points);
+    }
+}
+
+// Load File given a pipe, a device or a folder answers at once, saying what it refused.
+TEST(ScopeDataFile, APipeADeviceOrAFolderIsRefusedAtOnceWithTheReason)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe.qsd").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.qsd"));
+    const struct {
+        std::string path;
+        const char* told;
+    } cases[] = {
+        {dir.File("pipe.qsd"), "pipe.qsd\" is not a file but a device, pipe or socket: it cannot be scope data."},
+        {dir.File("zero.qsd"), "zero.qsd\" is not a file but a device, pipe or socket"},
+        {dir.path(), "\" is a folder, not scope data."},
+    };
+    for (const auto& c : cases) {
+        CDataPointBufferedFileArray buffer;
+        EXPECT_FALSE(buffer.OpenForPlayback(c.path.c_str(), nullptr)) << c.path;
+        EXPECT_NE(buffer.GetOpenError().Find(c.told), -1) << buffer.GetOpenError().GetString();
+    }
 }
 
 TEST(ScopeDataFile, LongRecordingCrossesEveryBufferAndBlock)
