@@ -5,6 +5,7 @@
 
 #include "foundation/TextHelpers.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/TypedNumber.h"
 #include "setup/io/PanelOptionsModeList.h"
 
 const char* const CPanelOptionsSettings::kSection = "CONTROL PANEL OPTIONS";
@@ -20,6 +21,11 @@ CString RangeMessage(int entry, int which, const CPanelOption& option)
                    static_cast<const char*>(FormatDouble(option.m_lowest + half, option.m_digits)),
                    static_cast<const char*>(FormatDouble(option.m_highest - half, option.m_digits)));
     return message;
+}
+
+CString NotANumberMessage(int entry, int which, const CString& text)
+{
+    return NotANumberText(CPanelOptionsSettings::FieldName(entry, which), text, "nothing was kept");
 }
 
 CString OrderMessage(int entry, double min, double max, double step)
@@ -44,6 +50,7 @@ void CPanelOptionsSettings::LoadOption(CPanelOption& option, const char* iniPath
     char buffer[80] = {};
     GetPrivateProfileString(kSection, CPanelOptionsModeList::KeyName(option.m_keyNumber), fallback, buffer,
                             sizeof buffer, iniPath);
+    // The settings file's own text, not a typed one: read by its leading number, as it always was.
     option.m_value = std::atof(buffer);
 }
 
@@ -69,7 +76,11 @@ int CPanelOptionsSettings::Validate(const CPanelOptionsModeList& modes, const Te
         double values[3] = {};
         for (int which = kPanelMin; which <= kPanelStep; ++which) {
             const CPanelOption& option = mode->Option(which);
-            values[which] = std::atof(textOf(option));
+            const CString text = textOf(option);
+            if (!ReadTypedNumber(text, values[which])) {
+                message = NotANumberMessage(entry, which, text);
+                return 0;
+            }
             if (!(values[which] >= option.m_lowest && values[which] <= option.m_highest)) {
                 message = RangeMessage(entry, which, option);
                 return 0;
@@ -84,12 +95,22 @@ int CPanelOptionsSettings::Validate(const CPanelOptionsModeList& modes, const Te
 
 int CPanelOptionsSettings::SaveOption(CPanelOption& option, const char* text, const char* iniPath)
 {
-    const double value = std::atof(text);
-    if (value == option.m_value)
+    double value = 0;
+    if (!ReadTypedNumber(text, value) || value == option.m_value)
         return 0;
-    WritePrivateProfileString(kSection, CPanelOptionsModeList::KeyName(option.m_keyNumber), text, iniPath);
+    // The file is read back without group commas: they are left out, the rest stays as typed.
+    CString kept(text);
+    kept.Remove(',');
+    WritePrivateProfileString(kSection, CPanelOptionsModeList::KeyName(option.m_keyNumber), kept, iniPath);
     option.m_value = value;
     return 1;
+}
+
+CString CPanelOptionsSettings::FieldName(int entry, int which)
+{
+    CString name;
+    name.Format("%s %s", CPanelOptionsModeList::ModeName(entry), CPanelOptionsModeList::OptionName(which));
+    return name;
 }
 
 CString CPanelOptionsSettings::ShowText(const CPanelOption& option) { return FormatDouble(option.m_value, option.m_digits); }

@@ -18,10 +18,12 @@ public:
     static void LoadOption(CPanelOption& option, const char* iniPath);
     // The text of an option as the user typed it.
     using TextOf = std::function<CString(const CPanelOption&)>;
-    // 1 when all three modes pass; else 0 with the first message.
+    // 1 when all three modes pass; else 0 with the first message (a text that is no number among them).
     static int Validate(const CPanelOptionsModeList& modes, const TextOf& textOf, CString& message);
-    // Writes the typed text only when its number differs; 1 when it did.
+    // Writes the typed text only when it is a number that differs; 1 when it did.
     static int SaveOption(CPanelOption& option, const char* text, const char* iniPath);
+    // How messages name an option's field: "Velocity Min".
+    static CString FieldName(int entry, int which);
     // The option's value as its edit shows it.
     static CString ShowText(const CPanelOption& option);
 };

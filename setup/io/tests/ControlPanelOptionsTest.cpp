@@ -72,7 +72,10 @@ TEST_F(PanelOptionsTest, Validation)
         {{{13, "40000"}}, "Position Step option must be within the range 2 to 32766."},
         {{{11, "3000000000"}}, "Position Max option must be within the range -2147483646 to 2147483646."},
         {{{6, "-1"}, {5, "-0.5"}, {7, "0.1"}}, "Current Min/Max must include zero within the range."},
-        {{{9, "abc"}, {8, "abc"}}, "Velocity Min option must be less than the Max option."},
+        {{{8, "2,000"}, {10, "1,000"}}, ""},
+        {{{9, "abc"}, {8, "abc"}}, "\"Velocity Min\" takes a number; \"abc\" is not one, and nothing was kept."},
+        {{{10, "1,5"}}, "\"Velocity Step\" takes a number; \"1,5\" is not one, and nothing was kept."},
+        {{{13, "25O"}}, "\"Position Step\" takes a number; \"25O\" is not one, and nothing was kept."},
     };
     for (const auto& c : cases) {
         CString message;
@@ -92,6 +95,15 @@ TEST_F(PanelOptionsTest, OnlyChangedKeysAreWrittenAsTyped)
     EXPECT_NE(text.find("[CONTROL PANEL OPTIONS]"), std::string::npos) << text;
     EXPECT_NE(text.find("VelocityStep= 150"), std::string::npos) << text;
     EXPECT_EQ(text.find("MaximumVelocity"), std::string::npos) << text;
+
+    // Group commas are typed text only: the file holds the number its own reader gives back.
+    EXPECT_EQ(CPanelOptionsSettings::SaveOption(max, "3,000", Ini().c_str()), 1);
+    EXPECT_EQ(CPanelOptionsSettings::SaveOption(step, "1,5", Ini().c_str()), 0);
+    CPanelOptionsModeList loaded;
+    loaded.BuildDefaults();
+    CPanelOptionsSettings::Load(loaded, Ini().c_str());
+    EXPECT_EQ(loaded.GetMode(kPanelVelocity)->Max(), 3000.0);
+    EXPECT_EQ(loaded.GetMode(kPanelVelocity)->Step(), 150.0);
 }
 
 CPanelScaling Scaling(int modeValue)

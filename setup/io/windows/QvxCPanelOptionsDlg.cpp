@@ -1,6 +1,7 @@
 #include "setup/io/windows/QvxCPanelOptionsDlg.h"
 
 #include "framework/GuiUpdateDlg.h"
+#include "framework/NumberField.h"
 #include "setup/io/PanelOptionsModeList.h"
 #include "setup/io/PanelOptionsSettings.h"
 
@@ -24,8 +25,31 @@ BOOL CQvxCPanelOptionsDlg::OnInitDialog()
     return TRUE;
 }
 
+void CQvxCPanelOptionsDlg::Tell(const CString& message)
+{
+    if (CGuiUpdateDlg* owner = GetOwnerDlg())
+        owner->CGuiUpdateItem::MessageBox(message, MB_OK, 0, IDOK);
+}
+
+bool CQvxCPanelOptionsDlg::EveryFieldIsANumber()
+{
+    const CNumberField reader([this](const CString& message) { Tell(message); });
+    for (int entry = kPanelVelocity; entry <= kPanelPosition; ++entry)
+        for (int which = kPanelMin; which <= kPanelStep; ++which) {
+            double value = 0;
+            const CPanelOption& option = m_modes->GetMode(entry)->Option(which);
+            if (!reader.Read(this, option.EditId(), CPanelOptionsSettings::FieldName(entry, which), value,
+                             CNumberField::kNothingKept))
+                return false;
+        }
+    return true;
+}
+
 int CQvxCPanelOptionsDlg::Validate()
 {
+    // A slip of the keyboard is refused in its own field first, the focus put back there.
+    if (!EveryFieldIsANumber())
+        return 0;
     CString message;
     const auto textOf = [this](const CPanelOption& option) {
         CString text;
@@ -34,8 +58,7 @@ int CQvxCPanelOptionsDlg::Validate()
     };
     if (CPanelOptionsSettings::Validate(*m_modes, textOf, message))
         return 1;
-    if (CGuiUpdateDlg* owner = GetOwnerDlg())
-        owner->CGuiUpdateItem::MessageBox(message, MB_OK, 0, IDOK);
+    Tell(message);
     return 0;
 }
 

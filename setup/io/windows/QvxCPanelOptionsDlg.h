@@ -19,8 +19,10 @@ public:
     int IsChanged() const { return m_changed; }
 
 private:
-    // 0 with a message shown when a limit is out of its range or order.
+    // 0 with a message shown when a limit is no number, or out of its range or order.
     int Validate();
+    bool EveryFieldIsANumber();
+    void Tell(const CString& message);
     void Save();
 
     CPanelOptionsModeList* m_modes;

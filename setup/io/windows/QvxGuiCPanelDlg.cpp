@@ -9,6 +9,7 @@
 #include "distribution/parameters/GlobalParameterTable.h"
 #include "foundation/TextHelpers.h"
 #include "framework/GuiUpdateList.h"
+#include "framework/NumberField.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PaintDC.h"
 #include "setup/io/PanelBarMath.h"
@@ -656,12 +657,24 @@ void CQvxGuiCPanelDlg::OnOK()
     CPanelCommandBar* bar = focus == m_bar1->m_edit ? m_bar1.get() : focus == m_bar2->m_edit ? m_bar2.get() : nullptr;
     if (!bar)
         return;
-    CString text;
-    bar->m_edit->GetWindowText(text);
-    text.Remove(',');
+    double typed = 0;
+    const CNumberField field([this](const CString& message) { Ask(message, MB_OK | MB_ICONEXCLAMATION); });
+    if (!field.Read(this, bar->m_edit->GetDlgCtrlID(), BarFieldName(*bar), typed))
+        return;
     bar->m_previous = bar->m_value;
-    bar->m_value = std::atof(text);
+    bar->m_value = typed;
     SendBar(*bar, 0, 1);
+}
+
+// The command label names the field; with two phases shown, the phase's letter tells the bars apart.
+CString CQvxGuiCPanelDlg::BarFieldName(const CPanelCommandBar& bar)
+{
+    CString name;
+    GetDlgItemText(IDC_CPANEL_COMMAND_LABEL, name);
+    name.TrimRight(':');
+    if (m_twoPhaseShown)
+        name += &bar == m_bar2.get() ? ", phase S" : ", phase R";
+    return name;
 }
 
 void CQvxGuiCPanelDlg::SendZeroCommands()

@@ -80,6 +80,8 @@ private:
     int Bar2InUse();
     void SetBarMode(CPanelCommandBar& bar, int motorKind);
     void SendBar(CPanelCommandBar& bar, double amount, int up);
+    // The name a refusal of the bar's typed value gives its field.
+    CString BarFieldName(const CPanelCommandBar& bar);
     void SendZeroCommands();
     void ShowReading(CDmQueryVar& query, CPanelCommandBar& bar, int forced);
     void ShowBar2(int show);

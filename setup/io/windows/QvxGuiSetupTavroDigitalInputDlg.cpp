@@ -9,6 +9,7 @@ IMPLEMENT_DYNCREATE(CQvxGuiSetupTavroDigitalInputDlg, CTavroDigitalIoSetupDlg)
 
 BEGIN_MESSAGE_MAP(CQvxGuiSetupTavroDigitalInputDlg, CTavroDigitalIoSetupDlg)
     ON_BN_CLICKED(IDC_TAVRO_INPUT_SEND, &CQvxGuiSetupTavroDigitalInputDlg::OnSendButton)
+    ON_BN_CLICKED(IDC_TAVRO_INPUT_PULLUP_WORK, &CQvxGuiSetupTavroDigitalInputDlg::OnPullUpClicked)
     ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
@@ -54,8 +55,20 @@ void CQvxGuiSetupTavroDigitalInputDlg::OnStatusResponse(const CAmpResponseToGui&
         return;
     m_pullUpWord = response.GetValue();
     const int state = (m_pullUpWord & 1) ? BST_CHECKED : BST_UNCHECKED;
-    CheckDlgButton(IDC_TAVRO_INPUT_PULLUP_WORK, state);
+    // The working box follows the drive until the user clicks it; then it is the user's until sent.
+    if (!m_pullUpTouched)
+        CheckDlgButton(IDC_TAVRO_INPUT_PULLUP_WORK, state);
     CheckDlgButton(IDC_TAVRO_INPUT_PULLUP_DRIVE, state);
+}
+
+void CQvxGuiSetupTavroDigitalInputDlg::OnPullUpClicked() { m_pullUpTouched = true; }
+
+void CQvxGuiSetupTavroDigitalInputDlg::SetDrive(int drive, int restart)
+{
+    // Another drive: what was clicked for the last one is abandoned.
+    if (drive != m_drive)
+        m_pullUpTouched = false;
+    CTavroDigitalIoSetupDlg::SetDrive(drive, restart);
 }
 
 int CQvxGuiSetupTavroDigitalInputDlg::IsBoxChecked(UINT id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
@@ -67,10 +80,13 @@ bool CQvxGuiSetupTavroDigitalInputDlg::PullUpBoxesDiffer() const
 
 void CQvxGuiSetupTavroDigitalInputDlg::BeforePinSend()
 {
-    if (!PullUpBoxesDiffer())
+    if (!PullUpBoxesDiffer()) {
+        m_pullUpTouched = false;
         return;
+    }
     const LONG word = (m_pullUpWord & ~1L) | (IsBoxChecked(IDC_TAVRO_INPUT_PULLUP_WORK) ? 1 : 0);
-    SendCommand(static_cast<BYTE>(GetDrive()), kInputPullUpParameter, word);
+    if (SendCommand(static_cast<BYTE>(GetDrive()), kInputPullUpParameter, word) > 0)
+        m_pullUpTouched = false;
     SendQuery(static_cast<BYTE>(GetDrive()), kInputPullUpParameter, kPullUpPollMs, kPullUpQueryFlags);
     CGuiUpdateItem::MessageBox(kPullUpNotice, MB_OK | MB_ICONINFORMATION, 0, IDOK);
 }

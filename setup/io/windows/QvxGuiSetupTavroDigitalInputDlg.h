@@ -18,6 +18,7 @@ public:
     CTavroIoDefinitions& Definitions() override { return m_definitions; }
     int PrepareQueries() override;
     void OnStatusResponse(const CAmpResponseToGui& response) override;
+    void SetDrive(int drive, int restart) override;
     void OnGetMinMaxInfo(MINMAXINFO* info);
 
     static constexpr const char* kPullUpNotice =
@@ -33,11 +34,14 @@ protected:
     int ListBottomMargin() const override { return 4; }
     bool PullUpBoxesDiffer() const;
     int IsBoxChecked(UINT id) const;
+    void OnPullUpClicked();
 
     CTavroDigitalInputDefinitions m_definitions;
     int m_minWidth = 500;
     // The parameter as last read: a send changes its bit 0 only.
     LONG m_pullUpWord = 0;
+    // The user clicked the working box and has not sent it since.
+    bool m_pullUpTouched = false;
 
     DECLARE_MESSAGE_MAP()
 };

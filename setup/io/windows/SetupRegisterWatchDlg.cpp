@@ -1,8 +1,9 @@
 #include "setup/io/windows/SetupRegisterWatchDlg.h"
 
+#include <cctype>
 #include <cmath>
-#include <cstdlib>
 
+#include "framework/NumberField.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ComboBox.h"
@@ -26,6 +27,17 @@ namespace {
 // The radio buttons in the order of the display forms 0 to 4.
 const int kDisplayIds[] = {IDC_WATCH_SIGNED, IDC_WATCH_UNSIGNED, IDC_WATCH_HEX, IDC_WATCH_BINARY,
                            IDC_WATCH_HIGH_BITS};
+
+// The drive command's own "$" form of a value, whole: "$1F".
+bool IsDollarHex(const CString& text)
+{
+    if (text.GetLength() < 2 || text.GetLength() > 9 || text[0] != '$')
+        return false;
+    for (int i = 1; i < text.GetLength(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
 }  // namespace
 
 CSetupRegisterWatchDlg::CSetupRegisterWatchDlg(const CWatchRegisterItem& watch, Mode mode,
@@ -137,9 +149,10 @@ int CSetupRegisterWatchDlg::ReadPeriod()
         m_periodMs = 0;
         return 1;
     }
-    char* end = nullptr;
-    const long ms = std::strtol(text, &end, 10);
-    if (text.IsEmpty() || *end || ms < 1 || ms > 99999) {
+    long long ms = 0;
+    if (!Reader().ReadInteger(this, IDC_WATCH_PERIOD, "Update period (ms)", ms, CNumberField::kNothingKept))
+        return 0;
+    if (ms < 1 || ms > 99999) {
         Tell("Please enter a value between 1 and 99999.");
         return 0;
     }
@@ -147,9 +160,35 @@ int CSetupRegisterWatchDlg::ReadPeriod()
     return 1;
 }
 
+// The value is written after the register's name: read by its leading digits, a slip such as
+// "53s0" would go on to name a second register and write it.
+int CSetupRegisterWatchDlg::ReadSetValue()
+{
+    m_setValueChecked = IsDlgButtonChecked(IDC_WATCH_SET_VALUE) ? 1 : 0;
+    if (!m_setValueChecked)
+        return 1;
+    CString text;
+    GetDlgItemText(IDC_WATCH_SET_VALUE_TEXT, text);
+    text.Trim();
+    if (IsDollarHex(text)) {
+        m_watch.m_setValue = " " + text;
+        return 1;
+    }
+    long long value = 0;
+    if (!Reader().ReadInteger(this, IDC_WATCH_SET_VALUE_TEXT, "Set value", value))
+        return 0;
+    m_watch.m_setValue.Format(" %lld", value);
+    return 1;
+}
+
+CNumberField CSetupRegisterWatchDlg::Reader()
+{
+    return CNumberField([this](const CString& message) { Tell(message); });
+}
+
 void CSetupRegisterWatchDlg::OnOK()
 {
-    if (!ReadPeriod())
+    if (!ReadPeriod() || !ReadSetValue())
         return;
     CString query;
     CString description;
@@ -171,7 +210,5 @@ void CSetupRegisterWatchDlg::OnOK()
     m_watch.m_drive = row < 0 ? -1 : static_cast<int>(drives->GetItemData(row));
     m_watch.m_displayAs = SelectedDisplayAs();
     m_watch.m_padAs = static_cast<CComboBox*>(GetDlgItem(IDC_WATCH_PADDING))->GetCurSel();
-    m_setValueChecked = IsDlgButtonChecked(IDC_WATCH_SET_VALUE) ? 1 : 0;
-    GetDlgItemText(IDC_WATCH_SET_VALUE_TEXT, m_watch.m_setValue);
     EndDialog(IDOK);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comm/link/AmplifierData.h"
+#include "framework/NumberField.h"
 #include "platform/core/Collections.h"
 #include "platform/ui/Dialog.h"
 #include "resources/ids/WatchRegistersIds.h"
@@ -38,6 +39,9 @@ protected:
 
 private:
     int ReadPeriod();
+    // The value a checked "Set value:" writes: a whole number, or the command's "$" hex form.
+    int ReadSetValue();
+    CNumberField Reader();
     int SelectedDisplayAs() const;
     void EnablePadding();
     void Tell(const char* text);

@@ -1,9 +1,9 @@
 #include "setup/io/windows/WatchRegisterSettingsDlg.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "foundation/TextHelpers.h"
+#include "framework/NumberField.h"
 #include "platform/ui/MsgBox.h"
 
 CWatchRegisterSettingsDlg::CWatchRegisterSettingsDlg(const CWatchDisplaySettings& settings, CWnd* parent)
@@ -23,11 +23,11 @@ BOOL CWatchRegisterSettingsDlg::OnInitDialog()
 
 void CWatchRegisterSettingsDlg::OnOK()
 {
-    CString text;
-    GetDlgItemText(IDC_WATCH_FONT_PTS, text);
-    char* end = nullptr;
-    const double pts = std::strtod(text, &end);
-    if (text.IsEmpty() || *end || !(pts >= 5.0 && pts <= 48.0)) {
+    const CNumberField reader([](const CString& message) { AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION); });
+    double pts = 0;
+    if (!reader.Read(this, IDC_WATCH_FONT_PTS, "Font pts", pts, CNumberField::kNothingKept))
+        return;
+    if (!(pts >= 5.0 && pts <= 48.0)) {
         AfxMessageBox("Please enter a font size between 5 and 48.", MB_OK | MB_ICONEXCLAMATION);
         return;
     }

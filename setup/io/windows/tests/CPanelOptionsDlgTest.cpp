@@ -56,7 +56,16 @@ TEST_F(CPanelOptionsDlgTest, ShowsTheLimitsAndWritesOnlyWhatChanged)
     ASSERT_TRUE(dlg->GetSafeHwnd());
     EXPECT_EQ(m_home.Read("kvsettings.ini").find("MinimumVelocity"), std::string::npos);
 
+    // A slip of the keyboard is named in its own field, which takes the focus back; nothing is kept.
     Type(dlg, IDC_CPANEL_MIN_VELOCITY, "-2000");
+    Type(dlg, IDC_CPANEL_VELOCITY_STEP, "15O");
+    kvtest::Click(dlg->GetDlgItem(IDOK));
+    EXPECT_TRUE(Shown(Boxes(), "\"Velocity Step\" takes a number; \"15O\" is not one, and nothing was kept."));
+    ASSERT_TRUE(dlg->GetSafeHwnd());
+    EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == dlg->GetDlgItem(IDC_CPANEL_VELOCITY_STEP); }));
+    EXPECT_EQ(m_home.Read("kvsettings.ini").find("Velocity"), std::string::npos);
+    EXPECT_EQ(m_modes.GetMode(kPanelVelocity)->Step(), 100.0);
+
     Type(dlg, IDC_CPANEL_VELOCITY_STEP, " 150");
     kvtest::Click(dlg->GetDlgItem(IDOK));
     EXPECT_TRUE(Boxes().empty());

@@ -352,6 +352,35 @@ TEST_F(ControlPanelTest, StopInPositionModeWritesTheEnableInOrder)
     EXPECT_EQ(writes[2].m_code, kEnable);
 }
 
+// A slip of the keyboard is refused whole: never read by its leading digits and sent.
+TEST_F(ControlPanelTest, ATypedCommandThatIsNoNumberSendsNothing)
+{
+    CQvxGuiCPanelDlg* dlg = Open(4 | 2);
+    ASSERT_NE(dlg, nullptr);
+    Settle();
+    Boxes();
+    m_trace.Clear();
+    CWnd* edit = dlg->GetDlgItem(IDC_CPANEL_BAR1_EDIT);
+    for (const char* typed : {"53s0", "5,3"}) {
+        Enter(dlg, typed);
+        CString expected;
+        expected.Format("\"Position (cts)\" takes a number; \"%s\" is not one, and nothing was sent.", typed);
+        EXPECT_TRUE(Shown(Boxes(), expected)) << typed;
+        EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == edit; })) << "the slip is mended where it was made";
+        Settle();
+        CString shown;
+        edit->GetWindowText(shown);
+        EXPECT_EQ(std::string(shown), typed) << "the readings leave the typed text alone";
+        EXPECT_TRUE(m_trace.Take(kTavro, kPositionCommand).empty()) << typed;
+    }
+
+    Enter(dlg, "53");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, kPositionCommand) == 53; }));
+    Settle();
+    EXPECT_EQ(m_trace.Take(kTavro, kPositionCommand), std::vector<LONG>{53}) << "written once";
+}
+
 TEST_F(ControlPanelTest, PositionCommandsZeroingAndFaultReset)
 {
     CQvxGuiCPanelDlg* dlg = Open(4 | 2);

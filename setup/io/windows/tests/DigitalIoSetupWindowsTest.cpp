@@ -192,6 +192,39 @@ TEST_F(DigitalIoSetupTest, ADifferentPullUpIsSentWithItsNotice)
     EXPECT_EQ(dlg->GetPendingChangesState(0), 2);
 }
 
+// A pull-up clicked and not sent stays the user's through restores (fresh readings of the
+// drive), also one that agrees with it for a while; the Drive box follows the drive.
+TEST_F(DigitalIoSetupTest, AnUnsentPullUpClickSurvivesARestore)
+{
+    SetRegister(kTavro, kPullUp, 0x10);
+    auto* dlg = OpenInputs();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone(); }));
+    const auto box = [dlg](UINT id) { return dlg->IsDlgButtonChecked(id) == BST_CHECKED; };
+    ASSERT_TRUE(Wait([&] { return !box(IDC_TAVRO_INPUT_PULLUP_DRIVE); }));
+    kvtest::Click(dlg->GetDlgItem(IDC_TAVRO_INPUT_PULLUP_WORK));
+    ASSERT_TRUE(box(IDC_TAVRO_INPUT_PULLUP_WORK));
+    for (LONG restored : {0x11, 0x10}) {
+        SCOPED_TRACE(restored);
+        SetRegister(kTavro, kPullUp, restored);
+        m_frame.m_list.RestartAllItems();
+        ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone() && box(IDC_TAVRO_INPUT_PULLUP_DRIVE) == (restored & 1); }));
+        Settle();
+        EXPECT_TRUE(box(IDC_TAVRO_INPUT_PULLUP_WORK));
+    }
+    EXPECT_EQ(dlg->GetPendingChangesState(0), 1);
+
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::Click(dlg->GetDlgItem(IDC_TAVRO_INPUT_SEND));
+    ASSERT_TRUE(Wait([&] { return Register(kTavro, kPullUp) == 0x11 && box(IDC_TAVRO_INPUT_PULLUP_DRIVE); }));
+    AfxTakeScriptedMessageLog();
+    // Sent: the working box follows the drive again.
+    SetRegister(kTavro, kPullUp, 0x10);
+    m_frame.m_list.RestartAllItems();
+    EXPECT_TRUE(Wait([&] { return !box(IDC_TAVRO_INPUT_PULLUP_DRIVE) && !box(IDC_TAVRO_INPUT_PULLUP_WORK); }));
+    EXPECT_EQ(dlg->GetPendingChangesState(0), 2);
+}
+
 TEST_F(DigitalIoSetupTest, AnEditorLeftUnchangedKeepsTheConnectionAndItsLevel)
 {
     auto* dlg = OpenInputs();

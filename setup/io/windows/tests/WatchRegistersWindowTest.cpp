@@ -160,6 +160,7 @@ TEST_F(WatchWindowTest, RefusalsKeepTheDialogOpen)
         {"abc def ghi", "100", "Invalid register query entered."},
         {"ABC", "0", "Please enter a value between 1 and 99999."},
         {"ABC", "100000", "Please enter a value between 1 and 99999."},
+        {"ABC", "1OO", "\"Update period (ms)\" takes a number; \"1OO\" is not one, and nothing was kept."},
     };
     for (const auto& c : cases) {
         Add(dlg, c.query, c.period);
@@ -270,6 +271,34 @@ TEST_F(WatchWindowTest, CheckBoxesRemoveOrderAndSetValue)
     ASSERT_EQ(dlg->GetWatches().GetCount(), 2);
     EXPECT_EQ(dlg->GetList().GetItemCount(), 2);
     EXPECT_EQ(std::string(dlg->GetWatches().GetAt(0)->m_queryExpression), "QRS");
+}
+
+// The set value is written after the register's name: a slip such as "12s0" would read as
+// a second command. It is one whole number, or the command's own "$" hex, or nothing is sent.
+TEST_F(WatchWindowTest, ASetValueThatIsNoNumberWritesNothing)
+{
+    CQvxWatchRegistersDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    Add(dlg, "ABC", "50");
+    const WORD abc = MnemonicToCode("ABC");
+    SetRegister(kTavro, abc, 7);
+    Select(dlg, {0});
+    Boxes();
+    for (const char* typed : {"12s0", "1,2"}) {
+        FillSetup(nullptr, nullptr, 0, typed);
+        kvtest::Click(dlg->GetDlgItem(IDC_WATCH_EDIT));
+        CString expected;
+        expected.Format("\"Set value\" takes a number; \"%s\" is not one, and nothing was sent.", typed);
+        EXPECT_TRUE(Shown(Boxes(), expected)) << typed;
+        Settle();
+        EXPECT_EQ(Register(kTavro, abc), 7) << typed;
+    }
+    for (auto [typed, value] : {std::pair{"1,234", 1234L}, std::pair{"$1F", 31L}}) {
+        FillSetup(nullptr, nullptr, 0, typed);
+        kvtest::Click(dlg->GetDlgItem(IDC_WATCH_EDIT));
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, abc) == value; })) << typed;
+    }
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(WatchWindowTest, ARegisterTheDriveLacksShowsError)
