@@ -1,8 +1,11 @@
 #include "scope/windows/ScopeSettingsChannelsPpg.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "comm/link/CommAppServices.h"
+#include "framework/NumberField.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorDialog.h"
@@ -386,15 +389,15 @@ void CScopeSettingsChannelsPpg::OnRegisterChosen()
     LoadChannel();
 }
 
-void CScopeSettingsChannelsPpg::WriteBack()
+bool CScopeSettingsChannelsPpg::WriteBack(int told)
 {
     if (m_loading || m_channel < 0)
-        return;
+        return true;
     CScopeTraceData& trace = Traces[m_channel];
     trace.WidthIndex = Combo(IDC_SSC_WIDTH)->GetCurSel();
     CScopeSourceData* source = EditedSource();
     if (!source)
-        return;
+        return true;
     source->Enabled = static_cast<BYTE>(List()->GetCheck(m_channel) ? 1 : 0);
     source->AmpAddr = ChosenDrive();
     const int chosen = Combo(IDC_SSC_REGISTER)->GetCurSel();
@@ -403,20 +406,65 @@ void CScopeSettingsChannelsPpg::WriteBack()
         source->QvxSourceIndex = std::max(0, chosen);
     const int type = Combo(IDC_SSC_TYPE)->GetCurSel();
     source->UnitsCode = static_cast<signed char>(type < 0 ? -1 : static_cast<int>(Combo(IDC_SSC_TYPE)->GetItemData(type)));
-    CString text;
     GetDlgItemText(IDC_SSC_COMMAND, source->Command);
     GetDlgItemText(IDC_SSC_DESCRIPTION, source->Description);
-    GetDlgItemText(IDC_SSC_MIN_UPDATE, text);
-    source->MinUpdateMs = atoi(text);
-    GetDlgItemText(IDC_SSC_SCALE, text);
-    source->Scale = atof(text);
-    GetDlgItemText(IDC_SSC_OFFSET, text);
-    source->Offset = atof(text);
+    const bool read = ReadNumbers(*source, told);
     if (source->QvxSourceIndex == 0) {
         CustomCommand = source->Command;
         CustomDescription = source->Description;
         CustomMinUpdateMs = source->MinUpdateMs;
     }
+    return read;
+}
+
+// A slip in a number field keeps that field's previous value: read by its leading digits
+// it would scale the trace by a number never meant. Told only for the field `told` (or
+// the first slip, for kEveryField), so that one act of the user brings one refusal.
+bool CScopeSettingsChannelsPpg::ReadNumbers(CScopeSourceData& source, int told)
+{
+    struct Field {
+        int id;
+        const char* name;
+        bool whole;
+        double value;
+    } fields[] = {{IDC_SSC_MIN_UPDATE, "Min update ms", true, static_cast<double>(source.MinUpdateMs)},
+                  {IDC_SSC_SCALE, "Scale", false, source.Scale},
+                  {IDC_SSC_OFFSET, "Offset", false, source.Offset}};
+    bool read = true;
+    for (Field& field : fields) {
+        const bool tell = told == field.id || (told == kEveryField && read);
+        read = ReadNumber(field.id, field.name, field.whole, tell, field.value) && read;
+    }
+    source.MinUpdateMs = static_cast<int>(fields[0].value);
+    source.Scale = fields[1].value;
+    source.Offset = fields[2].value;
+    return read;
+}
+
+// `value` changes only when the field holds a number.
+bool CScopeSettingsChannelsPpg::ReadNumber(int id, const char* name, bool whole, bool tell, double& value)
+{
+    if (tell) {
+        const CNumberField field([](const CString& message) {
+            AfxEngineMessageBox(message, "Oscilloscope Settings", MB_OK | MB_ICONEXCLAMATION);
+        });
+        int integer = 0;
+        if (!whole)
+            return field.Read(this, id, name, value, CNumberField::kNothingKept);
+        if (!field.ReadInteger(this, id, name, integer, CNumberField::kNothingKept))
+            return false;
+        value = integer;
+        return true;
+    }
+    CString text;
+    GetDlgItemText(id, text);
+    long long integer = 0;
+    if (!whole)
+        return ReadTypedNumber(text, value);
+    if (!ReadTypedInteger(text, integer) || integer < INT_MIN || integer > INT_MAX)
+        return false;
+    value = static_cast<double>(integer);
+    return true;
 }
 
 void CScopeSettingsChannelsPpg::OnChannelChecked(int channel, bool checked)
@@ -510,7 +558,10 @@ BOOL CScopeSettingsChannelsPpg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (code == EN_KILLFOCUS) {
-        WriteBack();
+        // Left for another of the page's fields, a slip is told; left for the sheet's
+        // buttons or tabs, the page's leaving tells it (Cancel drops it unasked).
+        const CWnd* next = CWnd::GetFocus();
+        WriteBack(next && IsChild(next) ? static_cast<int>(id) : 0);
         return TRUE;
     }
     if (code == BN_CLICKED) {
@@ -560,8 +611,8 @@ BOOL CScopeSettingsChannelsPpg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* 
         *result = 0;
         return TRUE;
     case PSN_KILLACTIVE:
-        WriteBack();
-        *result = 0;
+        // A slip keeps the sheet on the page, the focus in the field, until it is mended.
+        *result = WriteBack(kEveryField) ? 0 : 1;
         return TRUE;
     case PSN_APPLY:
     case PSN_RESET: *result = 0; return TRUE;

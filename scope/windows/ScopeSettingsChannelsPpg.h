@@ -35,7 +35,10 @@ public:
     void OnUnassign();
     void OnSetColor();
     void OnReset();
-    void WriteBack();
+    // The shown channel's fields into its source; false when a number field holds no number
+    // (that field keeps its value). `told`: the field whose slip is told, or kEveryField.
+    static constexpr int kEveryField = -1;
+    bool WriteBack(int told = 0);
     int GetSelectedChannel() const { return m_channel; }
     // The sources checked channels of the drive ask for, not counting `exceptChannel`.
     int CheckedChannelsOfDrive(int address, int exceptChannel);
@@ -56,6 +59,8 @@ public:
 
 private:
     CScopeSourceData* EditedSource();
+    bool ReadNumbers(CScopeSourceData& source, int told);
+    bool ReadNumber(int id, const char* name, bool whole, bool tell, double& value);
     const CScopeSourceQueryDataList& CatalogueOf(int address);
     // A drive's type arrived or the wait for one ended: its signals are shown if it is the edited one.
     void OnCataloguesChanged();

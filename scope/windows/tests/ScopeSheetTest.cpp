@@ -199,6 +199,47 @@ TEST_F(ScopeSheetTest, ASheetItsActLeavesOpenEndsAsCancel)
     EXPECT_EQ(m_scope.m_lastActiveSettingsPage, 1);
 }
 
+// A slip in a channel's scale keeps the scale it had (read by its leading digits it would
+// scale the trace by 12), is told naming the field, and holds the sheet until it is mended.
+TEST_F(ScopeSheetTest, AChannelsScaleThatIsNoNumberIsRefusedAndTheScaleKept)
+{
+    Assign(0, 1, "SVC")->Scale = 3;
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    const char refusal[] = "\"Scale\" takes a number; \"12abc\" is not one, and nothing was kept.";
+    WithSheet([&](CScopeSettingSheet& sheet) {
+        ShowPage(sheet, 1);
+        CScopeSettingsChannelsPpg& page = sheet.Channels;
+        page.SelectChannel(0);
+        CWnd* scale = page.GetDlgItem(IDC_SSC_SCALE);
+        scale->SetWindowText("");
+        kvtest::TypeText(scale, "12abc");
+        AfxTakeScriptedMessageLog();
+        kvtest::PressKey(scale, VK_TAB);
+        std::vector<CString> boxes = AfxTakeScriptedMessageLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Find(refusal), -1) << boxes[0].GetString();
+        EXPECT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == scale; }, 5000));
+        const CScopeSourceData* source = page.Sources.FindById(page.Traces[0].YSourceID, 0);
+        ASSERT_NE(source, nullptr);
+        EXPECT_DOUBLE_EQ(source->Scale, 3);
+
+        Ok(sheet);
+        boxes = AfxTakeScriptedMessageLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Find(refusal), -1) << boxes[0].GetString();
+        EXPECT_TRUE(sheet.IsWindowVisible());
+        EXPECT_EQ(sheet.GetSheet().GetCurSel(), 1);
+
+        scale->SetWindowText("");
+        kvtest::TypeText(scale, "2.5");
+        Ok(sheet);
+    });
+    EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
+    const CScopeSourceData* source = m_scope.m_sources.FindById(m_scope.m_traces[0].YSourceID, 0);
+    ASSERT_NE(source, nullptr);
+    EXPECT_DOUBLE_EQ(source->Scale, 2.5);
+}
+
 TEST_F(ScopeSheetTest, ModeChangeAsksAndUnassignsEveryChannel)
 {
     Assign(0, 1, "SVC");
@@ -301,7 +342,8 @@ TEST_F(ScopeSheetTest, RecordTriggersListTheChannelsAndCheckTheirRanges)
         const struct {
             int id;
             const char* text;
-        } refused[] = {{IDC_SST_STOP_TIME, "-1"}, {IDC_SST_STOP_TIME, "100000"}, {IDC_SST_ADVANCED_SECS, "5.5"}};
+        } refused[] = {{IDC_SST_STOP_TIME, "-1"}, {IDC_SST_STOP_TIME, "100000"}, {IDC_SST_ADVANCED_SECS, "5.5"},
+                     {IDC_SST_STOP_TIME, "2s0"}, {IDC_SST_ADVANCED_SECS, "1,5"}};
         for (const auto& r : refused) {
             page.SetDlgItemText(IDC_SST_STOP_TIME, "3");
             page.SetDlgItemText(IDC_SST_ADVANCED_SECS, "2");
@@ -368,7 +410,8 @@ TEST(PlotRangeDialogs, CaptionsAndTheTimeRangesBounds)
     const struct {
         const char* text;
         bool accepted;
-    } cases[] = {{"0", true}, {"10", true}, {"1e10", true}, {"-1", false}, {"2e10", false}, {"abc", false}};
+    } cases[] = {{"0", true}, {"10", true}, {"1e10", true}, {"-1", false}, {"2e10", false}, {"abc", false},
+                   {"12abc", false}, {"1,5", false}, {"1,000", true}};
     for (const auto& c : cases) {
         CSetPlotTimeRangeDlg dialog;
         dialog.TimeRange = 5;

@@ -53,8 +53,11 @@ int CGearingEditRows::CustomPoll(CQvxGuiEditCtrl (&edits)[kRows], const CDmQuery
     }
 }
 
-int CGearingEditRows::ReverseGearOut(CQvxGuiEditCtrl (&edits)[kRows])
+std::optional<int> CGearingEditRows::ReverseGearOut(CQvxGuiEditCtrl (&edits)[kRows])
 {
+    // A slip is refused where it is, not turned into the reverse of the value shown before it.
+    if (edits[0].CommitPendingEntry() == kEntryRefused)
+        return std::nullopt;
     const int reversed = CElectronicGearing::ReverseGearOut(edits[0].GetEnteredValue());
     CString text;
     text.Format("%d", reversed);

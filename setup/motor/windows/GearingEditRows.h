@@ -4,6 +4,8 @@
 // factor, which goes out as a whole unsigned word.
 #pragma once
 
+#include <optional>
+
 #include "distribution/DmQueryVar.h"
 #include "framework/QvxGuiEditCtrl.h"
 
@@ -15,8 +17,9 @@ public:
     static void BindCalculated(CQvxGuiEditCtrl (&edits)[kRows], WORD factorCode);
     // A calculated row's value, as CustomPoll answers: 1 shown, 0 nothing yet, -2 not ours.
     static int CustomPoll(CQvxGuiEditCtrl (&edits)[kRows], const CDmQueryVar& factor, int id, double& value);
-    // Turns the working gear out's sign; returns the value now entered.
-    static int ReverseGearOut(CQvxGuiEditCtrl (&edits)[kRows]);
+    // Turns the working gear out's sign; returns the value now entered, nothing when the
+    // entry is no number (refused, left as typed).
+    static std::optional<int> ReverseGearOut(CQvxGuiEditCtrl (&edits)[kRows]);
 
 private:
     static bool HasText(CQvxGuiEditCtrl& edit);

@@ -1,7 +1,9 @@
 #include "setup/motor/windows/ModeControlBinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "distribution/parameters/GlobalParameterTable.h"
 #include "framework/GuiUpdateDlg.h"
@@ -98,6 +100,7 @@ int CModeControlBinder::SendUnsigned(CGuiUpdateDlg& owner, WORD code, double val
 
 int CModeControlBinder::SendShown(CQvxGuiControlList& controls, int group)
 {
+    std::vector<CQvxGuiControl*> shown;
     for (POSITION pos = controls.GetHeadPosition(); pos;) {
         CQvxGuiControl* control = controls.GetNext(pos);
         if (group != -1 && control->GetSendGroup() != group)
@@ -110,8 +113,21 @@ int CModeControlBinder::SendShown(CQvxGuiControlList& controls, int group)
             if (text.IsEmpty())
                 continue;
         }
-        control->SendValue();
+        shown.push_back(control);
     }
+    // The whole group or nothing: a slip stops the send before anything is written. A
+    // value the range adjusted goes with the next send, once the user has seen it.
+    std::vector<CQvxGuiControl*> adjusted;
+    for (CQvxGuiControl* control : shown) {
+        const int entry = control->CommitPendingEntry();
+        if (entry == kEntryRefused)
+            return 0;
+        if (entry == kEntryAdjusted)
+            adjusted.push_back(control);
+    }
+    for (CQvxGuiControl* control : shown)
+        if (std::find(adjusted.begin(), adjusted.end(), control) == adjusted.end())
+            control->SendValue();
     return 1;
 }
 

@@ -41,7 +41,8 @@ public:
                           bool working, int group);
     // Edits bound before the window had its drive follow that drive's conversions.
     // Sends the controls of `group` (-1: all) that show a value: a row cleared
-    // because its mode is off holds nothing the user chose.
+    // because its mode is off holds nothing the user chose. 0, with nothing sent, when
+    // a typed entry is refused.
     static int SendShown(CQvxGuiControlList& controls, int group);
     // Writes an unsigned 32-bit setting (the gear in factor) whole; 0 without a drive.
     static int SendUnsigned(CGuiUpdateDlg& owner, WORD code, double value);

@@ -1,8 +1,5 @@
 #include "setup/motor/windows/ModeSpinSteps.h"
 
-#include <cstdlib>
-
-#include "foundation/TextHelpers.h"
 #include "platform/ui/SpinButtonCtrl.h"
 
 void CModeSpinSteps::Add(CWnd& owner, int spinId, CQvxGuiEditCtrl& edit, int low, int high, double step,
@@ -49,9 +46,8 @@ bool CModeSpinSteps::OnDeltaPos(int spinId, int delta)
     CQvxGuiEditCtrl& edit = *entry->edit;
     if (!edit.GetSafeHwnd() || !edit.IsWindowEnabled())
         return true;
-    CString text;
-    edit.GetWindowText(text);
-    const double value = std::atof(RemoveAllSubstrings(text, ",")) + delta * entry->step;
+    // A slip steps from the value the field showed last, never from its leading digits.
+    const double value = edit.GetEnteredValue() + delta * entry->step;
     CString shown;
     shown.Format(entry->format, value);
     edit.SetValueText(shown);

@@ -275,9 +275,10 @@ void CQvxGuiAmpPosModePpg::OnInputTypeClicked(int n)
 
 void CQvxGuiAmpPosModePpg::OnReverseClicked()
 {
-    const int reversed = CGearingEditRows::ReverseGearOut(m_edits);
-    CheckDlgButton(IDC_POS_REVERSE, reversed < 0 ? BST_CHECKED : BST_UNCHECKED);
-    m_sign = reversed;
+    const std::optional<int> reversed = CGearingEditRows::ReverseGearOut(m_edits);
+    if (reversed)
+        m_sign = *reversed;
+    CheckDlgButton(IDC_POS_REVERSE, m_sign < 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CQvxGuiAmpPosModePpg::OnShowCalculatedClicked() { UpdateEnables(); }

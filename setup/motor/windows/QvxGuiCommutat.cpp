@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "comm/link/CommAppServices.h"
 #include "database/QvxDatabaseRecordset.h"
@@ -12,6 +11,7 @@
 #include "foundation/TextHelpers.h"
 #include "framework/GuiAppServices.h"
 #include "framework/GuiUpdateList.h"
+#include "platform/core/TypedNumber.h"
 #include "setup/motor/CommutationFormulas.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiCommutat, CGuiUpdateDlg)
@@ -649,6 +649,7 @@ int CQvxGuiCommutat::CustomSend(int id, double value, CWnd* /*control*/)
             break;
         }
         Value(kMC, mc);
+        // The group's send has taken every entry in before this one: the lines are a number.
         const PhaseLeadInputs in{static_cast<int>(mc), static_cast<int>(gvs), m_work[kLines].GetEnteredValue(), freq,
                                  static_cast<int>(cs)};
         out = CCommutationFormulas::PhaseLeadToCpl(value, in);
@@ -712,8 +713,10 @@ void CQvxGuiCommutat::ApplyPolesEntry()
     // The edit's own limits first, so that what it shows is what the motor may take:
     // a count below 2 gets the range message and becomes 2, as any field's entry
     // below its limit does. Left in the edit, it would read as the count the
-    // send writes while the send writes the motor's earlier one.
-    edit.CommitEntry();
+    // send writes while the send writes the motor's earlier one. A slip stays
+    // as typed, refused, and the motor keeps its count.
+    if (edit.CommitEntry() == kEntryRefused)
+        return;
     const double entered = edit.GetEnteredValue();
     const int v = std::isfinite(entered) ? static_cast<int>(std::clamp(entered, -2147483647.0, 2147483647.0)) : 0;
     const bool rotary = m_motorKind != 1;
@@ -733,7 +736,8 @@ void CQvxGuiCommutat::ApplyLinesEntry()
     if (!m_workRotary || !m_workLinear)
         return;
     CQvxGuiEditCtrl& edit = m_work[kLines];
-    edit.CommitEntry();
+    if (edit.CommitEntry() == kEntryRefused)
+        return;
     const double entered = edit.GetEnteredValue();
     const bool rotary = m_motorKind != 1;
     CAbstractMotor& motor = rotary ? static_cast<CAbstractMotor&>(*m_workRotary) : *m_workLinear;
@@ -975,7 +979,9 @@ void CQvxGuiCommutat::SendAll(bool ask)
         if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
             return;
     }
-    m_controls.SendGroup(-1);
+    // A script's send meets a slip only here: then neither the fields nor the choices go.
+    if (!m_controls.SendGroup(-1))
+        return;
     WriteSettings();
     m_driveInitMethod = m_initMethod;
     m_driveWaveform = m_waveform;
@@ -1049,9 +1055,12 @@ void CQvxGuiCommutat::ApplyDatabase()
     m_dbLinOrRot = false;
     // Fed by the window, the edits have no poll state: idle is not being typed in.
     const auto idle = [](CQvxGuiEditCtrl& edit) { return CWnd::GetFocus() != &edit; };
-    if (m_dbLines && idle(m_work[kLines]) && recordset->GetFieldValue("LinesPerRev", FALSE, text)) {
+    double lines = 0;
+    // A record whose lines are no number leaves the motor's lines as they are.
+    if (m_dbLines && idle(m_work[kLines]) && recordset->GetFieldValue("LinesPerRev", FALSE, text) &&
+        ReadTypedNumber(text, lines)) {
         m_work[kLines].SetWindowText(text);
-        m_workRotary->m_lineValue = m_workLinear->m_lineValue = std::atof(text);
+        m_workRotary->m_lineValue = m_workLinear->m_lineValue = lines;
         ApplyLinesEntry();
     }
     m_dbLines = false;

@@ -193,9 +193,10 @@ void CQvxGuiGcodeEncodersDlg::OnModeWordChanged(int /*value*/)
 
 void CQvxGuiGcodeEncodersDlg::OnReverse()
 {
-    const int reversed = CGearingEditRows::ReverseGearOut(m_edits);
-    CheckDlgButton(IDC_GEAR_REVERSE, reversed < 0 ? BST_CHECKED : BST_UNCHECKED);
-    m_sign = reversed;
+    const std::optional<int> reversed = CGearingEditRows::ReverseGearOut(m_edits);
+    if (reversed)
+        m_sign = *reversed;
+    CheckDlgButton(IDC_GEAR_REVERSE, m_sign < 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 int CQvxGuiGcodeEncodersDlg::CheckedRadio() const

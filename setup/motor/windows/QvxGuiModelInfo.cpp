@@ -552,6 +552,11 @@ void CQvxGuiModelInfo::OnSendValues()
     }
     if (RefuseWhileEnabled())
         return;
+    // Every typed entry is taken in before anything is checked or written: a slip stops
+    // the send here, and the working values read below are the ones typed.
+    CString listed;
+    if (!ListControls(listed))
+        return;
     if (CModelInfoCalc::FeedbackWord(Working(IDC_MI_FEEDBACK_WORK).value_or(0)) == 0) {
         CGuiUpdateItem::MessageBox(kCouldNotSend, MB_OK, 0, IDOK);
         return;
@@ -561,7 +566,8 @@ void CQvxGuiModelInfo::OnSendValues()
     if (answer == IDOK) {
         if (const std::optional<double> scale = Working(IDC_MI_BUS_SCALE_WORK))
             ApplyBusScale(*scale);
-        CGuiUpdateDlg::SendGroup(-1);
+        if (!CGuiUpdateDlg::SendGroup(-1))
+            return;
         CString driveModel;
         GetDlgItemText(IDC_MI_MODEL_RAW, driveModel);
         driveModel.Replace(",", "");

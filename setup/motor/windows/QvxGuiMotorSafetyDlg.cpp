@@ -1,12 +1,12 @@
 #include "setup/motor/windows/QvxGuiMotorSafetyDlg.h"
 
-#include <cstdlib>
-
 #include "comm/link/CommAppServices.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "distribution/parameters/GlobalParameterTable.h"
 #include "framework/GuiUpdateList.h"
+#include "framework/NumberField.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/core/UserSettings.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiMotorSafetyDlg, CGuiUpdateDlg)
@@ -446,8 +446,27 @@ int CQvxGuiMotorSafetyDlg::CustomSend(int id, double value, CWnd* /*control*/)
 }
 
 // ---------------------------------------------------------------------------
-bool CQvxGuiMotorSafetyDlg::RunPrediction()
+// A slip in an input predicts nothing: read by its leading digits it would show results
+// for a time or current the user never meant. Only the field just left says so out loud.
+bool CQvxGuiMotorSafetyDlg::ReadDesired(int left, double& time, double& current)
 {
+    const CNumberField field(*this);
+    const auto read = [&](int id, const char* name, double& value) {
+        if (id == left)
+            return field.Read(this, id, name, value, "nothing was predicted");
+        CString text;
+        GetDlgItemText(id, text);
+        return ReadTypedNumber(text, value);
+    };
+    return read(IDC_MSAFE_DESIRED_TIME, "Desired Time", time) &&
+           read(IDC_MSAFE_DESIRED_CURRENT, "Desired Current", current);
+}
+
+bool CQvxGuiMotorSafetyDlg::RunPrediction(int left)
+{
+    I2tInputs in;
+    if (!ReadDesired(left, in.desiredTime, in.desiredCurrent))
+        return false;
     LONG cont = 0, peak = 0, coeff = 0;
     if (!m_queries[kDriveCont].GetValue(cont) || !m_queries[kDrivePeak].GetValue(peak) ||
         !m_queries[kDriveCoeff].GetValue(coeff))
@@ -457,12 +476,6 @@ bool CQvxGuiMotorSafetyDlg::RunPrediction()
     if (!table || !table->ConvertValue(GetDrive(), GPD_A2E_CURRENT_GAIN, ic, false) ||
         !table->ConvertValue(GetDrive(), GPD_A2E_CURRENT_GAIN, ip, false))
         return false;
-    CString text;
-    const auto number = [&](int id) {
-        GetDlgItemText(id, text);
-        return std::atof(text);
-    };
-    I2tInputs in;
     in.driveContinuous = ic;
     in.drivePeak = ip;
     in.driveThermalCoeff = coeff;
@@ -470,8 +483,6 @@ bool CQvxGuiMotorSafetyDlg::RunPrediction()
     in.motorPeak = m_drive[kPeakCurrent].GetConvertedValue();
     in.motorContinuous = m_drive[kContCurrent].GetConvertedValue();
     in.motorTimeConstant = m_drive[kThermalTc].GetConvertedValue();
-    in.desiredTime = number(IDC_MSAFE_DESIRED_TIME);
-    in.desiredCurrent = number(IDC_MSAFE_DESIRED_CURRENT);
     const I2tResult result = CMotorSafetyCalc::PredictI2t(in);
     const struct {
         int id;
@@ -480,11 +491,19 @@ bool CQvxGuiMotorSafetyDlg::RunPrediction()
                  {IDC_MSAFE_ALLOWED_CURRENT1, result.timeRowCurrent},
                  {IDC_MSAFE_ALLOWED_TIME2, result.currentRowTime},
                  {IDC_MSAFE_ALLOWED_CURRENT2, result.currentRowCurrent}};
+    CString text;
     for (const auto& item : shown) {
         text.Format("%0.2f", item.value);
         SetDlgItemText(item.id, text);
     }
     return true;
+}
+
+// Left for another field of the window (never for Close): a slip there is told now.
+void CQvxGuiMotorSafetyDlg::OnFieldEntered(int id)
+{
+    if (id == IDC_MSAFE_DESIRED_TIME || id == IDC_MSAFE_DESIRED_CURRENT)
+        RunPrediction(id);
 }
 
 void CQvxGuiMotorSafetyDlg::OnTimer(UINT_PTR id)
@@ -603,7 +622,9 @@ void CQvxGuiMotorSafetyDlg::SendAll(bool ask)
         if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
             return;
     }
-    m_controls.SendGroup(-1);
+    // A script's send meets a slip only here: nothing is written then, nothing rereads.
+    if (!m_controls.SendGroup(-1))
+        return;
     // The prediction reruns on the motor data the drive then holds.
     for (Row row : {kThermalTc, kContCurrent, kPeakCurrent}) {
         m_drive[row].ClearValue();

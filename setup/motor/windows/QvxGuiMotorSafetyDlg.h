@@ -44,12 +44,14 @@ public:
     CQvxGuiEditCtrl& DriveEdit(Row row) { return m_drive[row]; }
     const MotorSafetyFeatures& Features() const { return m_features; }
     bool FeaturesKnown() const { return m_featuresKnown; }
-    // The four results as the window shows them; false before the first prediction.
-    bool RunPrediction();
+    // The four results as the window shows them; false before the first prediction or while
+    // an input is no number (refused out loud when it is the field `left`, just left by the user).
+    bool RunPrediction(int left = 0);
 
 protected:
     void OnSendButton();
     void OnPredictionInput() { RunPrediction(); }
+    void OnFieldEntered(int id) override;
     void OnTimer(UINT_PTR id);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
@@ -69,6 +71,7 @@ private:
     void CheckProtections();
     void UpdateOverspeedLabel();
     void UpdateEnables();
+    bool ReadDesired(int left, double& time, double& current);
     bool CheckSendable();
     void SendAll(bool ask);
     void LoadSettings();

@@ -10,6 +10,7 @@
 #include "framework/GuiAppServices.h"
 #include "framework/GuiFrameServices.h"
 #include "framework/GuiUpdateDlgIdMap.h"
+#include "platform/core/TypedNumber.h"
 #include "setup/motor/CommutationConfigLayout.h"
 #include "setup/motor/windows/CommutationPageTools.h"
 #include "setup/motor/CommutationFormulas.h"
@@ -509,10 +510,8 @@ bool CQvxGuiTavroCommutationConfigPpg::GetWorkingPoles(double& poles)
         return false;
     CString text;
     m_edits[kPolesWork].GetWindowText(text);
-    if (text.IsEmpty())
-        return false;
-    poles = m_edits[kPolesWork].GetEnteredValue();
-    return true;
+    // A slip gives no poles: counts are never reckoned from the value shown before it.
+    return ReadTypedNumber(text, poles);
 }
 
 // ---------------------------------------------------------------------------

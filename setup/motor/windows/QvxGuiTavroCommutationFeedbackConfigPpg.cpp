@@ -12,6 +12,7 @@
 #include "framework/GuiAppServices.h"
 #include "framework/GuiFrameServices.h"
 #include "framework/GuiUpdateDlgIdMap.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/ui/MsgBox.h"
 #include "setup/motor/CommutationConfigLayout.h"
 #include "setup/motor/windows/CommutationPageTools.h"
@@ -468,10 +469,8 @@ bool CQvxGuiTavroCommutationFeedbackConfigPpg::GetWorkingLines(double& lines)
     if (!m_edits[kLinesWork].GetSafeHwnd())
         return false;
     m_edits[kLinesWork].GetWindowText(text);
-    if (!StartsLikeNumber(text))
-        return false;
-    lines = m_edits[kLinesWork].GetEnteredValue();
-    return true;
+    // A slip gives no lines: counts are never reckoned from the value shown before it.
+    return ReadTypedNumber(text, lines);
 }
 
 void CQvxGuiTavroCommutationFeedbackConfigPpg::RefillDivisorChoices(long long lines)
@@ -615,7 +614,9 @@ bool CQvxGuiTavroCommutationFeedbackConfigPpg::OutputWordChosen()
 int CQvxGuiTavroCommutationFeedbackConfigPpg::SendGroup(int group)
 {
     // The bound fields go whatever the combos hold: an unpicked combo stops only its own word.
-    CGuiUpdatePpg::SendGroup(group);
+    // A refused entry stops the page's words too.
+    if (!CGuiUpdatePpg::SendGroup(group))
+        return 0;
     if (!OutputWordChosen())
         return 0;
     const BYTE address = static_cast<BYTE>(GetDrive());

@@ -7,7 +7,9 @@
 #include "foundation/TextHelpers.h"
 #include "framework/GuiUpdateList.h"
 #include "platform/core/SingleLock.h"
+#include "platform/core/TypedNumber.h"
 #include "setup/motor/CommutationConfigLayout.h"
+#include "setup/motor/windows/CommutationPageTools.h"
 #include "setup/motor/windows/QvxGuiTavroCommutationAddCalcDlg.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiTavroCommutationSheet, CGuiUpdatePropSheet)
@@ -143,6 +145,10 @@ std::optional<CommutationCounts> CQvxGuiTavroCommutationSheet::ComputeWorkingCou
 // feedback page's unpicked combos stop only the page's own word, after its fields.
 bool CQvxGuiTavroCommutationSheet::ChecksBeforeSend()
 {
+    // A slip on either page stops the whole send: the counts would come from the value
+    // shown before it while its page's own fields stayed unsent.
+    if (!CCommutationPageTools::RefuseSlips(m_configPage) || !CCommutationPageTools::RefuseSlips(m_feedbackPage))
+        return false;
     if ((m_configPage.GetModeWord() & kModeLoopsClosed) && m_configPage.CheckAutoPhaseChanges()) {
         ProcessResponses();
         return false;
@@ -299,7 +305,8 @@ void CQvxGuiTavroCommutationSheet::ApplyLinearOrRotary(const CString& kind)
 
 void CQvxGuiTavroCommutationSheet::ApplyLines(const CString& lines)
 {
-    if (!StartsLikeNumber(lines)) {
+    double ignored = 0;
+    if (!ReadTypedNumber(lines, ignored)) {
         m_sub.PickFeedback(kFeedbackQuadrature, false);
         m_sub.PickFeedback(kFeedbackSinCos, false);
         return;
@@ -312,6 +319,7 @@ void CQvxGuiTavroCommutationSheet::ApplyLines(const CString& lines)
 
 void CQvxGuiTavroCommutationSheet::ApplyPoles(const CString& poles)
 {
-    if (StartsLikeNumber(poles))
+    double ignored = 0;
+    if (ReadTypedNumber(poles, ignored))
         m_configPage.PolesEdit().SetValueText(poles);
 }

@@ -250,7 +250,10 @@ TEST_F(CommutatWindowTest, AnEnabledDriveOrAFlatRampRefusesEverySend)
     EXPECT_TRUE(Wait([&] { return Register(kKreln, FER) == 0; }));
     EXPECT_FALSE(Checked(dlg, IDC_COMMUTAT_ENCODER_REVERSE));
 
-    // Final current not above the initial one: nothing is sent.
+    // Final current not above the initial one: nothing is sent. The currents are typed
+    // where a user can type them, under smart commutation.
+    kvtest::Click(dlg->GetDlgItem(IDC_COMMUTAT_INIT_SMART));
+    ASSERT_TRUE(Enabled(dlg, IDC_COMMUTAT_FINAL_CURRENT));
     Enter(dlg, IDC_COMMUTAT_FINAL_CURRENT, Text(dlg, IDC_COMMUTAT_INITIAL_CURRENT));
     Writes();
     m_written.clear();

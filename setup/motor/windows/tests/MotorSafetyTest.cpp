@@ -250,3 +250,61 @@ TEST_F(MotorSafetyWindowTest, AnotherDriveShowsAndIsOfferedItsOwnValues)
     EXPECT_EQ(Register(kKreln, IL), 1000);
     EXPECT_EQ(Register(kTavro, IL), 2000);
 }
+
+// Current Limit typed and taken, then a slip in Overspeed: the Send meets the slip and
+// stops there. Nothing is offered, nothing reaches the drive, the slip waits to be mended.
+TEST_F(MotorSafetyWindowTest, ASendThatMeetsARefusedEntryStopsThere)
+{
+    CQvxGuiMotorSafetyDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    double scale = 0;
+    ASSERT_TRUE(Wait([&] { return m_table.GetParameterValue(kTavro, GPD_CURRENT_LIMIT, scale) && scale > 0; }));
+    ASSERT_TRUE(Wait([&] { return Shows(dlg, IDC_MSAFE_CURRENT_LIMIT) && Shows(dlg, IDC_MSAFE_OVERSPEED); }));
+    CWnd* limit = dlg->GetDlgItem(IDC_MSAFE_CURRENT_LIMIT);
+    CWnd* overspeed = dlg->GetDlgItem(IDC_MSAFE_OVERSPEED);
+    limit->SetWindowText("");
+    kvtest::TypeText(limit, "8");
+    kvtest::PressKey(limit, VK_TAB);
+    overspeed->SetWindowText("");
+    kvtest::TypeText(overspeed, "27a0");
+    kvtest::PressKey(overspeed, VK_TAB);
+    const char refusal[] = "\"Overspeed Threshold\" takes a number; \"27a0\" is not one, and nothing was sent.";
+    EXPECT_TRUE(Shown(Boxes(), refusal));
+
+    kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_SEND));
+    Settle();
+    const std::vector<CString> boxes = Boxes();
+    EXPECT_TRUE(Shown(boxes, refusal));
+    EXPECT_FALSE(Shown(boxes, "Press OK to send")) << boxes.back().GetString();
+    Settle();
+    EXPECT_EQ(Register(kTavro, IL), 2000);
+    EXPECT_EQ(CWnd::GetFocus(), overspeed);
+    EXPECT_EQ(Text(dlg, IDC_MSAFE_OVERSPEED), "27a0");
+}
+
+// A prediction input read by its leading digits would show results for 12 s the user never asked for.
+TEST_F(MotorSafetyWindowTest, ASlipInAPredictionInputPredictsNothing)
+{
+    CQvxGuiMotorSafetyDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return Text(dlg, IDC_MSAFE_ALLOWED_TIME1) == "10.00"; }));
+    kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_I2T));
+    CWnd* time = dlg->GetDlgItem(IDC_MSAFE_DESIRED_TIME);
+    ASSERT_TRUE(Wait([&] { return time->IsWindowEnabled() != FALSE; }));
+    time->SetWindowText("");
+    kvtest::TypeText(time, "12abc");
+    Boxes();
+    kvtest::PressKey(time, VK_TAB);
+    Settle();
+    EXPECT_TRUE(Shown(Boxes(), "\"Desired Time\" takes a number; \"12abc\" is not one, and nothing was predicted."));
+    EXPECT_EQ(Text(dlg, IDC_MSAFE_ALLOWED_TIME1), "10.00");
+    EXPECT_EQ(CWnd::GetFocus(), time);
+
+    // Mended, the prediction follows the number.
+    time->SetWindowText("");
+    kvtest::TypeText(time, "12");
+    kvtest::PressKey(time, VK_TAB);
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_MSAFE_ALLOWED_TIME1) == "12.00"; }))
+        << Text(dlg, IDC_MSAFE_ALLOWED_TIME1).GetString();
+    EXPECT_FALSE(Shown(Boxes(), "takes a number"));
+}
