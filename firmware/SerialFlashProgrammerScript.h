@@ -19,6 +19,9 @@ public:
     // export and import them.
     static constexpr int kUpdateFileSeed = 0x51F7;
     static constexpr ULONGLONG kMaxPackedFileBytes = 10000000;
+    // An update carries a few packed files (kernels and firmware of each processor): one
+    // larger than sixteen of the largest is no update file.
+    static constexpr size_t kMaxUpdateFileBytes = 16 * kMaxPackedFileBytes;
 
     CSerialFlashProgrammerScript() = default;
     virtual ~CSerialFlashProgrammerScript() = default;

@@ -1,5 +1,7 @@
 #include "Scramblers.h"
 
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/core/File.h"
@@ -66,7 +68,8 @@ void MakeSeededPermutation(int seed, CList<int, int>& permutation)
     }
 }
 
-int ScrambleFile(const char* inputPath, const char* outputPath, int seed, int direction)
+int ScrambleFile(const char* inputPath, const char* outputPath, int seed, int direction, size_t maxInputBytes,
+                 CRegularFile::Refusal* refusal)
 {
     CList<int, int> permutation;
     MakeSeededPermutation(seed, permutation);
@@ -79,18 +82,35 @@ int ScrambleFile(const char* inputPath, const char* outputPath, int seed, int di
         else
             table[value] = static_cast<BYTE>(index);
     }
+    CRegularFile::Refusal why;
+    std::unique_ptr<FILE, int (*)(FILE*)> input(CRegularFile::OpenStream(inputPath, maxInputBytes, why), &std::fclose);
+    if (!input) {
+        if (refusal)
+            *refusal = why;
+        return 0;
+    }
     try {
-        CFile input;
         CFile output;
-        if (!input.Open(inputPath, CFile::modeRead | CFile::typeBinary))
-            return 0;
         if (!output.Open(outputPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
             return 0;
         std::vector<BYTE> chunk(65536);
-        for (UINT got; (got = input.Read(chunk.data(), static_cast<UINT>(chunk.size()))) > 0;) {
-            for (UINT i = 0; i < got; ++i)
+        size_t copied = 0;
+        for (size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), input.get())) > 0;) {
+            // The size seen at open bounds nothing if the file grows meanwhile.
+            copied += got;
+            if (copied > maxInputBytes) {
+                output.Abort();
+                if (refusal)
+                    *refusal = {CRegularFile::Fault::TooLarge, 0, maxInputBytes};
+                return 0;
+            }
+            for (size_t i = 0; i < got; ++i)
                 chunk[i] = table[chunk[i]];
-            output.Write(chunk.data(), got);
+            output.Write(chunk.data(), static_cast<UINT>(got));
+        }
+        if (std::ferror(input.get())) {
+            output.Abort();
+            return 0;
         }
         output.Close();
         return 1;

@@ -60,11 +60,11 @@ void CheckUpdateFile(const uint8_t* data, size_t size)
     static const FuzzScratchFile plain("UnscrambleFuzz.plain");
     static const FuzzScratchFile again("UnscrambleFuzz.again");
     constexpr int kSeed = CSerialFlashProgrammerScript::kUpdateFileSeed;
-    if (!ScrambleFile(scrambled.Put(data, size), plain.Path().c_str(), kSeed, 0))
+    if (!ScrambleFile(scrambled.Put(data, size), plain.Path().c_str(), kSeed, 0, size_t{1} << 20))
         std::abort();
     if (Contents(plain.Path()).size() != size)
         std::abort();
-    if (!ScrambleFile(plain.Path().c_str(), again.Path().c_str(), kSeed, 1) ||
+    if (!ScrambleFile(plain.Path().c_str(), again.Path().c_str(), kSeed, 1, size_t{1} << 20) ||
         Contents(again.Path()) != std::string(reinterpret_cast<const char*>(data), size))
         std::abort();
 }

@@ -69,8 +69,8 @@ protected:
         factory.AppendScript("ReportAction(\"Update complete\")\nClosePort\n");
         ASSERT_EQ(factory.WriteUpdateFile(dir.File("export.tmp").c_str()), 1) << factory.GetErrorText().GetString();
         const int seed = CSerialFlashProgrammerScript::kUpdateFileSeed;
-        ASSERT_EQ(ScrambleFile(dir.File("export.tmp").c_str(), dir.File("update.qfu").c_str(), seed, 1), 1);
-        ASSERT_EQ(ScrambleFile(dir.File("update.qfu").c_str(), dir.File("import.tmp").c_str(), seed, 0), 1);
+        ASSERT_EQ(ScrambleFile(dir.File("export.tmp").c_str(), dir.File("update.qfu").c_str(), seed, 1, CSerialFlashProgrammerScript::kMaxUpdateFileBytes), 1);
+        ASSERT_EQ(ScrambleFile(dir.File("update.qfu").c_str(), dir.File("import.tmp").c_str(), seed, 0, CSerialFlashProgrammerScript::kMaxUpdateFileBytes), 1);
         ASSERT_EQ(runner.ReadUpdateFile(dir.File("import.tmp").c_str(), dir.File("unpack").c_str()), 1)
             << runner.GetErrorText().GetString();
         CString errors;

@@ -77,9 +77,9 @@ TEST_F(UpdateFileTest, WrittenScrambledAndReadBack)
     EXPECT_EQ(written.GetFileCount(), 2);
 
     const int seed = CSerialFlashProgrammerScript::kUpdateFileSeed;
-    ASSERT_EQ(ScrambleFile(dir.File("plain.tmp").c_str(), dir.File("update.qfu").c_str(), seed, 1), 1);
+    ASSERT_EQ(ScrambleFile(dir.File("plain.tmp").c_str(), dir.File("update.qfu").c_str(), seed, 1, CSerialFlashProgrammerScript::kMaxUpdateFileBytes), 1);
     EXPECT_EQ(dir.Read("update.qfu").find("QVXFWUL"), std::string::npos);
-    ASSERT_EQ(ScrambleFile(dir.File("update.qfu").c_str(), dir.File("read.tmp").c_str(), seed, 0), 1);
+    ASSERT_EQ(ScrambleFile(dir.File("update.qfu").c_str(), dir.File("read.tmp").c_str(), seed, 0, CSerialFlashProgrammerScript::kMaxUpdateFileBytes), 1);
 
     CSerialFlashProgrammerScript read;
     read.SetScript("Stale\n");

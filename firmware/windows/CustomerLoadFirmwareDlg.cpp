@@ -153,8 +153,13 @@ int CCustomerLoadFirmwareDlg::LoadUpdateFile(const CString& path)
         return 0;
     }
     const CString unpacked = folder + "/__TEMP.qfu";
-    if (!ScrambleFile(path, unpacked, CSerialFlashProgrammerScript::kUpdateFileSeed, 0)) {
-        LoadFailed("Could not convert file.", folder);
+    CRegularFile::Refusal why;
+    if (!ScrambleFile(path, unpacked, CSerialFlashProgrammerScript::kUpdateFileSeed, 0,
+                      CSerialFlashProgrammerScript::kMaxUpdateFileBytes, &why)) {
+        LoadFailed(why.fault == CRegularFile::Fault::None
+                       ? CString("Could not convert file.")
+                       : CRegularFile::Describe(path, why, "a firmware update file"),
+                   folder);
         return 0;
     }
     if (!m_script.ReadUpdateFile(unpacked, folder, path)) {

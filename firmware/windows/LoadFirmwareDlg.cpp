@@ -648,7 +648,8 @@ int CLoadFirmwareDlg::ExportTo(const CString& path, CString& error)
     int ok = RunSequence(true, CString(), temporary);
     if (!ok)
         error = m_exportError;
-    if (ok && !ScrambleFile(temporary, path, CSerialFlashProgrammerScript::kUpdateFileSeed, 1)) {
+    if (ok && !ScrambleFile(temporary, path, CSerialFlashProgrammerScript::kUpdateFileSeed, 1,
+                            CSerialFlashProgrammerScript::kMaxUpdateFileBytes)) {
         ok = 0;
         error = "Could not convert file.";
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "testing/TempDir.h"
 
 namespace {
+constexpr size_t kLimit = 4096;
 
 CString AllByteValues()
 {
@@ -95,24 +97,34 @@ TEST(ScramblersTest, FileScrambleAndUnscrambleRestoreTheBytes)
     const std::string scrambled = dir.File("scrambled.bin");
     const std::string back = dir.File("back.bin");
 
-    ASSERT_EQ(ScrambleFile(plain.c_str(), scrambled.c_str(), 1234, 1), 1);
+    ASSERT_EQ(ScrambleFile(plain.c_str(), scrambled.c_str(), 1234, 1, kLimit), 1);
     const std::string disguised = dir.Read("scrambled.bin");
     EXPECT_EQ(disguised.size(), bytes.size());
     EXPECT_NE(disguised, bytes);
-    ASSERT_EQ(ScrambleFile(scrambled.c_str(), back.c_str(), 1234, 0), 1);
+    ASSERT_EQ(ScrambleFile(scrambled.c_str(), back.c_str(), 1234, 0, kLimit), 1);
     EXPECT_EQ(dir.Read("back.bin"), bytes);
 
     // Another seed does not read it back.
-    ASSERT_EQ(ScrambleFile(scrambled.c_str(), back.c_str(), 1235, 0), 1);
+    ASSERT_EQ(ScrambleFile(scrambled.c_str(), back.c_str(), 1235, 0, kLimit), 1);
     EXPECT_NE(dir.Read("back.bin"), bytes);
 }
 
-TEST(ScramblersTest, FileScrambleOfAMissingFileFailsAndKeepsTheOutput)
+// A missing, special or oversized input copies nothing, says why, and leaves the output as it was.
+TEST(ScramblersTest, FileScrambleOfAnInputItCannotTakeFailsAndKeepsTheOutput)
 {
     TempDir dir;
     dir.Write("out.bin", "keep");
+    dir.Write("big.bin", std::string(kLimit + 1, 'x'));
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.qfu"));
     const std::string out = dir.File("out.bin");
-    EXPECT_EQ(ScrambleFile(dir.File("missing.bin").c_str(), out.c_str(), 1, 1), 0);
-    EXPECT_EQ(dir.Read("out.bin"), "keep");
-    EXPECT_EQ(ScrambleFile(dir.File("out.bin").c_str(), dir.File("no/such/folder.bin").c_str(), 1, 1), 0);
+    using Fault = CRegularFile::Fault;
+    const std::pair<const char*, Fault> cases[] = {
+        {"missing.bin", Fault::CannotOpen}, {"zero.qfu", Fault::Special}, {"big.bin", Fault::TooLarge}};
+    for (const auto& [name, fault] : cases) {
+        CRegularFile::Refusal why;
+        EXPECT_EQ(ScrambleFile(dir.File(name).c_str(), out.c_str(), 1, 1, kLimit, &why), 0) << name;
+        EXPECT_EQ(why.fault, fault) << name;
+        EXPECT_EQ(dir.Read("out.bin"), "keep") << name;
+    }
+    EXPECT_EQ(ScrambleFile(dir.File("out.bin").c_str(), dir.File("no/such/folder.bin").c_str(), 1, 1, kLimit), 0);
 }

@@ -1,10 +1,14 @@
 #include "File.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "RegularFile.h"
 
 namespace {
 
@@ -88,9 +92,23 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
             return fail(errno);
         close(fd);
     }
-    m_file = std::fopen(m_path, StdioMode(openFlags));
-    if (!m_file)
-        return fail(errno);
+    const char* mode = StdioMode(openFlags);
+    if (std::strcmp(mode, "rb") != 0) {
+        m_file = std::fopen(m_path, mode);
+        return m_file ? TRUE : fail(errno);
+    }
+    // A file opened to be read is a regular file, opened without waiting: a pipe or a device
+    // chosen in a file dialog or put at one of the program's own names would hang or never end.
+    CRegularFile::Refusal why;
+    const int fd = CRegularFile::Open(m_path, SIZE_MAX, why);
+    if (fd < 0)
+        return fail(CRegularFile::ErrnoOf(why));
+    m_file = fdopen(fd, mode);
+    if (!m_file) {
+        const int err = errno;
+        close(fd);
+        return fail(err);
+    }
     return TRUE;
 }
 

@@ -67,6 +67,17 @@ int CRegularFile::Open(const CString& path, size_t maxBytes, Refusal& why)
     return fd;
 }
 
+int CRegularFile::ErrnoOf(const Refusal& why)
+{
+    switch (why.fault) {
+    case Fault::Folder: return EISDIR;
+    case Fault::Special: return ENODEV;
+    case Fault::TooLarge: return EFBIG;
+    case Fault::None: return 0;
+    default: return why.osError ? why.osError : EIO;
+    }
+}
+
 FILE* CRegularFile::OpenStream(const CString& path, size_t maxBytes, Refusal& why)
 {
     const int fd = Open(path, maxBytes, why);

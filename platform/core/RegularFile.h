@@ -21,6 +21,8 @@ public:
 
     // A descriptor open for reading (blocking reads, close-on-exec), or -1 with why.
     static int Open(const CString& path, size_t maxBytes, Refusal& why);
+    // The errno value that stands for a refusal where only an OS error can be told.
+    static int ErrnoOf(const Refusal& why);
     // The same as a stdio stream ("rb"); null with why.
     static FILE* OpenStream(const CString& path, size_t maxBytes, Refusal& why);
     // The whole file, read to its end and never past maxBytes; false with why.

@@ -3,6 +3,8 @@
 // runs that succeed, fail and run again.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <thread>
 
@@ -275,7 +277,8 @@ TEST_F(CustomerLoadFirmwareTest, BadFilesAreRefusedAndTheWorkingFolderRemoved)
     auto scrambled = [&](const std::string& name, const std::string& bytes) {
         dir.Write(name + ".tmp", bytes);
         EXPECT_EQ(ScrambleFile(dir.File(name + ".tmp").c_str(), dir.File(name).c_str(),
-                               CSerialFlashProgrammerScript::kUpdateFileSeed, 1),
+                               CSerialFlashProgrammerScript::kUpdateFileSeed, 1,
+                               CSerialFlashProgrammerScript::kMaxUpdateFileBytes),
                   1);
         return dir.File(name);
     };
@@ -298,7 +301,14 @@ TEST_F(CustomerLoadFirmwareTest, BadFilesAreRefusedAndTheWorkingFolderRemoved)
         {"entry over the limit", scrambled("big.qfu", oversize),
          "ERROR: The firmware update file \"" + dir.File("big.qfu") +
              "\" is damaged: the packed file \"kernel1.txt\" is larger than 10000000 bytes."},
+        // Refused at once, unread: a pipe never answers and /dev/zero never ends.
+        {"a pipe", dir.File("pipe.qfu"),
+         "ERROR: \"" + dir.File("pipe.qfu") + "\" is not a file but a device, pipe or socket: it cannot be a firmware update file."},
+        {"endless device", dir.File("zero.qfu"),
+         "ERROR: \"" + dir.File("zero.qfu") + "\" is not a file but a device, pipe or socket"},
     };
+    ASSERT_EQ(mkfifo(dir.File("pipe.qfu").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.qfu"));
     TestCustomerDlg dialog;
     kvtest::OnNextModal([&](CWnd* d) {
         ASSERT_TRUE(kvtest::PickItem(Ports(d), 0));
@@ -321,6 +331,30 @@ TEST_F(CustomerLoadFirmwareTest, BadFilesAreRefusedAndTheWorkingFolderRemoved)
         CloseKeepingLines(dialog);
     });
     dialog.DoModal();
+}
+
+// The work folder's name a link to another folder: loading and closing remove the link
+// alone, and the folder it named keeps everything in it.
+TEST_F(CustomerLoadFirmwareTest, ALinkAtTheWorkFolderIsRemovedAndWhatItNamesIsKept)
+{
+    const std::string good = MakeUpdateFile("good.qfu");
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.File("other/sub"));
+    dir.Write("other/a.txt", "a");
+    dir.Write("other/sub/b.txt", "b");
+    fs::create_directories(fs::path(WorkFolder()).parent_path());
+    fs::create_directory_symlink(dir.File("other"), WorkFolder());
+    TestCustomerDlg dialog;
+    kvtest::OnNextModal([&](CWnd* d) {
+        EXPECT_TRUE(kvtest::DropFiles(d, {good.c_str()}));
+        EXPECT_TRUE(dialog.IsFileLoaded());
+        EXPECT_FALSE(fs::is_symlink(WorkFolder())) << "the work folder is made afresh, a folder of its own";
+        CloseKeepingLines(dialog);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dir.Read("other/a.txt"), "a");
+    EXPECT_EQ(dir.Read("other/sub/b.txt"), "b");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(WorkFolder())));
 }
 
 TEST_F(CustomerLoadFirmwareTest, HintsOnceDropsLoadTheFirstFileAndDebugNeedsItsFlag)

@@ -158,7 +158,8 @@ protected:
             script.SetConstantInt("TotalFileSize", script.GetTotalFileSize());
         EXPECT_EQ(script.WriteUpdateFile(dir.File("plain.tmp").c_str()), 1) << script.GetErrorText().GetString();
         EXPECT_EQ(ScrambleFile(dir.File("plain.tmp").c_str(), dir.File(name).c_str(),
-                               CSerialFlashProgrammerScript::kUpdateFileSeed, 1),
+                               CSerialFlashProgrammerScript::kUpdateFileSeed, 1,
+                               CSerialFlashProgrammerScript::kMaxUpdateFileBytes),
                   1);
         return dir.File(name);
     }
