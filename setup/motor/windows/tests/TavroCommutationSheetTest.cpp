@@ -213,6 +213,24 @@ TEST_F(TavroCommutationTest, NothingReachesAnEnabledDrive)
     EXPECT_EQ(Register(kTavro, kPoles), 8);
 }
 
+// A slip in the poles: the counts would come from the poles shown before it while the
+// poles stayed unsent. The send stops at the slip and writes nothing of either page.
+TEST_F(TavroCommutationTest, ASlipInThePolesStopsTheSendBeforeAnyWrite)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CWnd* poles = sheet->GetConfigPage().GetDlgItem(IDC_CCFG_POLES_WORK);
+    poles->SetWindowText("");
+    kvtest::TypeText(poles, "12abc");
+    Boxes();
+    StartTrace();
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Shown(Boxes(), "\"Number of Poles\" takes a number; \"12abc\" is not one, and nothing was sent."));
+    Settle();
+    EXPECT_TRUE(Written().empty()) << Written().size();
+    EXPECT_EQ(Text(&sheet->GetConfigPage(), IDC_CCFG_POLES_WORK), "12abc");
+}
+
 TEST_F(TavroCommutationTest, CountsThatCannotBeComputedStopTheSendBeforeAnyWrite)
 {
     CQvxGuiTavroCommutationSheet* sheet = Open();
