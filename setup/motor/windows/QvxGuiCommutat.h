@@ -65,8 +65,17 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSendButton();
-    void OnPolesKillFocus() { ApplyPolesEntry(); }
-    void OnLinesKillFocus() { ApplyLinesEntry(); }
+    // Only a count the user changed is taken in: Tab past a field that shows "Waiting..." is no entry.
+    void OnPolesKillFocus()
+    {
+        if (m_work[kPoles].IsModified())
+            ApplyPolesEntry();
+    }
+    void OnLinesKillFocus()
+    {
+        if (m_work[kLines].IsModified())
+            ApplyLinesEntry();
+    }
     void OnCurrentKillFocus();
     void OnLinearClicked() { SwitchKind(1); }
     void OnRotaryClicked() { SwitchKind(0); }
