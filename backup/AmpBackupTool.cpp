@@ -114,7 +114,7 @@ void CAmpBackupTool::ResetRunState(int mode, int drive)
     m_signed = 1;
     m_digits = 0;  // a restore starts clean too: nothing of the last run carries over
     m_restoreLine = 0;
-    m_timeoutsInARow = 0;
+    m_lineFailuresInARow = m_unansweredInARow = 0;
     m_synchronous = m_synchronousRuns;
     m_errorLog.Empty();
     m_lastError.Empty();
@@ -685,32 +685,58 @@ int CAmpBackupTool::SendDriveCommand(CAmpResponseToGui* out, const CString& text
         ReportDriveError(response.m_error, command);
         return 0;
     }
-    m_timeoutsInARow = 0;
+    m_lineFailuresInARow = m_unansweredInARow = 0;
     if (out)
         *out = response;
     return 1;
 }
 
 // A port that has gone (its adapter pulled) would fail every later line at once, and a
-// drive that has stopped answering would make each wait out its time-out: both end the run.
+// drive that has stopped answering, or a line that damages every answer, would make each
+// line fail after its own tries: both end the run.
 void CAmpBackupTool::ReportDriveError(WORD error, const CString& command)
 {
     CString text;
     text.Format(" %s \"%s\"", GetAmpErrorString(error).GetString(), command.GetString());
     CString operation = OperationWord();
     operation.MakeLower();
-    const bool timedOut = error == AMP_ERR_COMM_TIMEOUT || error == AMP_ERR_DRIVE_OFFLINE;
-    m_timeoutsInARow = timedOut ? m_timeoutsInARow + 1 : 0;  // a drive's own error is an answer
+    const bool runEnds = CountLineFailure(error);
     if (error == AMP_ERR_COMM_WRITE || error == AMP_ERR_COMM_READ) {
         text.AppendFormat("; the port of the drive link has gone, so the %s stopped", operation.GetString());
         ReportError(text, 1);
-    } else if (m_timeoutsInARow >= kTimeoutsThatEndARun) {
-        text.AppendFormat("; the drive left %d requests in a row unanswered, so the %s stopped",
-                          m_timeoutsInARow, operation.GetString());
-        ReportError(text, 1);
+    } else if (runEnds) {
+        ReportError(text + LineFailuresText(operation), 1);
     } else {
         ReportError(text, error == AMP_ERR_RESPONSE_TIMEOUT);
     }
+}
+
+bool CAmpBackupTool::CountLineFailure(WORD error)
+{
+    const bool unanswered = error == AMP_ERR_COMM_TIMEOUT || error == AMP_ERR_DRIVE_OFFLINE;
+    // A check that failed at either end: the answer, or the request as the drive heard it.
+    const bool damaged = error == AMP_ERR_CRC || error == AMP_ERR_INVALID_MESSAGE;
+    if (!unanswered && !damaged) {
+        m_lineFailuresInARow = m_unansweredInARow = 0;  // a drive's own error is an answer
+        return false;
+    }
+    ++m_lineFailuresInARow;
+    if (unanswered)
+        ++m_unansweredInARow;
+    return m_lineFailuresInARow >= kLineFailuresThatEndARun;
+}
+
+CString CAmpBackupTool::LineFailuresText(const CString& operation) const
+{
+    CString text;
+    if (m_unansweredInARow == m_lineFailuresInARow)
+        text.Format("; the drive left %d requests in a row unanswered", m_lineFailuresInARow);
+    else if (m_unansweredInARow == 0)
+        text.Format("; %d requests in a row came back damaged", m_lineFailuresInARow);
+    else
+        text.Format("; %d requests in a row went unanswered or came back damaged", m_lineFailuresInARow);
+    text.AppendFormat(", so the %s stopped", operation.GetString());
+    return text;
 }
 
 bool CAmpBackupTool::SendAndWait(CAmpQryCmdFromGui& query, CAmpResponseToGui& response)

@@ -39,11 +39,12 @@ public:
     enum LineCode { kWriteOutput = 0, kWriteNothing = 1, kLineFailed = 2 };
     static constexpr int kMaxLine = 999;
     static constexpr DWORD kWaitLimitMs = 5000;  // for a conversion parameter or the I/O lists
-    // A serial link has tried each request three times before it reports a time-out. A
-    // drive busy for a moment (saving to its memory) or a burst of noise costs one line,
-    // seldom two; three lines in a row unanswered is a drive that has gone, and every
-    // line after them would only wait out its own time-out.
-    static constexpr int kTimeoutsThatEndARun = 3;
+    // A serial link has tried each request three times before it reports a time-out or a
+    // damaged answer. A drive busy for a moment (saving to its memory) or a burst of noise
+    // costs one line, seldom two; three lines in a row unanswered or damaged is a drive that
+    // has gone or a line that garbles everything, and every line after them would only fail
+    // the same way after its own tries.
+    static constexpr int kLineFailuresThatEndARun = 3;
 
     explicit CAmpBackupTool(CAmpBackupToolHost* host = nullptr);
     ~CAmpBackupTool() override;
@@ -147,8 +148,12 @@ private:
     int StepRestore();
     void WriteOutputLine(int code, const CString& text);
     void ReportOutputNotWritten(const CString& path);
-    // A drive command's error; the port gone, or a run of time-outs, ends the run.
+    // A drive command's error; the port gone, or a run of time-outs or damaged answers, ends the run.
     void ReportDriveError(WORD error, const CString& command);
+    // Counts the error into the run of line failures; true when that run ends the run.
+    bool CountLineFailure(WORD error);
+    // "; ..., so the <operation> stopped": what the run of line failures was.
+    CString LineFailuresText(const CString& operation) const;
     // Counts, logs and passes on one formatted error message.
     void RecordError(const CString& message, int fatal);
     bool IsEditorFile(const CString& path);
@@ -198,7 +203,10 @@ private:
     int m_digits = 0;
     int m_signed = 1;
     unsigned m_restoreLine = 0;
-    int m_timeoutsInARow = 0;  // drive commands that went unanswered since the last answer
+    // Drive commands since the last good answer or drive's own error: all of them, and
+    // those that went unanswered (the others came back damaged).
+    int m_lineFailuresInARow = 0;
+    int m_unansweredInARow = 0;
     DWORD m_progressTotal = 0;
     DWORD m_progressDone = 0;
     CFileQueue m_templates;

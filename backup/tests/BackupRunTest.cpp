@@ -14,6 +14,7 @@
 
 #include "backup/RestoreFile.h"
 #include "backup/tests/BackupTestSupport.h"
+#include "comm/protocol/AmpErrors.h"
 #include "foundation/FileHelpers.h"
 #include "testing/FileSizeLimit.h"
 
@@ -252,6 +253,58 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
         EXPECT_EQ(ReadFileText(target), "old backup\n");
         EXPECT_FALSE(std::filesystem::exists(m_home.File("axis - CONTAINS ERRORS.bk")));
         EXPECT_FALSE(TempFilesLeft());
+    }
+}
+
+// Answers that come back damaged are the line failing as surely as answers that never
+// come: three lines in a row of either kind end a restore, saying which it was. An
+// answer, or the drive's own refusal, breaks the run.
+TEST_F(BackupRunTest, ThreeLinesInARowUnansweredOrDamagedEndARestore)
+{
+    const char* const registers[] = {"AAA", "BBB", "CCC", "DDD", "EEE"};
+    struct RunCase {
+        const char* name;
+        std::vector<WORD> errors;  // the answer to each line: 0 good, else the error
+        size_t sent;
+        const char* lastError;  // the log's last line; fatal when it names the stop
+    };
+    const RunCase cases[] = {
+        {"damaged answers", {AMP_ERR_CRC, AMP_ERR_CRC, AMP_ERR_CRC, 0, 0}, 3,
+         "CRC error \"CCC 1\"; 3 requests in a row came back damaged, so the restore stopped"},
+        {"messages that are no answer", {AMP_ERR_INVALID_MESSAGE, AMP_ERR_INVALID_MESSAGE, AMP_ERR_INVALID_MESSAGE, 0, 0},
+         3,
+         "Invalid message received from drive \"CCC 1\"; 3 requests in a row came back damaged, so the restore "
+         "stopped"},
+        {"time-outs and damage", {0, AMP_ERR_COMM_TIMEOUT, AMP_ERR_CRC, AMP_ERR_DRIVE_OFFLINE, 0}, 4,
+         "Drive off-line \"DDD 1\"; 3 requests in a row went unanswered or came back damaged, so the restore "
+         "stopped"},
+        {"broken by the drive's own error", {AMP_ERR_CRC, AMP_ERR_CRC, AMP_ERR_INVALID_COMMAND, AMP_ERR_CRC, AMP_ERR_CRC},
+         5, "CRC error \"EEE 1\""},
+        {"broken by an answer", {AMP_ERR_CRC, AMP_ERR_COMM_TIMEOUT, 0, AMP_ERR_CRC, AMP_ERR_CRC}, 5,
+         "CRC error \"EEE 1\""},
+    };
+    std::string file;
+    for (const char* name : registers)
+        file += std::string(name) + " 1\n";
+    m_home.Write("r.bk", OldBackupFile(file));
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_drive.Forget();
+        m_drive.SetIdentity();
+        for (size_t i = 0; i < c.errors.size(); ++i)
+            m_drive.Set(registers[i], 0, 4, c.errors[i]);
+        m_host.m_boxes.clear();
+        ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File("r.bk").c_str(), 0, ""), 1);
+        ASSERT_TRUE(RunToEnd(m_engine));
+        EXPECT_EQ(m_drive.SentCount(), c.sent);
+        const std::string log = m_engine.GetErrorLog().GetString();
+        const std::string last = std::string(c.lastError) + ".\r\n";
+        EXPECT_TRUE(log.size() >= last.size() && log.compare(log.size() - last.size(), last.size(), last) == 0)
+            << log;
+        const bool stopped = c.sent < c.errors.size();
+        ASSERT_EQ(m_host.m_boxes.size(), 1u);
+        EXPECT_EQ(m_host.m_boxes[0].Find(stopped ? "Restore FAILED on" : "Restore completed with errors"), 0)
+            << m_host.m_boxes[0].GetString();
     }
 }
 

@@ -89,6 +89,21 @@ TEST_F(SerialLineBackupTest, ADriveThatFallsSilentEndsTheRestoreAfterARunOfTimeO
     EXPECT_EQ(m_line.GetRegister(1, MnemonicToCode("TLP")).first, 109);
 }
 
+// Every answer fails its check: the restore ends at the third line in a row that came
+// back damaged (each tried three times by the port), not after every line of the file
+// has been tried in vain.
+TEST_F(SerialLineBackupTest, AnswersThatAllFailTheirCheckEndTheRestoreAfterThreeLines)
+{
+    m_line.drive(1).corruptCheck = true;
+    EXPECT_EQ(Restore(), 3 * 3);
+    const std::string log = "Error log for restoring file \"axis.bk\":\r\n\r\n" + Line(2, "CRC error \"TLP 100\"") +
+                            Line(3, "CRC error \"TLP 101\"") +
+                            Line(4, "CRC error \"TLP 102\"; 3 requests in a row came back damaged, so the restore "
+                                    "stopped");
+    EXPECT_EQ(m_engine.GetErrorLog().GetString(), log);
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Restore FAILED on ") + log.c_str()});
+}
+
 // The adapter is pulled in the middle of the restore: the first line that finds
 // the port gone ends it, saying so, instead of every later line failing in turn.
 TEST_F(SerialLineBackupTest, APortThatHasGoneEndsTheRestoreAtOnce)
