@@ -6,6 +6,7 @@
 #include "GuiFrameServices.h"
 #include "GuiUpdateList.h"
 #include "GuiUpdatePpg.h"
+#include "QvxGuiControl.h"
 #include "foundation/ParamParse.h"
 #include "foundation/WindowPlacement.h"
 #include "platform/core/Archive.h"
@@ -405,8 +406,18 @@ int CGuiUpdatePropSheet::ConfirmSendSettings()
     return answer;
 }
 
+// A sheet's send is whole or nothing too: a slip on any page stops it before the first page
+// writes, and that page comes forward with the slip refused in its field.
 int CGuiUpdatePropSheet::SendGroup(int group)
 {
+    for (int i = 0; i < GetPageCount(); ++i) {
+        CGuiUpdatePpg* page = GetPage(i);
+        if (CQvxGuiControl* slip = page ? page->GetControlList().FindSlip(group) : nullptr) {
+            SelectPage(page);
+            slip->CommitPendingEntry();
+            return 0;
+        }
+    }
     if (!CGuiUpdateDlg::SendGroup(group))
         return 0;
     for (int i = 0; i < GetPageCount(); ++i)

@@ -83,6 +83,8 @@ public:
     virtual void ClearValue() {}
     // Takes in what the user typed and has not confirmed yet.
     virtual int CommitPendingEntry() { return kEntryNone; }
+    // True when what the user typed and has not confirmed is no value (a slip to refuse).
+    virtual bool HoldsSlip() { return false; }
     // Forgets what the user changed and did not send: the drive's value shows again.
     virtual void DiscardEntry() { SetModified(0); }
 

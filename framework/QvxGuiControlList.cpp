@@ -64,6 +64,16 @@ int CQvxGuiControlList::SendGroup(int group)
     return 1;
 }
 
+CQvxGuiControl* CQvxGuiControlList::FindSlip(int group)
+{
+    for (POSITION pos = GetHeadPosition(); pos;) {
+        CQvxGuiControl* c = GetNext(pos);
+        if ((group == -1 || c->GetSendGroup() == group) && c->HoldsSlip())
+            return c;
+    }
+    return nullptr;
+}
+
 int CQvxGuiControlList::AcceptPendingEntry()
 {
     for (POSITION pos = GetHeadPosition(); pos;)

@@ -26,6 +26,8 @@ public:
     void StopPollingAll();
     int SendGroup(int group);
     int AcceptPendingEntry();
+    // The first control of the group (-1: any) holding a slip the user typed, or null.
+    CQvxGuiControl* FindSlip(int group);
     void ClearAll();
     int AnyModified();
     // False, with nothing listed, when an entry typed and not taken yet is refused.

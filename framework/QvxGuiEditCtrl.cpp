@@ -569,6 +569,12 @@ int CQvxGuiEditCtrl::CommitPendingEntry()
     return TakeEntry();
 }
 
+bool CQvxGuiEditCtrl::HoldsSlip()
+{
+    double ignored = 0.0;
+    return m_hasWriteRegister && !(m_flags & kCtrlNeverCommit) && (m_edited || HoldsUserText()) && !ReadEntry(ignored);
+}
+
 int CQvxGuiEditCtrl::SendValue()
 {
     // What the window lists and sends is what the user typed, even before Enter; a

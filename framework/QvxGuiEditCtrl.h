@@ -47,6 +47,7 @@ public:
     void ClearValue() override;
     int SendValue() override;
     int CommitPendingEntry() override;
+    bool HoldsSlip() override;
     void DiscardEntry() override;
     // CQvxDatabaseRecordsetClient: shows the bound field of the current record.
     void OnCurrentRecordChanged() override { ShowRecordsetField(); }

@@ -446,3 +446,33 @@ TEST_F(AmpModeSheetDigitalTest, TheWholeSendLeavesClearedRowsAlone)
     EXPECT_EQ(Register(kTavro, 27255), 40);
     EXPECT_EQ(Register(kTavro, 1075), 300);
 }
+
+// The sheet's Send is whole or nothing across its pages: a slip typed on one page stops
+// it before any page writes, and that page comes forward with the slip refused.
+TEST_F(AmpModeSheetTest, ASlipOnOnePageStopsTheWholeSheetsSend)
+{
+    SetRegister(kTavro, 9252, 0);
+    CQvxGuiAmpModeSettingsSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CString reply;
+    ASSERT_EQ(sheet->m_currentPage.ExecuteCommand("CONTROL(\"Analog Input Dead Band\").SETVALUE(5)", reply), 1)
+        << reply.GetString();
+    CQvxGuiAmpVelModePpg& velocity = sheet->m_velocityPage;
+    sheet->SelectPage(&velocity);
+    CWnd* gain = velocity.GetDlgItem(IDC_VEL_GAIN_WORK);
+    ASSERT_TRUE(Wait([&] { return gain->IsWindowEnabled(); }));
+    gain->SetFocus();
+    kvtest::PressKey(gain, 'A', true);
+    kvtest::TypeText(gain, "2s0");
+    sheet->SelectPage(&sheet->m_currentPage);
+    Boxes();
+    ASSERT_EQ(sheet->ExecuteCommand("SENDTOAMP(-1)", reply), 1) << reply.GetString();
+    EXPECT_TRUE(Shown(Boxes(), "\"Analog Input Signal Gain\" takes a number; \"2s0\" is not one"));
+    EXPECT_EQ(sheet->GetActiveIndex(), sheet->GetPageIndex(&velocity));
+    EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == gain; }));
+    // A write queued behind the send: once it has landed, so would have the send.
+    CDistMngrResponseReceiver writer;
+    ASSERT_GT(writer.SendCommand(kTavro, 1071, 77), 0);
+    ASSERT_TRUE(Wait([&] { return Register(kTavro, 1071) == 77; }));
+    EXPECT_EQ(Register(kTavro, 9252), 0) << "nothing was written";
+}
