@@ -1,10 +1,10 @@
 #include "setup/tuning/windows/CalculateGvsDlg.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
+#include "framework/NumberField.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/TypedNumber.h"
 #include "resources/ids/CalculateGvsIds.h"
 #include "setup/tuning/CurrentLoopTuning.h"
 #include "setup/tuning/windows/QvxGuiSetupServoTuningDlg.h"
@@ -15,6 +15,7 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kMaxGvs = 12;
+constexpr const char* kVelocityName = "Max Scaled Velocity";
 const char kWarning[] =
     "WARNING!\r\nChanging the value of GVS will require that you do the following:\r\n"
     "\t-Re-adjust Overspeed threshold in Motor Safety window\r\n"
@@ -40,11 +41,19 @@ BOOL CCalculateGvsDlg::OnInitDialog()
 
 int CCalculateGvsDlg::Ask(const char* text, UINT type, int scripted) { return m_owner->CGuiUpdateItem::MessageBox(text, type, 0, scripted); }
 
+// What the recomputing shows while the user types: a text that is no number gives no scale.
 double CCalculateGvsDlg::TypedVelocity()
 {
     CString text;
     GetDlgItemText(IDC_GVS_VELOCITY, text);
-    return std::atof(text);
+    double velocity = 0;
+    return ReadTypedNumber(text, velocity) ? velocity : 0;
+}
+
+// The user's own act on the velocity: a slip is refused naming the field, and nothing is sent.
+bool CCalculateGvsDlg::ReadVelocity(double& velocity)
+{
+    return CNumberField(*m_owner).Read(this, IDC_GVS_VELOCITY, kVelocityName, velocity);
 }
 
 void CCalculateGvsDlg::ShowVelocity(int id, double value)
@@ -91,15 +100,17 @@ bool CCalculateGvsDlg::CheckVelocity()
         Ask(message, MB_OK | MB_ICONEXCLAMATION, IDOK);
         return false;
     }
+    double velocity = 0;
+    if (!ReadVelocity(velocity))
+        return false;
     const double maximum = CalcMaxVelocityForGvs(m_motor, 0);
     const double minimum = CalcMaxVelocityForGvs(m_motor, kMaxGvs);
-    const double velocity = TypedVelocity();
     if (velocity >= minimum && velocity <= maximum)
         return true;
     CString message;
     message.Format("Please enter max scaled velocity between %0.2f and %0.2f.", minimum, maximum);
     Ask(message, MB_OK | MB_ICONEXCLAMATION, IDOK);
-    ShowVelocity(IDC_GVS_VELOCITY, std::isnan(velocity) ? minimum : std::clamp(velocity, minimum, maximum));
+    ShowVelocity(IDC_GVS_VELOCITY, std::clamp(velocity, minimum, maximum));
     return false;
 }
 
@@ -155,6 +166,9 @@ void CCalculateGvsDlg::SendGvs()
 
 void CCalculateGvsDlg::OnSend()
 {
+    double velocity = 0;
+    if (!ReadVelocity(velocity))
+        return;
     UpdateGvsFromVelocity();
     if (m_workingGvs == m_driveGvs) {
         Ask("GVS value has not changed and will therefore not be sent to the drive.", MB_OK | MB_ICONINFORMATION, IDOK);
@@ -186,11 +200,20 @@ void CCalculateGvsDlg::CompletePendingSend()
     SendGvs();
 }
 
+// A slip is refused and nothing recomputed from it; a number out of range is held to the range.
+void CCalculateGvsDlg::EnterVelocity()
+{
+    double velocity = 0;
+    if (!ReadVelocity(velocity))
+        return;
+    CheckVelocity();
+    UpdateGvsFromVelocity();
+}
+
 void CCalculateGvsDlg::OnOK()
 {
     // Enter in the velocity edit: check and recompute; the dialog stays.
-    CheckVelocity();
-    UpdateGvsFromVelocity();
+    EnterVelocity();
 }
 
 void CCalculateGvsDlg::OnCancel()
@@ -199,8 +222,7 @@ void CCalculateGvsDlg::OnCancel()
     GetDlgItemText(IDC_GVS_VELOCITY, typed);
     GetDlgItemText(IDC_GVS_VELOCITY_DRIVE, drive);
     if (typed != drive && Ask("Abandon changes without sending to drive?", MB_YESNO | MB_ICONQUESTION, IDYES) == IDNO) {
-        CheckVelocity();
-        UpdateGvsFromVelocity();
+        EnterVelocity();
         return;
     }
     CloseWith(kChildClosedCancel);

@@ -37,6 +37,8 @@ private:
     void SendGvs();
     int Ask(const char* text, UINT type, int scripted);
     double TypedVelocity();
+    bool ReadVelocity(double& velocity);
+    void EnterVelocity();
     void ShowVelocity(int id, double value);
     void ShowLabel();
 

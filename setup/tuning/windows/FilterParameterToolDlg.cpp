@@ -1,8 +1,6 @@
 #include "setup/tuning/windows/FilterParameterToolDlg.h"
 
-#include <cerrno>
-#include <cstdlib>
-
+#include "framework/NumberField.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MsgBox.h"
 #include "setup/tuning/windows/FilterWindowTexts.h"
@@ -14,6 +12,7 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr const char* kCouldNotCalculate = "Filter arguments could not be calculated.";
+const char* const kItemNames[FilterCoefficientBlock::kItemCount] = {"A2", "A1", "B2", "B1", "B0", "Scale"};
 }
 
 CFilterParameterToolDlg::CFilterParameterToolDlg(const FilterCoefficientBlock& block,
@@ -35,28 +34,26 @@ BOOL CFilterParameterToolDlg::OnInitDialog()
     return TRUE;
 }
 
-bool CFilterParameterToolDlg::ReadBlock(FilterCoefficientBlock& block) const
+// An item that is no whole number, or one the drive's items cannot hold, is refused naming it.
+bool CFilterParameterToolDlg::ReadBlock(FilterCoefficientBlock& block)
 {
-    for (int i = 0; i < FilterCoefficientBlock::kItemCount; ++i) {
-        CString text;
-        GetDlgItemText(IDC_FTOOL_ITEM0 + i, text);
-        text.Trim();
-        char* end = nullptr;
-        errno = 0;
-        const long value = std::strtol(text, &end, 10);
-        // A field that is no whole number, or one the drive's items cannot hold, is not read.
-        if (text.IsEmpty() || *end || errno == ERANGE || value < -2147483647L - 1 || value > 2147483647L)
+    const CNumberField field([](const CString& message) { AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION); });
+    for (int i = 0; i < FilterCoefficientBlock::kItemCount; ++i)
+        if (!field.ReadInteger(this, IDC_FTOOL_ITEM0 + i, kItemNames[i], block[i], CNumberField::kNothingKept))
             return false;
-        block[i] = static_cast<int>(value);
-    }
     return true;
 }
 
 bool CFilterParameterToolDlg::Calculate(int type)
 {
-    double fs = 0;
     FilterCoefficientBlock block;
-    if (!m_readFs || !m_readFs(fs) || !ReadBlock(block))
+    return ReadBlock(block) && Calculate(type, block);
+}
+
+bool CFilterParameterToolDlg::Calculate(int type, const FilterCoefficientBlock& block)
+{
+    double fs = 0;
+    if (!m_readFs || !m_readFs(fs))
         return false;
     FilterArguments args;
     int resultType = type;
@@ -92,7 +89,8 @@ void CFilterParameterToolDlg::ShowType(int type)
 
 void CFilterParameterToolDlg::OnGuess()
 {
-    if (!Calculate(kFilterUnknown))
+    FilterCoefficientBlock block;
+    if (ReadBlock(block) && !Calculate(kFilterUnknown, block))
         AfxMessageBox(kCouldNotCalculate);
 }
 
@@ -100,8 +98,11 @@ void CFilterParameterToolDlg::OnTypeChanged()
 {
     auto* types = static_cast<CComboBox*>(GetDlgItem(IDC_FTOOL_TYPE));
     const int chosen = types->GetCurSel();
-    if (chosen >= 0 && Calculate(chosen))
+    FilterCoefficientBlock block;
+    const bool read = ReadBlock(block);
+    if (read && chosen >= 0 && Calculate(chosen, block))
         return;
-    AfxMessageBox(kCouldNotCalculate);
+    if (read)
+        AfxMessageBox(kCouldNotCalculate);
     types->SetCurSel(m_lastGoodType);
 }

@@ -17,7 +17,7 @@ public:
     BOOL OnInitDialog() override;
     void OnGuess();
     void OnTypeChanged();
-    // Calculates with the type (8 guesses); false, and nothing shown, on failure.
+    // Calculates with the type (8 guesses) from the typed block; false, and nothing shown, on failure.
     bool Calculate(int type);
     int GetLastGoodType() const { return m_lastGoodType; }
 
@@ -25,7 +25,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool ReadBlock(FilterCoefficientBlock& block) const;
+    // The typed block; false, after saying which item is no whole number, when one is not.
+    bool ReadBlock(FilterCoefficientBlock& block);
+    bool Calculate(int type, const FilterCoefficientBlock& block);
     void ShowType(int type);
     void ShowArguments(const FilterArguments& args);
 

@@ -10,7 +10,9 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/SystemHelpers.h"
 #include "framework/GuiUpdateList.h"
+#include "framework/NumberField.h"
 #include "platform/core/DebugLog.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -35,7 +37,6 @@ BEGIN_MESSAGE_MAP(CQvxGuiMoveBuilderDlg, CGuiUpdateDlg)
     ON_BN_CLICKED(IDC_MOVE_RESTORE, &CQvxGuiMoveBuilderDlg::OnRestoreProfiles)
     ON_BN_CLICKED(IDC_MOVE_QUICK_BACKUP, &CQvxGuiMoveBuilderDlg::OnQuickBackup)
     ON_BN_CLICKED(IDC_MOVE_QUICK_RESTORE, &CQvxGuiMoveBuilderDlg::OnQuickRestore)
-    ON_EN_KILLFOCUS(IDC_MOVE_TORQUE_CONST, &CQvxGuiMoveBuilderDlg::OnTorqueConstantCommitted)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -50,7 +51,23 @@ const char* const kColumns[] = {"Step", "Control Type", "Control Value", "Action
 
 enum Column { kStepColumn = 0, kControlColumn, kControlValueColumn, kTriggerColumn, kTriggerValueColumn, kActionColumn };
 
+constexpr const char* kTorqueConstantName = "Torque Constant";
+// The drive holds the constant in 16 bits, in hundredths.
+constexpr double kMaxTorqueConstant = 655.35;
+
 void Trace(const char* text) { AfxDebugLog("%s", text); }
+
+// A cell's typed value may carry the unit the cell shows with it ("1.5 s"): the
+// number is what is left once that unit is taken off, and it must be the whole of it.
+bool ReadCellNumber(CString text, int kind, const ProfileUnitContext& context, double& value)
+{
+    CString unit = FormatUnitValue(kind, 0, context, true).Mid(FormatUnitValue(kind, 0, context, false).GetLength());
+    unit.Trim();
+    text.Trim();
+    if (!unit.IsEmpty() && text.GetLength() > unit.GetLength() && text.Right(unit.GetLength()).CompareNoCase(unit) == 0)
+        text = text.Left(text.GetLength() - unit.GetLength());
+    return ReadTypedNumber(text, value);
+}
 }  // namespace
 
 CQvxGuiMoveBuilderDlg::CQvxGuiMoveBuilderDlg() : CGuiUpdateDlg(IDD), m_working(this)
@@ -437,9 +454,11 @@ ProfileUnitContext CQvxGuiMoveBuilderDlg::UnitContext(bool forDrive) const
     if (forDrive) {
         context.SetTorqueWord(static_cast<DWORD>(m_torqueWord));
     } else {
+        // A constant half typed or mistyped converts nothing, as an empty one does.
         CString text;
         GetDlgItemText(IDC_MOVE_TORQUE_CONST, text);
-        context.torqueConstant = std::atof(text);
+        if (!ReadTypedNumber(text, context.torqueConstant))
+            context.torqueConstant = 0;
         context.torqueUnit = Combo(IDC_MOVE_TORQUE_UNITS)->GetCurSel();
     }
     return context;
@@ -585,7 +604,7 @@ CString CQvxGuiMoveBuilderDlg::GetItemText(CDListComboCtrl* /*list*/, int row, i
 }
 
 void CQvxGuiMoveBuilderDlg::OnItemTextChanged(CDListComboCtrl* /*list*/, int row, int column, CString text,
-                                              BOOL /*unchanged*/)
+                                              BOOL unchanged)
 {
     if (row < 0 || row >= m_working.GetSize() || (column != kControlValueColumn && column != kTriggerValueColumn)) {
         RefreshLists();
@@ -594,13 +613,14 @@ void CQvxGuiMoveBuilderDlg::OnItemTextChanged(CDListComboCtrl* /*list*/, int row
     CQvxMoveBuilderStep& step = m_working.ElementAt(row);
     const ProfileUnitContext context = UnitContext(false);
     const int kind = column == kControlValueColumn ? ControlUnitKind(step, context) : TriggerUnitKind(step);
-    char* end = nullptr;
-    const double engineering = std::strtod(text, &end);
+    double engineering = 0;
     double factor = 0;
     int& target = column == kControlValueColumn ? step.m_controlValue : step.m_triggerValue;
     int driveValue = target;
-    if (end == static_cast<const char*>(text)) {
-        // No number before the unit: the cell keeps its value.
+    if (!ReadCellNumber(text, kind, context, engineering)) {
+        // A cell left as it showed ("N/A", "<Unavailable>") is no slip of the user's.
+        if (!unchanged)
+            Ask(NotANumberText("Value", text, CNumberField::kNothingKept), MB_OK, IDOK);
     } else if (!UnitFactor(kind, context, factor) || factor == 0) {
         Ask("This value cannot be entered: its conversion factor is not available.", MB_OK, IDOK);
     } else if (!ParseUnitValue(kind, engineering, context, driveValue)) {
@@ -813,20 +833,29 @@ bool CQvxGuiMoveBuilderDlg::TorqueConstantEmptied() const
     return edit && edit->GetModify() && TorqueConstantEmpty();
 }
 
+// Enter in the field, or the user's own Tab or click to another control of the
+// window; the focus another window takes leaves the constant unsent.
+void CQvxGuiMoveBuilderDlg::OnFieldEntered(int id)
+{
+    if (id == IDC_MOVE_TORQUE_CONST)
+        OnTorqueConstantCommitted();
+}
+
 void CQvxGuiMoveBuilderDlg::OnTorqueConstantCommitted()
 {
     const int unit = Combo(IDC_MOVE_TORQUE_UNITS)->GetCurSel();
     if (unit < 0 || unit > 1 || GetDrive() < 0)
         return;
-    // An empty field is no constant: the drive keeps its own.
+    // An empty field is no constant: the drive keeps its own (Send To Drive says so).
     if (TorqueConstantEmpty())
         return;
-    CString text;
-    GetDlgItemText(IDC_MOVE_TORQUE_CONST, text);
-    const double constant = std::atof(text);
-    // The drive holds the constant in 16 bits, in hundredths.
-    if (constant < 0 || constant * 100 > 65535)
+    double constant = 0;
+    if (!CNumberField(*this).Read(this, IDC_MOVE_TORQUE_CONST, kTorqueConstantName, constant))
         return;
+    if (constant < 0 || constant > kMaxTorqueConstant) {
+        Ask(FormatRangeMessage(kTorqueConstantName, FALSE, 0, kMaxTorqueConstant), MB_OK, IDOK);
+        return;
+    }
     const LONG word = static_cast<LONG>(static_cast<int>(constant * 100) | (unit << 16));
     SendCommand(static_cast<BYTE>(GetDrive()), kTorqueWordParameter, word);
     RefreshLists();

@@ -70,6 +70,7 @@ public:
     void OnRestoreProfiles();
     void OnQuickBackup();
     void OnQuickRestore();
+    void OnFieldEntered(int id) override;
     void OnTorqueConstantCommitted();
     bool TorqueConstantEmpty() const;
     // Emptied by the engineer, not merely never filled.

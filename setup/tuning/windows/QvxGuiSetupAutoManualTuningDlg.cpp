@@ -1,8 +1,6 @@
 #include "setup/tuning/windows/QvxGuiSetupAutoManualTuningDlg.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "comm/link/AmplifierData.h"
 #include "comm/link/CommAppServices.h"
@@ -12,6 +10,7 @@
 #include "framework/GuiFrameServices.h"
 #include "framework/GuiUpdateDlgIdMap.h"
 #include "framework/GuiUpdateList.h"
+#include "framework/NumberField.h"
 #include "platform/core/Archive.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBox.h"
@@ -252,17 +251,22 @@ void CQvxGuiSetupAutoManualTuningDlg::ApplyRestoredChecks()
 
 // ---- what the computations read --------------------------------------------------
 
-double CQvxGuiSetupAutoManualTuningDlg::FieldValue(int id)
+// The motor's fields are bound edits: a slip in one leaves the computations with the value
+// it showed last (the edit refuses the slip itself when it is entered or sent).
+double CQvxGuiSetupAutoManualTuningDlg::MotorFieldValue(int index)
 {
-    CString text;
-    GetDlgItemText(id, text);
-    text.Remove(',');
-    return std::atof(text);
+    return m_motorEdits[index].GetEnteredValue();
 }
 
-double CQvxGuiSetupAutoManualTuningDlg::GetResistanceField() { return RoundToInt(FieldValue(IDC_MP_RESISTANCE) / 0.01); }
-double CQvxGuiSetupAutoManualTuningDlg::GetInductanceField() { return RoundToInt(FieldValue(IDC_MP_INDUCTANCE) / 0.01); }
-double CQvxGuiSetupAutoManualTuningDlg::GetBusVoltsField() { return RoundToInt(FieldValue(IDC_MP_BUS)); }
+// A field the user enters by hand: a slip is refused naming the field, and nothing is kept.
+bool CQvxGuiSetupAutoManualTuningDlg::ReadTypedField(int id, const char* name, double& value)
+{
+    return CNumberField(*this).Read(this, id, name, value, CNumberField::kNothingKept);
+}
+
+double CQvxGuiSetupAutoManualTuningDlg::GetResistanceField() { return RoundToInt(MotorFieldValue(0) / 0.01); }
+double CQvxGuiSetupAutoManualTuningDlg::GetInductanceField() { return RoundToInt(MotorFieldValue(1) / 0.01); }
+double CQvxGuiSetupAutoManualTuningDlg::GetBusVoltsField() { return RoundToInt(MotorFieldValue(2)); }
 
 bool CQvxGuiSetupAutoManualTuningDlg::ReadDriveGains(CurrentLoopMotorValues& values)
 {
@@ -399,12 +403,14 @@ void CQvxGuiSetupAutoManualTuningDlg::ManualFit()
 
 void CQvxGuiSetupAutoManualTuningDlg::FitTypedBandwidth()
 {
-    double typed = FieldValue(IDC_MP_BANDWIDTH);
+    double typed = 0;
+    if (!ReadTypedField(IDC_MP_BANDWIDTH, "Current Loop Bandwidth", typed))
+        return;
     if (!(typed >= 0 && typed <= kMaxBandwidth)) {
         CString message;
         message.Format("Current Loop Bandwidth out of range! (%0.0f...%0.0fHz)", 0.0, kMaxBandwidth);
         ShowMessage(message);
-        typed = std::isnan(typed) ? 0 : std::clamp(typed, 0.0, kMaxBandwidth);
+        typed = std::clamp(typed, 0.0, kMaxBandwidth);
     }
     m_currentBandwidth = RoundToInt(typed);
     ShowBandwidth(IDC_MP_BANDWIDTH, m_currentBandwidth);
@@ -461,10 +467,12 @@ void CQvxGuiSetupAutoManualTuningDlg::OnMotorValueEntered()
 
 void CQvxGuiSetupAutoManualTuningDlg::OnGainEntered(int id)
 {
-    const double typed = FieldValue(id);
+    const char* label = id == IDC_MP_GIP ? "Proportional Gain" : id == IDC_MP_GII ? "Integral Gain" : "Master Gain";
+    double typed = 0;
+    if (!ReadTypedField(id, label, typed))
+        return;
     const int value = std::clamp(RoundToInt(typed), 0, kCurrentGainMax);
     if (typed < 0 || typed > kCurrentGainMax) {
-        const char* label = id == IDC_MP_GIP ? "Proportional Gain" : id == IDC_MP_GII ? "Integral Gain" : "Master Gain";
         SetDlgItemText(id, Format("%0.0f", value));
         ShowMessage(FormatRangeMessage(label, TRUE, 0, kCurrentGainMax));
     }

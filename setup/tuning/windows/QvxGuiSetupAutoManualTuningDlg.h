@@ -91,7 +91,8 @@ private:
     void BindMotorFields();
     bool AnyMotorValueModified();
     static bool FindMotor(CQvxDatabaseRecordset& motors, const CString& number);
-    double FieldValue(int id);
+    double MotorFieldValue(int index);
+    bool ReadTypedField(int id, const char* name, double& value);
     CString IniPath() const;
 
     CDPopupSelectListEditCtrl m_partNumber;

@@ -1,14 +1,15 @@
 #include "setup/tuning/windows/QvxGuiSetupFilters.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "distribution/parameters/GlobalParameterTable.h"
 #include "framework/GuiUpdateList.h"
+#include "framework/NumberField.h"
 #include "platform/core/Archive.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Profile.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/TabCtrl.h"
 #include "setup/tuning/windows/FilterParameterToolDlg.h"
@@ -52,6 +53,12 @@ int ItemAddressOf(const CAmpResponseToGui& response)
         if (sub.m_code == kFilterAddressParameter)
             return static_cast<int>(sub.GetValue());
     return -1;
+}
+
+// A notch of type A is designed from its frequency alone; its other arguments follow from it.
+bool TakesArgument(int type, int argument)
+{
+    return !FilterArgumentLabel(type, argument, false).IsEmpty() && !(type == kFilterNTCH2A && argument > 0);
 }
 
 CString FormatArgument(double value, int decimals)
@@ -223,7 +230,7 @@ int CQvxGuiSetupFilters::InitialUpdate()
     }
     if (!m_generatedSinceOpen[m_slot]) {
         // A preset the design refuses leaves the drive's block, to be generated before it is sent.
-        m_notGenerated[m_slot] = !GenerateWorking(fs, true);
+        m_notGenerated[m_slot] = !GenerateWorking(fs, kShownQuietly);
         m_generatedSinceOpen[m_slot] = true;
     }
     if (m_followDrive[m_slot])
@@ -237,10 +244,7 @@ int CQvxGuiSetupFilters::InitialUpdate()
             ShowDriveFilter(type, args, drive);
     }
     if (m_driveArgsShown[m_slot]) {
-        FilterArguments args;
-        for (int i = 0; i < 4; ++i)
-            args.arg[i] = std::atof(m_drivePanel[m_slot].args[i]);
-        ShowDrivePanel(m_drivePanelType[m_slot], &args);
+        ShowDrivePanel(m_drivePanelType[m_slot], &m_drivePanelArgs[m_slot]);
     } else {
         ShowDrivePanel(-1, nullptr);
     }
@@ -307,9 +311,9 @@ FilterPresetRecord CQvxGuiSetupFilters::RecordOf(int type, const FilterArguments
 void CQvxGuiSetupFilters::ShowDriveFilter(int type, const FilterArguments& args, const FilterCoefficientBlock& block)
 {
     m_drivePanelType[m_slot] = type;
-    m_drivePanel[m_slot].type = FilterTypeCodeAt(type);
+    // Held as the panel shows them, so showing them again shows the same.
     for (int i = 0; i < 4; ++i)
-        m_drivePanel[m_slot].args[i] = FormatArgument(args.arg[i], 2);
+        m_drivePanelArgs[m_slot].arg[i] = RoundTwoDecimalsAway(args.arg[i]);
     m_drivePanelBlock[m_slot] = block;
     m_driveArgsShown[m_slot] = true;
     ShowDrivePanel(type, &args);
@@ -364,8 +368,7 @@ void CQvxGuiSetupFilters::ShowWorkingType(int type)
         SetDlgItemText(IDC_FILTERS_WORK_LABEL1 + i, label);
         CWnd* field = GetDlgItem(IDC_FILTERS_WORK_ARG1 + i);
         field->ShowWindow(label.IsEmpty() ? SW_HIDE : SW_SHOW);
-        // The notch's further arguments follow from its frequency.
-        field->EnableWindow(!(type == kFilterNTCH2A && i > 0));
+        field->EnableWindow(label.IsEmpty() || TakesArgument(type, i));
     }
 }
 
@@ -436,23 +439,48 @@ void CQvxGuiSetupFilters::OnArgumentEdited()
         m_notGenerated[m_slot] = true;
 }
 
-bool CQvxGuiSetupFilters::GenerateWorking(double fs, bool quiet)
+// The arguments the design takes. Typed, a slip is refused naming its field; shown from a
+// preset file or the window's own fit, an argument that is no number is an invalid argument.
+bool CQvxGuiSetupFilters::ReadWorkingArguments(int type, ArgumentSource source, FilterArguments& args)
+{
+    const CNumberField field(*this);
+    for (int i = 0; i < 4; ++i) {
+        if (!TakesArgument(type, i))
+            continue;
+        const int id = IDC_FILTERS_WORK_ARG1 + i;
+        if (source == kTypedArguments) {
+            if (!field.Read(this, id, FilterArgumentLabel(type, i, false), args.arg[i], CNumberField::kNothingKept))
+                return false;
+            continue;
+        }
+        CString text;
+        GetDlgItemText(id, text);
+        if (!ReadTypedNumber(text, args.arg[i]))
+            return ReportInvalidArgument(source);
+    }
+    return true;
+}
+
+bool CQvxGuiSetupFilters::ReportInvalidArgument(ArgumentSource source)
+{
+    if (source != kShownQuietly)
+        CGuiUpdateItem::MessageBox(kInvalidFilterArgument, MB_OK, 0, IDOK);
+    return false;
+}
+
+bool CQvxGuiSetupFilters::GenerateWorking(double fs, ArgumentSource source)
 {
     const int type = Combo(IDC_FILTERS_WORK_TYPE)->GetCurSel();
     FilterArguments args;
-    for (int i = 0; i < 4; ++i) {
-        CString text;
-        GetDlgItemText(IDC_FILTERS_WORK_ARG1 + i, text);
-        args.arg[i] = std::atof(text);
-    }
-    CString error;
-    if (type < 0 || !GenerateFilterCoefficients(type, args, fs, m_work[m_slot], &error)) {
-        if (!quiet)
-            CGuiUpdateItem::MessageBox(kInvalidFilterArgument, MB_OK, 0, IDOK);
+    if (type < 0)
+        return ReportInvalidArgument(source);
+    if (!ReadWorkingArguments(type, source, args))
         return false;
-    }
+    CString error;
+    if (!GenerateFilterCoefficients(type, args, fs, m_work[m_slot], &error))
+        return ReportInvalidArgument(source);
     m_preset[m_slot] = WorkingPanelRecord();
-    if (!quiet)
+    if (source != kShownQuietly)
         GetDlgItem(IDC_FILTERS_WORK_ARG1)->SetFocus();
     m_notGenerated[m_slot] = false;
     return true;
@@ -465,7 +493,7 @@ void CQvxGuiSetupFilters::OnGenerateWorking()
         CGuiUpdateItem::MessageBox(kCouldNotReceive, MB_OK, 0, IDOK);
         return;
     }
-    GenerateWorking(fs, false);
+    GenerateWorking(fs, kTypedArguments);
     ShowBlocks();
     CompareWithDrive();
 }
@@ -563,9 +591,11 @@ void CQvxGuiSetupFilters::ShowSentAsDriveFilter(int type)
     FilterArguments args;
     double fs = 0;
     if (!ReadSampleFrequency(fs) || !CalcFilterArgsFromBlock(type, sent, false, fs, args)) {
+        // Only a design generated is shown this way: its arguments were read as numbers then.
         const FilterPresetRecord typed = WorkingPanelRecord();
         for (int i = 0; i < 4; ++i)
-            args.arg[i] = std::atof(typed.args[i]);
+            if (!ReadTypedNumber(typed.args[i], args.arg[i]))
+                args.arg[i] = 0;
     }
     ShowDriveFilter(type, args, sent);
 }
@@ -662,7 +692,7 @@ void CQvxGuiSetupFilters::OnLoadPreset()
         CGuiUpdateItem::MessageBox(kCouldNotReceive, MB_OK, 0, IDOK);
         return;
     }
-    GenerateWorking(fs, false);
+    GenerateWorking(fs, kLoadedPreset);
     ShowBlocks();
     CompareWithDrive();
 }

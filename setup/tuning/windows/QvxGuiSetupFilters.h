@@ -85,7 +85,12 @@ private:
     void ShowWorkingType(int type);
     void ShowDrivePanel(int type, const FilterArguments* args);
     void ShowBlocks();
-    bool GenerateWorking(double fs, bool quiet);
+    // Where the working panel's arguments came from, which says how one that is no number is told.
+    enum ArgumentSource { kShownQuietly, kLoadedPreset, kTypedArguments };
+    bool GenerateWorking(double fs, ArgumentSource source);
+    bool ReadWorkingArguments(int type, ArgumentSource source, FilterArguments& args);
+    // False, after saying so unless the source is quiet.
+    bool ReportInvalidArgument(ArgumentSource source);
     bool CalculateDriveArguments(int type, bool guess);
     void RefreshPresetList();
     // False, after saying why, when the preset file is too large to be one.
@@ -100,7 +105,7 @@ private:
     int m_slot = 0;
     FilterCoefficientBlock m_work[kFilterSlots];
     FilterPresetRecord m_preset[kFilterSlots];
-    FilterPresetRecord m_drivePanel[kFilterSlots];
+    FilterArguments m_drivePanelArgs[kFilterSlots];
     int m_drivePanelType[kFilterSlots] = {0, 0, 0, 0};
     bool m_takenFromDrive[kFilterSlots] = {};
     bool m_presetShown[kFilterSlots] = {};

@@ -1,8 +1,10 @@
 #include "setup/tuning/windows/QvxGuiTuneFunctionGenDlg.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <climits>
 
 #include "framework/GuiUpdateDlg.h"
+#include "framework/NumberField.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/Button.h"
 #include "resources/ids/TuneFunctionGenIds.h"
@@ -75,51 +77,64 @@ void CQvxGuiTuneFunctionGenDlg::ShowError(const CString& text)
         owner->CGuiUpdateItem::MessageBox(text, MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
 }
 
-bool CQvxGuiTuneFunctionGenDlg::ValidateSeconds(int id, const char* name, double& out)
+bool CQvxGuiTuneFunctionGenDlg::CheckSeconds(double value, const char* name)
 {
-    CString text;
-    GetDlgItemText(id, text);
-    const double value = std::atof(text);
-    if (!(value >= kTuningMinSeconds && value <= kTuningMaxSeconds)) {
-        CString message;
-        message.Format("ERROR:\t%s Range:%-8.2lf...%8.2lf", name, kTuningMinSeconds, kTuningMaxSeconds);
-        ShowError(message);
+    if (value >= kTuningMinSeconds && value <= kTuningMaxSeconds)
+        return true;
+    CString message;
+    message.Format("ERROR:\t%s Range:%-8.2lf...%8.2lf", name, kTuningMinSeconds, kTuningMaxSeconds);
+    ShowError(message);
+    return false;
+}
+
+// Every field is read before any is checked: a slip anywhere is refused naming its field,
+// and the step is kept only whole.
+bool CQvxGuiTuneFunctionGenDlg::ReadFields(TypedStep& typed)
+{
+    CGuiUpdateDlg* owner = GetOwnerDlg();
+    if (!owner)
         return false;
-    }
-    out = value;
-    return true;
+    CTFGAbstractBaseMode& mode = m_modes.ActiveMode(m_context.driveModeFlags);
+    const CString base = FieldName(mode.GetBaseLabel(m_context.motorType));
+    const CString target = FieldName(mode.GetTargetLabel(m_context.motorType));
+    const CNumberField field(*owner);
+    const char* kept = CNumberField::kNothingKept;
+    return field.Read(this, IDC_TFG_BASE, base, typed.base, kept) &&
+           field.Read(this, IDC_TFG_TARGET, target, typed.target, kept) &&
+           field.Read(this, IDC_TFG_DURATION, "Step Duration (secs)", typed.duration, kept) &&
+           field.Read(this, IDC_TFG_DWELL, "Inter-Step Dwell (secs)", typed.dwell, kept) &&
+           field.ReadInteger(this, IDC_TFG_STEPS, "Steps Per Test", typed.steps, kept);
+}
+
+CString CQvxGuiTuneFunctionGenDlg::FieldName(CString label)
+{
+    label.TrimRight(": ");
+    return label;
 }
 
 bool CQvxGuiTuneFunctionGenDlg::Validate()
 {
+    TypedStep typed;
+    if (!ReadFields(typed))
+        return false;
     CTFGAbstractBaseMode& mode = m_modes.ActiveMode(m_context.driveModeFlags);
-    CString text, error;
-    GetDlgItemText(IDC_TFG_BASE, text);
-    const double base = std::atof(text);
-    if (!mode.Validate(base, "Base", m_context, error)) {
+    const double keptBase = mode.m_base, keptTarget = mode.m_target;
+    mode.m_base = typed.base;
+    mode.m_target = typed.target;
+    // Base, then target, then the commanded values base plus or minus the target: each must fit the loop.
+    CString error;
+    const bool stepFits = mode.ValidateStep(m_context, error);
+    if (!stepFits)
         ShowError(error);
-        return false;
-    }
-    mode.m_base = base;
-    GetDlgItemText(IDC_TFG_TARGET, text);
-    const double target = std::atof(text);
-    if (!mode.Validate(target, "Target", m_context, error)) {
-        ShowError(error);
-        return false;
-    }
-    mode.m_target = target;
-    // The commanded values are base plus or minus the target: those must fit the loop too.
-    if (!mode.ValidateStep(m_context, error)) {
-        ShowError(error);
+    if (!stepFits || !CheckSeconds(typed.duration, "Duration") || !CheckSeconds(typed.dwell, "Dwell")) {
+        mode.m_base = keptBase;
+        mode.m_target = keptTarget;
         return false;
     }
     TuningStepSettings& settings = m_modes.m_settings;
-    if (!ValidateSeconds(IDC_TFG_DURATION, "Duration", settings.Duration) ||
-        !ValidateSeconds(IDC_TFG_DWELL, "Dwell", settings.Dwell))
-        return false;
-    GetDlgItemText(IDC_TFG_STEPS, text);
-    const long steps = std::atol(text);
-    settings.StepsPerTest = steps > kTuningMaxSteps ? kTuningMaxSteps : static_cast<int>(steps);
+    settings.Duration = typed.duration;
+    settings.Dwell = typed.dwell;
+    settings.StepsPerTest = static_cast<int>(std::clamp<long long>(typed.steps, INT_MIN, kTuningMaxSteps));
     return true;
 }
 

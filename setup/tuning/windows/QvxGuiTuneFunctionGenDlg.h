@@ -26,7 +26,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool ValidateSeconds(int id, const char* name, double& out);
+    struct TypedStep {
+        double base = 0, target = 0, duration = 0, dwell = 0;
+        long long steps = 0;
+    };
+    bool ReadFields(TypedStep& typed);
+    static CString FieldName(CString label);
+    bool CheckSeconds(double value, const char* name);
     void ShowError(const CString& text);
 
     CTuningModeSet& m_modes;

@@ -156,6 +156,44 @@ TEST_F(FilterWindowTest, SendingTheThirdFilterWritesItsItemsAndItsTypeByte)
     ASSERT_TRUE(Wait([&] { return dlg->PendingChangesQuestion().IsEmpty(); }));
 }
 
+// A typed argument is a number or nothing: a slip is refused naming its field,
+// the focus goes back to it and the design stays as it was, not generated.
+TEST_F(FilterWindowTest, ATypedArgumentThatIsNoNumberIsRefusedAndNothingIsGenerated)
+{
+    CQvxGuiSetupFilters* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(kvtest::PickItem(Combo(dlg, IDC_FILTERS_WORK_TYPE), kFilterLP2));
+    const struct {
+        const char* first;
+        const char* second;
+        const char* told;
+        int focused;
+    } cases[] = {
+        {"12abc", "0.7", "\"Natural Frequency\" takes a number; \"12abc\" is not one, and nothing was kept.",
+         IDC_FILTERS_WORK_ARG1},
+        {"300", "0,7", "\"Damping Ratio\" takes a number; \"0,7\" is not one", IDC_FILTERS_WORK_ARG2},
+    };
+    const FilterCoefficientBlock before = dlg->GetWorkingBlock(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        TypeArgument(dlg, 0, c.first);
+        TypeArgument(dlg, 1, c.second);
+        Boxes();
+        kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_GENERATE_WORK));
+        Settle();
+        const std::vector<CString> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Find(c.told), -1) << boxes[0].GetString();
+        EXPECT_EQ(CWnd::GetFocus(), dlg->GetDlgItem(c.focused));
+        EXPECT_EQ(dlg->GetWorkingBlock(0), before);
+        EXPECT_TRUE(dlg->IsNotGenerated(0));
+    }
+    TypeArgument(dlg, 1, "0.7");
+    kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_GENERATE_WORK));
+    EXPECT_EQ(dlg->GetWorkingBlock(0), Design(kFilterLP2, 300, 0.7));
+    EXPECT_FALSE(dlg->IsNotGenerated(0));
+}
+
 TEST_F(FilterWindowTest, SendIsRefusedWhileEnabledAndAsksWhenNotGenerated)
 {
     CQvxGuiSetupFilters* dlg = Open();
@@ -564,8 +602,16 @@ TEST_F(FilterToolTest, GuessOnNoneAndTheListReturningToTheLastGoodType)
         dlg->SetDlgItemInt(IDC_FTOOL_ITEM5, 16, TRUE);
         kvtest::Click(dlg->GetDlgItem(IDC_FTOOL_GUESS));
         EXPECT_EQ(AfxTakeScriptedMessageLog().size(), 1u);
-        dlg->SetDlgItemText(IDC_FTOOL_ITEM5, "x");
-        EXPECT_FALSE(dlg->Calculate(kFilterLP2));
+        // An item that is no whole number is refused naming it; nothing is converted.
+        for (const char* slip : {"x", "1,5", "2.5"}) {
+            dlg->SetDlgItemText(IDC_FTOOL_ITEM5, slip);
+            kvtest::Click(dlg->GetDlgItem(IDC_FTOOL_GUESS));
+            const std::vector<CString> told = AfxTakeScriptedMessageLog();
+            ASSERT_EQ(told.size(), 1u) << slip;
+            EXPECT_NE(told[0].Find("\"Scale\" takes a number; \"" + CString(slip) + "\" is not one"), -1) << told[0].GetString();
+            EXPECT_EQ(types->GetCurSel(), kFilterLP2);
+            EXPECT_EQ(Text(dlg, IDC_FTOOL_ARG1), fitted);
+        }
         kvtest::Click(dlg->GetDlgItem(IDCANCEL));
     });
     tool.DoModal();

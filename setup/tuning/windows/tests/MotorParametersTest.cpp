@@ -187,7 +187,8 @@ TEST_F(MotorParametersTest, FineTuningThePhaseKeyAndAutoTuning)
 }
 
 // Fine Tuning's gains typed beyond 0 ... 32767 and left for another field are
-// held to the limit they passed, with a message naming the field.
+// held to the limit they passed, with a message naming the field; one that is
+// no number is refused.
 TEST_F(MotorParametersTest, FineTuningGainsAreHeldToTheirLimitsWhenLeft)
 {
     Self* window = OpenReady();
@@ -203,7 +204,9 @@ TEST_F(MotorParametersTest, FineTuningGainsAreHeldToTheirLimitsWhenLeft)
     };
     const Case cases[] = {{IDC_MP_GIP, "40000", "32767", "Proportional Gain"},
                           {IDC_MP_GII, "-5", "0", "Integral Gain"},
-                          {IDC_MP_GIM, "99999", "32767", "Master Gain"}};
+                          {IDC_MP_GIM, "99999", "32767", "Master Gain"},
+                          // A slip is no gain at all: refused, and the gain stays as it was.
+                          {IDC_MP_GIP, "4o0", "4o0", "\"Proportional Gain\" takes a number; \"4o0\" is not one, and nothing was kept."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         CWnd* edit = window->GetDlgItem(c.id);
@@ -249,6 +252,40 @@ TEST_F(MotorParametersTest, SendingIsRefusedWhileEnabledAndListsTheValues)
     EXPECT_EQ(m_engine.Model(1, Self::kBusVolts), 320);
     for (const CAmpMsg& write : TakeWrites())
         EXPECT_NE(write.m_code, 174) << "sending never enables";
+}
+
+// A slip refused when its field was left stays refused at Send: no question
+// lists the other values, nothing is written, and the focus stays in the field.
+TEST_F(MotorParametersTest, ASendAfterARefusedEntryWritesNothingAndLeavesTheFocusInTheField)
+{
+    Self* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    CWnd* resistance = window->GetDlgItem(IDC_MP_RESISTANCE);
+    resistance->SetFocus();
+    kvtest::PressKey(resistance, 'A', true);
+    kvtest::TypeText(resistance, "3a");
+    AfxTakeScriptedMessageLog();
+    kvtest::PressKey(resistance, VK_TAB);
+    AfxPumpMessagesUntil([] { return false; }, 200);
+    const char* refused = "\"Motor Resistance\" takes a number; \"3a\" is not one, and nothing was sent.";
+    EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), refused));
+    EXPECT_EQ(CWnd::GetFocus(), resistance);
+
+    ClearWrites();
+    for (int i = 0; i < 3; ++i)
+        AfxQueueScriptedAnswer(IDOK);  // what a question to send would be answered
+    kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
+    AfxPumpMessagesUntil([] { return false; }, 300);  // time for a wrong write to land
+    AfxDropScriptedAnswers();
+    const auto log = AfxTakeScriptedMessageLog();
+    EXPECT_TRUE(Logged(log, refused));
+    EXPECT_FALSE(Logged(log, "Press OK to send"));
+    EXPECT_EQ(CWnd::GetFocus(), resistance);
+    EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "3a");
+    const WORD sent[] = {Self::kResistance, Self::kInductance, Self::kBusVolts, Self::kProportionalGain,
+                         Self::kIntegralGain, Self::kMasterGain};
+    for (const CAmpMsg& write : TakeWrites())
+        EXPECT_EQ(std::count(std::begin(sent), std::end(sent), write.m_code), 0) << write.m_code;
 }
 
 // A restore puts the drive's values back and restarts the window's queries:

@@ -7,11 +7,14 @@
 #include <fstream>
 
 #include "TuningDemoFixture.h"
+#include "comm/trace/CommManagerTraceClient.h"
 #include "controls/DListComboCtrl.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UserInput.h"
@@ -217,6 +220,10 @@ TEST_F(MoveBuilderTest, EditingSendingAndSavingTheWorkingProfile)
     EditCell(list, 0, 4, "400");
     EXPECT_TRUE(Shown(Boxes(), "\"Value\" must be in the range 0 to 327.67."));
     EXPECT_EQ(dlg->Working().GetAt(0).m_triggerValue, 150);
+    // Its unit aside, a value is a number or nothing: a slip is not read by its leading digits.
+    EditCell(list, 0, 4, "2x5 s");
+    EXPECT_TRUE(Shown(Boxes(), "\"Value\" takes a number; \"2x5 s\" is not one, and nothing was kept."));
+    EXPECT_EQ(dlg->Working().GetAt(0).m_triggerValue, 150);
     EXPECT_TRUE(dlg->IsWorkChanged());
     // Chaining: the first step goes on to the second; a third after a stop is unreachable.
     dlg->Working().ElementAt(0).m_action = kActionNextStep;
@@ -289,6 +296,83 @@ TEST_F(MoveBuilderTest, AnEmptyTorqueConstantIsNeitherWrittenNorSent)
     EXPECT_TRUE(Idle(dlg));
     AfxPumpMessagesUntil([] { return false; }, 500);  // time for a wrong write to land
     EXPECT_EQ(Register(kTavro, kTorqueWordParameter), 100);
+}
+
+// The Torque Constant reaches the drive by the user's own act in the window:
+// Enter in the field, or Tab or a click to another of its controls. The focus
+// going to another window (the Terminal, say) leaves it unsent, and a slip is
+// refused out loud with the focus back in the field.
+TEST_F(MoveBuilderTest, TheTorqueConstantIsWrittenOnlyByTheUsersOwnActAndOnlyAsANumber)
+{
+    AfxRegisterDialogTemplates(R"(
+DIALOG 9702 0 0 120 40 "Terminal"
+EDITTEXT 9703 10 10 100 12 ""
+END
+)");
+    SetRegister(kTavro, kTorqueWordParameter, 100);
+    CCommManagerTraceClient trace;
+    m_comm.AddClient(&trace);
+    CQvxGuiMoveBuilderDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CDialog terminal;
+    ASSERT_TRUE(terminal.Create(9702));
+    terminal.ShowWindow(SW_SHOW);
+    CWnd* constant = dlg->GetDlgItem(IDC_MOVE_TORQUE_CONST);
+    CDListComboCtrl* list = WorkList(dlg);  // below its one row, a click only takes the focus
+    CRect listArea;
+    list->GetClientRect(&listArea);
+    const auto torqueWrites = [&] {
+        std::vector<LONG> values;
+        CAmpMsg message;
+        DWORD tag = 0;
+        while (trace.GetNextItem(message, tag))
+            if (tag == 1 && message.m_width > 0 && message.m_code == kTorqueWordParameter)
+                values.push_back(message.m_value);
+        return values;
+    };
+    enum Act { kOtherWindow, kTab, kEnter, kClickOwnControl };
+    const struct {
+        const char* typed;
+        Act act;
+        std::vector<LONG> written;
+        const char* told;
+    } cases[] = {
+        {"3", kOtherWindow, {}, nullptr},
+        {"2x5", kTab, {}, "\"Torque Constant\" takes a number; \"2x5\" is not one, and nothing was sent."},
+        {"1,5", kClickOwnControl, {}, "\"Torque Constant\" takes a number; \"1,5\" is not one"},
+        {"2.5", kTab, {250}, nullptr},
+        {"4", kEnter, {400}, nullptr},
+        {"1.25", kClickOwnControl, {125}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        kvtest::ClickAt(constant, CPoint(5, 5));
+        kvtest::PressKey(constant, 'A', true);
+        kvtest::TypeText(constant, c.typed);
+        Boxes();
+        torqueWrites();
+        switch (c.act) {
+        case kOtherWindow: kvtest::ClickAt(terminal.GetDlgItem(9703), CPoint(5, 5)); break;
+        case kTab: kvtest::PressKey(constant, VK_TAB); break;
+        case kEnter: kvtest::PressKey(constant, VK_RETURN); break;
+        case kClickOwnControl: kvtest::ClickAt(list, CPoint(5, listArea.bottom - 5)); break;
+        }
+        if (!c.written.empty()) {
+            EXPECT_TRUE(Wait([&] { return Register(kTavro, kTorqueWordParameter) == c.written.back(); }));
+        }
+        AfxPumpMessagesUntil([] { return false; }, 300);  // time for a wrong write to land
+        EXPECT_EQ(torqueWrites(), c.written);
+        const std::vector<CString> boxes = Boxes();
+        if (c.told) {
+            EXPECT_TRUE(Shown(boxes, c.told));
+            EXPECT_EQ(CWnd::GetFocus(), constant) << "the slip is mended where it was made";
+        } else {
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front().GetString());
+        }
+    }
+    EXPECT_EQ(Register(kTavro, kTorqueWordParameter), 125);
+    m_comm.RemoveClient(&trace);
+    terminal.DestroyWindow();
 }
 
 TEST_F(MoveBuilderTest, StepLimitsAndRemovals)

@@ -338,6 +338,53 @@ TEST_F(ServoTuningTest, AGainLeftWithTabIsSentAndARestoreRefreshesTheTuningColum
     EXPECT_EQ(m_frame.m_list.ListUnsentChanges(nullptr), 0) << "nothing is marked unsent";
 }
 
+// A comma in a gain groups its thousands, as the window shows them; any other
+// comma is a slip, refused out loud with nothing written, never read as the
+// digits around it ("1,5" is not 15).
+TEST_F(ServoTuningTest, ACommaInAGainGroupsItsThousandsOrTheGainIsRefused)
+{
+    constexpr WORD kVelocityP = 7888;
+    SetModel(1, kVelocityP, 2000);
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    CWnd* velocityP = window->GetDlgItem(IDC_ST_VEL_P);
+    const auto shown = [&] {
+        CString text;
+        velocityP->GetWindowText(text);
+        return text;
+    };
+    ASSERT_TRUE(Until([&] { return shown() == "2000"; }));
+    const struct {
+        const char* typed;
+        LONG held;
+        const char* told;
+    } cases[] = {
+        {"1,5", 2000, "\"Proportional\" takes a number; \"1,5\" is not one, and nothing was sent."},
+        {"1,500", 1500, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        velocityP->SetFocus();
+        kvtest::PressKey(velocityP, 'A', true);
+        kvtest::TypeText(velocityP, c.typed);
+        AfxTakeScriptedMessageLog();
+        ClearWrites();
+        kvtest::PressKey(velocityP, VK_TAB);
+        AfxPumpMessagesUntil([] { return false; }, 300);  // time for a wrong write to land
+        const std::vector<CString> log = AfxTakeScriptedMessageLog();
+        if (c.told) {
+            EXPECT_TRUE(Logged(log, c.told));
+            EXPECT_EQ(CWnd::GetFocus(), velocityP);
+            EXPECT_TRUE(Writes(1, kVelocityP).empty());
+        } else {
+            EXPECT_TRUE(log.empty());
+            ASSERT_TRUE(Until([&] { return m_engine.Model(1, kVelocityP) == c.held; }));
+            EXPECT_EQ(Writes(1, kVelocityP), std::vector<LONG>{c.held});
+        }
+        EXPECT_EQ(m_engine.Model(1, kVelocityP), c.held);
+    }
+}
+
 TEST_F(ServoTuningTest, LoopGainPercentBothWaysAndTheScopeFile)
 {
     EXPECT_EQ(CQvxGuiSetupServoTuningDlg::LoopGainToDrive(50), 16384);
@@ -523,6 +570,39 @@ TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection
         EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), c.message)) << c.duration;
         ASSERT_EQ(window->GetFunctionGenDialog(), dialog);
     }
+    // A field that is no number is refused naming it, before any range is checked, and nothing is kept.
+    const TuningStepSettings before = window->GetModes().m_settings;
+    ASSERT_NE(before.Duration, 0.75);
+    const double baseBefore = window->GetModes().Mode(1).m_base;
+    const struct {
+        int id;
+        const char* typed;
+        const char* told;
+    } slips[] = {{IDC_TFG_BASE, "12abc", "\"Base Velocity (rpm)\" takes a number; \"12abc\" is not one, and nothing was kept."},
+                 {IDC_TFG_DWELL, "1,5", "\"Inter-Step Dwell (secs)\" takes a number; \"1,5\" is not one"},
+                 {IDC_TFG_STEPS, "2.5", "\"Steps Per Test\" takes a number; \"2.5\" is not one"}};
+    dialog->SetDlgItemText(IDC_TFG_DURATION, "0.75");
+    dialog->SetDlgItemText(IDC_TFG_DWELL, "0.1");
+    kvtest::Click(dialog->GetDlgItem(IDC_TFG_SAMPLE));
+    for (const auto& c : slips) {
+        SCOPED_TRACE(c.typed);
+        CString kept;
+        dialog->GetDlgItemText(c.id, kept);
+        dialog->SetDlgItemText(IDC_TFG_BASE, "7");
+        dialog->SetDlgItemText(c.id, c.typed);
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+        AfxPumpMessagesUntil([] { return false; }, 100);
+        const auto log = AfxTakeScriptedMessageLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].Find(c.told), -1) << log[0].GetString();
+        EXPECT_EQ(CWnd::GetFocus(), dialog->GetDlgItem(c.id));
+        ASSERT_EQ(window->GetFunctionGenDialog(), dialog);
+        EXPECT_DOUBLE_EQ(window->GetModes().Mode(1).m_base, baseBefore);
+        EXPECT_DOUBLE_EQ(window->GetModes().m_settings.Duration, before.Duration);
+        EXPECT_EQ(window->GetModes().m_settings.StepsPerTest, before.StepsPerTest);
+        dialog->SetDlgItemText(c.id, kept);
+    }
+
     // A velocity target beyond the register's 32767 counts.
     TuningContext context;
     m_table.GetParameterValue(1, GPD_A2E_VEL_GAIN, context.velGain);
@@ -614,20 +694,26 @@ TEST_F(ServoTuningTest, GvsSendOfAVelocityWithoutAScaleSaysTheRangeAndLimitsTheE
     CCalculateGvsDlg* gvs = window->GetGvsDialog();
     ASSERT_NE(gvs, nullptr);
     // 16 kHz servo frequency, 4000 counts, k = 1: GVS 12 allows 480 rpm, GVS 0 allows 1966080.
+    // A text that is no number is refused as such and stays to be mended.
     const struct {
         const char* typed;
-        const char* limited;
-    } cases[] = {{"0", "480"}, {"-50", "480"}, {"abc", "480"}, {"nan", "480"}, {"5000000", "1966080"}};
+        const char* shown;
+        const char* told;
+    } cases[] = {{"0", "480", "Please enter max scaled velocity between 480.00 and 1966080.00."},
+                 {"-50", "480", "Please enter max scaled velocity between 480.00 and 1966080.00."},
+                 {"5000000", "1966080", "Please enter max scaled velocity between 480.00 and 1966080.00."},
+                 {"abc", "abc", "\"Max Scaled Velocity\" takes a number; \"abc\" is not one, and nothing was sent."},
+                 {"nan", "nan", "\"Max Scaled Velocity\" takes a number; \"nan\" is not one"},
+                 {"1,5", "1,5", "\"Max Scaled Velocity\" takes a number; \"1,5\" is not one"}};
     ClearWrites();
     for (const auto& c : cases) {
         AfxTakeScriptedMessageLog();
         gvs->SetDlgItemText(IDC_GVS_VELOCITY, c.typed);
         kvtest::Click(gvs->GetDlgItem(IDC_GVS_SEND));
-        EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "Please enter max scaled velocity between 480.00 and 1966080.00."))
-            << c.typed;
+        EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), c.told)) << c.typed;
         CString shown;
         gvs->GetDlgItemText(IDC_GVS_VELOCITY, shown);
-        EXPECT_EQ(shown, c.limited) << c.typed;
+        EXPECT_EQ(shown, c.shown) << c.typed;
     }
     AfxPumpMessagesUntil([] { return false; }, 200);
     EXPECT_TRUE(Writes(1, 7891).empty());
