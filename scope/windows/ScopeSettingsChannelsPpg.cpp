@@ -173,19 +173,28 @@ LRESULT CScopeSettingsChannelsPpg::WindowProc(UINT message, WPARAM wParam, LPARA
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
-void CScopeSettingsChannelsPpg::ApplyModeChange()
+void CScopeSettingsChannelsPpg::ChangeMode(int xyMode)
 {
-    if (!ModeChanged)
-        return;
-    // A new plot mode starts with every channel unassigned.
+    XYMode = xyMode;
+    // A new plot mode starts with every channel unassigned, whether or not this page is shown again.
     Sources.RemoveAllSources();
     for (int i = 0; i < Traces.GetSize(); ++i) {
         Traces[i].XSourceID = -1;
         Traces[i].YSourceID = -1;
         Traces[i].Enabled = 0;
     }
-    if (!XYMode) {
+    if (!XYMode)
         EditX = 0;
+    ModeChanged = 1;
+    if (GetSafeHwnd())
+        ApplyModeChange();
+}
+
+void CScopeSettingsChannelsPpg::ApplyModeChange()
+{
+    if (!ModeChanged)
+        return;
+    if (!XYMode) {
         static_cast<CButton*>(GetDlgItem(IDC_SSC_Y))->SetCheck(BST_CHECKED);
         static_cast<CButton*>(GetDlgItem(IDC_SSC_X))->SetCheck(BST_UNCHECKED);
     }

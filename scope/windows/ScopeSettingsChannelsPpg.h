@@ -35,6 +35,8 @@ public:
     void OnUnassign();
     void OnSetColor();
     void OnReset();
+    // The scope mode changed: every channel is unassigned at once, the page shows it when it can.
+    void ChangeMode(int xyMode);
     // The shown channel's fields into its source; false when a number field holds no number
     // (that field keeps its value). `told`: the field whose slip is told, or kEveryField.
     static constexpr int kEveryField = -1;

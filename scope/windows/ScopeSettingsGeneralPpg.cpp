@@ -71,8 +71,7 @@ void CScopeSettingsGeneralPpg::OnModeClicked(int mode)
     if (AfxEngineMessageBox("Changing the scope mode will unassign all channels. Continue?", "Oscilloscope Settings",
                             MB_YESNO | MB_ICONQUESTION) == IDYES) {
         ScopeMode = mode;
-        m_channels.ModeChanged = 1;
-        m_channels.XYMode = mode;
+        m_channels.ChangeMode(mode);
     }
     static_cast<CButton*>(GetDlgItem(IDC_SSG_SWEEP))->SetCheck(ScopeMode == 0 ? BST_CHECKED : BST_UNCHECKED);
     static_cast<CButton*>(GetDlgItem(IDC_SSG_XY))->SetCheck(ScopeMode == 1 ? BST_CHECKED : BST_UNCHECKED);

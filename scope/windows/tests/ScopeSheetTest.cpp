@@ -280,6 +280,35 @@ TEST_F(ScopeSheetTest, ModeChangeAsksAndUnassignsEveryChannel)
     EXPECT_EQ(caption, "X-range:");
 }
 
+// The answer Yes unassigns at once: OK straight after it, or after a page other than
+// Channels, gives the window no channel left.
+TEST_F(ScopeSheetTest, AConfirmedModeChangeUnassignsWhicheverPageIsShownNext)
+{
+    for (const int nextPage : {-1, 2}) {
+        m_scope.m_lastActiveSettingsPage = 0;
+        Assign(0, 1, "SVC");
+        Assign(1, 1, "SPC");
+        if (!m_scope.GetSafeHwnd()) {
+            ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+        }
+        WithSheet([&](CScopeSettingSheet& sheet) {
+            ASSERT_EQ(sheet.GetSheet().GetCurSel(), 0);
+            AfxQueueScriptedAnswer(IDYES);
+            kvtest::Click(sheet.General.GetDlgItem(m_scope.m_plotMode == 2 ? IDC_SSG_SWEEP : IDC_SSG_XY));
+            if (nextPage >= 0) {
+                ShowPage(sheet, nextPage);
+                EXPECT_EQ(static_cast<CComboBox*>(sheet.Triggers.GetDlgItem(IDC_SST_START_SOURCE))->GetCount(), 0);
+            }
+            Ok(sheet);
+        });
+        for (int i = 0; i < CScopeTraceDataArray::kTraceCount; ++i) {
+            EXPECT_EQ(m_scope.m_traces[i].YSourceID, -1) << "page " << nextPage << ", channel " << i + 1;
+            EXPECT_EQ(m_scope.m_traces[i].XSourceID, -1) << "page " << nextPage << ", channel " << i + 1;
+        }
+        EXPECT_EQ(m_scope.m_sources.GetCount(), 0) << "page " << nextPage;
+    }
+}
+
 // Back in Sweep mode the channel controls edit Y again, and show it.
 TEST_F(ScopeSheetTest, SweepModeAgainShowsYChosenAndXUnchecked)
 {
