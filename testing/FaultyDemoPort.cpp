@@ -86,6 +86,14 @@ void FaultyDemoPort::GoDeafAfterWrites(int writes)
     m_deafIn = writes;
 }
 
+void FaultyDemoPort::HearAgain()
+{
+    StopNoise();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deaf = false;
+    m_deafIn = -1;
+}
+
 int FaultyDemoPort::GetLostWrites()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -1,6 +1,7 @@
 // The demo port with faults on its line, for tests of what the link makes of
 // them: an unasked frame that arrives ahead of the answer to a request, bytes
-// that arrive unasked, or a drive gone deaf (every later request lost) while noise keeps coming back.
+// that arrive unasked, or a drive gone deaf (every later request lost) while noise keeps coming back,
+// until it hears again.
 #pragma once
 
 #include <atomic>
@@ -29,6 +30,8 @@ public:
     // random bytes arrive as fast as a 115200-baud line carries them.
     void GoDeafAfterWrites(int writes);
     void StopNoise();
+    // The fault ends: the noise stops and the drives hear every later write.
+    void HearAgain();
     int GetLostWrites();
 
 private:

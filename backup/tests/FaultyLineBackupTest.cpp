@@ -107,3 +107,29 @@ TEST_F(FaultyLineBackupTest, ABackupOnASilentLineReportsTheTimeOutAlone)
     EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Backup FAILED on ") + log.c_str()});
     EXPECT_EQ(ReadFileText(path), "old backup\n");
 }
+
+// A window's read goes out while the line is dead and is lost; the line comes back and
+// the user starts a backup at once. The read is asked again once it is overdue, and its
+// answer frees the link: the backup starts then, not when the lost read's own time-out
+// (ten seconds) has run out, and it succeeds.
+TEST_F(FaultyLineBackupTest, ABackupRightAfterALineFaultStartsOnceTheLineAnswersAgain)
+{
+    m_port->GoDeafAfterWrites(0);
+    CAmpQryCmdFromDistMngr read;
+    read.m_jobId = 0x7FFF0001;  // no receiver of the distribution manager's: its answer goes nowhere
+    read.m_address = 1;
+    read.m_code = static_cast<WORD>(MnemonicToCode("TLP"));
+    m_link.m_comm.SubmitJob(read);
+    ASSERT_TRUE(WaitFor([&] { return m_port->GetLostWrites() == 1; }, std::chrono::seconds(5)));
+    m_port->HearAgain();
+
+    const std::string path = m_link.m_home.File("after.bk");
+    m_host.m_choice = {1, "Axis", path.c_str()};
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    EXPECT_TRUE(WaitFor([&] { return m_engine.GetOperationStatus() != CAmpBackupTool::kIdleStatus; },
+                        std::chrono::seconds(5)))
+        << "still waiting for the lost read";
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
+    EXPECT_EQ(m_link.m_comm.GetJobQueue().GetCount(), 0);
+}

@@ -758,9 +758,10 @@ void CCommManager::SettleLine(int ms)
 }
 
 // The cycle says when it leaves the queue empty; the wait ends then. A read
-// sent while the line was dead is never answered, and leaves only by its own
-// time-out: the wait outlasts it. A stream runs until it is stopped, so
-// waiting for one to end is given up at once.
+// sent while the line was dead is never answered: once overdue it is asked
+// again, and a line that answers again ends it at once; on a line still dead
+// it leaves only by its own time-out, and the wait outlasts that. A stream
+// runs until it is stopped, so waiting for one to end is given up at once.
 int CCommManager::WaitForEmptyQueue()
 {
     while (m_jobs.GetCount() > 0) {
@@ -769,9 +770,41 @@ int CCommManager::WaitForEmptyQueue()
         const long long left = MsUntilReadsEnd();
         if (left <= 0)
             return kSyncLinkUnanswered;
-        m_queueEmptied.Lock(static_cast<DWORD>(left));
+        const long long untilOverdue = AskOverdueReadsAgain();
+        m_queueEmptied.Lock(static_cast<DWORD>(untilOverdue < 0 ? left : std::min(left, untilOverdue + 1)));
     }
     return 0;
+}
+
+// Only a read is asked twice: its answer is the same, where a write sent again
+// could undo a later one. Its index selections go again with it, as they do
+// each time a window's read repeats.
+long long CCommManager::AskOverdueReadsAgain()
+{
+    long long next = -1;
+    bool asked = false;
+    {
+        CSingleLock lock(&m_jobs.GetLock(), TRUE);
+        for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
+            CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
+            if ((job->m_jobFlags & kJobBlockTransfer) || job->m_width != 0 ||
+                (job->m_sent & CAmpQryCmdJobCm::kAskedAgain))
+                continue;
+            const long long waited = static_cast<long long>(job->m_timer.GetElapsedSeconds() * 1000.0);
+            // Not yet written, it is looked at again an overdue time after this look.
+            const long long until = job->m_sent ? m_settle.overdueReadMs - waited : m_settle.overdueReadMs;
+            if (until > 0) {
+                next = next < 0 ? until : std::min(next, until);
+                continue;
+            }
+            job->m_sent = CAmpQryCmdJobCm::kAskedAgain;  // not sent: the cycle writes it
+            job->m_answered = 0;
+            asked = true;
+        }
+    }
+    if (asked)
+        WakeForQueuedJob();
+    return next;
 }
 
 // Read on the clock of the jobs' own timers.

@@ -52,6 +52,10 @@ struct CommSettleLimits {
     // time out by its own time-out (looked for once a second); this is the
     // allowance beyond that for a cycle that runs late.
     int syncQueueMs = 1000;
+    // A read still unanswered this long after it was queued is overdue: a working line
+    // answers far sooner (a synchronous request gives up after as long). Entering
+    // synchronous mode asks an overdue read once more instead of waiting out its time-out.
+    int overdueReadMs = 1000;
 };
 
 
@@ -81,7 +85,8 @@ public:
 
     // Synchronous mode: the cycle stops and one caller talks to the port. The
     // thread that entered it leaves it. Entering waits until the job queue is empty:
-    // a read lost on a line that went dead is waited out to its own time-out. A queue
+    // a read lost on a line that went dead is asked again once overdue, and ends with
+    // that answer, or, on a line still dead, with its own time-out. A queue
     // left holding only streams is refused at once (kSyncLinkBusy): they never end by
     // themselves; reads still queued past their time-outs give kSyncLinkUnanswered.
     // Refused, the cycle runs on.
@@ -145,6 +150,8 @@ private:
     int WaitForEmptyQueue();
     // Milliseconds until every queued read has been answered or timed out, allowance included.
     long long MsUntilReadsEnd();
+    // Writes each overdue read once more; ms until the next read falls overdue, -1 when none will.
+    long long AskOverdueReadsAgain();
     // True when every queued job is a running stream (a block transfer).
     bool OnlyStreamsQueued();
     void NoteQueueEmptied();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 
 #include "CommTestSupport.h"
 #include "comm/protocol/AmpErrors.h"
@@ -658,9 +660,11 @@ TEST_F(OpenTest, StreamingDriveFailsTheDemoSetUp)
     EXPECT_EQ(app.CountAlerts("RX_UNEXPECTED_DATA"), 1);
 }
 
-// A read sent while the line was dead is never answered and leaves the queue
-// only by its own time-out: the link is lent once that has come, not refused
-// while it runs (the refusal would blame a stream that is not there).
+// A read and a write sent while the line was dead are never answered. Someone waiting
+// for the link asks the overdue read once more (a read asked twice changes nothing; a
+// write is never sent again); unanswered still, both leave the queue only by their own
+// time-outs: the link is lent once those have come, not refused while they run (the
+// refusal would blame a stream that is not there).
 TEST_F(OpenTest, SynchronousModeWaitsOutAReadLostOnADeadLine)
 {
     CommSettleLimits limits;
@@ -668,21 +672,53 @@ TEST_F(OpenTest, SynchronousModeWaitsOutAReadLostOnADeadLine)
     limits.startupMs = 200;
     limits.setupMs = 300;
     limits.syncQueueMs = 100;
+    limits.overdueReadMs = 50;
     manager.SetSettleLimits(limits);
     ASSERT_EQ(manager.OpenCommunications(settings), 1);
     factory.m_last->SetResponder([](const CAmpMsg& frame, TestCommPort& port) {
-        if (frame.m_code != 600)  // the line is good again, but this read went out on the dead one
+        if (frame.m_code != 600 && frame.m_code != 601)  // the line is good again, but these went out on the dead one
             port.QueueFrame(frame);
     });
+    factory.m_last->TakeWrittenFrames();
     CAmpQryCmdFromDistMngr lost = MakeJob(80, 1, 600);
     lost.m_timeout = 1;
-    manager.SubmitJob(lost);
+    CAmpQryCmdFromDistMngr lostWrite = MakeWrite(81, 1, 601, 5, kJobReplyOnWriteError | kJobReplyOnWriteSuccess);
+    lostWrite.m_timeout = 1;
+    manager.SubmitJobs({lost, lostWrite});
 
     ASSERT_EQ(manager.EnterSynchronousMode(), 1);
-    CAmpResponseToDistMngr response;
-    ASSERT_TRUE(manager.GetResponseList().PopResponse(response)) << "the read timed out first";
-    EXPECT_EQ(response.m_jobId, 80u);
-    EXPECT_EQ(response.m_error, AMP_ERR_RESPONSE_TIMEOUT);
+    std::vector<CAmpResponseToDistMngr> responses = TakeResponses(manager);
+    ASSERT_EQ(responses.size(), 2u) << "both timed out first";
+    for (const CAmpResponseToDistMngr& response : responses)
+        EXPECT_EQ(response.m_error, AMP_ERR_RESPONSE_TIMEOUT);
+    std::map<WORD, int> sent;
+    for (const CAmpMsg& frame : factory.m_last->TakeWrittenFrames())
+        ++sent[frame.m_code];
+    EXPECT_EQ(sent[600], 2);
+    EXPECT_EQ(sent[601], 1);
+    manager.LeaveSynchronousMode();
+}
+
+// The line answers again: a read it lost is asked again once it is overdue, and its
+// answer frees the link long before the read's own ten-second time-out.
+TEST_F(OpenTest, SynchronousModeIsLentOnceAReadLostOnADeadLineIsAnsweredAgain)
+{
+    ASSERT_EQ(manager.OpenCommunications(settings), 1);
+    std::atomic<int> lostFrames{0};
+    factory.m_last->SetResponder([&](const CAmpMsg& frame, TestCommPort& port) {
+        if (frame.m_code != 600 || lostFrames++ > 0)  // only the first went out on the dead line
+            port.QueueFrame(frame);
+    });
+    manager.SubmitJob(MakeJob(80, 1, 600));
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(manager.EnterSynchronousMode(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    std::vector<CAmpResponseToDistMngr> responses = TakeResponses(manager);
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].m_jobId, 80u);
+    EXPECT_EQ(responses[0].m_error, 0) << "answered, not timed out";
+    EXPECT_EQ(lostFrames.load(), 2);
     manager.LeaveSynchronousMode();
 }
 
