@@ -24,19 +24,19 @@
 #include "pragmix/Pragmix.h"
 
 namespace {
-// Text a numeric field may take: a whole number, blanks around it allowed.
-bool IsNumberFor(const CQvxDatabaseTableFieldDef* field, const CString& text)
+// Text a numeric field may take: a number as the user types it, kept in the record without
+// the commas that group its digits (the record's readers take a plain number).
+bool NumberFor(const CQvxDatabaseTableFieldDef* field, const CString& text, CString& stored)
 {
+    stored = text;
     if (!field || field->type != CQvxDatabaseTableFieldDef::typeNumeric)
         return true;
-    const char* start = text.GetString();
-    char* end = nullptr;
-    const double value = std::strtod(start, &end);
-    if (end == start || !std::isfinite(value))
+    double value = 0.0;
+    if (!ReadTypedNumber(text, value))
         return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    return *end == '\0';
+    stored = RemoveAllSubstrings(text, ",");
+    stored.Trim();
+    return true;
 }
 // The int a solved value stands for; none for a value an int cannot hold.
 std::optional<int> AsInt(double value)
@@ -920,8 +920,9 @@ void CQvxGuiUpdateList::OnEndEdit(int line, int column, CString text, BOOL chang
     m_editRow = -1;
     if (m_sourceMode == kRecordsetMode) {
         if (!text.IsEmpty() && GetRecordset()) {
-            if (IsNumberFor(FieldOfLine(line), text)) {
-                GetRecordset()->SetFieldValueAt(text, LineData(line));
+            CString stored;
+            if (NumberFor(FieldOfLine(line), text, stored)) {
+                GetRecordset()->SetFieldValueAt(stored, LineData(line));
             } else {
                 // Nothing reaches the record: the cell goes back to what the record holds.
                 CString message;

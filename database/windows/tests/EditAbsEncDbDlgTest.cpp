@@ -379,7 +379,7 @@ TEST_F(EditAbsEncDbDlgTest, ANumericFieldRefusesTextThatIsNoNumber)
     Open();
     Select("Heid - ECN");
     const std::string before = Saved();
-    for (const char* typed : {"abc\r", "12x\r", "nan\r"}) {
+    for (const char* typed : {"abc\r", "12x\r", "nan\r", "0x10\r", "1,5\r"}) {
         SCOPED_TRACE(typed);
         AfxTakeScriptedMessageLog();
         TypeInCell("Bits", typed);
@@ -391,6 +391,9 @@ TEST_F(EditAbsEncDbDlgTest, ANumericFieldRefusesTextThatIsNoNumber)
     EXPECT_EQ(Row("ECN")->values[table->fields.FindField("Bits")], "13");
     TypeInCell("Bits", "17\r");
     EXPECT_EQ(Field("Bits"), "17") << "a number is taken";
+    TypeInCell("Bits", "1,024\r");
+    EXPECT_EQ(Field("Bits"), "1024") << "kept without the commas that group its digits";
+    TypeInCell("Bits", "17\r");
     EXPECT_EQ(Saved(), before);
 }
 
