@@ -1,7 +1,6 @@
 #include "AppPaths.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstddef>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,17 +10,17 @@
 #include "platform/core/File.h"
 #include "platform/core/FileReplacement.h"
 #include "platform/core/Profile.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/core/UserSettings.h"
 #include "scope/DataPointBufferedFileArray.h"
 
 namespace {
-// What the file holds, or nothing when it cannot be read.
-bool ReadWhole(const CString& path, std::string& bytes)
+// What the file holds; false when it is no regular file of at most maxBytes or cannot be read.
+bool ReadWhole(const CString& path, size_t maxBytes, std::string& bytes)
 {
-    std::ifstream in(path.GetString(), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    CRegularFile::Refusal why;
+    return CRegularFile::ReadWhole(path, maxBytes, bytes, why);
 }
 
 // The copies the program made are noted in the profile by the file they are: a save, the user's
@@ -62,7 +61,8 @@ bool IsCutCopy(const CString& from, const CString& to)
     if (made.IsEmpty() || made != FileIdentity(to))
         return false;
     std::string whole, part;
-    if (!ReadWhole(to, part) || !ReadWhole(from, whole) || part.size() >= whole.size() ||
+    const auto size = static_cast<size_t>(source.st_size);
+    if (!ReadWhole(to, size, part) || !ReadWhole(from, size, whole) || part.size() >= whole.size() ||
         whole.compare(0, part.size(), part) != 0)
         return false;
     return part.empty() || part.back() != '\n';

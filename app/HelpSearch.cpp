@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cstddef>
 #include <set>
 #include <sstream>
 
+#include "platform/core/RegularFile.h"
+
 namespace {
+// A help page is some KiB; a larger file is none of ours and is searched as empty.
+constexpr size_t kLargestPage = size_t{4} << 20;
+
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -98,8 +102,9 @@ void CHelpSearch::Refresh()
 
 void CHelpSearch::Read(Page& page)
 {
-    std::ifstream in((m_folder + page.file).GetString(), std::ios::binary);
-    const std::string html{std::istreambuf_iterator<char>(in), {}};
+    std::string html;
+    CRegularFile::Refusal why;
+    CRegularFile::ReadWhole(m_folder + page.file, kLargestPage, html, why);
     ++m_reads;
     page.read = true;
     page.title = TitleOf(html).c_str();

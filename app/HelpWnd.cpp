@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <string>
 
 #include "HelpSearch.h"
 #include "HelpTopics.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
+// The map of a few thousand topics is some tens of KiB; a larger file is none.
+constexpr size_t kLargestTopicMap = size_t{4} << 20;
 constexpr int kSearchRowHeight = 30;
 constexpr int kSearchButtonWidth = 80;
 }  // namespace
@@ -58,7 +61,10 @@ void CHelpWnd::LoadMap()
     if (m_mapLoaded)
         return;
     m_mapLoaded = true;
-    std::ifstream in((GetHelpFilePath() + "topics.map").GetString());
+    std::string map;
+    CRegularFile::Refusal why;
+    CRegularFile::ReadWhole(GetHelpFilePath() + "topics.map", kLargestTopicMap, map, why);
+    std::istringstream in(map);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);

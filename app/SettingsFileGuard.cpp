@@ -1,35 +1,31 @@
 #include "SettingsFileGuard.h"
 
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
 
-namespace {
-constexpr std::streamsize kLargestSettingsFile = 16 * 1024 * 1024;
+#include "platform/core/IniFile.h"
+#include "platform/core/RegularFile.h"
 
-bool IsText(const CString& path, bool& readable)
+namespace {
+// Why the file is refused as a settings file, or empty when it is one. `movable` says whether
+// it may be moved aside: a pipe, a device or a folder is left in place.
+CString Fault(const CString& path, bool regular, bool& movable)
 {
-    std::ifstream in(path.GetString(), std::ios::binary);
-    readable = static_cast<bool>(in);
-    if (!readable)
-        return false;
-    char buffer[65536];
-    std::streamsize total = 0;
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        const std::streamsize n = in.gcount();
-        if (in.bad()) {
-            readable = false;
-            return false;
-        }
-        for (std::streamsize i = 0; i < n; ++i)
-            if (buffer[i] == '\0')
-                return false;
-        total += n;
-        if (total > kLargestSettingsFile)
-            return false;
+    std::string bytes;
+    CRegularFile::Refusal why;
+    const bool read = CRegularFile::ReadWhole(path, kLargestIniFile, bytes, why);
+    movable = regular;
+    if (read)
+        return bytes.find('\0') == std::string::npos ? CString() : CString("is not a text file");
+    CString reason;
+    switch (why.fault) {
+    case CRegularFile::Fault::TooLarge: return "is not a text file";
+    case CRegularFile::Fault::Folder: movable = false; return "is a folder";
+    case CRegularFile::Fault::Special: movable = false; return "is not a file but a device, pipe or socket";
+    default: reason.Format("cannot be read (%s)", std::strerror(why.osError)); return reason;
     }
-    return true;
 }
 
 CString AsideName(const CString& path)
@@ -47,19 +43,20 @@ int SetAsideDamagedSettingsFile(const CString& path, CString& message)
     struct stat info {};
     if (path.IsEmpty() || stat(path, &info) != 0)
         return 0;
-    bool readable = false;
-    const bool regular = S_ISREG(info.st_mode);
-    if (regular && IsText(path, readable))
+    bool movable = false;
+    const CString why = Fault(path, S_ISREG(info.st_mode), movable);
+    if (why.IsEmpty())
         return 0;
-    const CString why = !regular ? "is not a file" : readable ? "is not a text file" : "cannot be read";
+    const CString name = CRegularFile::ShowableName(path);
     const CString aside = AsideName(path);
-    if (!regular || std::rename(path, aside) != 0) {
-        message.Format("The settings file \"%s\" %s and could not be moved aside.\r\n"
-                       "Korvane uses default settings and leaves the file as it is.",
-                       path.GetString(), why.GetString());
+    if (!movable || std::rename(path, aside) != 0) {
+        message.Format("The settings file \"%s\" %s%s.\r\nKorvane uses default settings and leaves the file as it is.",
+                       name.GetString(), why.GetString(), movable ? " and could not be moved aside" : "");
+        // The settings readers would tell it again at their first read.
+        NoteSettingsFileRefusalTold(path);
         return -1;
     }
     message.Format("The settings file \"%s\" %s.\r\nIt was kept as \"%s\"; Korvane uses default settings.",
-                   path.GetString(), why.GetString(), aside.GetString());
+                   name.GetString(), why.GetString(), CRegularFile::ShowableName(aside).GetString());
     return 1;
 }

@@ -1,17 +1,28 @@
 #include "TutorPageList.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/RegularFile.h"
 #include "platform/core/StdioFile.h"
 
 namespace {
+// A list of a few hundred pages is some KiB; a larger file is none.
+constexpr size_t kLargestPageList = size_t{4} << 20;
+
+FILE* OpenList(const char* path)
+{
+    CRegularFile::Refusal why;
+    return CRegularFile::OpenStream(path, kLargestPageList, why);
+}
+
 // Reads lines as the tutorial files were always read: at most size-1 bytes a
 // line (a longer one continues as the next), trimmed, blank and ";" lines skipped.
 template <typename Fn>
 bool ForEachLine(const char* path, int size, Fn&& take)
 {
-    FILE* file = std::fopen(path, "r");
+    FILE* file = OpenList(path);
     if (!file)
         return false;
     SkipUtf8ByteOrderMark(file);
@@ -63,7 +74,7 @@ void CTutorPageList::ReadLine(const CString& line, const CMapStringToString& ind
 
 int CTutorPageList::ReadFile(const char* path, const CMapStringToString& index)
 {
-    FILE* probe = std::fopen(path, "r");
+    FILE* probe = OpenList(path);
     if (!probe)
         return 0;
     std::fclose(probe);

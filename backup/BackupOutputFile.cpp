@@ -2,18 +2,19 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 #include "foundation/FileHelpers.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
 #include "platform/core/FileReplacement.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 constexpr const char* kPartMark = ".kvpart";
@@ -122,20 +123,10 @@ bool CBackupOutputFile::Commit(const CString& path, bool followLinks)
         m_failureText = reason.IsEmpty() ? CString(strerror(EIO)) : reason;
         return false;
     }
-    FILE* in = fopen(m_tempPath, "rb");
-    if (!in) {
-        const int osError = errno;
-        Discard();
-        Fail(osError);
-        return false;
-    }
-    std::vector<char> bytes;
-    char buffer[16384];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof(buffer), in)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    int osError = ferror(in) ? (errno ? errno : EIO) : 0;
-    fclose(in);
+    // The text this file wrote, so no bound; still refused if anything but it stands there now.
+    std::string bytes;
+    CRegularFile::Refusal why;
+    int osError = CRegularFile::ReadWhole(m_tempPath, SIZE_MAX, bytes, why) ? 0 : CRegularFile::ErrnoOf(why);
     if (osError == 0) {
         // CFile puts the new text in place whole, keeping the old file's mode.
         CFile out;

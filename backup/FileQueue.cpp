@@ -1,9 +1,10 @@
 #include "backup/FileQueue.h"
 
-#include <sys/stat.h>
+#include <cstdint>
 #include <utility>
 
 #include "foundation/FileHelpers.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/StdioFile.h"
 
 CFileQueueItem::CFileQueueItem(FILE* file, const CString& path)
@@ -19,11 +20,9 @@ CFileQueueItem::~CFileQueueItem()
 
 bool CFileQueue::Push(const CString& path)
 {
-    // A device or a pipe named as a template could be read for ever.
-    struct stat info {};
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    FILE* file = fopen(path, "rb");
+    // A device or a pipe named as a template could be read for ever. Read as a stream: no bound.
+    CRegularFile::Refusal why;
+    FILE* file = CRegularFile::OpenStream(path, SIZE_MAX, why);
     if (!file)
         return false;
     SkipUtf8ByteOrderMark(file);

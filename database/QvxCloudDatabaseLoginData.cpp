@@ -16,14 +16,19 @@ constexpr const char* kEntry = "kvclid";
 constexpr const char* kSaveOrder[] = {"CloudHost",    "CloudUrl",    "CloudUser",    "CloudPW",
                                       "SyteLineHost", "SyteLineUrl", "SyteLineUser", "SyteLinePW"};
 
-// Creates the profile readable by its user alone, or narrows an existing one.
+// Creates the profile readable by its user alone, or narrows an existing one. Only a regular
+// file: opening a pipe at the name would wait for a reader, and a device is not ours to narrow.
 bool RestrictProfileToOwner()
 {
     AfxCreateFolders(AfxGetConfigFolder());
-    const int fd = ::open(AfxGetProfilePath(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const CString path = AfxGetProfilePath();
+    struct stat info {};
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+        return false;  // looked at first: opening a device can act on it
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const bool ok = ::fchmod(fd, 0600) == 0;
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(fd, 0600) == 0;
     ::close(fd);
     return ok;
 }

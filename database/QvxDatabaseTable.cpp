@@ -24,11 +24,9 @@ bool CQvxDatabaseTable::LoadFromFile(const char* filePath, CString* error)
 {
     const CString source = (filePath && *filePath) ? CString(filePath) : path;
     CQvxTableReader reader;
-    if (!reader.Open(source)) {
-        CString message;
-        message.Format("Could not open file \"%s\"", source.GetString());
-        return Fail(error, message);
-    }
+    CString refusal;
+    if (!reader.Open(source, &refusal))
+        return Fail(error, refusal);
 
     // Read aside and put in place only when the whole file was good.
     CQvxDatabaseTableFieldDefArray readFields;

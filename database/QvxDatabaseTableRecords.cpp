@@ -66,11 +66,9 @@ CQvxDatabaseTable* CQvxDatabaseTable::CreateEmptyCopy() const
 bool CQvxDatabaseTable::ReadRecordsFromFile(const char* filePath, CString* error, CStringList* warnings)
 {
     CQvxTableReader reader;
-    if (!reader.Open(filePath)) {
-        CString message;
-        message.Format("Could not open file \"%s\"", filePath);
-        return Fail(error, message);
-    }
+    CString refusal;
+    if (!reader.Open(filePath, &refusal))
+        return Fail(error, refusal);
     // Read aside: a malformed file leaves the records as they were.
     CQvxDatabaseTableDataRowList read;
     CString message;

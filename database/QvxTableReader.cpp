@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/core/File.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -20,23 +20,19 @@ void SetError(CString* error, const CString& message)
 
 }  // namespace
 
-BOOL CQvxTableReader::Open(const char* path)
+BOOL CQvxTableReader::Open(const char* path, CString* error)
 {
-    try {
-        CFile file;
-        if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
-            return FALSE;
-        std::string text(static_cast<size_t>(file.GetLength()), '\0');
-        if (file.Read(text.data(), static_cast<UINT>(text.size())) != text.size())
-            return FALSE;
-        m_text = std::move(text);
-        m_pos = 0;
-        m_line = 1;
-        m_afterCr = false;
-        return TRUE;
-    } catch (const CFileException&) {
+    std::string text;
+    CRegularFile::Refusal why;
+    if (!CRegularFile::ReadWhole(path, kLargestTable, text, why)) {
+        SetError(error, CRegularFile::Describe(path, why, "a database table"));
         return FALSE;
     }
+    m_text = std::move(text);
+    m_pos = 0;
+    m_line = 1;
+    m_afterCr = false;
+    return TRUE;
 }
 
 int CQvxTableReader::GetChar()

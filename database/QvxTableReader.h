@@ -3,6 +3,7 @@
 // section.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/core/Collections.h"
@@ -16,8 +17,12 @@ public:
     CQvxTableReader() = default;
     explicit CQvxTableReader(std::string text) : m_text(std::move(text)) {}
 
-    // Reads the whole file; FALSE when it cannot be opened or read.
-    BOOL Open(const char* path);
+    // A table comes from the cloud within one reply (64 MiB): a larger file is none.
+    static constexpr size_t kLargestTable = size_t{64} << 20;
+
+    // Reads the whole file; FALSE when it is no regular file within the bound or cannot be
+    // read, with a sentence naming the file and the reason in error.
+    BOOL Open(const char* path, CString* error = nullptr);
 
     int GetChar();
     int PeekChar() const;

@@ -1,11 +1,14 @@
 #include "FirmwareImageCheck.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 #include "SerialFlashProgrammer.h"
 #include "foundation/FileHelpers.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -22,9 +25,14 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 // Opens the file and passes its leading characters; null with the reason otherwise.
 FilePtr OpenImage(const CString& path, const char* kind, CString& error)
 {
-    FilePtr file(FileExists(path) ? std::fopen(path, "rb") : nullptr);
+    // Read as a stream, so unbounded; a pipe or a device at the name is refused, never waited on.
+    CRegularFile::Refusal why;
+    FilePtr file(CRegularFile::OpenStream(path, SIZE_MAX, why));
     if (!file) {
-        error.Format("%s file \"%s\" not found.", kind, path.GetString());
+        if (why.fault == CRegularFile::Fault::CannotOpen && why.osError == ENOENT)
+            error.Format("%s file \"%s\" not found.", kind, path.GetString());
+        else
+            error.Format("%s file: %s", kind, CRegularFile::Describe(path, why, "an image file").GetString());
         return nullptr;
     }
     for (int i = 0; i < kLeadingCharacters; ++i) {

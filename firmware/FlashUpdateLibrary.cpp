@@ -1,26 +1,31 @@
 #include "FlashUpdateLibrary.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <vector>
+#include <unistd.h>
 
 #include "FlashLibraryLocation.h"
 #include "SerialFlashProgrammer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/SingleLock.h"
 #include "platform/core/SpecialFolders.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
 constexpr DWORD kPollMs = 10;
 
 // The library's reader refuses at opening both a file it cannot read and one that is no image.
+// Only a regular file: a pipe at the name would hold the library's reader.
 bool CanBeRead(const CString& path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    CRegularFile::Refusal why;
+    const int fd = CRegularFile::Open(path, SIZE_MAX, why);
+    if (fd < 0)
         return false;
-    std::fclose(file);
+    ::close(fd);
     return true;
 }
 

@@ -1,11 +1,13 @@
 #include "SerialFlashProgrammer.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "FlashUpdateLibrary.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/HPTimer.h"
 #include "platform/core/Clock.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -403,9 +405,11 @@ int CSerialFlashProgrammer::LoadKernel(const CString& path, int flags)
         ReportError();
         return 0;
     }
-    FILE* file = std::fopen(path, "rb");
+    // Streamed, so unbounded; a pipe or a device at the name is refused, never waited on.
+    CRegularFile::Refusal why;
+    FILE* file = CRegularFile::OpenStream(path, SIZE_MAX, why);
     if (!file) {
-        SetError("Cannot open kernel file.");
+        SetError("Cannot open kernel file: " + CRegularFile::Describe(path, why, "a kernel file"));
         ReportError();
         return 0;
     }
@@ -552,9 +556,10 @@ int CSerialFlashProgrammer::LoadFirmware(const CString& path, int flags)
     }
     // The file is opened before the kernel is told to expect it, so that a
     // missing file leaves the kernel ready for another command.
-    FILE* file = std::fopen(path, "rb");
+    CRegularFile::Refusal why;
+    FILE* file = CRegularFile::OpenStream(path, SIZE_MAX, why);
     if (!file) {
-        m_lastError.Format("Could not open file \"%s\".", path.GetString());
+        m_lastError = "Could not open file: " + CRegularFile::Describe(path, why, "a firmware file");
         ReportError();
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/RegularFile.h"
 #include "platform/core/StdioFile.h"
 
 namespace {
@@ -125,11 +127,17 @@ int ReadTextFile(const char* path, CString& text)
 {
     try {
         CStdioFile file;
-        if (!file.Open(path, CFile::modeRead | CFile::typeText))
+        if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > kLargestTextFile)
             return 0;
+        // Bounded as read too: the file may grow meanwhile.
+        std::string read;
         char chunk[9999];
-        for (UINT got; (got = file.Read(chunk, sizeof chunk)) > 0;)
-            text.Append(chunk, static_cast<int>(got));
+        for (UINT got; (got = file.Read(chunk, sizeof chunk)) > 0;) {
+            read.append(chunk, got);
+            if (read.size() > kLargestTextFile)
+                return 0;
+        }
+        text.Append(read.data(), static_cast<int>(read.size()));
         return 1;
     } catch (const CFileException&) {
         return 0;
@@ -187,7 +195,8 @@ int GetStreamSize(FILE* stream)
 
 int GetFileSizeByName(const char* path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> stream(std::fopen(path, "rb"), &std::fclose);
+    CRegularFile::Refusal why;
+    std::unique_ptr<FILE, int (*)(FILE*)> stream(CRegularFile::OpenStream(path, SIZE_MAX, why), &std::fclose);
     if (!stream)
         return -1;
     return GetStreamSize(stream.get());

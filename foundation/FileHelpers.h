@@ -14,7 +14,10 @@ CString GetFolderFromPath(const CString& path);
 // The extension with its dot.
 CString GetFileExtension(const CString& path);
 
-// Appends the file's text (CR LF read as LF); 0 when it cannot be opened or read.
+// Text read whole (a table, a command's output) stays far below this; a larger file is none.
+constexpr ULONGLONG kLargestTextFile = 64ULL << 20;
+// Appends the file's text (CR LF read as LF); 0 when it is no regular file within the bound
+// or cannot be read.
 int ReadTextFile(const char* path, CString& text);
 // Replaces the file with the text, written with CR LF; 0 when it cannot be written.
 int WriteTextFile(const char* path, const CString& text);
@@ -30,6 +33,7 @@ int FileExists(const char* path);
 int GetFileStatus(const char* path, CFileStatus& status);
 // The stream's length, its position kept; -1 on failure or above 2 GiB.
 int GetStreamSize(FILE* stream);
+// -1 when it is no regular file or cannot be opened.
 int GetFileSizeByName(const char* path);
 // Deletes the folder with everything in it; symbolic links are removed, not followed.
 void DeleteFolderTree(const CString& folder);

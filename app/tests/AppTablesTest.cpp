@@ -228,7 +228,7 @@ TEST(SettingsFileGuardTest, DamagedFilesAreKeptAsideNeverOverwritten)
 
     std::filesystem::create_directory(dir.File("folder.ini"));
     EXPECT_EQ(-1, SetAsideDamagedSettingsFile(dir.File("folder.ini").c_str(), message));
-    EXPECT_NE(-1, message.Find("is not a file"));
+    EXPECT_NE(-1, message.Find("folder.ini\" is a folder")) << message.GetString();
 }
 
 TEST(ResourceReadersTest, BadResourceTextsAreRefusedWithTheirLine)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,63 @@ TEST_F(StartupTest, DamagedSettingsFilesAreKeptAsideAndDefaultsUsed)
     EXPECT_EQ(binary, m_home.Read("config/profile.ini.damaged"));
     EXPECT_NE(binary, m_home.Read("config/profile.ini"));
 }
+
+namespace {
+struct OwnFileCase {
+    const char* label;
+    const char* file;  // under $KORVANE_HOME
+    bool pipe;  // else a link to /dev/zero
+};
+
+void PrintTo(const OwnFileCase& param, std::ostream* out) { *out << param.file; }
+
+class RefusedOwnFileAtStartTest : public AppFixture, public ::testing::WithParamInterface<OwnFileCase> {};
+}  // namespace
+
+// A pipe at one of the program's own files would hold the start forever, /dev/zero would fill
+// memory: each is refused at once, told once naming it, left as it is, and defaults serve.
+TEST_P(RefusedOwnFileAtStartTest, IsToldOnceAndLeftAsItIsWhileDefaultsServe)
+{
+    const OwnFileCase& param = GetParam();
+    const std::string path = m_home.File(param.file);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (param.pipe)
+        ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    else
+        std::filesystem::create_symlink("/dev/zero", path);
+    const auto leftAsItWas = [&] {
+        const auto status = std::filesystem::symlink_status(path);
+        return param.pipe ? std::filesystem::is_fifo(status)
+                          : std::filesystem::is_symlink(status) && std::filesystem::read_symlink(path) == "/dev/zero";
+    };
+
+    alarm(30);  // a reader that waits on the pipe fails the test instead of hanging it
+    const BOOL started = Start();
+    CWnd* frame = Frame();
+    CRect window;
+    if (frame)
+        frame->GetWindowRect(&window);
+    CloseFrame();  // the exit saves the settings
+    alarm(0);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(CRect(128, 128, 1152, 896), window) << "the default place";
+
+    std::vector<CString> told;
+    for (const CString& message : Messages())
+        if (message.Find(path.c_str()) >= 0)
+            told.push_back(message);
+    ASSERT_EQ(1u, told.size());
+    EXPECT_NE(-1, told[0].Find("device, pipe or socket")) << told[0].GetString();
+    EXPECT_TRUE(leftAsItWas());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnFiles, RefusedOwnFileAtStartTest,
+    ::testing::Values(OwnFileCase{"ProfilePipe", "config/profile.ini", true},
+                      OwnFileCase{"ProfileZero", "config/profile.ini", false},
+                      OwnFileCase{"MotorTablePipe", "common/Korvane/QvxDatabase/QvxMotorDB.txt", true},
+                      OwnFileCase{"EncoderTableZero", "common/Korvane/QvxDatabase/AbsEncDB.txt", false}),
+    [](const ::testing::TestParamInfo<OwnFileCase>& info) { return std::string(info.param.label); });
 
 // Copies of the starting files the first start made were cut short since (a full disk, a crash of
 // the file system); saves that died left their temporaries, and a scope killed while it recorded

@@ -196,7 +196,7 @@ TEST(TableFileTest, FilesWithoutADefinitionSectionFail)
     CQvxDatabaseTable table;
     CString error;
     EXPECT_FALSE(table.LoadFromFile(dir.File("none.txt").c_str(), &error));
-    EXPECT_EQ(error.str(), "Could not open file \"" + dir.File("none.txt") + "\"");
+    EXPECT_EQ(error.str(), "\"" + dir.File("none.txt") + "\" cannot be opened (No such file or directory).");
 }
 
 TEST(TableFileTest, RecordsOfTheWrongLengthKeepWhatTheyHoldAndAreReported)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "FirmwareTestSupport.h"
 #include "testing/SimulatedBootLoader.h"
@@ -280,8 +281,11 @@ TEST_F(ProgrammerLoadTest, BadFilesAndSettingsAreReported)
     };
     std::vector<uint8_t> truncated = BootImage(1, {{0x1000, Words(10, 1)}});
     truncated.resize(truncated.size() - 8);
+    const std::string pipe = dir.File("pipe.txt");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const Case cases[] = {
-        {1, missing, "Could not open file \"" + missing + "\"."},
+        {1, missing, "Could not open file: \"" + missing + "\" cannot be opened (No such file or directory)."},
+        {1, pipe, "Could not open file: \"" + pipe + "\" is not a file but a device, pipe or socket: it cannot be a firmware file."},
         {5, WriteImage("fw.txt", BootImage(1, {})), "Invalid CPU selected for firmware load."},
         {1, WriteImage("short.txt", truncated), "Not a valid firmware file."},
     };
@@ -291,7 +295,7 @@ TEST_F(ProgrammerLoadTest, BadFilesAndSettingsAreReported)
         EXPECT_EQ(programmer.LoadFirmware(c.path.c_str(), 0), 0);
         EXPECT_EQ(programmer.GetLastErrorText(), c.error.c_str());
         EXPECT_EQ(reports.Of("Error"), std::vector<std::string>{c.error});
-        if (c.cpu == 5 || c.path == missing) {
+        if (c.cpu == 5 || c.path == missing || c.path == pipe) {
             EXPECT_EQ(boot.Resets(), 0);  // the kernel was not disturbed
         }
     }

@@ -9,46 +9,68 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "File.h"
 #include "MessageBox.h"
 #include "Profile.h"
+#include "RegularFile.h"
 #include "UserSettings.h"
 
 namespace {
 
 std::recursive_mutex g_iniMutex;
 
-// The whole file's bytes; false when it cannot be opened or read to its end.
-bool ReadBytes(const char* fileName, std::string& bytes)
+// Refusals of a settings file already told; the next ones stay silent until it reads again.
+std::set<std::string> g_refusedSettings;  // under g_iniMutex
+
+bool IsSettingsFile(const char* fileName)
 {
-    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bytes.clear();
-    bytes.reserve(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
-    char piece[8192];
-    ssize_t got;
-    while ((got = ::read(fd, piece, sizeof piece)) > 0)
-        bytes.append(piece, static_cast<size_t>(got));
-    ::close(fd);
-    return got == 0;
+    return AfxGetProfilePath() == fileName || AfxGetUserSettingsIniPath() == fileName;
+}
+
+// The notice for a settings file that was refused, empty when none is due.
+CString NoteRefusal(const char* fileName, const CRegularFile::Refusal& why)
+{
+    if (!IsSettingsFile(fileName) || !g_refusedSettings.insert(fileName).second)
+        return CString();
+    return CRegularFile::Describe(fileName, why, "a settings file") + "\r\n" + kSettingsFileLeftAlone;
+}
+
+// The whole file's bytes; false when it is no regular file within the bound or cannot be
+// read to its end. A settings file refused sets the notice due for it.
+bool ReadBytes(const char* fileName, std::string& bytes, CString& notice)
+{
+    CRegularFile::Refusal why;
+    if (CRegularFile::ReadWhole(fileName, kLargestIniFile, bytes, why)) {
+        if (!g_refusedSettings.empty())
+            g_refusedSettings.erase(fileName);
+        return true;
+    }
+    if (notice.IsEmpty())
+        notice = NoteRefusal(fileName, why);
+    return false;
 }
 
 // The file's bytes for an edit; false when the file is there but could not be
 // read to its end: a write based on part of it would lose the rest, and a
-// deletion could not be confirmed. No file yet reads as none.
-bool ReadForEdit(const char* fileName, std::string& bytes)
+// deletion could not be confirmed. A pipe or a device at the name is never
+// written through either. No file yet reads as none.
+bool ReadForEdit(const char* fileName, std::string& bytes, CString& notice)
 {
     bytes.clear();
     struct stat st {};
-    if (stat(fileName, &st) != 0)
-        return errno == ENOENT;
-    return ReadBytes(fileName, bytes);
+    if (stat(fileName, &st) != 0 && errno == ENOENT)
+        return true;
+    return ReadBytes(fileName, bytes, notice);
+}
+
+// Told outside the lock: the box may be shown before the caller goes on.
+void TellRefusal(const CString& notice)
+{
+    if (!notice.IsEmpty())
+        AfxPostEngineMessageBox(notice, nullptr, MB_OK | MB_ICONERROR);
 }
 
 void Forget();
@@ -105,11 +127,12 @@ CString NoteWrite(const char* fileName, int err)
 // written reads the file each time but parses it once.
 class IniTextCache {
 public:
-    std::shared_ptr<const CIniText> Get(const char* fileName)
+    // A file refused gives an empty text, and the notice due for it.
+    std::shared_ptr<const CIniText> Get(const char* fileName, CString& notice)
     {
         struct stat st {};
         if (stat(fileName, &st) != 0 || !S_ISREG(st.st_mode))
-            return Uncached(fileName);
+            return Uncached(fileName, notice);
         Entry& entry = m_entries[fileName];
         if (entry.text && Same(entry.st, st) && !RecentlyChanged(st))
             return entry.text;
@@ -118,9 +141,9 @@ public:
             return entry.text;
         }
         std::string bytes;
-        if (!ReadBytes(fileName, bytes)) {
+        if (!ReadBytes(fileName, bytes, notice)) {
             m_entries.erase(fileName);
-            return Uncached(fileName);
+            return std::make_shared<const CIniText>(std::string());
         }
         entry.text = std::make_shared<const CIniText>(bytes);
         entry.bytes = std::move(bytes);
@@ -135,16 +158,17 @@ private:
         std::string bytes;
         std::shared_ptr<const CIniText> text;
     };
-    static std::shared_ptr<const CIniText> Uncached(const char* fileName)
+    static std::shared_ptr<const CIniText> Uncached(const char* fileName, CString& notice)
     {
         std::string bytes;
-        ReadForEdit(fileName, bytes);
+        ReadForEdit(fileName, bytes, notice);
         return std::make_shared<const CIniText>(std::move(bytes));
     }
     // True when the file holds exactly these bytes; compared piece by piece, with nothing allocated.
     static bool Holds(const char* fileName, const std::string& bytes)
     {
-        const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+        CRegularFile::Refusal why;
+        const int fd = CRegularFile::Open(fileName, bytes.size(), why);
         if (fd < 0)
             return false;
         char piece[8192];
@@ -179,6 +203,22 @@ IniTextCache g_cache;  // under g_iniMutex
 void Forget() { g_cache.Forget(); }
 
 // One read and at most one write of the file for an edit; edit says whether it changed the text.
+// A file that cannot be read whole is not written: the edit would lose what could not be read.
+template <class Edit>
+int EditLocked(const char* fileName, Edit edit, CString& notice)
+{
+    std::string bytes;
+    if (!ReadForEdit(fileName, bytes, notice))
+        return EIO;
+    CIniText text(bytes);
+    if (!edit(text))
+        return kUnchanged;
+    const int err = SaveIfChanged(fileName, text, bytes);
+    if (err != kUnchanged)
+        notice = NoteWrite(fileName, err);
+    return err;
+}
+
 template <class Edit>
 BOOL EditFile(const char* fileName, Edit edit)
 {
@@ -186,27 +226,31 @@ BOOL EditFile(const char* fileName, Edit edit)
     int err = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
-        std::string bytes;
-        if (!ReadForEdit(fileName, bytes))
-            return FALSE;
-        CIniText text(bytes);
-        if (!edit(text))
-            return TRUE;
-        err = SaveIfChanged(fileName, text, bytes);
-        if (err != kUnchanged)
-            notice = NoteWrite(fileName, err);
+        err = EditLocked(fileName, edit, notice);
     }
-    if (!notice.IsEmpty())
-        AfxPostEngineMessageBox(notice, nullptr, MB_OK | MB_ICONERROR);
+    TellRefusal(notice);
     return err <= 0 ? TRUE : FALSE;
 }
 
 }  // namespace
 
-std::shared_ptr<const CIniText> ReadIniText(const char* fileName)
+void NoteSettingsFileRefusalTold(const char* fileName)
 {
     std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
-    return g_cache.Get(fileName ? fileName : "");
+    if (fileName && *fileName)
+        g_refusedSettings.insert(fileName);
+}
+
+std::shared_ptr<const CIniText> ReadIniText(const char* fileName)
+{
+    CString notice;
+    std::shared_ptr<const CIniText> text;
+    {
+        std::lock_guard<std::recursive_mutex> guard(g_iniMutex);
+        text = g_cache.Get(fileName ? fileName : "", notice);
+    }
+    TellRefusal(notice);
+    return text;
 }
 
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,

@@ -3,6 +3,7 @@
 // a missing key yields the caller's default, and files are written with CR LF.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,17 @@
 
 #include "IniText.h"
 #include "WinTypes.h"
+
+// The largest INI file read. No settings file comes near it; the bound keeps /dev/zero or a
+// runaway file at the name from filling memory. A larger file is refused like a pipe or device.
+constexpr size_t kLargestIniFile = 16 * 1024 * 1024;
+
+// A settings file (the profile, the user's settings) that is no regular file within the bound
+// or cannot be read reads as empty, so defaults serve, and is never written: the user is told
+// once, naming the file and the reason, until it reads again.
+inline constexpr const char* kSettingsFileLeftAlone = "Default settings are used, and the file is left as it is.";
+// A refusal the caller told already (the start's check of the settings files) is not told again.
+void NoteSettingsFileRefusalTold(const char* fileName);
 
 // The file's text as the functions below read it, parsed once while the file
 // stays the same: a reader of many keys asks it instead of naming the file

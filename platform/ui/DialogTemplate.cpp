@@ -12,7 +12,9 @@
 #include "ControlTypes.h"
 #include "UiTypes.h"
 #include "platform/core/SpecialFolders.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/StdioFile.h"
+#include "ResourceText.h"
 
 namespace {
 
@@ -373,6 +375,19 @@ std::map<UINT, DialogTemplate> g_templates;
 bool g_folderRead = false;
 CString g_resourceErrors;
 
+// The file's bytes as text: CR LF read as LF, no byte order mark, the last line ended.
+CString AsText(const std::string& bytes)
+{
+    std::string folded;
+    const std::string_view body = WithoutUtf8ByteOrderMark(bytes);
+    for (size_t i = 0; i < body.size(); ++i)
+        if (body[i] != '\r' || i + 1 >= body.size() || body[i + 1] != '\n')
+            folded += body[i];
+    if (!folded.empty() && folded.back() != '\n')
+        folded += '\n';
+    return CString(std::move(folded));
+}
+
 bool IsFolder(const CString& path)
 {
     DIR* dir = opendir(path);
@@ -400,14 +415,14 @@ void ReadFolderLocked()
     }
     closedir(dir);
     for (const CString& name : files) {
-        CStdioFile file;
-        if (!file.Open(folder + "/" + name, CFile::modeRead | CFile::typeText)) {
-            g_resourceErrors += name + ": cannot be read\n";
+        const CString path = folder + "/" + name;
+        std::string bytes;
+        CRegularFile::Refusal why;
+        if (!CRegularFile::ReadWhole(path, kLargestResourceFile, bytes, why)) {
+            g_resourceErrors += CRegularFile::Describe(path, why, "a dialog file") + "\n";
             continue;
         }
-        CString text, line;
-        while (file.ReadString(line))
-            text += line + "\n";
+        const CString text = AsText(bytes);
         std::vector<DialogTemplate> parsed;
         CString error;
         if (!ParseDialogTemplates(text, parsed, error)) {

@@ -4,11 +4,11 @@
 #include <QIcon>
 #include <algorithm>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "Bitmap.h"
 #include "DialogTemplate.h"
+#include "platform/core/RegularFile.h"
 #include "WndImpl.h"
 
 namespace {
@@ -78,7 +78,7 @@ bool SplitResourceText(const char* text, std::vector<ResourceLine>& lines, CStri
     return true;
 }
 
-std::vector<std::pair<CString, CString>> AfxReadResourceFiles(const char* extension)
+std::vector<std::pair<CString, CString>> AfxReadResourceFiles(const char* extension, CString* refused)
 {
     std::vector<std::pair<CString, CString>> files;
     const CString folder = AfxGetResourceFolder();
@@ -90,10 +90,13 @@ std::vector<std::pair<CString, CString>> AfxReadResourceFiles(const char* extens
         const CString name = entry->d_name;
         if (name.GetLength() <= suffix.GetLength() || name.Right(suffix.GetLength()) != suffix)
             continue;
-        std::ifstream in(std::string(folder + "/" + name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        files.emplace_back(name, CString(text.str().c_str()));
+        const CString path = folder + "/" + name;
+        std::string text;
+        CRegularFile::Refusal why;
+        if (CRegularFile::ReadWhole(path, kLargestResourceFile, text, why))
+            files.emplace_back(name, CString(text.c_str()));
+        else if (refused)
+            *refused += (refused->IsEmpty() ? "" : " ") + CRegularFile::Describe(path, why, "a resource file");
     }
     closedir(dir);
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first.Compare(b.first) < 0; });
@@ -165,7 +168,8 @@ BOOL AfxWindowShowsIcon(CWnd* window)
 bool AfxFindTextResource(const char* extension, const char* what, UINT id, const ResourceParser& parse,
                          CString& error)
 {
-    for (const auto& [name, text] : AfxReadResourceFiles(extension)) {
+    CString refused;
+    for (const auto& [name, text] : AfxReadResourceFiles(extension, &refused)) {
         bool found = false;
         CString why;
         if (!parse(text, found, why)) {
@@ -176,6 +180,8 @@ bool AfxFindTextResource(const char* extension, const char* what, UINT id, const
             return true;
     }
     error.Format("%s %u not found", what, id);
+    if (!refused.IsEmpty())
+        error += ": " + refused;  // it may have been in the file refused
     return false;
 }
 

@@ -6,6 +6,7 @@
 // tab, \n for a line break), and a line starting with '#' is a comment.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -23,8 +24,12 @@ struct ResourceLine {
 
 // False with an error naming the line when a quote is left open.
 bool SplitResourceText(const char* text, std::vector<ResourceLine>& lines, CString& error);
+// The largest resource file read: the largest shipped is some tens of KiB.
+constexpr size_t kLargestResourceFile = size_t{4} << 20;
+
 // Every file of the resources folder with this extension ("menu"), as (file name, text), by name.
-std::vector<std::pair<CString, CString>> AfxReadResourceFiles(const char* extension);
+// One that is no regular file within the bound is left out, its reason added to `refused`.
+std::vector<std::pair<CString, CString>> AfxReadResourceFiles(const char* extension, CString* refused = nullptr);
 // Reads the files of one kind until one holds resource `id`. `parse` reads one
 // text, says whether the id was in it and gives its error; a fault names the
 // file, a resource in no file is "<what> <id> not found".

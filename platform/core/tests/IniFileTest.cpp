@@ -348,6 +348,53 @@ TEST(IniFileTest, AFileThatCannotBeReadIsNotWritten)
     }
 }
 
+// A pipe at the profile would hold every reader, /dev/zero or a runaway file would fill memory:
+// each reads as empty at once, is told once naming it and why, and is never written through.
+TEST(IniFileTest, AProfileThatIsNoFileOrTooLargeReadsAsEmptyIsToldOnceAndIsNotWritten)
+{
+    const struct {
+        const char* name;
+        const char* why;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a pipe", "is not a file but a device, pipe or socket: it cannot be a settings file.",
+         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"/dev/zero", "is not a file but a device, pipe or socket: it cannot be a settings file.",
+         [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+        {"too large", "is larger than a settings file can be (16384 KiB): it is not one.",
+         [](const std::string& p) {
+             std::fclose(std::fopen(p.c_str(), "w"));
+             ASSERT_EQ(truncate(p.c_str(), kLargestIniFile + 1), 0);
+         }},
+    };
+    AfxSetRegistryKey("Quorvex Korvane");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        const std::string path = AfxGetProfilePath().GetString();  // its folder is made
+        c.make(path);
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        AfxTakeScriptedMessageLog();
+
+        alarm(30);  // a reader that waits on the pipe fails the test instead of hanging it
+        const UINT first = AfxGetProfileInt("A", "x", 7);
+        const UINT second = AfxGetProfileInt("A", "x", 7);
+        const BOOL written = AfxWriteProfileInt("A", "x", 1);
+        alarm(0);
+        EXPECT_EQ(first, 7u);
+        EXPECT_EQ(second, 7u);
+        EXPECT_FALSE(written);
+        const std::vector<CString> told = AfxTakeScriptedMessageLog();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], CString("MSGBOX:\"") + path.c_str() + "\" " + c.why + "\r\n" + kSettingsFileLeftAlone);
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file at the name";
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+}
+
 // A text holds views into its bytes and into the lines its edits made: they
 // stay good when the text moves and the text it moved from is gone, short
 // texts that fit inside a string object too.
