@@ -5,6 +5,7 @@
 #include "alerts/FaultManagerHost.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SingleLock.h"
 
 namespace {
@@ -367,10 +368,14 @@ int CFaultManager::SaveSuppressedFaults(const CString& path)
 int CFaultManager::OpenLogFile()
 {
     CloseLogFile();
+    CRegularFile::Refusal why;
     if (!m_faultLogFilePath.IsEmpty())
-        m_logFile = std::fopen(m_faultLogFilePath, m_deleteLogFileAtStartup ? "w" : "a");
+        m_logFile = CRegularFile::OpenLog(m_faultLogFilePath, m_deleteLogFileAtStartup != 0, why);
     if (!m_logFile) {
-        PostFault("OPEN_FAULT_LOG_FILE", "Could not open alert log file", 2, kFaultPopup);
+        const CString reason = why.fault == CRegularFile::Fault::None
+                                   ? CString()
+                                   : ": " + CRegularFile::Describe(m_faultLogFilePath, why, "an alert log");
+        PostFault("OPEN_FAULT_LOG_FILE", "Could not open alert log file" + reason, 2, kFaultPopup);
         return 0;
     }
     return 1;

@@ -65,16 +65,25 @@ TEST_F(LogFileTest, OpeningEmptiesOrAppendsAsSet)
     EXPECT_EQ(home.Read("log.csv"), "");
 }
 
+// A pipe at the log's name is refused at once: opened for writing it would wait for a reader.
 TEST_F(LogFileTest, AFileThatCannotBeOpenedRaisesItsOwnPopupAlert)
 {
-    for (const std::string& path : {std::string(), home.File("no/such/folder/log.csv")}) {
+    ASSERT_EQ(mkfifo(home.File("pipe.csv").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(), "Could not open alert log file"},
+        {home.File("no/such/folder/log.csv"), "cannot be opened (No such file or directory)."},
+        {home.File("pipe.csv"), "pipe.csv\" is not a file but a device, pipe or socket: it cannot be an alert log."},
+        {home.path(), "\" is a folder, not an alert log."},
+    };
+    for (const auto& [path, told] : cases) {
         manager.m_faultLogFilePath = path.c_str();
         EXPECT_EQ(manager.OpenLogFile(), 0) << path;
         EXPECT_FALSE(manager.IsLogFileOpen());
         popups.clear();
         manager.ProcessPendingFaults();
         ASSERT_EQ(popups.size(), 1u) << path;
-        EXPECT_EQ(popups[0].text, "Could not open alert log file");
+        EXPECT_EQ(popups[0].text.rfind("Could not open alert log file", 0), 0u) << popups[0].text;
+        EXPECT_NE(popups[0].text.find(told), std::string::npos) << popups[0].text;
         EXPECT_EQ(popups[0].level, 2);
         ASSERT_NE(manager.GetSummary().Find("OPEN_FAULT_LOG_FILE"), nullptr);
         manager.ClearAll();

@@ -91,6 +91,39 @@ FILE* CRegularFile::OpenStream(const CString& path, size_t maxBytes, Refusal& wh
     return stream;
 }
 
+FILE* CRegularFile::OpenLog(const CString& path, bool truncate, Refusal& why)
+{
+    why = Refusal{};
+    struct stat info {};
+    if (stat(path, &info) == 0 && KindFault(info.st_mode) != Fault::None) {
+        Refuse(why, KindFault(info.st_mode));
+        return nullptr;
+    }
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (truncate ? 0 : O_APPEND), 0644);
+    if (fd < 0) {
+        Refuse(why, Fault::CannotOpen, errno);
+        return nullptr;
+    }
+    if (fstat(fd, &info) != 0 || KindFault(info.st_mode) != Fault::None) {
+        Refuse(why, KindFault(info.st_mode) != Fault::None ? KindFault(info.st_mode) : Fault::CannotOpen, errno);
+        ::close(fd);
+        return nullptr;
+    }
+    // Emptied only once known to be a regular file of its own.
+    if (truncate && ftruncate(fd, 0) != 0) {
+        Refuse(why, Fault::CannotOpen, errno);
+        ::close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, truncate ? "w" : "a");
+    if (!stream) {
+        Refuse(why, Fault::CannotOpen, errno);
+        ::close(fd);
+    }
+    return stream;
+}
+
 bool CRegularFile::ReadWhole(const CString& path, size_t maxBytes, std::string& bytes, Refusal& why)
 {
     bytes.clear();

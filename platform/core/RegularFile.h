@@ -25,6 +25,9 @@ public:
     static int ErrnoOf(const Refusal& why);
     // The same as a stdio stream ("rb"); null with why.
     static FILE* OpenStream(const CString& path, size_t maxBytes, Refusal& why);
+    // A log to append lines to ("a"), or to start afresh (truncate, "w"): made when missing, and
+    // only ever a regular file, so a pipe at the log's name never holds the program up.
+    static FILE* OpenLog(const CString& path, bool truncate, Refusal& why);
     // The whole file, read to its end and never past maxBytes; false with why.
     static bool ReadWhole(const CString& path, size_t maxBytes, std::string& bytes, Refusal& why);
     // One sentence naming the file (readably, whatever bytes its name holds) and the reason;
