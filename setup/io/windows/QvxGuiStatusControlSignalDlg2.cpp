@@ -2,6 +2,7 @@
 
 #include "distribution/parameters/GlobalParameterTable.h"
 #include "foundation/DPropertyList.h"
+#include "foundation/TextHelpers.h"
 #include "framework/GuiUpdateList.h"
 #include "platform/core/Archive.h"
 #include "setup/io/ControlSignalRules.h"
@@ -160,6 +161,8 @@ void CQvxGuiStatusControlSignalDlg2::ShowField(int field)
         return;
     CString text;
     FormatConverted(ConversionOf(field), m_raw[field], FormatOf(field), text);
+    // The fields are written here, not by a bound control, so they group their digits themselves.
+    text = InsertDigitGroupSeparators(text, ",", 3);
     CString shown;
     GetDlgItemText(kFields[field].edit, shown);
     if (shown != text)

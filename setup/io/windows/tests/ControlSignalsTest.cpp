@@ -107,6 +107,20 @@ TEST_F(ControlSignalsTest, AClearedBoxBlanksItsFieldAndStopsItsReads)
     }
 }
 
+// The fields group their digits by three, as the window's other number fields do.
+TEST_F(ControlSignalsTest, FieldsGroupTheirDigitsByThree)
+{
+    SetRegister(kTavro, 9601, 12345);
+    SetRegister(kTavro, 16995, -1234567);
+    CQvxGuiStatusControlSignalDlg2* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    kvtest::Click(dlg->GetDlgItem(IDC_SIGNALS_RAW));
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_SIGNALS_CURRENT_LIMIT) == "12,345"; }))
+        << Text(dlg, IDC_SIGNALS_CURRENT_LIMIT);
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_SIGNALS_POSITION_CMD) == "-1,234,567"; }))
+        << Text(dlg, IDC_SIGNALS_POSITION_CMD);
+}
+
 }  // namespace
 
 // While the current gain cannot be read the amps fields show nothing, never the
@@ -122,10 +136,10 @@ TEST_F(ControlSignalsTest, AFieldWhoseConversionHasNotComeShowsNothing)
     std::vector<std::string> shown;
     ASSERT_TRUE(Wait([&] {
         shown.emplace_back(Text(dlg, IDC_SIGNALS_CURRENT_LIMIT).GetString());
-        return Text(dlg, IDC_SIGNALS_POSITION_CMD) == "1234";
+        return Text(dlg, IDC_SIGNALS_POSITION_CMD) == "1,234";
     }));
     for (const std::string& text : shown)
         EXPECT_EQ(text, "");
     kvtest::Click(dlg->GetDlgItem(IDC_SIGNALS_RAW));
-    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_SIGNALS_CURRENT_LIMIT) == "16384"; }));
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_SIGNALS_CURRENT_LIMIT) == "16,384"; }));
 }
