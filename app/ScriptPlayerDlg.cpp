@@ -10,6 +10,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/WindowPlacement.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SingleLock.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/FileDialog.h"
@@ -934,7 +935,8 @@ CString CScriptPlayerDlg::GetScriptFolder() const
 
 void CScriptPlayerDlg::UpdateTitle()
 {
-    const CString name = m_scriptPath.IsEmpty() ? CString("<New Script>") : FileNameOf(m_scriptPath);
+    const CString name =
+        m_scriptPath.IsEmpty() ? CString("<New Script>") : CRegularFile::ShowableName(FileNameOf(m_scriptPath));
     SetWindowText(m_baseTitle + " - " + name);
 }
 

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "foundation/DPropertyList.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
+#include "platform/core/RegularFile.h"
 
 CScriptSectionList::~CScriptSectionList()
 {
@@ -63,29 +65,44 @@ CScriptSection* CScriptSectionList::AddCopy(const CScriptSection& section)
     return copy;
 }
 
+// Only a regular file of a script's size is read; anything else is refused naming it and why.
+bool CScriptSectionList::OpenToRead(const char* path, CFile& file, CString& error)
+{
+    CRegularFile::Refusal why;
+    const int fd = CRegularFile::Open(path, kMaxBytes, why);
+    if (fd >= 0) {
+        close(fd);
+        CFileException opened;
+        if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &opened))
+            return true;
+        why = CRegularFile::Refusal{CRegularFile::Fault::CannotOpen, opened.m_lOsError};
+    }
+    error = "Could not open script file: " + CRegularFile::Describe(path, why, "a script file");
+    return false;
+}
+
 int CScriptSectionList::LoadFile(const char* path, CString& error)
 {
     CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
-        error = "Could not open script file.";
+    if (!OpenToRead(path, file, error))
         return 0;
-    }
+    const CString name = CRegularFile::ShowableName(path);
     CDPropertyList bag;
     try {
         CArchive ar(&file, CArchive::load, 4096);
         bag.Serialize(ar);
     } catch (const CArchiveException& e) {
-        error.Format("Could not load script file \"%s\": %s", path, WhyNotLoaded(e).GetString());
+        error.Format("Could not load script file \"%s\": %s", name.GetString(), WhyNotLoaded(e).GetString());
         return 0;
     } catch (const CException& e) {
-        error.Format("Could not load script file \"%s\": %s", path, e.what());
+        error.Format("Could not load script file \"%s\": %s", name.GetString(), e.what());
         return 0;
     }
     if (!ReadProperties(bag)) {
         CString count;
         const char* why = bag.GetString("nSectionCount", count) ? "it names more sections than it holds."
                                                                  : "it holds no section count, so it is no script file.";
-        error.Format("Could not load script file \"%s\": %s", path, why);
+        error.Format("Could not load script file \"%s\": %s", name.GetString(), why);
         return 0;
     }
     return 1;
@@ -103,7 +120,8 @@ int CScriptSectionList::SaveFile(const char* path, CString& error) const
     CDPropertyList bag;
     WriteProperties(bag);
     const auto fail = [&](int osError) {
-        error.Format("Could not save script file \"%s\": %s.", path, std::strerror(osError != 0 ? osError : EIO));
+        error.Format("Could not save script file \"%s\": %s.", CRegularFile::ShowableName(path).GetString(),
+                     std::strerror(osError != 0 ? osError : EIO));
         return 0;
     };
     CFile file;

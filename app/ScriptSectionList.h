@@ -5,7 +5,10 @@
 #include "ScriptSection.h"
 #include "platform/core/List.h"
 
+#include <cstddef>
+
 class CArchiveException;
+class CFile;
 class CDPropertyList;
 
 class CScriptSectionList : public CList<CScriptSection*, CScriptSection*> {
@@ -26,11 +29,15 @@ public:
     void Release() { RemoveAll(); }
     void DeleteSections();
 
+    // Far more than the sections a user writes by hand could fill.
+    static constexpr size_t kMaxBytes = size_t{16} << 20;
+
     // The file operations; on failure 0 with the message the player shows.
     int LoadFile(const char* path, CString& error);
     int SaveFile(const char* path, CString& error) const;
 
 private:
+    static bool OpenToRead(const char* path, CFile& file, CString& error);
     static CString WhyNotLoaded(const CArchiveException& e);
 
     bool m_owns;

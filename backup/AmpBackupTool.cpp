@@ -16,6 +16,7 @@
 #include "foundation/SystemHelpers.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SingleLock.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/core/StdioFile.h"
@@ -395,6 +396,9 @@ int CAmpBackupTool::ExpandText(const char* text, CString& out, int digits, int i
 void CAmpBackupTool::OnStart()
 {
     m_synchronousHeld = 0;
+    // A backup that cannot be restored is told at once, not after the pause and the wait for the link.
+    if (m_mode == kRestore && !OpenRestoreRun())
+        return;
     if (m_pauses)
         Sleep(m_startPauseMs);  // the scope just stopped settles here, off the GUI thread
     if (m_synchronous) {
@@ -404,8 +408,7 @@ void CAmpBackupTool::OnStart()
             Sleep(200);
     }
     if (m_mode == kRestore) {
-        if (OpenRestoreRun())
-            SetStatus(kRestoreRunning);
+        SetStatus(kRestoreRunning);
         return;
     }
     if (!ReadDriveIdentity()) {
@@ -495,7 +498,7 @@ bool CAmpBackupTool::OpenTemplateRun()
 bool CAmpBackupTool::OpenRestoreRun()
 {
     const bool editor = IsEditorFile(m_outputPath);
-    const CString name = GetFileNameFromPath(m_outputPath, TRUE);
+    const CString name = CRegularFile::ShowableName(GetFileNameFromPath(m_outputPath, TRUE));
     if (editor)
         m_errorLog = "Error log for uploading editor to drive:\r\n\r\n";
     else
@@ -785,7 +788,8 @@ void CAmpBackupTool::ReportError(const CString& text, int fatal)
             message.Format("ERROR in line %u of editor: %s.", m_restoreLine, detail.GetString());
         else
             message.Format("ERROR in line %u of backup file \"%s\": %s.", m_restoreLine,
-                           GetFileNameFromPath(m_outputPath, TRUE).GetString(), detail.GetString());
+                           CRegularFile::ShowableName(GetFileNameFromPath(m_outputPath, TRUE)).GetString(),
+                           detail.GetString());
     } else {
         message.Format("ERROR: %s.", detail.GetString());
     }

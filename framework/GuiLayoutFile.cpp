@@ -18,6 +18,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
+#include "platform/core/RegularFile.h"
 
 const char kLayoutFileName[] = "KorvaneLayout.kvl";
 const char kLayoutFileFilter[] = "Korvane layout files (*.kvl)|*.kvl||";
@@ -173,7 +174,7 @@ int CGuiLayoutFile::Load(const char* path)
         return 2;
     m_list.SetLayoutPath(chosen);
     CFile file;
-    if (!file.Open(chosen, CFile::modeRead))
+    if (!OpenToRead(chosen, file))
         return 0;
     CArchive ar(&file, CArchive::load);
     short count = 0;
@@ -216,6 +217,22 @@ int CGuiLayoutFile::Load(const char* path)
     if (dropped)
         m_list.MessageBox(kLayoutDroppedMessage, MB_OK, kLayoutHelpId, 1);
     return 1;
+}
+
+// A file that is no layout is refused before anything closes, saying which and why.
+bool CGuiLayoutFile::OpenToRead(const CString& path, CFile& file)
+{
+    CRegularFile::Refusal why;
+    const int fd = CRegularFile::Open(path, kLayoutMaxBytes, why);
+    if (fd >= 0) {
+        close(fd);
+        CFileException error;
+        if (file.Open(path, CFile::modeRead, &error))
+            return true;
+        why = CRegularFile::Refusal{CRegularFile::Fault::CannotOpen, error.m_lOsError};
+    }
+    m_list.MessageBox(CRegularFile::Describe(path, why, "a layout file"), MB_OK, kLayoutHelpId, 1);
+    return false;
 }
 
 CString CGuiLayoutFile::WriteSnapshot()

@@ -4,15 +4,20 @@
 // record per window: its class name and the window's own layout data.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
 class CArchive;
+class CFile;
 class CGuiUpdateItem;
 class CGuiUpdateList;
 
 constexpr short kLayoutFileVersion = 1;
 constexpr int kLayoutHelpId = -1760;
+// Far more than the windows a user opens could write.
+constexpr size_t kLayoutMaxBytes = size_t{16} << 20;
 extern const char kLayoutFileName[];
 extern const char kLayoutFileFilter[];
 extern const char kLayoutLaterVersionMessage[];
@@ -31,6 +36,7 @@ private:
     // The path to use: given, or chosen in the file dialog (empty when cancelled).
     CString ChoosePath(const char* path, bool save, bool ask, int keepFolder);
     CString DefaultPath() const;
+    bool OpenToRead(const CString& path, CFile& file);
     void CollectWritten(CList<CGuiUpdateItem*, CGuiUpdateItem*>& items) const;
     void WriteBody(CArchive& ar);
     bool WriteLayoutTo(const CString& path);

@@ -179,7 +179,8 @@ TEST(ScriptFileTest, AFileThatIsNoScriptGivesAClearErrorAndNoSections)
     }
     CScriptSectionList missing;
     EXPECT_EQ(0, missing.LoadFile(dir.File("none.kvs").c_str(), error));
-    EXPECT_EQ("Could not open script file.", error);
+    EXPECT_EQ("Could not open script file: \"" + dir.File("none.kvs") + "\" cannot be opened (No such file or directory).",
+              error.str());
 }
 
 // A save that fails names the file and why, as a load does, and leaves the old file.

@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/core/File.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/MsgBox.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr UINT kToolBarTimer = 1;
 constexpr int kDownloadHelpId = -1758;
 constexpr int kReportHelpId = -1759;
+// A backup restored from the editor can be no larger; text beyond it is no file a user edits.
+constexpr size_t kMaxTextBytes = size_t{64} << 20;
 constexpr const char* kSaveFilter = "Text Files (*.txt)|*.txt|Backup Files (*.bk)|*.bk|All Files (*.*)|*.*||";
 
 int TypeOfExtension(const CString& path)
@@ -34,23 +37,17 @@ int TypeOfExtension(const CString& path)
     return kEditorFileOther;
 }
 
-bool ReadWholeFile(const char* path, CString& text)
+bool ReadWholeFile(const char* path, CString& text, CRegularFile::Refusal& why)
 {
-    try {
-        CFile file(path, CFile::modeRead);
-        std::vector<char> bytes;
-        char buffer[65536];
-        for (UINT n; (n = file.Read(buffer, sizeof buffer)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        // A NUL would end the text early: it reads as a blank like other control bytes do.
-        for (char& byte : bytes)
-            if (byte == '\0')
-                byte = ' ';
-        text = CString(bytes.data(), static_cast<int>(bytes.size()));
-        return true;
-    } catch (...) {
+    std::string bytes;
+    if (!CRegularFile::ReadWhole(path, kMaxTextBytes, bytes, why))
         return false;
-    }
+    // A NUL would end the text early: it reads as a blank like other control bytes do.
+    for (char& byte : bytes)
+        if (byte == '\0')
+            byte = ' ';
+    text = CString(bytes.data(), static_cast<int>(bytes.size()));
+    return true;
 }
 
 bool WriteWholeFile(const char* path, const CString& text, UINT extraFlags)
@@ -130,10 +127,9 @@ void CQvxEditorFrame::OnViewChange()
 
 BOOL CQvxEditorFrame::OpenFile(const char* path)
 {
-    if (!LoadTextFile(path, 1)) {
-        CString text;
-        text.Format("ERROR: Could not open file \"%s\".", path);
-        Message(text, MB_OK | MB_ICONERROR);
+    CRegularFile::Refusal why;
+    if (!path || !LoadText(path, 1, why)) {
+        Message("ERROR: " + CRegularFile::Describe(path ? path : "", why, "a text file"), MB_OK | MB_ICONERROR);
         return FALSE;
     }
     m_fileName = path;
@@ -146,9 +142,15 @@ BOOL CQvxEditorFrame::OpenFile(const char* path)
 
 int CQvxEditorFrame::LoadTextFile(const char* path, int replace)
 {
+    CRegularFile::Refusal why;
+    return path && LoadText(path, replace, why) ? 1 : 0;
+}
+
+bool CQvxEditorFrame::LoadText(const char* path, int replace, CRegularFile::Refusal& why)
+{
     CString text;
-    if (!path || !ReadWholeFile(path, text))
-        return 0;
+    if (!ReadWholeFile(path, text, why))
+        return false;
     if (replace) {
         m_view.SelectAll();
         m_crlf = text.Find("\r\n") >= 0 || text.Find('\n') < 0;
@@ -157,7 +159,7 @@ int CQvxEditorFrame::LoadTextFile(const char* path, int replace)
     // A whole file is read from its start; the caret would otherwise leave it at its end.
     if (replace)
         m_view.SetSel(0, 0);
-    return 1;
+    return true;
 }
 
 int CQvxEditorFrame::SaveTextFile(const char* path)

@@ -7,6 +7,7 @@
 
 #include "QvxRichEditView.h"
 #include "backup/AmpBackupEditor.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/FindReplaceDialog.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/ToolBar.h"
@@ -85,6 +86,8 @@ protected:
     void PostNcDestroy() override { delete this; }
 
 private:
+    // The file's text into the pane; false with why when it is no text file that can be read.
+    bool LoadText(const char* path, int replace, CRegularFile::Refusal& why);
     // Writes the text to a file the user chose, through a link at its name too.
     int SaveTextFile(const char* path);
     void OnClose();

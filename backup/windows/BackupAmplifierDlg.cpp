@@ -7,6 +7,7 @@
 #include "framework/GuiFrameServices.h"
 #include "platform/core/File.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/FolderPickerDialog.h"
 #include "platform/ui/MsgBox.h"
 
@@ -56,7 +57,7 @@ BOOL CBackupAmplifierDlg::OnInitDialog()
     FillDriveCombo(static_cast<CComboBox*>(GetDlgItem(kDriveCombo)), m_drives, remembered, true);
     if (!m_restore)
         m_path = DefaultPath();
-    SetDlgItemText(kPathEdit, m_path);
+    ShowPath();
     SetDlgItemText(kTemplatesEdit, m_templatesFolder);
     return TRUE;
 }
@@ -68,8 +69,7 @@ CString CBackupAmplifierDlg::DefaultPath()
     ReadDriveChoice(static_cast<CComboBox*>(GetDlgItem(kDriveCombo)), drive, name);
     CString file;
     file.Format("Backup of Drive %s - %s.bk", FileNamePart(name).GetString(), FileTimeStamp().GetString());
-    CString current;
-    GetDlgItemText(kPathEdit, current);
+    CString current = PathInBox();
     if (current.IsEmpty())
         current = m_path;
     CString folder = current.IsEmpty() ? GetUserFilesFolder() : GetFolderFromPath(current);
@@ -79,18 +79,27 @@ CString CBackupAmplifierDlg::DefaultPath()
     return folder + "/" + file;
 }
 
+// A name of bytes that are no UTF-8 is shown readably; the box then still stands for the file.
+void CBackupAmplifierDlg::ShowPath() { SetDlgItemText(kPathEdit, CRegularFile::ShowableName(m_path)); }
+
+CString CBackupAmplifierDlg::PathInBox()
+{
+    CString typed;
+    GetDlgItemText(kPathEdit, typed);
+    return typed == CRegularFile::ShowableName(m_path) ? m_path : typed;
+}
+
 void CBackupAmplifierDlg::OnDriveChanged()
 {
     if (m_restore)
         return;
     m_path = DefaultPath();
-    SetDlgItemText(kPathEdit, m_path);
+    ShowPath();
 }
 
 void CBackupAmplifierDlg::OnBrowseFile()
 {
-    CString current;
-    GetDlgItemText(kPathEdit, current);
+    const CString current = PathInBox();
     const DWORD flags = OFN_HIDEREADONLY | (m_restore ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
     CQvxFileDialog dialog(m_restore ? TRUE : FALSE, "bk", current, flags, kFilter, this);
     if (dialog.DoModal() != IDOK)
@@ -98,7 +107,7 @@ void CBackupAmplifierDlg::OnBrowseFile()
     m_path = dialog.GetPathName();
     if (!m_restore)
         m_confirmedPath = m_path;
-    SetDlgItemText(kPathEdit, m_path);
+    ShowPath();
 }
 
 void CBackupAmplifierDlg::OnBrowseTemplates()
@@ -113,16 +122,17 @@ void CBackupAmplifierDlg::OnBrowseTemplates()
 
 void CBackupAmplifierDlg::OnOK()
 {
-    GetDlgItemText(kPathEdit, m_path);
+    m_path = PathInBox();
     GetDlgItemText(kTemplatesEdit, m_templatesFolder);
     CString text;
     if (m_restore && !CFile::Exists(m_path)) {
-        text.Format("Backup file \"%s\" does not exist", m_path.GetString());
+        text.Format("Backup file \"%s\" does not exist", CRegularFile::ShowableName(m_path).GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!m_restore && CFile::Exists(m_path) && m_path != m_confirmedPath) {
-        text.Format("Overwrite file \"%s\"?", GetFileNameFromPath(m_path, TRUE).GetString());
+        const CString name = CRegularFile::ShowableName(GetFileNameFromPath(m_path, TRUE));
+        text.Format("Overwrite file \"%s\"?", name.GetString());
         if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }

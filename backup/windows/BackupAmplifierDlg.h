@@ -34,6 +34,9 @@ protected:
 
 private:
     CString DefaultPath();
+    void ShowPath();
+    // The file the box names: the one chosen while it still shows that one's name.
+    CString PathInBox();
 
     CString m_settingsPath;
     CString m_confirmedPath;  // chosen in the save dialog, which asked about overwriting

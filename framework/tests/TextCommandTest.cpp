@@ -126,8 +126,12 @@ TEST_F(TextCommandTest, DeferredKeywordsAnswerAtOnceAndRunOnTheNextUpdate)
     // A point inside the quoted argument is no window command.
     EXPECT_EQ(Run("LOADLAYOUT(\"no.such\")"), "SUCCESS");
     EXPECT_EQ(CSampleDriveDlg::s_alive, 1) << "nothing read yet";
-    ASSERT_TRUE(Wait([&] { return !MessageLines().empty(); }));
-    EXPECT_EQ(MessageLines(), std::vector<std::string>{"MSGBOX:ERROR: Could not open layout file"});
+    ASSERT_TRUE(Wait([&] { return MessageLines().size() >= 2; }));
+    // The layout names the file and why; the script's command fails after it.
+    EXPECT_EQ(MessageLines(),
+              (std::vector<std::string>{("MSGBOX:\"" + Documents() + "Korvane/no.such.kvl\" cannot be opened (No such file "
+                                         "or directory).").str(),
+                                        "MSGBOX:ERROR: Could not open layout file"}));
     EXPECT_EQ(CSampleDriveDlg::s_alive, 1) << "a missing file closes nothing";
 
     CSampleDriveDlg* pending = OpenSample("SAMPLEDRIVE:2");
@@ -135,7 +139,7 @@ TEST_F(TextCommandTest, DeferredKeywordsAnswerAtOnceAndRunOnTheNextUpdate)
     EXPECT_EQ(Run("CLOSEALLGUIS"), "SUCCESS");
     EXPECT_EQ(CSampleDriveDlg::s_alive, 2);
     ASSERT_TRUE(Wait([] { return CSampleDriveDlg::s_alive == 0; }));
-    EXPECT_EQ(MessageLines().size(), 1u) << "no unsent-settings question";
+    EXPECT_EQ(MessageLines().size(), 2u) << "no unsent-settings question";
 }
 
 TEST_F(TextCommandTest, EnableAmpThenGetAmpEnabledOnceTheStatusPollSaysSo)

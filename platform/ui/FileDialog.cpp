@@ -12,6 +12,7 @@
 
 #include "DialogPicture.h"
 #include "FileDialogPrivate.h"
+#include "FileDialogWidgetPrivate.h"
 #include "HelpContext.h"
 #include "MsgBox.h"
 #include "WndImpl.h"
@@ -36,8 +37,9 @@ bool AnswerFromScript(CString& path, INT_PTR& result)
     const CString answer = g_answers.front();
     g_answers.pop_front();
     result = answer.IsEmpty() ? IDCANCEL : IDOK;
+    // Typed as the program shows it, the name comes back as the dialog hands back a typed one.
     if (!answer.IsEmpty())
-        path = FromQ(ToQ(answer));  // the name comes back as the dialog hands back a typed one
+        path = KvFileDialog::PathOf(KvFileDialog::Shown(answer));
     return true;
 }
 
@@ -169,7 +171,7 @@ INT_PTR CFileDialog::DoModal()
     if (kvui::AnswerFromScript(m_path, scripted))
         return scripted;
     QWidget* parent = m_parent && m_parent->GetImpl() ? m_parent->GetImpl()->widget->window() : nullptr;
-    QFileDialog dialog(parent, kvui::ToQ(m_ofn.lpstrTitle));
+    KvFileDialog dialog(parent, kvui::ToQ(m_ofn.lpstrTitle));
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_open ? ((m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
                               : QFileDialog::AnyFile);
@@ -179,14 +181,14 @@ INT_PTR CFileDialog::DoModal()
     if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir)
-        dialog.setDirectory(kvui::ToQ(m_ofn.lpstrInitialDir));
+        dialog.setDirectory(KvFileDialog::Shown(m_ofn.lpstrInitialDir));
     if (!m_path.IsEmpty())
-        dialog.selectFile(kvui::ToQ(m_path));
+        dialog.selectFile(KvFileDialog::Shown(m_path));
     kvui::FitFileDialogColumns(dialog);
     kvui::PictureIfAsked(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
-    m_path = kvui::FromQ(dialog.selectedFiles().first());
+    m_path = dialog.ChosenPath();
     return IDOK;
 }
 

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "FileDialogPrivate.h"
+#include "FileDialogWidgetPrivate.h"
 #include "MsgBox.h"
 #include "WndImpl.h"
 
@@ -17,12 +18,12 @@ INT_PTR CFolderPickerDialog::DoModal()
     if (kvui::AnswerFromScript(m_path, scripted))
         return scripted;
     QWidget* parent = m_parent && m_parent->GetImpl() ? m_parent->GetImpl()->widget->window() : nullptr;
-    QFileDialog dialog(parent, kvui::ToQ(m_title), kvui::ToQ(m_path));
+    KvFileDialog dialog(parent, kvui::ToQ(m_title), KvFileDialog::Shown(m_path));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     kvui::FitFileDialogColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
-    m_path = kvui::FromQ(dialog.selectedFiles().first());
+    m_path = dialog.ChosenPath();
     return IDOK;
 }

@@ -1,32 +1,50 @@
 #include "setup/io/WatchListFile.h"
 
+#include <unistd.h>
+
 #include "foundation/DPropertyList.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
+#include "platform/core/RegularFile.h"
 #include "setup/io/WatchDisplaySettings.h"
 #include "setup/io/WatchRegisterList.h"
+
+// Only a regular file of a watch list's size is read; anything else is refused naming it and why.
+bool CWatchListFile::OpenToRead(const char* path, CFile& file, CString& error)
+{
+    CRegularFile::Refusal why;
+    const int fd = CRegularFile::Open(path, kMaxBytes, why);
+    if (fd >= 0) {
+        close(fd);
+        CFileException opened;
+        if (file.Open(path, CFile::modeRead, &opened))
+            return true;
+        why = CRegularFile::Refusal{CRegularFile::Fault::CannotOpen, opened.m_lOsError};
+    }
+    error = "Cannot load the watch list: " + CRegularFile::Describe(path, why, "a watch list file");
+    return false;
+}
 
 int CWatchListFile::Load(const char* path, CWatchRegisterList& list, CWatchDisplaySettings& settings,
                          CString& error)
 {
     CFile file;
-    if (!file.Open(path, CFile::modeRead)) {
-        error.Format("Cannot open the watch list file %s.", path);
+    if (!OpenToRead(path, file, error))
         return 0;
-    }
+    const CString name = CRegularFile::ShowableName(path);
     CDPropertyList bag;
     try {
         CArchive ar(&file, CArchive::load);
         bag.Serialize(ar);
         ar.Close();
     } catch (const std::exception&) {
-        error.Format("The watch list file %s is damaged or not a watch list file.", path);
+        error.Format("The watch list file %s is damaged or not a watch list file.", name.GetString());
         return 0;
     }
     CWatchRegisterList loaded;
     CString problem;
     if (!loaded.LoadFromBag(bag, &problem)) {
-        error.Format("The watch list file %s is damaged: %s", path, static_cast<const char*>(problem));
+        error.Format("The watch list file %s is damaged: %s", name.GetString(), static_cast<const char*>(problem));
         return 0;
     }
     list = loaded;
@@ -42,7 +60,7 @@ int CWatchListFile::Save(const char* path, const CWatchRegisterList& list, const
     list.SaveToBag(bag);
     CFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-        error.Format("Cannot write the watch list file %s.", path);
+        error.Format("Cannot write the watch list file %s.", CRegularFile::ShowableName(path).GetString());
         return 0;
     }
     CArchive ar(&file, CArchive::store);
@@ -53,7 +71,7 @@ int CWatchListFile::Save(const char* path, const CWatchRegisterList& list, const
     } catch (const std::exception&) {
         ar.Abort();
         file.Abort();
-        error.Format("Cannot write the watch list file %s.", path);
+        error.Format("Cannot write the watch list file %s.", CRegularFile::ShowableName(path).GetString());
         return 0;
     }
     return 1;

@@ -234,7 +234,8 @@ TEST_F(EditorTest, RecentFilesKeepSixMoveAReopenedOneUpAndSurviveARestart)
     std::remove(paths[1].GetString());
     const int open = Editors().GetCount();
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|Editor|Recent Files|" + paths[1]));
-    EXPECT_EQ(std::vector<CString>{"ERROR: Could not open file \"" + paths[1] + "\"."}, Messages());
+    EXPECT_EQ(std::vector<CString>{"ERROR: \"" + paths[1] + "\" cannot be opened (No such file or directory)."},
+              Messages());
     EXPECT_EQ(open, Editors().GetCount());
     EXPECT_EQ(moved, Recent());
 

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStyleOptionViewItem>
@@ -84,6 +86,37 @@ private:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
     }
 };
+// Runs `open`, which shows a real file dialog, and meanwhile types `name` into it and accepts it as
+// the user does; a warning it raises is closed and the dialog cancelled, as one still open after 10 s.
+void TypeAndAccept(const QString& name, const std::function<void()>& open)
+{
+    bool typed = false;
+    bool refused = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* warning = qobject_cast<QMessageBox*>(modal)) {
+            warning->reject();  // the dialog refused the name
+            refused = true;
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!typed && edit && edit->isVisible()) {
+            edit->setText(name);
+            typed = true;
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (dialog && (refused || waited.elapsed() > 10000)) {
+            dialog->reject();
+        }
+    });
+    poll.start(5);
+    AfxSetScriptedMode(FALSE);
+    open();
+    AfxSetScriptedMode(TRUE);
+}
 }  // namespace
 
 // Each file's size and date show whole beside its name, in the open, save and folder dialogs.
@@ -105,4 +138,20 @@ TEST(FileDialogTest, SizeAndDateColumnsShowTheirTextWhole)
     }
     CFolderPickerDialog picker(folder.path().c_str());
     EXPECT_TRUE(LookAtRow("Backups", [&] { EXPECT_EQ(picker.DoModal(), IDCANCEL); }, check)) << "folder picker";
+}
+
+// The toolkit neither lists nor hands back a name whose bytes are not UTF-8. Typed as the program
+// shows it (0xFF 0xFE as "ÿþ"), such a name is taken, and the dialog answers with the file's own
+// bytes; a name that is not there is still refused.
+TEST(FileDialogTest, ANameThatIsNotUtf8TypedAsShownAnswersWithItsBytes)
+{
+    TempDir folder;
+    const FreshDialogSettings settings(folder.File("config"));
+    folder.Write("bad\xFF\xFEname.bk", "x");
+    CFileDialog dialog(TRUE, "bk", nullptr, OFN_FILEMUSTEXIST, "Backups (*.bk)|*.bk||");
+    dialog.m_ofn.lpstrInitialDir = folder.path().c_str();
+    TypeAndAccept(QString::fromUtf8("bad\xC3\xBF\xC3\xBEname.bk"), [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+    EXPECT_EQ(dialog.GetPathName(), CString(folder.File("bad\xFF\xFEname.bk")));
+
+    TypeAndAccept(QStringLiteral("none.bk"), [&] { EXPECT_EQ(dialog.DoModal(), IDCANCEL); });
 }
