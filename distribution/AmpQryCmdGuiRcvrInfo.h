@@ -13,6 +13,7 @@ public:
     DWORD m_queryId = 0;
     CHPTimer m_deliveryTimer;  // restarted at creation and at each timed delivery
     DWORD m_lastInterval = 0;  // ms between the two latest timed deliveries
+    DWORD m_deliveries = 0;    // the interval means something only from the second on
     DWORD m_pending = 0;       // an answer arrived and is not yet delivered here
     bool m_served = false;     // has had a timed delivery; the first one is not held
 };

@@ -78,6 +78,8 @@ public:
     CAmpResponseToDistMngr m_lastResponse;
     CHPTimer m_responseTimer;
     DWORD m_hasResponse = 0;
+    // Answers taken; the response interval spans two of them only from the second on.
+    DWORD m_answerCount = 0;
     CAmpResponseToDistMngrList m_blockResponses;
     // One entry per merged receiver query; a job has few, so a list serves.
     CList<CAmpQryCmdGuiRcvrInfo> m_receivers;

@@ -469,6 +469,7 @@ bool CDistManager::TakeAnswer(CAmpResponseToDistMngr& answer)
     if (answer.m_blockFlag || (job->m_flags & kQryPollData))
         job->m_blockResponses.Append(answer);
     job->m_responseTimer.Restart();
+    ++job->m_answerCount;
     job->m_hasResponse = 1;
     job->m_state = kJobAnswered;
     for (POSITION r = job->m_receivers.GetHeadPosition(); r;)
@@ -566,7 +567,8 @@ long CDistManager::DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots,
         const DWORD ms = static_cast<DWORD>(std::floor(info.m_deliveryTimer.GetElapsedSeconds() * 1000.0 + 1e-6));
         if (early) {
             info.m_deliveryTimer.Restart();
-            info.m_lastInterval = ms;
+            if (info.m_deliveries++)
+                info.m_lastInterval = ms;
         } else if (!write && !fatal) {
             if (info.m_flags & kQryOneShot) {
                 oneShots.AddTail(info.m_queryId);
@@ -575,7 +577,9 @@ long CDistManager::DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots,
                 // answers' own pace instead of trailing them by a period.
                 info.m_served = true;
                 info.m_deliveryTimer.Restart();
-                info.m_lastInterval = ms;
+                // The first delivery ends the wait since joining, not an interval between deliveries.
+                if (info.m_deliveries++)
+                    info.m_lastInterval = ms;
                 response.m_queueTime = ms / 1000.0;
             } else {
                 // Stays pending; gets the latest answer once its period is up.
@@ -818,6 +822,7 @@ void CDistManager::PublishMonitorSnapshot()
                 record->m_subValue = SubValue(*job);
                 record->m_period = job->m_period;
                 record->m_interval = ToMs(job->m_responseInterval);
+                record->m_hasInterval = job->m_answerCount >= 2;
                 record->m_roundTrip = ToMs(job->m_roundTrip);
                 record->m_answerTime = ToMs(job->m_answerTime);
                 record->m_lastValue = job->m_lastResponse.m_value;
@@ -831,6 +836,7 @@ void CDistManager::PublishMonitorSnapshot()
                 data.m_queryId = info.m_queryId;
                 data.m_time = info.m_time;
                 data.m_lastInterval = info.m_lastInterval;
+                data.m_hasInterval = info.m_deliveries >= 2;
                 record->m_receivers.SetAt(info.m_queryId, data);
             }
         }

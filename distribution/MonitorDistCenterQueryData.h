@@ -13,6 +13,7 @@ public:
     LONG m_subValue = 0;
     DWORD m_period = 0;
     DWORD m_interval = 0;
+    bool m_hasInterval = false;  // two answers have come; before that the interval is no interval
     DWORD m_roundTrip = 0;
     DWORD m_answerTime = 0;
     LONG m_lastValue = 0;

@@ -11,4 +11,5 @@ public:
     DWORD m_queryId = 0;
     DWORD m_time = 0;
     DWORD m_lastInterval = 0;
+    bool m_hasInterval = false;  // served twice; before that the interval is no interval
 };

@@ -44,6 +44,12 @@ CString Format(const char* format, ...)
     return text;
 }
 
+// Until a second answer or delivery there is no interval to show, only the wait for the first.
+CString IntervalText(bool measured, DWORD ms)
+{
+    return measured ? Format("%u", static_cast<unsigned>(ms)) : CString(CMonitorDistributionCenterDlg::kNoInterval);
+}
+
 }  // namespace
 
 CMonitorDistributionCenterDlg::CMonitorDistributionCenterDlg(CDistManager& manager, CWnd* parent)
@@ -148,7 +154,7 @@ void CMonitorDistributionCenterDlg::FillQueryRow(int row, const CMonitorDistCent
     CListCtrl& list = *QueriesList();
     SetText(list, row, 0, Format("%u", static_cast<unsigned>(job.m_address)));
     SetText(list, row, 1, CommandText(job));
-    SetText(list, row, 2, Format("%u / %u", job.m_period, job.m_interval));
+    SetText(list, row, 2, Format("%u / %s", job.m_period, IntervalText(job.m_hasInterval, job.m_interval).GetString()));
     SetText(list, row, 3,
             Format("%d / %d", static_cast<int>(job.m_roundTrip),
                    static_cast<int>(job.m_answerTime) - static_cast<int>(job.m_roundTrip)));
@@ -218,7 +224,7 @@ void CMonitorDistributionCenterDlg::RefreshSinks(const CMonitorDistCenterQueryDa
         SetText(sinks, row, 1, Format("%u", data.m_queryId));
         SetText(sinks, row, 2, data.m_receiverName);
         SetText(sinks, row, 3, Format("%u", data.m_time));
-        SetText(sinks, row, 4, Format("%u", data.m_lastInterval));
+        SetText(sinks, row, 4, IntervalText(data.m_hasInterval, data.m_lastInterval));
     }
     FitListColumnWidth(sinks, 2, 10);
 }

@@ -24,6 +24,8 @@ public:
     static constexpr UINT_PTR kTimerId = 1;
     static constexpr UINT kTimerMs = 10;
     static constexpr double kRefreshSeconds = 0.2;
+    // Shown for an interval not yet measured: a job answered once, a receiver served once.
+    static constexpr const char* kNoInterval = "-";
 
     explicit CMonitorDistributionCenterDlg(CDistManager& manager, CWnd* parent = nullptr);
     ~CMonitorDistributionCenterDlg() override;

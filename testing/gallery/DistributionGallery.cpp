@@ -22,12 +22,19 @@ void ShowDistributionMonitor(GalleryShots& shots)
     ASSERT_NE(monitor, nullptr);
     auto* queries = static_cast<CListCtrl*>(monitor->GetDlgItem(CMonitorDistributionCenterDlg::kQueriesListId));
     auto* sinks = static_cast<CListCtrl*>(monitor->GetDlgItem(CMonitorDistributionCenterDlg::kSinksListId));
-    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return queries->GetItemCount() > 2; }, 10000));
+    // The shots wait for measured intervals: the first moments show only the waits for first answers.
+    const auto measured = [](CListCtrl* list, int column) {
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            if (list->GetItemText(row, column).Find(CMonitorDistributionCenterDlg::kNoInterval) >= 0)
+                return false;
+        return list->GetItemCount() > 0;
+    };
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return queries->GetItemCount() > 2 && measured(queries, 2); }, 10000));
     queries->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return sinks->GetItemCount() > 0; }, 10000));
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return measured(sinks, 4); }, 10000));
     shots.Take(monitor, "a poll selected");
     kvtest::Click(monitor->GetDlgItem(CMonitorDistributionCenterDlg::kAllRadioId));
-    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return sinks->GetItemCount() > 2; }, 10000));
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return sinks->GetItemCount() > 2 && measured(sinks, 4); }, 10000));
     shots.Take(monitor, "all receivers");
 }
 
@@ -42,10 +49,17 @@ void ShowGlobalParams(GalleryShots& shots)
     auto* selector = static_cast<CComboBox*>(window->GetDlgItem(CTestGlobalParamsDlg::kDriveSelectorId));
     const int version = 23;
     auto shown = [&] { return list->GetItemText(version, 1); };
-    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return shown() != "" && shown() != "<Unavailable>"; }, 10000)) << shown();
+    // The drive's parameters come in over a few seconds; the shots wait for all of them.
+    const auto allRead = [&] {
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            if (list->GetItemText(row, 1) == "" || list->GetItemText(row, 1) == "<Unavailable>")
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(AfxPumpMessagesUntil(allRead, 15000)) << shown();
     shots.Take(window, "default drive");
     const CString first = shown();
     kvtest::PickItem(selector, 1 - selector->GetCurSel());
-    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return shown() != first && shown() != "<Unavailable>"; }, 10000)) << shown();
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return shown() != first && allRead(); }, 15000)) << shown();
     shots.Take(window, "the other drive");
 }

@@ -117,6 +117,44 @@ TEST_F(DistributionWindowsTest, MonitorShowsJobsAndTheirReceivers)
     EXPECT_EQ(std::count(addresses.begin(), addresses.end(), "1"), 3);
 }
 
+// The Act columns show an interval only once one was measured: a job's time between two of its
+// answers, near its period, and a receiver's time between two deliveries, never under its own.
+TEST_F(DistributionWindowsTest, MonitorShowsOnlyMeasuredIntervals)
+{
+    ASSERT_NE(m_frame.m_registry.CreateGui(kSampleWindowName, nullptr, 1), nullptr);
+    CMonitorDistributionCenterDlg monitor(m_dist);
+    ASSERT_TRUE(monitor.ShowMonitor());
+    auto* queries = static_cast<CListCtrl*>(monitor.GetDlgItem(CMonitorDistributionCenterDlg::kQueriesListId));
+    auto* sinks = static_cast<CListCtrl*>(monitor.GetDlgItem(CMonitorDistributionCenterDlg::kSinksListId));
+    kvtest::Click(monitor.GetDlgItem(CMonitorDistributionCenterDlg::kAllRadioId));
+    std::vector<std::string> wrong;
+    // Unmeasured: the text shown instead; too short: below the least a true interval can be.
+    const auto check = [&](const CString& what, const CString& period, const CString& act, double least) {
+        if (act == CMonitorDistributionCenterDlg::kNoInterval)
+            return false;
+        if (atof(act) < least * atof(period))
+            wrong.push_back(std::string(what) + " " + period.GetString() + " / " + act.GetString());
+        return true;
+    };
+    const bool measured = AfxPumpMessagesUntil(
+        [&] {
+            m_dist.PublishMonitorSnapshot();
+            bool all = queries->GetItemCount() == 3 && sinks->GetItemCount() == 5;
+            for (int row = 0; row < queries->GetItemCount(); ++row) {
+                const CString text = queries->GetItemText(row, 2);
+                const int slash = text.Find(" / ");
+                all = check(queries->GetItemText(row, 1), text.Left(slash), text.Mid(slash + 3), 0.9) && all;
+            }
+            for (int row = 0; row < sinks->GetItemCount(); ++row)
+                all = check(sinks->GetItemText(row, 2), sinks->GetItemText(row, 3), sinks->GetItemText(row, 4), 1.0) &&
+                      all;
+            return all;
+        },
+        10000);
+    EXPECT_TRUE(measured) << "every row comes to a measured interval";
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 TEST_F(DistributionWindowsTest, ParameterWindowListsItsRowsInOrderWithValues)
 {
     auto* dlg = static_cast<CTestGlobalParamsDlg*>(m_frame.m_registry.CreateGui("GLOBALPARAMS", nullptr, 1));
@@ -141,7 +179,10 @@ TEST_F(DistributionWindowsTest, ParameterWindowListsItsRowsInOrderWithValues)
     ASSERT_TRUE(kvtest::PickItem(selector, 1));
     EXPECT_EQ(dlg->SelectedDrive(), 2);
     ASSERT_TRUE(Wait([&] { return list->GetItemText(23, 1) == "5.1"; }));
-    const std::vector<CString> values = Column(list, 1);
-    EXPECT_GT(std::count(values.begin(), values.end(), "<Unavailable>"), 0) << "the module's own parameters stay empty";
+    // Every parameter comes in time on the demo drives: none is missing, only read a little later.
+    EXPECT_TRUE(Wait([&] {
+        const std::vector<CString> values = Column(list, 1);
+        return std::count(values.begin(), values.end(), "<Unavailable>") == 0;
+    }));
     Screenshot(dlg, "global-params");
 }
