@@ -592,12 +592,38 @@ int CGuiUpdateDlg::GetDriveEnableState()
     return list && drive != -1 ? list->GetDriveState(drive) : kDriveStateUnknown;
 }
 
-LRESULT CGuiUpdateDlg::HandleWindowMessage(HWND window, UINT message, WPARAM, LPARAM)
+LRESULT CGuiUpdateDlg::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_LBUTTONUP && m_pEnableButton && window == m_pEnableButton->GetSafeHwnd() &&
-        m_pEnableButton->IsWindowEnabled())
+    if (!m_pEnableButton || window != m_pEnableButton->GetSafeHwnd())
+        return 0;
+    if (IsEnableButtonPress(message, wParam, lParam) && m_pEnableButton->IsWindowEnabled())
         SendDriveEnable(m_enableBit ? 0 : 1);
     return 0;
+}
+
+// A user who reaches the button by Tab presses it with Space (on its release, after a press
+// on it) or Enter, as the mouse does with a release. The toolkit's own click on those keys is
+// not heard here, so each press acts once; a held key's repeats act not at all.
+bool CGuiUpdateDlg::IsEnableButtonPress(UINT message, WPARAM key, LPARAM flags)
+{
+    constexpr LPARAM kRepeatFlag = 0x40000000;
+    const bool repeat = (flags & kRepeatFlag) != 0;
+    switch (message) {
+    case WM_LBUTTONUP: return true;
+    case WM_KEYDOWN:
+        if (key == VK_SPACE && !repeat)
+            m_spaceOnEnableButton = true;
+        return key == VK_RETURN && !repeat;
+    case WM_KEYUP: {
+        if (key != VK_SPACE || repeat)
+            return false;
+        const bool pressed = m_spaceOnEnableButton;
+        m_spaceOnEnableButton = false;
+        return pressed;
+    }
+    case WM_KILLFOCUS: m_spaceOnEnableButton = false; return false;
+    default: return false;
+    }
 }
 
 int CGuiUpdateDlg::SendDriveEnable(int state)

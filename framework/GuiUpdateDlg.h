@@ -194,11 +194,15 @@ private:
     // Moves this window 50 pixels right and down when it sits exactly on `other`.
     void CascadeFrom(CWnd* other);
     void EnterField(int id);
+    // Whether a message of the enable button presses it, by mouse or keyboard.
+    bool IsEnableButtonPress(UINT message, WPARAM key, LPARAM flags);
     // A spin button's step goes to the bound edit it is the buddy of.
     bool PassSpinToBoundEdit(LPARAM lParam, LRESULT* result);
 
     // Set while an entry is taken in: the focus a message box takes is no second leave.
     bool m_enteringField = false;
+    // Space went down on the enable button: its release there presses it.
+    bool m_spaceOnEnableButton = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -79,9 +79,9 @@ const DemoWindow kWindows[] = {
     {kKreln, "&Setup|Kreln Drive|&Gearing/Encoders...", "CQvxGuiGcodeEncodersDlg"},
     {kKreln, "&Setup|Kreln Drive|&Analog I/O...", "CQvxSetupAnalogIoDlg"},
     {kKreln, "&Setup|Kreln Drive|&Digital I/O...", "CQvxGuiSetupDigitalIoDlg"},
-    {kKreln, "&Status|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"},
-    {kKreln, "&Status|Last Drive Fault Status...", "CQvxLastFaultsLampDlg"},
-    {kKreln, "&Status|Kreln Drive|Drive Status...", "CQvxStatusLampsDlg"},
+    {kKreln, "St&atus|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"},
+    {kKreln, "St&atus|Last Drive Fault Status...", "CQvxLastFaultsLampDlg"},
+    {kKreln, "St&atus|Kreln Drive|Drive Status...", "CQvxStatusLampsDlg"},
     // The model data as the maker's debug menu shows it.
     {kKreln, "OPENGUI(\"MODEL_INFO\")", "CQvxGuiModelInfo"},
     {kTavro, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"},
@@ -96,11 +96,11 @@ const DemoWindow kWindows[] = {
     {kTavro, "&Setup|Tavro Drive|Setup Digital Inputs...", "CQvxGuiSetupTavroDigitalInputDlg"},
     {kTavro, "&Setup|Tavro Drive|Setup Digital Outputs...", "CQvxGuiSetupTavroDigitalOutputDlg"},
     {kTavro, "&Setup|Tavro Drive|Setup Analog Outputs...", "CQvxGuiTavroAnalogOutputDlg"},
-    {kTavro, "&Status|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"},
-    {kTavro, "&Status|Last Drive Fault Status...", "CQvxLastFaultsLampDlg"},
-    {kTavro, "&Status|Tavro Drive|Drive Status...", "CQvxTavroStatusLampsDlg"},
-    {kTavro, "&Status|Tavro Drive|Digital Inputs Status...", "CQvxGuiTavroGeneralDigitalInputsDlg"},
-    {kTavro, "&Status|Tavro Drive|Motor and Other Status...", "CQvxGuiTavroDedicatedDigitalInputsDlg"},
+    {kTavro, "St&atus|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"},
+    {kTavro, "St&atus|Last Drive Fault Status...", "CQvxLastFaultsLampDlg"},
+    {kTavro, "St&atus|Tavro Drive|Drive Status...", "CQvxTavroStatusLampsDlg"},
+    {kTavro, "St&atus|Tavro Drive|Digital Inputs Status...", "CQvxGuiTavroGeneralDigitalInputsDlg"},
+    {kTavro, "St&atus|Tavro Drive|Motor and Other Status...", "CQvxGuiTavroDedicatedDigitalInputsDlg"},
     {kTavro, "OPENGUI(\"MODEL_INFO\")", "CQvxGuiModelInfo"},
     // Opened from the commutation sheet's "Auto Phasing..." button.
     {kTavro, "OPENGUI(\"TAVRO_AUTOPHASING\")", "CQvxAutoPhasingDlg"},
@@ -503,7 +503,7 @@ TEST_F(DemoDriveWindowsTest, AnEnabledDriveShowsItsVelocityInThousandsOfRpm)
         CGuiUpdateItem* panel = Open({drive, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"});
         ASSERT_NE(panel, nullptr);
         SettledTexts(panel);
-        CGuiUpdateItem* signals = Open({drive, "&Status|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"});
+        CGuiUpdateItem* signals = Open({drive, "St&atus|&Control Loop Signals...", "CQvxGuiStatusControlSignalDlg2"});
         ASSERT_NE(signals, nullptr);
         kvtest::Click(panel->GetWnd()->GetDlgItem(IDC_CPANEL_ENABLE));
         ASSERT_TRUE(Wait([&] { return panel->GetEnableBit() != 0; })) << "the panel enabled the drive";
@@ -516,9 +516,9 @@ TEST_F(DemoDriveWindowsTest, AnEnabledDriveShowsItsVelocityInThousandsOfRpm)
             mover.Next();
             CString text;
             signals->GetWnd()->GetDlgItemText(IDC_SIGNALS_VELOCITY_MEAS, text);
-            if (text.IsEmpty())
+            double rpm = 0;
+            if (!IsNumber(text.GetString(), rpm))
                 return false;
-            const double rpm = atof(text);
             fastest = std::max(fastest, std::fabs(rpm));
             if (seen.empty() || seen.back() != rpm)
                 seen.push_back(rpm);
@@ -1200,6 +1200,94 @@ TEST_F(DemoDriveWindowsTest, MotorSafetyPredictsWithinTheDrivesRatings)
             << shown(IDC_MSAFE_ALLOWED_CURRENT1) << " A for 10 s, 15 A for " << shown(IDC_MSAFE_ALLOWED_TIME2) << " s";
         ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
         ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
+        Messages();
+    }
+}
+
+namespace {
+// The child of a window (or of its pages) that shows the text.
+CWnd* FindShowing(CWnd* window, const char* text)
+{
+    for (CWnd* child = window->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        CString shown;
+        child->GetWindowText(shown);
+        if (shown == text && child->IsWindowVisible())
+            return child;
+        if (CWnd* inner = FindShowing(child, text))
+            return inner;
+    }
+    return nullptr;
+}
+
+// Tab until the control has the focus, as a user without a mouse gets there in its window.
+bool TabTo(CWnd* window, CWnd* control)
+{
+    if (!window->IsChild(CWnd::GetFocus()))
+        window->SetFocus();
+    for (int press = 0; press < 200 && CWnd::GetFocus() != control; ++press) {
+        CWnd* focus = CWnd::GetFocus();
+        if (!focus)
+            return false;
+        kvtest::PressKey(focus, VK_TAB);
+    }
+    return CWnd::GetFocus() == control;
+}
+}  // namespace
+
+// A user who reaches ENABLE DRIVE by Tab presses it with Space or Enter: each press
+// enables or disables the drive once, in every window that has the button.
+TEST_F(DemoDriveWindowsTest, SpaceAndEnterOnTheEnableButtonEnableAndDisableTheDrive)
+{
+    const DemoWindow windows[] = {
+        {kKreln, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"},
+        {kTavro, "OPENGUI(\"TAVRO_AUTOPHASING\")", "CQvxAutoPhasingDlg"},
+        {kTavro, "&Setup|Tavro Drive|Drive Mode...", "CQvxGuiAmpModeSettingsSheet"},
+        {kTavro, "&Setup|&Control Panel", "CQvxGuiCPanelDlg"},
+    };
+    for (const DemoWindow& window : windows) {
+        SCOPED_TRACE(window.className);
+        CGuiUpdateItem* item = Open(window);
+        ASSERT_NE(item, nullptr);
+        CWnd* button = nullptr;
+        ASSERT_TRUE(Wait([&] { return (button = FindShowing(item->GetWnd(), "ENABLE DRIVE")) && button->IsWindowEnabled(); }));
+        ASSERT_TRUE(TabTo(item->GetWnd(), button));
+        for (const UINT key : {VK_SPACE, VK_SPACE, VK_RETURN, VK_RETURN}) {
+            const int enabled = item->GetEnableBit() ? 0 : 1;
+            kvtest::PressKey(button, key);
+            ASSERT_TRUE(Wait([&] { return item->GetEnableBit() == enabled; })) << (key == VK_SPACE ? "Space" : "Enter");
+            ASSERT_TRUE(Wait([&] { return Text(item->GetWnd(), button->GetDlgCtrlID()) ==
+                                          (enabled ? "DISABLE DRIVE" : "ENABLE DRIVE"); }));
+            ASSERT_TRUE(Frame()->GetUpdateList()->Contains(item)) << "the key pressed the button, nothing else";
+        }
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+        ASSERT_TRUE(Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }));
+        Messages();
+    }
+}
+
+// The field that has the focus as a window opens has its text chosen, also once the
+// drive's value has come in: what the user types replaces it.
+TEST_F(DemoDriveWindowsTest, TypingIntoTheFieldFocusedAtOpeningReplacesItsValue)
+{
+    const struct {
+        DemoWindow window;
+        int field;
+    } cases[] = {
+        {{kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"}, IDC_MP_RESISTANCE},
+        {{kKreln, "&Setup|Servo T&uning...", "CQvxGuiSetupServoTuningDlg"}, IDC_ST_LOOP_GAIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window.className);
+        CGuiUpdateItem* item = Open(c.window);
+        ASSERT_NE(item, nullptr);
+        SettledTexts(item);
+        CWnd* field = item->GetWnd()->GetDlgItem(c.field);
+        ASSERT_EQ(CWnd::GetFocus(), field);
+        ASSERT_NE(Text(item->GetWnd(), c.field), "") << "the drive's value is shown";
+        kvtest::PressKey(field, '9');
+        EXPECT_EQ(Text(item->GetWnd(), c.field), "9");
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+        Wait([&] { return !Frame()->GetUpdateList()->Contains(item); });
         Messages();
     }
 }
