@@ -129,10 +129,25 @@ void CQvxGuiEditCtrl::SetTextIfChanged(const CString& text)
 {
     CString current;
     GetWindowText(current);
-    if (current != text)
-        SetWindowText(text);
-    else
+    if (current == text) {
         SetModify(FALSE);
+        return;
+    }
+    const bool typeOver = IsFocusedUntouched(current);
+    SetWindowText(text);
+    if (typeOver)
+        SetSel(0, -1);
+}
+
+// The field holds the focus as the window or Tab gave it, all its text chosen: a value that
+// comes in now is chosen too, so what the user types replaces it.
+bool CQvxGuiEditCtrl::IsFocusedUntouched(const CString& shown) const
+{
+    if (m_edited || GetFocus() != this)
+        return false;
+    int start = 0, end = 0;
+    GetSel(start, end);
+    return shown.IsEmpty() || (start == 0 && end == shown.GetLength());
 }
 
 void CQvxGuiEditCtrl::SetDisplayFormat(const char* format, int redisplay)

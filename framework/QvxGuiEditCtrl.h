@@ -125,6 +125,7 @@ private:
     CString Grouped(const CString& text) const;
     CString FormatShown(double value) const;
     void SetTextIfChanged(const CString& text);
+    bool IsFocusedUntouched(const CString& shown) const;
     void ShowRecordsetField();
     void Subscribe(const ParameterBinding& binding);
     void Unsubscribe();

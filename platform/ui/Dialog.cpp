@@ -302,7 +302,8 @@ LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
     if (OnInitDialog()) {
         for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
             if ((w->GetStyle() & WS_TABSTOP) && w->IsWindowEnabled() && TakesTabFocus(w)) {
-                w->SetFocus();
+                // Chosen as Tab chooses it: typing into the first field replaces what it shows.
+                GotoDlgCtrl(w);
                 break;
             }
     }

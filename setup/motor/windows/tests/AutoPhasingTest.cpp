@@ -198,6 +198,9 @@ TEST_F(AutoPhasingTest, TheFieldsStepModeDisablesAreDrawnGreyed)
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(Checked(dlg, IDC_AP_STEP));
     ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_AP_FINAL_CURRENT).IsEmpty() && !Text(dlg, IDC_AP_FINAL_SPEED).IsEmpty(); }));
+    // The field focused at opening shows its text chosen: the focus goes to Step, already picked.
+    kvtest::Click(dlg->GetDlgItem(IDC_AP_STEP));
+    ASSERT_TRUE(Checked(dlg, IDC_AP_STEP));
     struct Look {
         COLORREF background = 0;
         int darkest = 255;  // the text's darkest pixel, as grey level
