@@ -472,9 +472,17 @@ void CQvxGuiTavroCommutationConfigPpg::OnMethodChanged()
     m_smart.EnableGroup(13, method == kInitSmartComm);
     m_right.EnableGroup(14, method != kInitTwoPhase);
     m_autoPhasing.HoldButton();
+    KeepDriveColumnGrey();
+}
+
+// The groups enable whole rows; the Drive column only shows what the drive holds.
+void CQvxGuiTavroCommutationConfigPpg::KeepDriveColumnGrey()
+{
     for (const Correction& correction : kCorrections)
         if (CWnd* radio = GetDlgItem(correction.drive))
             radio->EnableWindow(FALSE);
+    if (CWnd* sequence = GetDlgItem(IDC_CCFG_SEQUENCE_DRIVE))
+        sequence->EnableWindow(FALSE);
 }
 
 // ---------------------------------------------------------------------------

@@ -97,6 +97,7 @@ private:
     void FillMethods(const std::vector<int>& methods);
     void SelectMethodValue(int method);
     void OnMethodChanged();
+    void KeepDriveColumnGrey();
     void CheckCorrection(int id);
     void ShowCorrection(int value);
     int WorkingCorrection() const;

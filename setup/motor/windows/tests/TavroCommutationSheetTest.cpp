@@ -872,3 +872,31 @@ TEST_F(TavroCommutationProcedureTest, TheRealAutoPhasingWindowReportsToThePageTh
     child->SendMessage(WM_CLOSE);
     EXPECT_TRUE(Wait([&] { return button->IsWindowEnabled() && config.GetAutoPhasingWindow() == nullptr; }));
 }
+
+// The Drive column only shows what the drive holds: Tab passes its boxes by and
+// neither a key nor a click changes one.
+TEST_F(TavroCommutationTest, TheDriveColumnsPhaseSequenceBoxTakesNeitherTheFocusNorAChange)
+{
+    SetRegister(kTavro, kCim, 3);
+    SetRegister(kTavro, kMft, 0x21);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    CWnd* align = config.GetDlgItem(IDC_CCFG_ALIGN_WORK);
+    CWnd* box = config.GetDlgItem(IDC_CCFG_SEQUENCE_DRIVE);
+    ASSERT_TRUE(align->IsWindowVisible() && align->IsWindowEnabled());
+    ASSERT_TRUE(box->IsWindowVisible());
+    ASSERT_FALSE(Checked(&config, IDC_CCFG_SEQUENCE_DRIVE)) << "the drive's sequence is not reversed";
+
+    kvtest::Click(align);
+    ASSERT_EQ(CWnd::GetFocus(), align);
+    for (int press = 0; press < 4; ++press) {
+        kvtest::PressKey(CWnd::GetFocus(), VK_TAB);
+        EXPECT_NE(CWnd::GetFocus(), box) << "after Tab " << press + 1;
+    }
+    kvtest::PressKey(box, VK_SPACE);
+    kvtest::Click(box);
+    Settle();
+    EXPECT_FALSE(Checked(&config, IDC_CCFG_SEQUENCE_DRIVE));
+    EXPECT_FALSE(box->IsWindowEnabled()) << "grey, as the column's other boxes";
+}
