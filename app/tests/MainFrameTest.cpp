@@ -1,9 +1,12 @@
 // The main frame as a user meets it: the lamp and the background read from
 // images, the timer guard while a box is up, help, the password prompt, a
 // refused close, and the command router.
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "AppTestFixture.h"
@@ -20,6 +23,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MdiFrameWnd.h"
+#include "platform/ui/MenuResource.h"
 #include "platform/ui/PaintObserver.h"
 #include "platform/ui/ResourceText.h"
 #include "testing/WindowShot.h"
@@ -487,19 +491,69 @@ TEST_F(MainFrameTest, TheSplashShowsOnceAndGoesAway)
     ASSERT_TRUE(Wait([] { return CSplashWnd::GetCurrent() == nullptr; }));
 }
 
-TEST_F(MainFrameTest, ARepeatedMnemonicReachesEachItemThatSharesIt)
+TEST_F(MainFrameTest, EachMenuOfTheBarOpensAtOnceByItsOwnLetter)
 {
     m_app->AddConnectedDrive(CAmplifierData(1, 2, "Kreln"));
     m_app->PostUpdateMainMenu();
     ASSERT_TRUE(Wait([&] { return m_app->GetCurrentMenuId() == 366u; }));
-    // "&Setup" and "&Status" share Alt+S: each press moves on to the next, round again.
-    for (const char* expected : {"&Setup", "&Status", "&Setup"}) {
-        kvtest::PressMenuKey(Frame(), 'S', true);
-        EXPECT_EQ(kvtest::OpenMenuTitle(Frame()), expected);
+    for (const auto& [key, title] : {std::pair<UINT, const char*>{'S', "&Setup"}, {'A', "St&atus"}, {'T', "&Tools"}}) {
+        kvtest::PressMenuKey(Frame(), key, true);
+        EXPECT_EQ(kvtest::OpenMenuTitle(Frame()), title) << "a mnemonic of its own opens its menu at once";
+        kvtest::PressMenuKey(Frame(), VK_ESCAPE);
+        kvtest::PressMenuKey(Frame(), VK_ESCAPE);
     }
-    kvtest::PressMenuKey(Frame(), 'T', true);
-    EXPECT_EQ(kvtest::OpenMenuTitle(Frame()), "&Tools") << "a mnemonic of its own opens its menu at once";
-    kvtest::PressMenuKey(Frame(), VK_ESCAPE);
+}
+
+namespace {
+// The letter an item's text marks ("&&" is a plain ampersand), 0 when none.
+char MnemonicOf(const CString& text)
+{
+    for (int i = 0; i + 1 < text.GetLength(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+        ++i;
+    }
+    return 0;
+}
+
+// Items of one menu (the bar, or any popup in it) that share a letter, as "menu: a | b".
+void CollectSharedMnemonics(const CMenu& menu, const CString& name, std::vector<std::string>& shared)
+{
+    std::map<char, std::vector<CString>> byLetter;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        CString text;
+        menu.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        if (const char letter = MnemonicOf(text))
+            byLetter[letter].push_back(text);
+        if (const CMenu* popup = menu.GetSubMenu(i))
+            CollectSharedMnemonics(*popup, text, shared);
+    }
+    for (const auto& [letter, texts] : byLetter) {
+        if (texts.size() < 2)
+            continue;
+        std::string line = std::string(name.GetString()) + ":";
+        for (const CString& text : texts)
+            line += std::string(" ") + text.GetString();
+        shared.push_back(line);
+    }
+}
+}  // namespace
+
+// A letter reaches its item at once, but where two items' texts are fixed with the same letter.
+TEST(MenuResourceTest, NoTwoItemsOfAMenuShareALetterButThoseWhoseTextsAreFixed)
+{
+    const std::set<std::string> fixed = {"&Setup: &Model Info Select &Mode...",
+                                         "&Tools: Setup &Wizard... Terminal &Window..."};
+    for (UINT id : {367u, 366u, 368u, 375u, 405u}) {
+        CMenuResource menu;
+        ASSERT_TRUE(menu.Load(id)) << menu.GetError().GetString();
+        std::vector<std::string> shared;
+        CollectSharedMnemonics(*menu.GetMenu(), "bar", shared);
+        for (const std::string& line : shared)
+            EXPECT_TRUE(fixed.count(line)) << "menu " << id << ", " << line;
+    }
 }
 
 TEST_F(MainFrameTest, TheLockKeyPanesShowOnlyWhileTheirLockIsOn)

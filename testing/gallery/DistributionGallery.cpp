@@ -16,7 +16,7 @@ void ShowDistributionMonitor(GalleryShots& shots)
 {
     DemoProgram program;
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(kvtest::ChooseMenuItem(program.Frame(), "&Status|&Control Loop Signals..."));
+    ASSERT_TRUE(kvtest::ChooseMenuItem(program.Frame(), "St&atus|&Control Loop Signals..."));
     program.Command(ID_DC_DEBUG);
     CMonitorDistributionCenterDlg* monitor = program.Frame()->GetDistributionMonitor();
     ASSERT_NE(monitor, nullptr);
