@@ -119,6 +119,7 @@ void CAmpBackupTool::ResetRunState(int mode, int drive)
     m_synchronous = m_synchronousRuns;
     m_errorLog.Empty();
     m_lastError.Empty();
+    m_fatalError.Empty();
     m_firmwareVersion = m_partNumber = m_configuration = 0;
     m_identityRead = 0;
     m_outputFailed = false;
@@ -800,6 +801,8 @@ void CAmpBackupTool::RecordError(const CString& message, int fatal)
 {
     m_errors = 1;
     ++m_errorCount;
+    if (fatal && !m_fatal)
+        m_fatalError = message;
     if (fatal)
         m_fatal = 1;
     if (m_extProcessor)

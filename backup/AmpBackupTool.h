@@ -217,6 +217,7 @@ private:
     CString m_explicitTemplatePath;
     CString m_errorLog;
     CString m_lastError;
+    CString m_fatalError;  // the error that ended the run, told first when it fails
     CString m_driveName;
     CString m_successMessage;
     int m_explicitTemplate = 0;

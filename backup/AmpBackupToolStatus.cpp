@@ -83,8 +83,15 @@ CString CAmpBackupTool::GetCompletionText()
     }
     if (m_errors) {
         const CString word = OperationWord();
-        if (m_fatal)
-            return word + " FAILED on " + m_errorLog;
+        if (m_fatal) {
+            // The reason first; the whole log only when it holds more than that one error.
+            CString text = word + " failed. " + m_fatalError;
+            const CString alone = m_fatalError + "\r\n";
+            const int body = m_errorLog.Find("\r\n\r\n");
+            if (m_errorLog != alone && (body < 0 || m_errorLog.Mid(body + 4) != alone))
+                text += "\r\n\r\n" + m_errorLog;
+            return text;
+        }
         return word + " completed with errors.  View error log?";
     }
     if (m_mode == kBackup)

@@ -211,13 +211,13 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
         const char* name;
         std::function<void()> arrange;
         std::string output;
-        const char* expectedLog;
+        const char* fatal;  // the error told first
     };
     const std::string target = m_home.File("axis.bk");
     const std::string tmpl = m_home.File("Backup Templates/CDBU_21.dat");
     const FatalCase cases[] = {
         {"missing template", [&] { m_engine.SetTemplateFile(m_home.File("none.dat").c_str()); }, target,
-         "ERROR: Cannot open backup template file \"none.dat\".\r\n"},
+         "ERROR: Cannot open backup template file \"none.dat\"."},
         {"unwritable output", [&] { m_engine.SetTemplateFile(tmpl.c_str()); }, m_home.File("no/such/folder/x.bk"),
          nullptr},
         {"drive error 512",
@@ -225,12 +225,12 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
              m_engine.SetTemplateFile(tmpl.c_str());
              m_drive.Set("ACC", 0, 4, 512);
          },
-         target, "ERROR in line 4 of template file \"CDBU_21.dat\": Timed-out waiting for response \"ACC\".\r\n"},
-        {"no drive", [&] { m_drive.Set("VER", 0, 4, 36); }, target, "ERROR: Communications fault.\r\n"},
+         target, "ERROR in line 4 of template file \"CDBU_21.dat\": Timed-out waiting for response \"ACC\"."},
+        {"no drive", [&] { m_drive.Set("VER", 0, 4, 36); }, target, "ERROR: Communications fault."},
         {"link busy with a stream", [&] { m_drive.m_enterAnswer = kSyncLinkBusy; }, target,
-         "ERROR: The drive link is busy with the oscilloscope's sampling; stop the oscilloscope and try again.\r\n"},
+         "ERROR: The drive link is busy with the oscilloscope's sampling; stop the oscilloscope and try again."},
         {"link still waiting for reads", [&] { m_drive.m_enterAnswer = kSyncLinkUnanswered; }, target,
-         "ERROR: The drive link is still waiting for answers to earlier requests; try again.\r\n"},
+         "ERROR: The drive link is still waiting for answers to earlier requests; try again."},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,10 +244,9 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
         ASSERT_TRUE(RunToEnd(m_engine));
         ASSERT_EQ(m_host.m_boxes.size(), 1u);
         const std::string box = m_host.m_boxes[0].GetString();
-        EXPECT_EQ(box.rfind("Backup FAILED on Error log", 0) == 0 || box.rfind("Backup FAILED on ERROR", 0) == 0, true)
-            << box;
-        if (c.expectedLog)
-            EXPECT_NE(box.find(c.expectedLog), std::string::npos) << box;
+        EXPECT_EQ(box.rfind("Backup failed. ERROR", 0), 0u) << box;
+        if (c.fatal)
+            EXPECT_EQ(box.rfind(std::string("Backup failed. ") + c.fatal, 0), 0u) << box;
         else
             EXPECT_NE(box.find("Cannot open backup file \"" + c.output + "\""), std::string::npos) << box;
         EXPECT_EQ(ReadFileText(target), "old backup\n");
@@ -303,7 +302,7 @@ TEST_F(BackupRunTest, ThreeLinesInARowUnansweredOrDamagedEndARestore)
             << log;
         const bool stopped = c.sent < c.errors.size();
         ASSERT_EQ(m_host.m_boxes.size(), 1u);
-        EXPECT_EQ(m_host.m_boxes[0].Find(stopped ? "Restore FAILED on" : "Restore completed with errors"), 0)
+        EXPECT_EQ(m_host.m_boxes[0].Find(stopped ? "Restore failed. ERROR" : "Restore completed with errors"), 0)
             << m_host.m_boxes[0].GetString();
     }
 }
@@ -350,7 +349,9 @@ TEST_F(BackupRunTest, ABackupThatCannotBeWrittenSaysSo)
         const std::string log = m_engine.GetErrorLog().GetString();
         EXPECT_EQ(log, "Error log for backup template file \"CDBU_21.dat\":\r\n\r\nERROR: Backup not written: cannot write \"" +
                            c.target + "\" (" + c.reason + ").\r\n");
-        EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Backup FAILED on ") + log.c_str()});
+        EXPECT_EQ(m_host.m_boxes, std::vector<CString>{("Backup failed. ERROR: Backup not written: cannot write \"" +
+                                                        c.target + "\" (" + c.reason + ").")
+                                                           .c_str()});
         EXPECT_EQ(ReadFileText(file), "old backup\n");
         EXPECT_TRUE(std::filesystem::is_directory(folder));
         EXPECT_FALSE(std::filesystem::exists(m_home.File("axis - CONTAINS ERRORS.bk")));

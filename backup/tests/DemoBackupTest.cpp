@@ -283,7 +283,7 @@ TEST_F(DemoBackupTest, ACutOrDamagedBackupIsRefusedAndTheDriveKeepsItsValues)
                             (c.error.empty() ? "" : (c.error + "\r\n").c_str());
         EXPECT_EQ(m_engine.GetErrorLog(), log);
         EXPECT_EQ(m_host.m_boxes, std::vector<CString>{c.error.empty() ? CString("Backup successfully restored.")
-                                                                          : "Restore FAILED on " + log});
+                                                                          : CString("Restore failed. ") + c.error.c_str()});
         EXPECT_EQ(m_link.Register(1, "GIP"), c.gip);
         m_link.Model().SetRegister(1, MnemonicToCode("GIP"), 16110, 0);
         const bool restored = c.error.empty() && c.whole;

@@ -79,7 +79,8 @@ TEST_F(FaultyLineBackupTest, ARestoreToADeafDriveFailsWhereTheAnswersStopped)
     const CString log = "Error log for restoring file \"deaf.bk\":\r\n\r\n"
                         "ERROR in line 43 of backup file \"deaf.bk\": Timed-out waiting for response \"TLP 240\".\r\n";
     EXPECT_EQ(m_engine.GetErrorLog(), log);
-    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Restore FAILED on " + log});
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Restore failed. ERROR in line 43 of backup file \"deaf.bk\": "
+                                                   "Timed-out waiting for response \"TLP 240\"."});
     EXPECT_EQ(m_link.Register(1, "TLP"), 239) << "the last line the drive heard; it was " << limitBefore;
     EXPECT_EQ(m_port->GetLostWrites(), 1) << "nothing is sent after the line that failed";
 }
@@ -104,7 +105,8 @@ TEST_F(FaultyLineBackupTest, ABackupOnASilentLineReportsTheTimeOutAlone)
     EXPECT_NE(error.find(" of template file \"CDBU_21.dat\": Timed-out waiting for response \""), std::string::npos)
         << log;
     EXPECT_EQ(error.find("\r\n"), error.size() - 2) << "one error line: " << log;
-    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Backup FAILED on ") + log.c_str()});
+    EXPECT_EQ(m_host.m_boxes,
+              std::vector<CString>{("Backup failed. ERROR in line " + error.substr(0, error.size() - 2)).c_str()});
     EXPECT_EQ(ReadFileText(path), "old backup\n");
 }
 

@@ -85,7 +85,11 @@ TEST_F(SerialLineBackupTest, ADriveThatFallsSilentEndsTheRestoreAfterARunOfTimeO
                             Line(14, "Communications timed-out \"TLP 112\"; the drive left 3 requests in a row "
                                      "unanswered, so the restore stopped");
     EXPECT_EQ(m_engine.GetErrorLog().GetString(), log);
-    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Restore FAILED on ") + log.c_str()});
+    // The error that stopped it first, then the whole log.
+    const std::string last = Line(14, "Communications timed-out \"TLP 112\"; the drive left 3 requests in a row "
+                                      "unanswered, so the restore stopped");
+    EXPECT_EQ(m_host.m_boxes,
+              std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n\r\n" + log).c_str()});
     EXPECT_EQ(m_line.GetRegister(1, MnemonicToCode("TLP")).first, 109);
 }
 
@@ -101,7 +105,10 @@ TEST_F(SerialLineBackupTest, AnswersThatAllFailTheirCheckEndTheRestoreAfterThree
                             Line(4, "CRC error \"TLP 102\"; 3 requests in a row came back damaged, so the restore "
                                     "stopped");
     EXPECT_EQ(m_engine.GetErrorLog().GetString(), log);
-    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Restore FAILED on ") + log.c_str()});
+    const std::string last =
+        Line(4, "CRC error \"TLP 102\"; 3 requests in a row came back damaged, so the restore stopped");
+    EXPECT_EQ(m_host.m_boxes,
+              std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n\r\n" + log).c_str()});
 }
 
 // The adapter is pulled in the middle of the restore: the first line that finds
@@ -116,5 +123,8 @@ TEST_F(SerialLineBackupTest, APortThatHasGoneEndsTheRestoreAtOnce)
     EXPECT_EQ(log.find("\r\n", head.size()), log.size() - 2) << "one error: " << log;
     EXPECT_NE(log.find("; the port of the drive link has gone, so the restore stopped.\r\n"), std::string::npos)
         << log;
-    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{CString("Restore FAILED on ") + log.c_str()});
+    // One error: told once, with no log repeating it.
+    const size_t error = log.find("ERROR in line ");
+    EXPECT_EQ(m_host.m_boxes,
+              std::vector<CString>{("Restore failed. " + log.substr(error, log.size() - 2 - error)).c_str()});
 }
