@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "foundation/DPropertyList.h"
 #include "platform/core/Archive.h"
@@ -69,14 +68,8 @@ CScriptSection* CScriptSectionList::AddCopy(const CScriptSection& section)
 bool CScriptSectionList::OpenToRead(const char* path, CFile& file, CString& error)
 {
     CRegularFile::Refusal why;
-    const int fd = CRegularFile::Open(path, kMaxBytes, why);
-    if (fd >= 0) {
-        close(fd);
-        CFileException opened;
-        if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &opened))
-            return true;
-        why = CRegularFile::Refusal{CRegularFile::Fault::CannotOpen, opened.m_lOsError};
-    }
+    if (file.OpenToRead(path, kMaxBytes, why))
+        return true;
     error = "Could not open script file: " + CRegularFile::Describe(path, why, "a script file");
     return false;
 }

@@ -223,14 +223,8 @@ int CGuiLayoutFile::Load(const char* path)
 bool CGuiLayoutFile::OpenToRead(const CString& path, CFile& file)
 {
     CRegularFile::Refusal why;
-    const int fd = CRegularFile::Open(path, kLayoutMaxBytes, why);
-    if (fd >= 0) {
-        close(fd);
-        CFileException error;
-        if (file.Open(path, CFile::modeRead, &error))
-            return true;
-        why = CRegularFile::Refusal{CRegularFile::Fault::CannotOpen, error.m_lOsError};
-    }
+    if (file.OpenToRead(path, kLayoutMaxBytes, why))
+        return true;
     m_list.MessageBox(CRegularFile::Describe(path, why, "a layout file"), MB_OK, kLayoutHelpId, 1);
     return false;
 }

@@ -112,6 +112,25 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     return TRUE;
 }
 
+BOOL CFile::OpenToRead(const char* fileName, size_t maxBytes, CRegularFile::Refusal& why)
+{
+    if (m_file)
+        Abort();
+    const int fd = CRegularFile::Open(fileName, maxBytes, why);
+    m_file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (!m_file) {
+        if (fd >= 0) {
+            why = CRegularFile::Refusal{CRegularFile::Fault::CannotOpen, errno};
+            close(fd);
+        }
+        return FALSE;
+    }
+    m_path = fileName;
+    m_flags = modeRead;
+    m_uncaughtAtOpen = std::uncaught_exceptions();
+    return TRUE;
+}
+
 UINT CFile::Read(void* buffer, UINT count)
 {
     if (!m_file)

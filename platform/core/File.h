@@ -9,6 +9,7 @@
 
 #include "Exception.h"
 #include "FileReplacement.h"
+#include "RegularFile.h"
 #include "String.h"
 
 // What the file system says of an open file.
@@ -56,6 +57,9 @@ public:
     CFile& operator=(const CFile&) = delete;
 
     virtual BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr);
+    // Opens a file to read whose format bounds its size: refused, with why, unless it is a
+    // regular file of at most maxBytes (looked at on the descriptor that is then read).
+    BOOL OpenToRead(const char* fileName, size_t maxBytes, CRegularFile::Refusal& why);
     virtual UINT Read(void* buffer, UINT count);
     virtual void Write(const void* buffer, UINT count);
     ULONGLONG Seek(LONGLONG offset, UINT from);

@@ -1,7 +1,5 @@
 #include "setup/io/WatchListFile.h"
 
-#include <unistd.h>
-
 #include "foundation/DPropertyList.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
@@ -13,14 +11,8 @@
 bool CWatchListFile::OpenToRead(const char* path, CFile& file, CString& error)
 {
     CRegularFile::Refusal why;
-    const int fd = CRegularFile::Open(path, kMaxBytes, why);
-    if (fd >= 0) {
-        close(fd);
-        CFileException opened;
-        if (file.Open(path, CFile::modeRead, &opened))
-            return true;
-        why = CRegularFile::Refusal{CRegularFile::Fault::CannotOpen, opened.m_lOsError};
-    }
+    if (file.OpenToRead(path, kMaxBytes, why))
+        return true;
     error = "Cannot load the watch list: " + CRegularFile::Describe(path, why, "a watch list file");
     return false;
 }
