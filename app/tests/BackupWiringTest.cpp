@@ -236,10 +236,9 @@ TEST_F(BackupWiringTest, ACutOrDamagedBackupRestoredFromTheMenuIsRefusedAndTheDr
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         Messages();
         choose("&Backup|&Restore Backup...");
-        const CString log = ("Error log for restoring file \"kreln.bk\":\r\n\r\nERROR in line " + line +
-                             " of backup file \"kreln.bk\": " + error + "\r\n")
-                                .c_str();
-        EXPECT_EQ(std::vector<CString>{"Restore FAILED on " + log}, Messages());
+        EXPECT_EQ(std::vector<CString>{("Restore failed. ERROR in line " + line + " of backup file \"kreln.bk\": " + error)
+                                           .c_str()},
+                  Messages());
         EXPECT_EQ(16110, gip());
     }
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
