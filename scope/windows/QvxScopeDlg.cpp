@@ -227,6 +227,7 @@ BOOL CQvxScopeDlg::OnInitDialog()
     m_settingsSplit.SetDropDownMenu(dropDown);
     plain->ShowWindow(SW_HIDE);
     RememberControlPlaces();
+    StretchReadout(client.Width());
     ApplySettingsToPlot();  // ShowScope has read the settings just before creating the window
     m_displayClock.Restart(0.0);
     m_displayClock.Pause();
@@ -246,6 +247,17 @@ void CQvxScopeDlg::RememberControlPlaces()
     GetDlgItem(IDC_SCOPE_RECORD)->GetWindowRect(&first);
     ScreenToClient(&first);
     m_controlsTop = first.top;
+    m_buttonsRight = 0;
+    for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
+        // The slider and the readout stretch to the edge; the plain Settings button is replaced.
+        const int id = w->GetDlgCtrlID();
+        if (w == &m_slider || id == IDC_SCOPE_READOUT || id == IDC_SCOPE_SETTINGS)
+            continue;
+        CRect r;
+        w->GetWindowRect(&r);
+        ScreenToClient(&r);
+        m_buttonsRight = std::max(m_buttonsRight, static_cast<int>(r.right));
+    }
 }
 
 CRect CQvxScopeDlg::GetPlotRect() const
@@ -261,6 +273,7 @@ void CQvxScopeDlg::OnSize(UINT, int cx, int cy)
         return;
     KeepControlsAtBottom(cy);
     StretchSlider(cx);
+    StretchReadout(cx);
     // The plot takes the new width too: its x scale is laid out for it.
     m_relayoutScales = 1;
     Invalidate(FALSE);
@@ -296,9 +309,30 @@ void CQvxScopeDlg::StretchSlider(int cx)
         m_slider.MoveWindow(r.left, r.top, right - r.left, r.Height(), TRUE);
 }
 
+void CQvxScopeDlg::StretchReadout(int cx)
+{
+    CWnd* readout = GetDlgItem(IDC_SCOPE_READOUT);
+    if (!readout)
+        return;
+    CRect r;
+    readout->GetWindowRect(&r);
+    ScreenToClient(&r);
+    const int right = std::max(r.left, cx - kSliderMargin);
+    if (right != r.right)
+        readout->MoveWindow(r.left, r.top, right - r.left, r.Height(), TRUE);
+}
+
 void CQvxScopeDlg::OnGetMinMaxInfo(MINMAXINFO* info)
 {
-    info->ptMinTrackSize.x = 720;
+    // Never so narrow that a button (the Settings arrow at the row's end) is cut.
+    int frame = 0;
+    if (GetSafeHwnd() && m_buttonsRight) {
+        CRect window, client;
+        GetWindowRect(&window);
+        GetClientRect(&client);
+        frame = window.Width() - client.Width();
+    }
+    info->ptMinTrackSize.x = std::max(720, m_buttonsRight + kSliderMargin + frame);
     info->ptMinTrackSize.y = 300;
 }
 

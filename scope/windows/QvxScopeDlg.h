@@ -200,6 +200,8 @@ private:
     void RememberControlPlaces();
     void KeepControlsAtBottom(int cy);
     void StretchSlider(int cx);
+    // The readout spans to the right edge, as the slider does, so it is never cut by it.
+    void StretchReadout(int cx);
     int ScopeMode() const;
 
     CScopeWindowServices m_windowServices;
@@ -250,6 +252,7 @@ private:
     Scheme m_screenScheme{};
     int m_controlsTop = 0;
     int m_clientHeight = 0;
+    int m_buttonsRight = 0;  // the right edge of the rightmost button, the Settings arrow included
     COLORREF m_recordTimeColour = 0x808080;
     CShownTexts m_shownTexts;
     CHPTimer m_unusedClock;

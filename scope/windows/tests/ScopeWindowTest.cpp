@@ -407,19 +407,24 @@ TEST_F(ScopeWindowTest, TheYScaleReadsAcrossAWideGreyBand)
 // However the window is sized, narrower than it was made (as the screen's fit
 // makes it on a small screen, as here on the 800-pixel test screen), at its
 // least width, lower, or wider, the playback slider runs to its right edge and
-// no further, so the thumb at the end of a recording is in sight.
+// no further, so the thumb at the end of a recording is in sight, and no button
+// is cut.
 TEST_F(ScopeWindowTest, ThePlaybackSliderRunsToTheRightEdgeAtEverySize)
 {
     ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
     CRect made;
     m_scope.GetWindowRect(&made);
+    MINMAXINFO limits = {};
+    m_scope.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    const int least = static_cast<int>(limits.ptMinTrackSize.x);
+    EXPECT_LE(least, 800) << "the least width fits the small screen";
     struct Case {
         int width, height;
         const char* what;
     };
     const Case cases[] = {{made.Width(), made.Height(), "as the screen's fit left it"},
-                          {720, made.Height(), "at its least width"},
-                          {740, 320, "narrow and low"},
+                          {least, made.Height(), "at its least width"},
+                          {least + 20, 320, "narrow and low"},
                           {made.Width() + 200, made.Height() + 60, "wider and taller"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,6 +444,15 @@ TEST_F(ScopeWindowTest, ThePlaybackSliderRunsToTheRightEdgeAtEverySize)
         EXPECT_GT(slider.left, ySet.right) << "beside the range buttons";
         EXPECT_EQ(slider.top, ySet.top) << "on their row";
         EXPECT_LT(slider.bottom, client.bottom);
+        // No button is cut at the right edge, the Settings button's arrow included.
+        for (CWnd* w = m_scope.GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
+            if (!w->IsWindowVisible())
+                continue;
+            CRect r;
+            w->GetWindowRect(&r);
+            m_scope.ScreenToClient(&r);
+            EXPECT_LE(r.right, client.right) << "control " << w->GetDlgCtrlID();
+        }
     }
 }
 
