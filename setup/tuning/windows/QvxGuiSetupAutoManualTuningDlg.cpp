@@ -647,6 +647,10 @@ void CQvxGuiSetupAutoManualTuningDlg::OnLoadDefaults()
     // Every window on the motor table reads the motor, a commutation window made just now too.
     motors->NotifyClientsRefresh();
     OnMotorValueEntered();
+    // Typed motor values keep the gains, but a motor taken from the table is a new
+    // motor: sending the previous one's gains with it would be plainly wrong.
+    if (!IsFine())
+        ManualFit();
 }
 
 // Moves the motor table to the motor: by part number, else by model number. The

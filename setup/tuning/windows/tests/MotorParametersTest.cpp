@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
 
 #include "TuningWindowFixture.h"
+#include "comm/protocol/AmpCommand.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/DialogTemplate.h"
@@ -29,16 +31,16 @@ using Self = CQvxGuiSetupAutoManualTuningDlg;
 // A motor table of two motors, with the program's two motor recordsets.
 class MotorTableFixture {
 public:
-    MotorTableFixture()
+    explicit MotorTableFixture(const char* motors = "{\"M-100\", \"QX-100\", \"0.85\", \"1.20\"}\n"
+                                                    "{\"M-200\", \"QX-200\", \"2.40\", \"6.75\"}\n")
     {
-        m_home.Write("QvxMotorDB.txt", "<tabledef>\n"
-                                       "<fieldname=\"PartNum\", type=STRING>\n"
-                                       "<fieldname=\"ModelNum\", type=STRING>\n"
-                                       "<fieldname=\"Resistance\", type=STRING>\n"
-                                       "<fieldname=\"Inductance\", type=STRING>\n"
-                                       "</tabledef>\n"
-                                       "{\"M-100\", \"QX-100\", \"0.85\", \"1.20\"}\n"
-                                       "{\"M-200\", \"QX-200\", \"2.40\", \"6.75\"}\n");
+        m_home.Write("QvxMotorDB.txt", std::string("<tabledef>\n"
+                                                   "<fieldname=\"PartNum\", type=STRING>\n"
+                                                   "<fieldname=\"ModelNum\", type=STRING>\n"
+                                                   "<fieldname=\"Resistance\", type=STRING>\n"
+                                                   "<fieldname=\"Inductance\", type=STRING>\n"
+                                                   "</tabledef>\n") +
+                                           motors);
         CString error;
         EXPECT_TRUE(m_database.LoadTable(m_home.File("QvxMotorDB.txt").c_str(), &error)) << error.GetString();
         EXPECT_TRUE(m_database.OpenRecordset("MotorByPartNum", "QvxMotorDB", "PartNum", "", "", -1));
@@ -71,7 +73,7 @@ END
         SetModel(1, Self::kMasterGain, 10);
         SetModel(1, 174, 0);
     }
-    Self* OpenReady()
+    Self* OpenReady(const char* busShown = "320", int proportionalGain = 1000)
     {
         auto* window = Open<Self>("MOTOR_PARAMS");
         if (!window)
@@ -80,10 +82,10 @@ END
             double value = 0;
             CString bus;
             window->GetDlgItemText(IDC_MP_BUS, bus);
-            return bus == "320" && m_table.GetParameterValue(1, GPD_CS, value) &&
+            return bus == busShown && m_table.GetParameterValue(1, GPD_CS, value) &&
                    m_table.GetParameterValue(1, GPD_SERVO_FREQ_I, value) &&
                    m_table.GetParameterValue(1, GPD_A2E_CURRENT_GAIN, value) &&
-                   window->GetWorkingGains().ProportionalGain == 1000;
+                   window->GetWorkingGains().ProportionalGain == proportionalGain;
         }));
         return window;
     }
@@ -373,6 +375,33 @@ TEST_F(MotorParametersTest, APartNumberFillsTheMotorAndOpensTheCommutationWindow
     EXPECT_EQ(part, "M-200");
     window->SendMessage(WM_CLOSE);
     Until([&] { return m_frame.m_list.IsEmpty(); });
+}
+
+// The demo library's Kreln (a 20 A drive, 10 kHz servo clock, the 1 ohm 2 mH motor
+// with its tuned gains); the shipped table's QX17-24-1000 loaded in its place is sent
+// with gains fitted to it, not with the demo motor's.
+TEST_F(MotorParametersTest, AMotorLoadedFromTheTableIsSentWithGainsFittedToIt)
+{
+    MotorTableFixture table("{\"QX17-24-1000\", \"QMBM-17A2410\", \"2.40\", \"3.10\"}\n");
+    const std::pair<const char*, LONG> demo[] = {{"PWM", 1000}, {"MDI", 6},  {"MDL", 2000}, {"MDI", 11}, {"MDL", 40},
+                                                 {"BV", 48},    {"GIP", 16110}, {"GII", 1518}, {"GIM", 8}};
+    for (const auto& [mnemonic, value] : demo)
+        SetModel(1, static_cast<WORD>(MnemonicToCode(mnemonic)), value);
+    SetModel(1, Self::kResistance, 100);
+    SetModel(1, Self::kInductance, 200);
+    Self* window = OpenReady("48", 16110);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(Text(window, IDC_MP_GII), "4.63");
+
+    window->SetDlgItemText(IDC_MP_PART_NUMBER, "QX17-24-1000");
+    kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
+    ASSERT_EQ(Text(window, IDC_MP_RESISTANCE) + " " + Text(window, IDC_MP_INDUCTANCE), "2.40 3.10");
+    EXPECT_EQ(Text(window, IDC_MP_GII), "5.94");
+    ClearWrites();
+    AfxQueueScriptedAnswer(IDOK);
+    kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
+    ASSERT_TRUE(Until([&] { return !Writes(1, Self::kIntegralGain).empty(); }));
+    EXPECT_DOUBLE_EQ(Self::GainPercent(Writes(1, Self::kIntegralGain).back()), 5.94);
 }
 
 TEST_F(MotorParametersTest, TheLayoutRestoresFineTuningAndItsChecks)
