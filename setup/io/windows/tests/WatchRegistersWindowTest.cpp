@@ -293,10 +293,10 @@ TEST_F(WatchWindowTest, ASetValueThatIsNoNumberWritesNothing)
         Settle();
         EXPECT_EQ(Register(kTavro, abc), 7) << typed;
     }
-    for (auto [typed, value] : {std::pair{"1,234", 1234L}, std::pair{"$1F", 31L}}) {
-        FillSetup(nullptr, nullptr, 0, typed);
+    for (const auto& entry : {std::pair{"1,234", 1234L}, std::pair{"$1F", 31L}}) {
+        FillSetup(nullptr, nullptr, 0, entry.first);
         kvtest::Click(dlg->GetDlgItem(IDC_WATCH_EDIT));
-        EXPECT_TRUE(Wait([&] { return Register(kTavro, abc) == value; })) << typed;
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, abc) == entry.second; })) << entry.first;
     }
     EXPECT_TRUE(Boxes().empty());
 }
