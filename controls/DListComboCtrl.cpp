@@ -5,12 +5,14 @@
 #include "InPlaceTree.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/KeyState.h"
 
 namespace {
 constexpr DWORD kDropDownStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWNLIST | CBS_DISABLENOSCROLL;
 constexpr DWORD kEditorEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
 constexpr int kNarrowestColumn = 10;
 constexpr int kDropRows = 6;  // the box and five rows of drop-down
+constexpr UINT kKeyF2 = VK_F1 + 1;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDListComboCtrl, CReportCtrl)
@@ -105,23 +107,64 @@ void CDListComboCtrl::OnButton(UINT message, UINT flags, CPoint point)
         SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         return;
     }
+    ShowEditor(row, column);
+}
+
+bool CDListComboCtrl::ShowEditor(int row, int column)
+{
+    // The owner may make the column's choices only when asked for the kind, so they are read after it.
     CStringList* choices = GetComboList(column);
     switch (m_editorKind) {
     case LCC_EDIT_LIST:
     case LCC_EDIT_LIST_ALT:
-        if (choices)
-            ShowInPlaceList(row, column, *choices, m_callback->GetItemSelection(this, row, column));
-        break;
+        return choices && ShowInPlaceList(row, column, *choices, m_callback->GetItemSelection(this, row, column));
     case LCC_EDIT_TREE:
-        if (choices)
-            ShowInPlaceTree(row, column, *choices, m_callback->GetItemSelection(this, row, column));
-        break;
+        return choices && ShowInPlaceTree(row, column, *choices, m_callback->GetItemSelection(this, row, column));
     case LCC_EDIT_TEXT:
-        ShowInPlaceEdit(row, column, m_callback->GetItemText(this, row, column));
-        break;
+        return ShowInPlaceEdit(row, column, m_callback->GetItemText(this, row, column)) != nullptr;
     default:
-        break;
+        return false;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Keys.
+
+BOOL CDListComboCtrl::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->hwnd == this && !IsEditing() && OpensEditor(static_cast<UINT>(msg->wParam)) &&
+        OpenFirstEditor(SelectedRow()))
+        return TRUE;
+    return CReportCtrl::PreTranslateMessage(msg);
+}
+
+bool CDListComboCtrl::OpensEditor(UINT key)
+{
+    const bool modified = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+    return !modified && (key == kKeyF2 || key == VK_RETURN);
+}
+
+int CDListComboCtrl::SelectedRow() const
+{
+    const int focused = GetNextItem(-1, LVNI_FOCUSED);
+    if (focused >= 0 && (GetItemState(focused, LVIS_SELECTED) & LVIS_SELECTED))
+        return focused;
+    POSITION pos = GetFirstSelectedItemPosition();
+    return pos ? GetNextSelectedItem(pos) : -1;
+}
+
+// The keyboard has no cell to point at: the row's first cell that opens an editor
+// to a click opens it, the owner's editor or else the grid's own edit box.
+bool CDListComboCtrl::OpenFirstEditor(int row)
+{
+    if (!IsRowInList(row) || IsRowLocked(row))
+        return false;
+    for (int column = 0; column < GetColumnCount(); ++column) {
+        m_editorKind = m_callback ? m_callback->GetColumnEditType(this, row, column) : -1;
+        if (ShowEditor(row, column) || (m_editorKind < 0 && EditSubItem(column, row)))
+            return true;
+    }
+    return false;
 }
 
 bool CDListComboCtrl::PlaceEditor(int row, int column, CRect& rect)

@@ -45,6 +45,8 @@ public:
 
     BOOL CanEditSubItem(int row, int column) override;
     void OnEndEdit(int row, int column, CString text, BOOL changed) override;
+    // F2 or Enter on a selected row opens the editor of its first editable cell.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
@@ -57,6 +59,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The editor of m_editorKind over the cell; false when none opened.
+    bool ShowEditor(int row, int column);
+    bool OpenFirstEditor(int row);
+    static bool OpensEditor(UINT key);
+    int SelectedRow() const;
     // Where an editor goes over the cell; false when the cell cannot hold one.
     bool PlaceEditor(int row, int column, CRect& rect);
     // Creates a drop-down editor over the cell, one row high; false (editor not made) when it cannot.

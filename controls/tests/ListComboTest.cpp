@@ -225,6 +225,46 @@ TEST_F(ListComboTest, NarrowColumnsColumnsWithoutChoicesAndLockedRowsOpenNothing
     EXPECT_EQ(Editor(), nullptr) << "a locked row";
 }
 
+// Without the mouse: a row chosen with the arrows opens on F2 or Enter in its first
+// cell with an editor (the Setting column has no choices), a typed letter picks the
+// choice and Enter commits it, leaving the keyboard with the list and no editor open.
+TEST_F(ListComboTest, FTwoOrEnterOnARowChosenByKeyOpensItsFirstEditableCell)
+{
+    const struct {
+        UINT key;
+        int row;
+    } cases[] = {{VK_F1 + 1, 1}, {VK_RETURN, 2}};
+    list.SetFocus();
+    kvtest::PressKey(&list, VK_DOWN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        kvtest::PressKey(&list, VK_DOWN);
+        ASSERT_EQ(list.GetItemState(c.row, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+        kvtest::PressKey(&list, c.key);
+        CWnd* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        CRect cell, placed;
+        list.GetSubItemRect(c.row, 1, LVIR_LABEL, cell);
+        editor->GetWindowRect(&placed);
+        list.ScreenToClient(&placed);
+        EXPECT_TRUE(cell.PtInRect(CPoint(placed.left + 2, placed.top + 2))) << "on the Mode cell";
+        kvtest::TypeText(editor, "F");
+        kvtest::PressKey(editor, VK_RETURN);
+        WaitForEditorToClose();
+        EXPECT_EQ(list.GetItemText(c.row, 1), "Fast");
+        AfxPumpMessages();
+        EXPECT_EQ(Editor(), nullptr) << "the Enter that commits opens nothing again";
+        EXPECT_EQ(CWnd::GetFocus(), &list);
+    }
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    kvtest::PressKey(&list, VK_F1 + 1);
+    EXPECT_EQ(Editor(), nullptr) << "no row chosen";
+    list.LockRow(0);
+    list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    kvtest::PressKey(&list, VK_RETURN);
+    EXPECT_EQ(Editor(), nullptr) << "a locked row";
+}
+
 TEST_F(ListComboTest, ScrollingCommitsAnOpenListFirst)
 {
     ClickCell(1, 1);

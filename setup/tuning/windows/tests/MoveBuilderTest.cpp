@@ -270,6 +270,32 @@ TEST_F(MoveBuilderTest, EditingSendingAndSavingTheWorkingProfile)
     EXPECT_TRUE(Shown(Boxes(), "Profile needs to be sent to the drive.  Abandon changes?"));
 }
 
+// A step edited without the mouse: chosen with the arrows, opened with F2 on its
+// first editable cell (the control type), a letter typed picks the type, Enter keeps it.
+TEST_F(MoveBuilderTest, AStepIsEditedFromTheKeyboard)
+{
+    CQvxGuiMoveBuilderDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_ADD_STEP));
+    CDListComboCtrl* list = WorkList(dlg);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_NE(dlg->Working().GetAt(1).m_controlType, kControlPosition);
+    list->SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    list->SetFocus();
+    kvtest::PressKey(list, VK_DOWN);
+    kvtest::PressKey(list, VK_DOWN);
+    ASSERT_EQ(list->GetItemState(1, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
+    kvtest::PressKey(list, VK_F1 + 1);
+    CWnd* editor = list->GetDlgItem(IDC_INPLACE_LIST);
+    ASSERT_NE(editor, nullptr);
+    kvtest::TypeText(editor, "P");
+    kvtest::PressKey(editor, VK_RETURN);
+    ASSERT_TRUE(Wait([&] { return list->GetDlgItem(IDC_INPLACE_LIST) == nullptr; }));
+    EXPECT_EQ(dlg->Working().GetAt(1).m_controlType, kControlPosition);
+    EXPECT_EQ(list->GetItemText(1, 1), "Position");
+    EXPECT_TRUE(dlg->IsWorkChanged());
+}
+
 // An emptied Torque Constant is no value: leaving it writes nothing over the
 // drive's constant, and Send To Drive is refused naming the field.
 TEST_F(MoveBuilderTest, AnEmptyTorqueConstantIsNeitherWrittenNorSent)
