@@ -2,9 +2,12 @@
 
 #include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLocale>
+#include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <deque>
@@ -44,7 +47,9 @@ bool AnswerFromScript(CString& path, INT_PTR& result)
 }
 
 namespace {
+constexpr int kNameColumn = 0;
 constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
 int WidestText(const QFontMetrics& metrics, const QStringList& texts)
@@ -78,10 +83,38 @@ void FitColumn(QHeaderView* header, int column, int textWidth)
 {
     header->resizeSection(column, std::max({header->sectionSize(column), header->sectionSizeHint(column), textWidth}));
 }
+
+// The widest cell the view holds in the column now.
+int WidestCell(QTreeView* view, int column) { return static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column); }
+
+// Names and types are known only once the folder is read. The Type column takes its widest
+// text; the names get what the other columns leave, so the dialog grows, within its screen,
+// until the widest fits.
+void FitNamesAndTypes(QFileDialog& dialog, QTreeView* view)
+{
+    if (!view->isVisible()) {
+        // Its widths mean nothing before it is shown; the dialog shows it before it waits on the user.
+        QTimer::singleShot(0, &dialog, [&dialog, view] { FitNamesAndTypes(dialog, view); });
+        return;
+    }
+    QHeaderView* header = view->header();
+    FitColumn(header, kTypeColumn, WidestCell(view, kTypeColumn));
+    int others = 0;
+    for (int column = 0; column < header->count(); ++column)
+        if (column != kNameColumn && !header->isSectionHidden(column))
+            others += header->sectionSize(column);
+    const int shortfall = std::max(WidestCell(view, kNameColumn), header->sectionSizeHint(kNameColumn)) -
+                          (view->viewport()->width() - others);
+    QScreen* screen = dialog.screen();
+    const int room = screen ? screen->availableGeometry().width() - dialog.frameGeometry().width() : 0;
+    const int grow = std::min(shortfall, room);
+    if (grow > 0)
+        dialog.resize(dialog.width() + grow, dialog.height());
+}
 }  // namespace
 
-// The toolkit sizes these columns for short texts of its own, so the locale's dates and sizes
-// of a thousand units and more come out cut off.
+// The toolkit sizes these columns for short texts of its own, so the locale's dates, sizes of a
+// thousand units and more, longer type names and ordinary file names come out cut off.
 void FitFileDialogColumns(QFileDialog& dialog)
 {
     auto* view = dialog.findChild<QTreeView*>();
@@ -93,7 +126,14 @@ void FitFileDialogColumns(QFileDialog& dialog)
     QHeaderView* header = view->header();
     FitColumn(header, kSizeColumn, WidestText(metrics, SampleSizes(locale)) + margins);
     FitColumn(header, kDateColumn, WidestText(metrics, SampleDates(locale)) + margins);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    auto* model = qobject_cast<QFileSystemModel*>(view->model());
+    if (!model)
+        return;
+    // Queued: the folder's rows are all in by the time it runs.
+    QObject::connect(
+        model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, view] { FitNamesAndTypes(dialog, view); },
+        Qt::QueuedConnection);
 }
 }  // namespace kvui
 

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/ui/FileDialog.h"
@@ -24,7 +25,9 @@
 #include "testing/TempDir.h"
 
 namespace {
+constexpr int kNameColumn = 0;
 constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
 // Whether the column shows the cell's text and the heading whole, inside the list.
@@ -71,6 +74,40 @@ bool LookAtRow(const std::string& name, const std::function<void()>& open,
     open();
     AfxSetScriptedMode(TRUE);
     return seen;
+}
+
+// Runs `open`, which shows a real file dialog, until its folder lists `rows` rows whose cells in
+// `columns` all show whole, or 10 s have passed; then cancels it. Empty when they did, else the
+// texts cut off last seen.
+std::string CutOffUntilWhole(int rows, std::initializer_list<int> columns, const std::function<void()>& open)
+{
+    std::string cut = "no dialog";
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QTreeView*>() : nullptr;
+        if (!view || !view->isVisible())
+            return;
+        const QModelIndex parent = view->rootIndex();
+        cut = view->model()->rowCount(parent) < rows ? "rows missing" : "";
+        for (int row = 0; row < view->model()->rowCount(parent); ++row)
+            for (int column : columns) {
+                const QModelIndex cell = view->model()->index(row, column, parent);
+                if (!ShowsWhole(view, cell))
+                    cut += "[" + cell.data().toString().toStdString() + "]";
+            }
+        if (cut.empty() || waited.elapsed() > 10000) {
+            poll.stop();
+            dialog->reject();
+        }
+    });
+    poll.start(5);
+    AfxSetScriptedMode(FALSE);
+    open();
+    AfxSetScriptedMode(TRUE);
+    return cut;
 }
 
 // The toolkit's dialog keeps its column widths among the user's settings; a test starts from none.
@@ -138,6 +175,23 @@ TEST(FileDialogTest, SizeAndDateColumnsShowTheirTextWhole)
     }
     CFolderPickerDialog picker(folder.path().c_str());
     EXPECT_TRUE(LookAtRow("Backups", [&] { EXPECT_EQ(picker.DoModal(), IDCANCEL); }, check)) << "folder picker";
+}
+
+// Ordinary names and their types show whole as the dialog opens, beside the other columns.
+TEST(FileDialogTest, NameAndTypeColumnsShowTheirTextWholeAtOpening)
+{
+    TempDir folder;
+    const FreshDialogSettings settings(folder.File("config"));
+    for (const char* name : {"backup-Kreln-2026-12-14.bk", "backup-Kreln-QX17-24-1000-before-tuning-2026-12-14.bk",
+                             "QX5010-DEMO RevA.bk"})
+        folder.Write(name, "x");
+    std::filesystem::create_directory(folder.File("Older backups"));
+    for (const BOOL open : {TRUE, FALSE}) {
+        SCOPED_TRACE(open ? "open" : "save");
+        CFileDialog dialog(open, "bk", nullptr, OFN_HIDEREADONLY, "Backups (*.bk)|*.bk||");
+        dialog.m_ofn.lpstrInitialDir = folder.path().c_str();
+        EXPECT_EQ(CutOffUntilWhole(4, {kNameColumn, kTypeColumn}, [&] { EXPECT_EQ(dialog.DoModal(), IDCANCEL); }), "");
+    }
 }
 
 // The toolkit neither lists nor hands back a name whose bytes are not UTF-8. Typed as the program
