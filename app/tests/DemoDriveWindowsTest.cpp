@@ -865,9 +865,8 @@ TEST_F(DemoDriveWindowsTest, ABandwidthLeftForAnotherFieldIsWhatTheDriveReceives
     EXPECT_NEAR(bandwidth, 300.0, 20.0) << "the drive holds the gains of 300 Hz";
 }
 
-// Another motor loaded keeps the gains (Fine Tuning is off), and the bandwidth
-// shown is what those gains give the loaded motor: the one a send leaves the
-// drive with, as a window opened afterwards reads it back.
+// Another motor loaded gets gains fitted to it at the bandwidth the old gains give it: the
+// one a send leaves the drive with, as a window opened afterwards reads it back.
 TEST_F(DemoDriveWindowsTest, AnotherMotorShowsTheBandwidthTheGainsGiveIt)
 {
     CGuiUpdateItem* item = Open({kKreln, "&Setup|Motor &Parameters...", "CQvxGuiSetupAutoManualTuningDlg"});
@@ -883,7 +882,9 @@ TEST_F(DemoDriveWindowsTest, AnotherMotorShowsTheBandwidthTheGainsGiveIt)
     number->ClosePopup();
     kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
     ASSERT_EQ(Text(window, IDC_MP_RESISTANCE) + " " + Text(window, IDC_MP_INDUCTANCE), "2.40 3.10");
-    EXPECT_EQ(Text(window, IDC_MP_GIP) + " " + Text(window, IDC_MP_GII), gains);
+    // The loaded motor's own fit, not the gains of the motor before.
+    EXPECT_NE(Text(window, IDC_MP_GIP) + " " + Text(window, IDC_MP_GII), gains);
+    EXPECT_EQ(Text(window, IDC_MP_GII), "5.94");
     const double shown = atof(Text(window, IDC_MP_BANDWIDTH));
     EXPECT_NEAR(shown, 960, 60) << "was " << before;
     Screenshot(window, "demo-motor-parameters-other-motor");
