@@ -563,6 +563,8 @@ TEST_F(BoundControlsTest, AnOwnNumberFieldIsReadWholeOrRefusedWithTheFocusBackIn
     CBoundControlsDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     CWnd* field = dlg->GetDlgItem(9202);
+    // Read here as a window's own field: the drive's answers never rewrite it.
+    dlg->m_missing.m_flags |= kCtrlNeverRewrite;
     const CNumberField reader(*dlg);
     const struct {
         const char* typed;
@@ -584,11 +586,11 @@ TEST_F(BoundControlsTest, AnOwnNumberFieldIsReadWholeOrRefusedWithTheFocusBackIn
         ASSERT_EQ(MessageLines().size(), before + 1);
         EXPECT_EQ(MessageLines().back(),
                   std::string("MSGBOX:\"Limit\" takes a number; \"") + c.typed + "\" is not one, and nothing was sent.");
-        EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == field; }));
         int start = -1, end = -1;
-        static_cast<CEdit*>(field)->GetSel(start, end);
-        EXPECT_EQ(start, 0);
-        EXPECT_EQ(end, static_cast<int>(std::strlen(c.typed)));
+        EXPECT_TRUE(Wait([&] {
+            static_cast<CEdit*>(field)->GetSel(start, end);
+            return CWnd::GetFocus() == field && start == 0 && end == static_cast<int>(std::strlen(c.typed));
+        })) << start << "-" << end;
     }
     int whole = 0;
     field->SetWindowText("2.5");
