@@ -43,13 +43,10 @@ bool ShowsWhole(QTreeView* view, const QModelIndex& cell)
     return inside && needed <= width && header->sectionSizeHint(column) <= width;
 }
 
-// Runs `open`, which shows a real file dialog, and meanwhile looks at the row of `name` in it;
-// the dialog is then cancelled, and so it is when the row has not come within 10 s. False when the
-// dialog or the row never came.
-bool LookAtRow(const std::string& name, const std::function<void()>& open,
-               const std::function<void(QTreeView*, int row, const QModelIndex& parent)>& look)
+// Runs `open`, which shows a real file dialog, and asks `done` about its file list every few
+// milliseconds (once the list is shown) until it says so or 10 s have passed; then cancels it.
+void WatchDialog(const std::function<void()>& open, const std::function<bool(QTreeView*, const QModelIndex&)>& done)
 {
-    bool seen = false;
     QElapsedTimer waited;
     waited.start();
     QTimer poll;
@@ -58,13 +55,7 @@ bool LookAtRow(const std::string& name, const std::function<void()>& open,
         auto* view = dialog ? dialog->findChild<QTreeView*>() : nullptr;
         if (!view || !view->isVisible())
             return;
-        const QModelIndex parent = view->rootIndex();
-        for (int row = 0; row < view->model()->rowCount(parent) && !seen; ++row)
-            if (view->model()->index(row, 0, parent).data().toString().toStdString() == name) {
-                look(view, row, parent);
-                seen = true;
-            }
-        if (seen || waited.elapsed() > 10000) {
+        if (done(view, view->rootIndex()) || waited.elapsed() > 10000) {
             poll.stop();
             dialog->reject();
         }
@@ -73,24 +64,30 @@ bool LookAtRow(const std::string& name, const std::function<void()>& open,
     AfxSetScriptedMode(FALSE);
     open();
     AfxSetScriptedMode(TRUE);
+}
+
+// Looks at the row of `name` in the dialog `open` shows. False when the dialog or the row never came.
+bool LookAtRow(const std::string& name, const std::function<void()>& open,
+               const std::function<void(QTreeView*, int row, const QModelIndex& parent)>& look)
+{
+    bool seen = false;
+    WatchDialog(open, [&](QTreeView* view, const QModelIndex& parent) {
+        for (int row = 0; row < view->model()->rowCount(parent) && !seen; ++row)
+            if (view->model()->index(row, 0, parent).data().toString().toStdString() == name) {
+                look(view, row, parent);
+                seen = true;
+            }
+        return seen;
+    });
     return seen;
 }
 
-// Runs `open`, which shows a real file dialog, until its folder lists `rows` rows whose cells in
-// `columns` all show whole, or 10 s have passed; then cancels it. Empty when they did, else the
-// texts cut off last seen.
+// Waits until the dialog `open` shows lists `rows` rows whose cells in `columns` all show whole.
+// Empty when they did, else the texts cut off last seen.
 std::string CutOffUntilWhole(int rows, std::initializer_list<int> columns, const std::function<void()>& open)
 {
     std::string cut = "no dialog";
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* view = dialog ? dialog->findChild<QTreeView*>() : nullptr;
-        if (!view || !view->isVisible())
-            return;
-        const QModelIndex parent = view->rootIndex();
+    WatchDialog(open, [&](QTreeView* view, const QModelIndex& parent) {
         cut = view->model()->rowCount(parent) < rows ? "rows missing" : "";
         for (int row = 0; row < view->model()->rowCount(parent); ++row)
             for (int column : columns) {
@@ -98,15 +95,8 @@ std::string CutOffUntilWhole(int rows, std::initializer_list<int> columns, const
                 if (!ShowsWhole(view, cell))
                     cut += "[" + cell.data().toString().toStdString() + "]";
             }
-        if (cut.empty() || waited.elapsed() > 10000) {
-            poll.stop();
-            dialog->reject();
-        }
+        return cut.empty();
     });
-    poll.start(5);
-    AfxSetScriptedMode(FALSE);
-    open();
-    AfxSetScriptedMode(TRUE);
     return cut;
 }
 

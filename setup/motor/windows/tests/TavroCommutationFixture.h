@@ -56,6 +56,13 @@ protected:
     }
     void SetHardware(LONG word);
     CQvxGuiTavroCommutationSheet* Open();
+    // The sheet opened on a drive set to phase by auto-phasing (CIM 3, feedback word 0x21).
+    CQvxGuiTavroCommutationSheet* OpenAutoPhasing()
+    {
+        SetRegister(kTavro, kCim, 3);
+        SetRegister(kTavro, kMft, 0x21);
+        return Open();
+    }
     // Register codes written on the link since the trace started, in order.
     std::vector<WORD> Written();
     static int IndexOf(const std::vector<WORD>& codes, WORD code)

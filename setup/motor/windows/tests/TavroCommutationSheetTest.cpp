@@ -413,9 +413,7 @@ TEST_F(TavroCommutationTest, AdditionalCalculationsShowSignedFormattedValuesAndN
 
 TEST_F(TavroCommutationTest, AutoPhasingOpensByNameAndHandsBackItsButton)
 {
-    SetRegister(kTavro, kCim, 3);
-    SetRegister(kTavro, kMft, 0x21);
-    CQvxGuiTavroCommutationSheet* sheet = Open();
+    CQvxGuiTavroCommutationSheet* sheet = OpenAutoPhasing();
     ASSERT_NE(sheet, nullptr);
     CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
     CWnd* button = config.GetDlgItem(IDC_CCFG_AUTOPHASE_BUTTON);
@@ -850,9 +848,7 @@ protected:
 
 TEST_F(TavroCommutationProcedureTest, TheRealAutoPhasingWindowReportsToThePageThatOpenedIt)
 {
-    SetRegister(kTavro, kCim, 3);
-    SetRegister(kTavro, kMft, 0x21);
-    CQvxGuiTavroCommutationSheet* sheet = Open();
+    CQvxGuiTavroCommutationSheet* sheet = OpenAutoPhasing();
     ASSERT_NE(sheet, nullptr);
     CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
     CWnd* button = config.GetDlgItem(IDC_CCFG_AUTOPHASE_BUTTON);
@@ -877,9 +873,7 @@ TEST_F(TavroCommutationProcedureTest, TheRealAutoPhasingWindowReportsToThePageTh
 // neither a key nor a click changes one.
 TEST_F(TavroCommutationTest, TheDriveColumnsPhaseSequenceBoxTakesNeitherTheFocusNorAChange)
 {
-    SetRegister(kTavro, kCim, 3);
-    SetRegister(kTavro, kMft, 0x21);
-    CQvxGuiTavroCommutationSheet* sheet = Open();
+    CQvxGuiTavroCommutationSheet* sheet = OpenAutoPhasing();
     ASSERT_NE(sheet, nullptr);
     CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
     CWnd* align = config.GetDlgItem(IDC_CCFG_ALIGN_WORK);
