@@ -2,6 +2,7 @@
 
 #include "DPopupSelectListDlg.h"
 #include "GlobalMouseHook.h"
+#include "platform/ui/KeyState.h"
 
 BEGIN_MESSAGE_MAP(CDPopupSelectListEditCtrl, CEdit)
     ON_CONTROL_REFLECT(EN_CHANGE, &CDPopupSelectListEditCtrl::OnChange)
@@ -100,6 +101,12 @@ BOOL CDPopupSelectListEditCtrl::PreTranslateMessage(MSG* msg)
     }
     if (msg->message != WM_KEYDOWN || msg->hwnd != this || (msg->wParam != VK_RETURN && msg->wParam != VK_TAB))
         return CEdit::PreTranslateMessage(msg);
+    // Shift+Tab goes back, leaving the box as it is: a user moving backwards chooses nothing.
+    if (msg->wParam == VK_TAB && (GetKeyState(VK_SHIFT) & 0x8000)) {
+        if (m_popup && m_popup->IsWindowVisible())
+            ClosePopup();
+        return CEdit::PreTranslateMessage(msg);
+    }
     if (m_popup && m_popup->IsWindowVisible()) {
         m_popup->PostMessage(WM_COMMAND, IDOK, 0);
         return TRUE;

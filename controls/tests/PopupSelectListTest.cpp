@@ -123,6 +123,21 @@ TEST_F(PopupSelectTest, EscTypedInTheBoxClosesTheList)
     EXPECT_TRUE(owner.selections.empty());
 }
 
+// Shift+Tab goes back: an empty box opens no list and a list shown closes with nothing chosen.
+TEST_F(PopupSelectTest, ShiftTabChoosesNothingAndOpensNoList)
+{
+    kvtest::PressKey(&edit, VK_TAB, false, true);
+    EXPECT_EQ(edit.GetPopup(), nullptr);
+    edit.SetFocus();
+    kvtest::TypeText(&edit, "ab");
+    ASSERT_NE(edit.GetPopup(), nullptr);
+    edit.SetFocus();
+    kvtest::PressKey(&edit, VK_TAB, false, true);
+    AfxPumpMessages();
+    EXPECT_EQ(edit.GetPopup(), nullptr);
+    EXPECT_TRUE(owner.selections.empty());
+}
+
 TEST_F(PopupSelectTest, AClickOnARowTakesItAClickBesideTheRowsKeepsItOpenAClickElsewhereClosesIt)
 {
     ASSERT_TRUE(CGlobalMouseHook::Instance().IsInstalled());
