@@ -107,6 +107,11 @@ BOOL CDPopupSelectListEditCtrl::PreTranslateMessage(MSG* msg)
             ClosePopup();
         return CEdit::PreTranslateMessage(msg);
     }
+    CString typed;
+    GetWindowText(typed);
+    // Tab through an empty box moves on: opening the list there would hold a keyboard user in it.
+    if (msg->wParam == VK_TAB && typed.IsEmpty() && !(m_popup && m_popup->IsWindowVisible()))
+        return CEdit::PreTranslateMessage(msg);
     if (m_popup && m_popup->IsWindowVisible()) {
         m_popup->PostMessage(WM_COMMAND, IDOK, 0);
         return TRUE;

@@ -123,11 +123,15 @@ TEST_F(PopupSelectTest, EscTypedInTheBoxClosesTheList)
     EXPECT_TRUE(owner.selections.empty());
 }
 
-// Shift+Tab goes back: an empty box opens no list and a list shown closes with nothing chosen.
-TEST_F(PopupSelectTest, ShiftTabChoosesNothingAndOpensNoList)
+// Tab through an empty box moves on and Shift+Tab goes back: an empty box opens no list and a
+// list shown closes with nothing chosen, so the keyboard never holds a user in the box.
+TEST_F(PopupSelectTest, TabThroughAnEmptyBoxAndShiftTabChooseNothingAndOpenNoList)
 {
-    kvtest::PressKey(&edit, VK_TAB, false, true);
-    EXPECT_EQ(edit.GetPopup(), nullptr);
+    for (bool shift : {false, true}) {
+        kvtest::PressKey(&edit, VK_TAB, false, shift);
+        EXPECT_EQ(edit.GetPopup(), nullptr) << shift;
+        edit.SetFocus();
+    }
     edit.SetFocus();
     kvtest::TypeText(&edit, "ab");
     ASSERT_NE(edit.GetPopup(), nullptr);
