@@ -10,6 +10,7 @@
 
 #include "platform/core/File.h"
 #include "platform/core/StdioFile.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 // A line is read in pieces of at most this many characters, as a fixed line buffer would.
@@ -47,14 +48,16 @@ bool ParseWhole(const char* text, double& value)
 }
 }  // namespace
 
-BOOL CDIniFile::LoadFile(const char* path)
+BOOL CDIniFile::LoadFile(const char* path, CString* refusal)
 {
-    FILE* stream = std::fopen(path, "r");
-    if (!stream)
-        return FALSE;
-    const BOOL result = LoadStream(stream);
-    std::fclose(stream);
-    return result;
+    std::string text;
+    CRegularFile::Refusal why;
+    if (CRegularFile::ReadWhole(path, kMaxFileBytes, text, why))
+        return LoadText(text);
+    const bool missing = why.fault == CRegularFile::Fault::CannotOpen && why.osError == ENOENT;
+    if (refusal && !missing)
+        *refusal = CRegularFile::Reason(why);
+    return FALSE;
 }
 
 BOOL CDIniFile::LoadStream(FILE* stream)

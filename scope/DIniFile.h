@@ -10,7 +10,11 @@
 
 class CDIniFile : public CMapStringToString {
 public:
-    BOOL LoadFile(const char* path);
+    // Far past any settings a scope writes, yet no device or endless stream passes for some.
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
+    // FALSE when the file is missing or refused; `refusal` then says why when the file is there
+    // but is no file of settings (a pipe, a device, a folder, too large or unreadable).
+    BOOL LoadFile(const char* path, CString* refusal = nullptr);
     BOOL LoadStream(FILE* stream);
     // Loads from text already in memory (the trailer of a data file).
     BOOL LoadText(std::string_view text);

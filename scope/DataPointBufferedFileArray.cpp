@@ -162,7 +162,8 @@ bool ParseDataFile(FILE* file, ParsedFile& parsed)
 // Copies a file across file systems; the target is replaced only once the copy is whole.
 bool CopyInPlace(const std::string& from, const std::string& to)
 {
-    FILE* source = std::fopen(from.c_str(), "rb");
+    CRegularFile::Refusal why;
+    FILE* source = CRegularFile::OpenStream(from.c_str(), CDataPointBufferedFileArray::kMaxPlaybackBytes, why);
     if (!source)
         return false;
     bool good = true;

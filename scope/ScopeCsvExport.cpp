@@ -14,6 +14,7 @@
 #include "DataPointBufferedFileArray.h"
 #include "ScopeSourceDataList.h"
 #include "platform/core/File.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 constexpr size_t kChunkRecords = 10000;
@@ -227,7 +228,9 @@ int CScopeCsvExport::Export(const CDataPointBufferedFileArray& data, const CDIni
     for (const auto& [id, column] : entries)
         headers[static_cast<size_t>(column)] = ColumnHeader(sources, id);
 
-    std::unique_ptr<FILE, int (*)(FILE*)> source(std::fopen(data.GetFilePath(), "rb"), std::fclose);
+    CRegularFile::Refusal why;
+    std::unique_ptr<FILE, int (*)(FILE*)> source(
+        CRegularFile::OpenStream(data.GetFilePath(), CDataPointBufferedFileArray::kMaxPlaybackBytes, why), std::fclose);
     std::unique_ptr<FILE, int (*)(FILE*)> runs(std::tmpfile(), std::fclose);
     if (!source || !runs)
         return kFailed;

@@ -573,8 +573,13 @@ BOOL CScopeSampler::LoadSettings(const char* path, CString* fault)
 {
     const bool storeOnly = path && CString(path) == "$$$";
     CDIniFile loaded;
-    if (!storeOnly && !loaded.LoadFile(ResolveSettingsPath(path)))
+    CString refused;
+    if (!storeOnly && !loaded.LoadFile(ResolveSettingsPath(path), &refused)) {
+        // A pipe or a device at the name is told as a damaged file is, and the scope goes on as it is.
+        if (fault)
+            *fault = refused;
         return FALSE;
+    }
     // What a cut file lost cannot be told from what it kept: it is refused whole.
     const CString found = !storeOnly && loaded.EndsInsideALine() ? CString("it ends inside a line (the file is cut short)")
                                                                   : FindSettingsFault(storeOnly ? m_settings : loaded);

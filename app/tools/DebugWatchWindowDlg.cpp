@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/RegularFile.h"
 #include "platform/core/SingleLock.h"
 #include "resources/ids/DebugWatchIds.h"
 
@@ -131,8 +132,9 @@ void CDebugWatchWindowDlg::TrimBuffer()
 BOOL CDebugWatchWindowDlg::OpenLogFile(const char* path)
 {
     CSingleLock lock(&m_fileLock, TRUE);
+    CRegularFile::Refusal why;
     if (!m_logFile)
-        m_logFile = std::fopen(path, "w");
+        m_logFile = CRegularFile::OpenLog(path, true, why);
     return m_logFile != nullptr;
 }
 

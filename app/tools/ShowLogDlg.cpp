@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/SystemHelpers.h"
+#include "platform/core/File.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/MsgBox.h"
@@ -43,17 +44,21 @@ BOOL CShowLogDlg::OnInitDialog()
 
 BOOL CShowLogDlg::WriteLog(const CString& text, const CString& path)
 {
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return FALSE;
     // Text-mode lines: each line end becomes one CR LF, also where the log has CR LF already.
     CString lines = text;
     lines.Replace("\r\n", "\n");
     lines.Replace("\n", "\r\n");
-    const size_t length = static_cast<size_t>(lines.GetLength());
-    const bool written = std::fwrite(lines.GetString(), 1, length, file) == length;
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    // Written beside the target and put in place whole, as every file the program writes.
+    try {
+        CFile file;
+        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+            return FALSE;
+        file.Write(lines.GetString(), static_cast<UINT>(lines.GetLength()));
+        file.Close();
+        return TRUE;
+    } catch (const CFileException&) {
+        return FALSE;
+    }
 }
 
 void CShowLogDlg::OnSaveToFile()

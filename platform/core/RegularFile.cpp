@@ -172,6 +172,20 @@ CString CRegularFile::ShowableName(const CString& path)
     return CString(shown);
 }
 
+CString CRegularFile::Reason(const Refusal& why)
+{
+    CString text;
+    switch (why.fault) {
+    case Fault::Folder: text = "it is a folder"; break;
+    case Fault::Special: text = "it is not a file but a device, pipe or socket"; break;
+    case Fault::TooLarge: text.Format("it is larger than such a file can be (%zu KiB)", (why.limit + 1023) / 1024); break;
+    case Fault::CannotRead: text.Format("it cannot be read (%s)", std::strerror(why.osError)); break;
+    case Fault::CannotOpen: text.Format("it cannot be opened (%s)", std::strerror(why.osError)); break;
+    case Fault::None: break;
+    }
+    return text;
+}
+
 CString CRegularFile::Describe(const CString& path, const Refusal& why, const char* kind)
 {
     const CString name = ShowableName(path);

@@ -33,6 +33,8 @@ public:
     // One sentence naming the file (readably, whatever bytes its name holds) and the reason;
     // `kind` names what the file was meant to be ("a layout file").
     static CString Describe(const CString& path, const Refusal& why, const char* kind);
+    // The reason alone, as a clause about the file ("it is a folder"), for a sentence of the caller's.
+    static CString Reason(const Refusal& why);
     // The name as it can be shown: bytes that are no UTF-8 are shown as Latin-1 characters.
     static CString ShowableName(const CString& path);
 };

@@ -1,11 +1,13 @@
 #include "setup/motor/ModelInfoCalc.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/core/RegularFile.h"
 #include "platform/core/StdioFile.h"
 
 namespace {
@@ -35,7 +37,9 @@ CString CModelInfoCalc::BoardText(long word)
 std::vector<CString> CModelInfoCalc::ReadModelList(const char* path)
 {
     std::vector<CString> list;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+    // Read line by line and cut at kMaxModels entries, so only the kind is checked.
+    CRegularFile::Refusal why;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(CRegularFile::OpenStream(path, SIZE_MAX, why), &std::fclose);
     if (!file)
         return list;
     SkipUtf8ByteOrderMark(file.get());

@@ -3,6 +3,8 @@
 // and can be cancelled, and a recording whose save failed is offered again.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -84,6 +86,33 @@ TEST_F(ScopeFilesTest, ADamagedSettingsFileIsSetAsideAndTheScopeOpensWithoutIt)
         EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
         m_scope.ShowScope(FALSE, nullptr);
         std::filesystem::remove(path);
+    }
+}
+
+// A pipe, a device or a folder at the settings file's name is refused at once as a damaged file
+// is: set aside, told, and the scope opens with the settings it has.
+TEST_F(ScopeFilesTest, APipeOrADeviceAtTheSettingsFileIsToldAndSetAside)
+{
+    const std::string path = m_engine.m_home.File(CScopeSampler::kDefaultSettingsName);
+    const std::pair<const char*, std::function<void()>> places[] = {
+        {"pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"endless device", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"folder", [&] { std::filesystem::create_directory(path); }},
+    };
+    for (const auto& [name, make] : places) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(path + ".damaged");
+        make();
+        AfxTakeScriptedMessageLog();
+        ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+        const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Find(CString("The scope settings file \"") + path.c_str() + "\" is damaged: it "), -1)
+            << boxes[0];
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path + ".damaged")));
+        EXPECT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kMonitoring; }, 5000));
+        m_scope.ShowScope(FALSE, nullptr);
+        std::filesystem::remove_all(path);
     }
 }
 
