@@ -1,10 +1,12 @@
 #include "setup/tuning/windows/FilterPresetFile.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/core/IniFile.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 constexpr int kTypeLength = 7;
@@ -21,24 +23,39 @@ CString CFilterPresetFile::ArgumentKey(int slot, int argument)
     return key;
 }
 
-bool CFilterPresetFile::IsTooLarge() const
+namespace {
+// Why the file at `path` is no preset file, or Fault::None; a missing file is none yet and fine.
+CRegularFile::Refusal Check(const CString& path)
 {
-    struct stat info {};
-    return stat(m_path, &info) == 0 && static_cast<unsigned long long>(info.st_size) > kLargestFile;
+    CRegularFile::Refusal why;
+    const int fd = CRegularFile::Open(path, CFilterPresetFile::kLargestFile, why);
+    if (fd >= 0)
+        close(fd);
+    else if (why.fault == CRegularFile::Fault::CannotOpen && why.osError == ENOENT)
+        why = CRegularFile::Refusal{};
+    return why;
 }
+}  // namespace
 
-CString CFilterPresetFile::TooLargeMessage(const char* notDone) const
+bool CFilterPresetFile::IsRefused() const { return Check(m_path).fault != CRegularFile::Fault::None; }
+
+CString CFilterPresetFile::RefusalMessage(const char* notDone) const
 {
+    const CRegularFile::Refusal why = Check(m_path);
     CString message;
-    message.Format("The filter preset file \"%s\" is far larger than a preset file can be (over %llu bytes); %s.",
-                   m_path.GetString(), kLargestFile, notDone);
+    if (why.fault == CRegularFile::Fault::TooLarge)
+        message.Format("The filter preset file \"%s\" is far larger than a preset file can be (over %llu bytes); %s.",
+                       CRegularFile::ShowableName(m_path).GetString(), kLargestFile, notDone);
+    else
+        message.Format("The filter preset file \"%s\" cannot be used: %s; %s.",
+                       CRegularFile::ShowableName(m_path).GetString(), CRegularFile::Reason(why).GetString(), notDone);
     return message;
 }
 
 FilterPresetRecord CFilterPresetFile::Read(const CString& preset, int slot) const
 {
     FilterPresetRecord record;
-    if (IsTooLarge())
+    if (IsRefused())
         return record;
     char buffer[256];
     GetPrivateProfileString(preset, TypeKey(slot), "NONE", buffer, sizeof buffer, m_path);
@@ -52,7 +69,7 @@ FilterPresetRecord CFilterPresetFile::Read(const CString& preset, int slot) cons
 
 bool CFilterPresetFile::Write(const CString& preset, int slot, const FilterPresetRecord& record) const
 {
-    if (IsTooLarge())
+    if (IsRefused())
         return false;
     bool written = WritePrivateProfileString(preset, TypeKey(slot), record.type, m_path) != 0;
     for (int i = 0; i < 4; ++i)
@@ -62,13 +79,13 @@ bool CFilterPresetFile::Write(const CString& preset, int slot, const FilterPrese
 
 bool CFilterPresetFile::Delete(const CString& preset) const
 {
-    return !IsTooLarge() && WritePrivateProfileString(preset, nullptr, nullptr, m_path) != 0;
+    return !IsRefused() && WritePrivateProfileString(preset, nullptr, nullptr, m_path) != 0;
 }
 
 std::vector<CString> CFilterPresetFile::Names() const
 {
     std::vector<CString> names;
-    if (IsTooLarge())
+    if (IsRefused())
         return names;
     const std::shared_ptr<const CIniText> text = ReadIniText(m_path);
     // Sized to the file, so no name is cut or left out.

@@ -26,9 +26,11 @@ public:
     std::vector<CString> Names() const;
     // A few kilobytes hold every preset a user keeps; a megabyte is no preset file.
     static constexpr unsigned long long kLargestFile = 1024 * 1024;
-    bool IsTooLarge() const;
-    // Says that the file is too large and what is not done with it.
-    CString TooLargeMessage(const char* notDone) const;
+    // True when something stands at the file's name that is no preset file: too large, a pipe,
+    // a device or a folder, or unreadable. Such a file is neither read nor written.
+    bool IsRefused() const;
+    // Says what is wrong with the file and what is not done with it.
+    CString RefusalMessage(const char* notDone) const;
     // A name the file can hold as a section: not empty, no brackets, no line breaks.
     static bool IsValidName(const CString& name);
     static CString TypeKey(int slot);

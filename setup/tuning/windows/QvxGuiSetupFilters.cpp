@@ -611,17 +611,17 @@ CString CQvxGuiSetupFilters::PresetName() const
 bool CQvxGuiSetupFilters::PresetFileUsable(const char* notDone)
 {
     const CFilterPresetFile file(FiltersIniPath());
-    if (!file.IsTooLarge())
+    if (!file.IsRefused())
         return true;
-    CGuiUpdateItem::MessageBox(file.TooLargeMessage(notDone), MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
+    CGuiUpdateItem::MessageBox(file.RefusalMessage(notDone), MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
     return false;
 }
 
 void CQvxGuiSetupFilters::RefreshPresetList()
 {
     // Told once a window: the list is refreshed at every restart of its queries.
-    if (!m_toldPresetFileTooLarge)
-        m_toldPresetFileTooLarge = !PresetFileUsable("no preset is offered");
+    if (!m_toldPresetFileRefused)
+        m_toldPresetFileRefused = !PresetFileUsable("no preset is offered");
     CComboBox* list = Combo(IDC_FILTERS_PRESET);
     const CString current = CurrentSet();
     list->ResetContent();

@@ -127,5 +127,5 @@ private:
     bool m_haveItem[FilterCoefficientBlock::kItemCount] = {};
     FilterCoefficientBlock m_lastShownDrive;
     bool m_suppress = false;
-    bool m_toldPresetFileTooLarge = false;
+    bool m_toldPresetFileRefused = false;
 };

@@ -1,5 +1,8 @@
 // The Filters window, its presets and the filter parameter tool on the demo Tavro drive.
 #include <gtest/gtest.h>
+#include <functional>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -513,6 +516,39 @@ TEST_F(FilterWindowTest, OnlyPresetSectionsAreOfferedAndAFileFarTooLargeIsRefuse
         EXPECT_NE(boxes[0].Find("is far larger than a preset file can be"), -1) << boxes[0];
     }
     EXPECT_EQ(m_home.Read("Filters.ini"), huge) << "the file is left as it was";
+}
+
+// A pipe or an endless device at the preset file's name neither holds the window up nor fills
+// memory: the window opens with no presets and the refusal is told, naming the file and why.
+TEST_F(FilterWindowTest, APipeOrADeviceAtThePresetFileIsToldAndTheWindowOpens)
+{
+    const std::string path = m_home.File("Filters.ini");
+    const std::pair<const char*, std::function<void()>> places[] = {
+        {"pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"endless device", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    for (const auto& [name, make] : places) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(path);
+        make();
+        Boxes();
+        CQvxGuiSetupFilters* dlg = Open();
+        ASSERT_NE(dlg, nullptr);
+        std::vector<CString> told;
+        EXPECT_TRUE(Wait([&] {
+            for (const CString& box : Boxes())
+                told.push_back(box);
+            return !told.empty();
+        }));
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told[0].Find("Filters.ini\" cannot be used: it is not a file but a device, pipe or socket; no "
+                               "preset is offered."),
+                  -1)
+            << told[0];
+        EXPECT_EQ(Combo(dlg, IDC_FILTERS_PRESET)->GetCount(), 0);
+        dlg->DestroyWindow();
+        Settle();
+    }
 }
 
 TEST_F(FilterWindowTest, TabAndLayoutSlotsOutsideTheFourGiveTheFirst)
