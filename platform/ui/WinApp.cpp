@@ -1,5 +1,7 @@
 #include "WinApp.h"
 
+#include <clocale>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProxyStyle>
@@ -99,6 +101,9 @@ BOOL AfxWinInit(int argc, char** argv)
         }
         QApplication::setQuitOnLastWindowClosed(false);
     }
+    // The toolkit takes the user's locale for everything; numbers keep the point they have in
+    // every file, register text and field the program writes and reads.
+    std::setlocale(LC_NUMERIC, "C");
     // One face and size for every window, list header and message box, as dialogs without a font of their own get.
     QApplication::setFont(kvui::FontFor(nullptr));
     if (!dynamic_cast<KvStyle*>(QApplication::style()))

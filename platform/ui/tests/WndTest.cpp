@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <clocale>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -16,6 +20,7 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -454,4 +459,25 @@ TEST(WndTest, ApplicationLoopRunsUntilAskedToQuit)
     EXPECT_EQ(app.Run(), 3);
     EXPECT_EQ(wnd.workerValues.size(), 1u) << "messages posted before the quit are handled";
     EXPECT_EQ(app.exits, 1);
+}
+
+// A user whose locale writes numbers with a decimal comma: the toolkit takes that locale, but
+// the numbers the program writes and reads (fields, register text, files) keep their point.
+TEST(WinAppTest, NumbersKeepTheirPointInALocaleWithADecimalComma)
+{
+    TempDir dir;
+    const std::string build = "localedef -i de_DE -f UTF-8 " + dir.File("de_DE.UTF-8") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0) << "localedef could not build de_DE.UTF-8";
+    setenv("LOCPATH", dir.path().c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    CString shown;
+    shown.Format("%0.2f", 1.5);
+    EXPECT_EQ(shown, "1,50") << "the locale writes a decimal comma";
+    AfxWinInit(0, nullptr);
+    shown.Format("%0.2f", 1.5);
+    const double read = std::atof("2.25");
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    EXPECT_EQ(shown, "1.50");
+    EXPECT_EQ(read, 2.25);
 }
