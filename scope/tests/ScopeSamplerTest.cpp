@@ -238,11 +238,15 @@ protected:
         sampler.StartQueries();
         sampler.StartMonitorMode();
     }
+    static LONG SineAt(int ms) { return static_cast<LONG>(std::lround(5000 * std::sin(ms / 1000.0))); }
     void Feed(int fromMs, int toMs)
     {
         for (int t = fromMs; t < toMs; t += 10) {
-            const LONG value = static_cast<LONG>(std::lround(5000 * std::sin(t / 1000.0)));
-            sampler.HandleResponse(Sample(1, "SVC", value, static_cast<DWORD>(t)));
+            sampler.HandleResponse(Sample(1, "SVC", SineAt(t), static_cast<DWORD>(t)));
+            if (sampler.m_scopeMode == CScopeSampler::kRecording && sampler.m_recordingState == 2)
+                recordedMs.push_back(t);
+            else if (sampler.m_scopeMode == CScopeSampler::kMonitoring)
+                monitoredMs.push_back(t);
             Step();
         }
     }
@@ -252,10 +256,14 @@ protected:
         const int request = sampler.TakeRecordRequest();
         if (request == CScopeSampler::kStartRequested) {
             ASSERT_TRUE(sampler.BeginRecording());
+            ASSERT_TRUE(sampler.StartDisplayClock());
+            monitoredBeforeStart = monitoredMs;
         } else if (request == CScopeSampler::kStopRequested) {
             ASSERT_TRUE(sampler.StopRecording());
+            sampler.StopPlayback();
             stopped = true;
             sampler.StartMonitorMode();
+            monitoredMs.clear();
         }
     }
     std::vector<CDataPoint> SaveAndPlay()
@@ -267,6 +275,9 @@ protected:
         return PlayAll(playback);
     }
     bool stopped = false;
+    std::vector<int> recordedMs;  // drive times of the samples that went into a recording
+    std::vector<int> monitoredMs;  // and of those monitored since monitoring last started,
+    std::vector<int> monitoredBeforeStart;  // up to the last recording's start
 };
 
 TEST_F(ScopeRecordingTest, RisingStartAtTheFirstValueAtOrAboveTheLevel)
@@ -335,6 +346,79 @@ TEST_F(ScopeRecordingTest, ALevelStopIgnoresTheLastRecordingsValue)
     EXPECT_FALSE(stopped);
     EXPECT_EQ(sampler.m_recordState, CScopeSampler::kRecordingNow);
     sampler.StopRecording();
+}
+
+// Record and stop again and again, started by a level or by the button, stopped by
+// the button or the record time, with or without history, dropped or saved: each
+// recording holds every sample fed while it ran (after the history of the monitoring
+// since the last one), timed from its own first one, and nothing of the one before.
+TEST_F(ScopeRecordingTest, RecordingsInARowEachHoldTheirOwnSamples)
+{
+    sampler.SetDataFolder(dir.path().c_str());
+    sampler.m_startTrigSourceId = 1;
+    sampler.m_startTrigOn = CScopeSampler::kAbove;
+    sampler.m_startTrigLevel = 2500.0;
+    sampler.m_recordTime = 0.5;
+    sampler.m_advancedRecordingSecs = 0.995;  // 100 samples, clear of the edge
+    const struct {
+        int startTrigger;
+        int stopTrigger;  // 0 the button, 2 the record time
+        int history;
+        bool save;
+    } rounds[] = {{1, 0, 0, false}, {0, 0, 0, false}, {1, 2, 0, true}, {0, 0, 1, true},
+                  {1, 0, 1, false}, {0, 2, 0, false}, {1, 0, 1, true}};
+    int ms = 0;
+    for (size_t round = 0; round < std::size(rounds); ++round) {
+        SCOPED_TRACE(round);
+        sampler.m_recordStartTrigger = rounds[round].startTrigger;
+        sampler.m_recordStopTrigger = rounds[round].stopTrigger;
+        sampler.m_enaAdvancedRecording = rounds[round].history;
+        const int historyFrom = ms;  // what was monitored before is not kept
+        Feed(ms, ms + 300);  // monitoring before the recording
+        ms += 300;
+        recordedMs.clear();
+        stopped = false;
+        sampler.OnRecord(true);
+        // Long enough for the sine to rise over the level and the record time to pass.
+        for (const int end = ms + 7000; !stopped && ms < end; ms += 500) {
+            Feed(ms, ms + 500);
+            if (rounds[round].stopTrigger == 0 && recordedMs.size() >= 80)
+                sampler.OnRecord(false);
+        }
+        ASSERT_TRUE(stopped);
+        ASSERT_EQ(sampler.m_recordState, CScopeSampler::kRecordIdle);
+        ASSERT_EQ(sampler.m_scopeMode, CScopeSampler::kMonitoring);
+        ASSERT_FALSE(recordedMs.empty());
+        if (rounds[round].startTrigger) {
+            EXPECT_GT(SineAt(recordedMs.front() - 10), 2500) << "opened on the sample after the one that fired";
+        }
+        std::vector<int> expectedMs;
+        if (rounds[round].history)
+            for (int at : monitoredBeforeStart)
+                if (at >= historyFrom && at >= recordedMs.front() - 1000)
+                    expectedMs.push_back(at);
+        if (rounds[round].history) {
+            ASSERT_FALSE(expectedMs.empty()) << "history heads this recording";
+        }
+        expectedMs.insert(expectedMs.end(), recordedMs.begin(), recordedMs.end());
+
+        std::string path = sampler.m_recording.GetTempPath().GetString();
+        if (rounds[round].save) {
+            path = dir.File("round" + std::to_string(round) + ".qsd");
+            ASSERT_TRUE(sampler.m_recording.SaveAs(path.c_str()));
+        }
+        CDataPointBufferedFileArray playback;
+        ASSERT_TRUE(playback.OpenForPlayback(path.c_str(), nullptr)) << playback.GetOpenError().GetString();
+        const std::vector<CDataPoint> points = PlayAll(playback);
+        ASSERT_EQ(points.size(), expectedMs.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            ASSERT_NEAR(points[i].m_time, (expectedMs[i] - expectedMs.front()) / 1000.0, 1e-9) << i;
+            ASSERT_EQ(points[i].m_value, SineAt(expectedMs[i])) << i;
+        }
+        if (rounds[round].stopTrigger == 2) {
+            EXPECT_NEAR(points.back().m_time, sampler.m_recordTime, 1e-9);
+        }
+    }
 }
 
 TEST_F(ScopeSamplerTest, FollowDataClockRunsTheShownTimeAfterTheData)

@@ -13,6 +13,7 @@
 #include "resources/ids/QvxScopeIds.h"
 #include "resources/ids/ScopeSettingsIds.h"
 #include "resources/ids/SetPlotRangeIds.h"
+#include "scope/tests/DataFileFixture.h"
 #include "scope/windows/ScopeSettingSheet.h"
 #include "scope/windows/SetPlotAxisRangeDlg.h"
 #include "scope/windows/SetPlotTimeRangeDlg.h"
@@ -390,6 +391,60 @@ TEST_F(ScopeSheetTest, RecordTriggersListTheChannelsAndCheckTheirRanges)
     EXPECT_DOUBLE_EQ(m_scope.m_startTrigLevel, 500);
     EXPECT_EQ(m_scope.m_recordStopTrigger, 2);
     EXPECT_DOUBLE_EQ(m_scope.m_recordTime, 3);
+}
+
+// The start set in the sheet, by a level or by the button, and recording after
+// recording on the demo drive, each stopped by the button and dropped or saved:
+// every one plays back whole from its own start, the ones after a triggered one too.
+TEST_F(ScopeSheetTest, RecordingsAfterATriggeredOneHoldTheirSamples)
+{
+    MonitorVelocity();
+    const auto startBy = [&](bool level) {
+        WithSheet([&](CScopeSettingSheet& sheet) {
+            ShowPage(sheet, 2);
+            CScopeSettingsRecordTriggersPpg& page = sheet.Triggers;
+            kvtest::Click(page.GetDlgItem(level ? IDC_SST_START_LEVEL_MODE : IDC_SST_START_BUTTON));
+            if (level) {
+                ASSERT_TRUE(kvtest::PickItem(page.GetDlgItem(IDC_SST_START_SOURCE), 0));
+                ASSERT_TRUE(kvtest::PickItem(page.GetDlgItem(IDC_SST_START_ON), CScopeSampler::kAbove));
+                page.SetDlgItemText(IDC_SST_START_LEVEL, "-1000000");  // any velocity fires it
+            }
+            Ok(sheet);
+        });
+    };
+    const struct {
+        bool level;
+        bool save;
+    } rounds[] = {{true, false}, {false, false}, {true, true}, {false, true}, {true, false}};
+    for (size_t round = 0; round < std::size(rounds); ++round) {
+        SCOPED_TRACE(round);
+        startBy(rounds[round].level);
+        ASSERT_EQ(m_scope.m_recordStartTrigger, rounds[round].level ? 1 : 0);
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recordingClock.GetElapsedSeconds() > 1.0; }, 10000));
+
+        std::string path = m_scope.m_recording.GetTempPath().GetString();
+        if (rounds[round].save) {
+            path = m_engine.m_home.File("round" + std::to_string(round) + ".qsd");
+            AfxQueueScriptedAnswer(IDYES);
+            kvtest::QueueFileDialogAnswer(path.c_str());
+        } else {
+            AfxQueueScriptedAnswer(IDNO);
+        }
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kMonitoring; }, 10000));
+        AfxTakeScriptedMessageLog();
+
+        CDataPointBufferedFileArray playback;
+        ASSERT_TRUE(playback.OpenForPlayback(path.c_str(), nullptr)) << playback.GetOpenError().GetString();
+        const std::vector<CDataPoint> points = scopetest::PlayAll(playback);
+        ASSERT_GT(points.size(), 20u);
+        EXPECT_EQ(points.front().m_time, 0.0);
+        EXPECT_GT(points.back().m_time, 0.8) << "the second of drive time the recording ran";
+        for (size_t i = 1; i < points.size(); ++i)
+            ASSERT_GE(points[i].m_time, points[i - 1].m_time) << i;
+    }
 }
 
 TEST_F(ScopeSheetTest, SettingsDropDownSavesAndLoadsAFileBesideTheCurrentOne)
