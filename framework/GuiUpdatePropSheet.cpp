@@ -286,14 +286,14 @@ void CGuiUpdatePropSheet::CreateSheetButtons()
     int right = tabRect.right;
     if (m_buttons & kSheetSendButton) {
         const int width = dc.GetTextExtent(kSendButtonText).cx + 10;
-        m_sendButton.Create(kSendButtonText, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+        m_sendButton.Create(kSendButtonText, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                             CRect(right - width, okRect.top, right, okRect.top + height), this, kSheetSendButtonId);
         m_sendButton.SetFont(font);
         right -= width + 2;
     }
     if (m_buttons & kSheetEnableButton) {
         const int width = dc.GetTextExtent(kEnableButtonText).cx + 10;
-        m_enableButton.Create(kEnableButtonText, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+        m_enableButton.Create(kEnableButtonText, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                               CRect(right - width, okRect.top, right, okRect.top + height), this, kSheetEnableButtonId);
         m_enableButton.SetFont(font);
         SetEnableButton(&m_enableButton);

@@ -232,7 +232,12 @@ QWidget* CreateWidget(ControlKind kind, DWORD style, const char* text, QWidget* 
     QWidget* widget = nullptr;
     switch (kind) {
     case ControlKind::Dialog: widget = new KvDialogWidget(parent); break;
-    case ControlKind::Button: widget = CreateButton(style, caption, parent); break;
+    case ControlKind::Button:
+        widget = CreateButton(style, caption, parent);
+        // A button made without a tab stop (a status shown on a button face) is passed by Tab.
+        if (!(style & WS_TABSTOP))
+            widget->setFocusPolicy(Qt::ClickFocus);
+        break;
     case ControlKind::GroupBox: widget = new KvGroupBox(caption, parent); break;
     case ControlKind::Edit: widget = CreateEdit(style, caption, parent); break;
     case ControlKind::Static: {

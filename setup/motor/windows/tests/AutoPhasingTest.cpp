@@ -265,3 +265,20 @@ TEST_F(AutoPhasingTest, TheModeComesBackFromTheLayoutRecord)
 }
 
 }  // namespace
+
+// The status lamp shows the run; Tab passes it by on the way to the buttons.
+TEST_F(AutoPhasingTest, TabPassesTheStatusLampBy)
+{
+    CQvxAutoPhasingDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CWnd* field = dlg->GetDlgItem(IDC_AP_FINAL_CURRENT);
+    ASSERT_TRUE(Wait([&] { return field->IsWindowEnabled(); }));
+    // The last field the mode leaves open, the one before the lamp in the Tab order.
+    for (int id : {IDC_AP_CURRENT_RAMP, IDC_AP_FINAL_SPEED, IDC_AP_SPEED_RAMP})
+        if (dlg->GetDlgItem(id)->IsWindowEnabled())
+            field = dlg->GetDlgItem(id);
+    field->SetFocus();
+    kvtest::PressKey(field, VK_TAB);
+    EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == dlg->GetDlgItem(IDC_AP_ENABLE); }))
+        << "focus on " << (CWnd::GetFocus() ? CWnd::GetFocus()->GetDlgCtrlID() : -1);
+}
