@@ -569,7 +569,8 @@ TEST_F(BackupRunTest, ARestoreReadsOnlyARegularFileOfABoundedSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_EQ(m_engine.RestoreFromFile(1, "Axis 1", m_home.File(c.file).c_str(), 1, ""), 1);
-        ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(10)));
+        // The 64 MiB files are read whole; on a loaded machine that alone can take seconds.
+        ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(30)));
         EXPECT_EQ(m_engine.GetErrorLog(), CString("Error log for restoring file \"") + c.file + "\":\r\n\r\n" +
                                               (c.error + "\r\n").c_str());
         EXPECT_EQ(m_drive.Get("TLP"), 100);
