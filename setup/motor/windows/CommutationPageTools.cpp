@@ -7,7 +7,6 @@
 #include "framework/GuiUpdateDlg.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
-#include "platform/core/TypedNumber.h"
 
 namespace {
 constexpr COLORREF kOffColour = 0xFFFFFF;
@@ -90,20 +89,4 @@ void CCommutationPageTools::RefreshOnNewGain(CGuiUpdateItem& page, int gainId, d
     for (CQvxGuiEditCtrl* edit : edits)
         if (!edit->IsModified())
             edit->SetDisplayFormat(format, 1);
-}
-
-bool CCommutationPageTools::RefuseSlips(CGuiUpdateDlg& window)
-{
-    CQvxGuiControlList& controls = window.GetControlList();
-    for (POSITION pos = controls.GetHeadPosition(); pos;) {
-        auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(controls.GetNext(pos));
-        if (!edit || !edit->GetSafeHwnd())
-            continue;
-        CString text;
-        edit->GetWindowText(text);
-        double ignored = 0;
-        if (!ReadTypedNumber(text, ignored) && edit->CommitPendingEntry() == kEntryRefused)
-            return false;
-    }
-    return true;
 }

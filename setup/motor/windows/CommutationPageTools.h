@@ -35,9 +35,6 @@ public:
                               std::initializer_list<int> parameterIds);
     // Edits read before their conversion gain was known are shown again, in
     // the format given, once the gain differs from the one last seen.
-    // False when a field of the window holds a typed slip, refused then (named, the focus
-    // back in it); entries that are numbers are left to the send to take in.
-    static bool RefuseSlips(CGuiUpdateDlg& window);
     static void RefreshOnNewGain(CGuiUpdateItem& page, int gainId, double& lastGain,
                                  std::initializer_list<CQvxGuiEditCtrl*> edits, const char* format);
 };

@@ -9,7 +9,6 @@
 #include "platform/core/SingleLock.h"
 #include "platform/core/TypedNumber.h"
 #include "setup/motor/CommutationConfigLayout.h"
-#include "setup/motor/windows/CommutationPageTools.h"
 #include "setup/motor/windows/QvxGuiTavroCommutationAddCalcDlg.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiTavroCommutationSheet, CGuiUpdatePropSheet)
@@ -143,12 +142,16 @@ std::optional<CommutationCounts> CQvxGuiTavroCommutationSheet::ComputeWorkingCou
 // Every check that can stop the send runs before the first write, so a
 // refusal never leaves new poles or lines behind old commutation counts. The
 // feedback page's unpicked combos stop only the page's own word, after its fields.
-bool CQvxGuiTavroCommutationSheet::ChecksBeforeSend()
+bool CQvxGuiTavroCommutationSheet::ChecksBeforeSend(int group)
 {
-    // A slip on either page stops the whole send: the counts would come from the value
-    // shown before it while its page's own fields stayed unsent.
-    if (!CCommutationPageTools::RefuseSlips(m_configPage) || !CCommutationPageTools::RefuseSlips(m_feedbackPage))
-        return false;
+    // A slip on either page stops the whole send, refused before the checks below would
+    // read the counts from the value shown before it.
+    for (CGuiUpdatePpg* page : {static_cast<CGuiUpdatePpg*>(&m_configPage), static_cast<CGuiUpdatePpg*>(&m_feedbackPage)})
+        if (CQvxGuiControl* slip = page->GetControlList().FindSlip(group)) {
+            SelectPage(page);
+            slip->CommitPendingEntry();
+            return false;
+        }
     if ((m_configPage.GetModeWord() & kModeLoopsClosed) && m_configPage.CheckAutoPhaseChanges()) {
         ProcessResponses();
         return false;
@@ -166,7 +169,7 @@ bool CQvxGuiTavroCommutationSheet::ChecksBeforeSend()
 
 int CQvxGuiTavroCommutationSheet::SendGroup(int group)
 {
-    if (!ChecksBeforeSend())
+    if (!ChecksBeforeSend(group))
         return 0;
     const std::optional<CommutationCounts> counts = ComputeWorkingCounts();
     CGuiUpdatePropSheet::SendGroup(group);

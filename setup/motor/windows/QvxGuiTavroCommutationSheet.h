@@ -68,7 +68,7 @@ private:
     void ApplyLinearOrRotary(const CString& kind);
     void ApplyLines(const CString& lines);
     void ApplyPoles(const CString& poles);
-    bool ChecksBeforeSend();
+    bool ChecksBeforeSend(int group);
     void WriteFeedbackAndKind();
     void WriteCounts(const CommutationCounts& counts);
     CString RecordField(const char* name) const;
