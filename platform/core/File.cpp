@@ -100,31 +100,17 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     // A file opened to be read is a regular file, opened without waiting: a pipe or a device
     // chosen in a file dialog or put at one of the program's own names would hang or never end.
     CRegularFile::Refusal why;
-    const int fd = CRegularFile::Open(m_path, SIZE_MAX, why);
-    if (fd < 0)
-        return fail(CRegularFile::ErrnoOf(why));
-    m_file = fdopen(fd, mode);
-    if (!m_file) {
-        const int err = errno;
-        close(fd);
-        return fail(err);
-    }
-    return TRUE;
+    m_file = CRegularFile::OpenStream(m_path, SIZE_MAX, why);
+    return m_file ? TRUE : fail(CRegularFile::ErrnoOf(why));
 }
 
 BOOL CFile::OpenToRead(const char* fileName, size_t maxBytes, CRegularFile::Refusal& why)
 {
     if (m_file)
         Abort();
-    const int fd = CRegularFile::Open(fileName, maxBytes, why);
-    m_file = fd < 0 ? nullptr : fdopen(fd, "rb");
-    if (!m_file) {
-        if (fd >= 0) {
-            why = CRegularFile::Refusal{CRegularFile::Fault::CannotOpen, errno};
-            close(fd);
-        }
+    m_file = CRegularFile::OpenStream(fileName, maxBytes, why);
+    if (!m_file)
         return FALSE;
-    }
     m_path = fileName;
     m_flags = modeRead;
     m_uncaughtAtOpen = std::uncaught_exceptions();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 
+#include "platform/core/RegularFile.h"
 #include "platform/io/Serial.h"
 
 namespace fs = std::filesystem;
@@ -16,12 +16,16 @@ std::mutex g_rootLock;
 std::string g_classFolder = "/sys/class/tty";
 std::string g_deviceFolder = "/dev";
 
+// A device attribute is a page at most.
+constexpr size_t kLargestAttribute = 64 * 1024;
+
 std::string FirstLine(const fs::path& file)
 {
-    std::ifstream in(file);
-    std::string line;
-    if (!in || !std::getline(in, line))
+    std::string text;
+    CRegularFile::Refusal why;
+    if (!CRegularFile::ReadWhole(CString(file.string()), kLargestAttribute, text, why) || text.empty())
         return {};
+    std::string line = text.substr(0, text.find('\n'));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
         line.pop_back();
     return line;
