@@ -100,9 +100,8 @@ bool CCalculateGvsDlg::CheckVelocity()
         Ask(message, MB_OK | MB_ICONEXCLAMATION, IDOK);
         return false;
     }
-    double velocity = 0;
-    if (!ReadVelocity(velocity))
-        return false;
+    // Every caller has read the field and refused a slip: it holds a number, perhaps the adjusted one.
+    const double velocity = TypedVelocity();
     const double maximum = CalcMaxVelocityForGvs(m_motor, 0);
     const double minimum = CalcMaxVelocityForGvs(m_motor, kMaxGvs);
     if (velocity >= minimum && velocity <= maximum)
