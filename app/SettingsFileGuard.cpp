@@ -11,12 +11,12 @@
 namespace {
 // Why the file is refused as a settings file, or empty when it is one. `movable` says whether
 // it may be moved aside: a pipe, a device or a folder is left in place.
-CString Fault(const CString& path, bool regular, bool& movable)
+CString Fault(const CString& path, bool& movable)
 {
     std::string bytes;
     CRegularFile::Refusal why;
     const bool read = CRegularFile::ReadWhole(path, kLargestIniFile, bytes, why);
-    movable = regular;
+    movable = true;
     if (read)
         return bytes.find('\0') == std::string::npos ? CString() : CString("is not a text file");
     CString reason;
@@ -44,7 +44,7 @@ int SetAsideDamagedSettingsFile(const CString& path, CString& message)
     if (path.IsEmpty() || stat(path, &info) != 0)
         return 0;
     bool movable = false;
-    const CString why = Fault(path, S_ISREG(info.st_mode), movable);
+    const CString why = Fault(path, movable);
     if (why.IsEmpty())
         return 0;
     const CString name = CRegularFile::ShowableName(path);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/RegularFile.h"
 #include "platform/core/StdioFile.h"
@@ -19,12 +20,10 @@ FILE* OpenList(const char* path)
 
 // Reads lines as the tutorial files were always read: at most size-1 bytes a
 // line (a longer one continues as the next), trimmed, blank and ";" lines skipped.
+// The file is closed here.
 template <typename Fn>
-bool ForEachLine(const char* path, int size, Fn&& take)
+bool ForEachLineOf(FILE* file, int size, Fn&& take)
 {
-    FILE* file = OpenList(path);
-    if (!file)
-        return false;
     SkipUtf8ByteOrderMark(file);
     std::string buffer(static_cast<size_t>(size), '\0');
     bool going = true;
@@ -37,6 +36,13 @@ bool ForEachLine(const char* path, int size, Fn&& take)
     }
     std::fclose(file);
     return going;
+}
+
+template <typename Fn>
+bool ForEachLine(const char* path, int size, Fn&& take)
+{
+    FILE* file = OpenList(path);
+    return file && ForEachLineOf(file, size, std::forward<Fn>(take));
 }
 }  // namespace
 
@@ -74,12 +80,11 @@ void CTutorPageList::ReadLine(const CString& line, const CMapStringToString& ind
 
 int CTutorPageList::ReadFile(const char* path, const CMapStringToString& index)
 {
-    FILE* probe = OpenList(path);
-    if (!probe)
+    FILE* file = OpenList(path);
+    if (!file)
         return 0;
-    std::fclose(probe);
     m_pageIds.clear();
-    ForEachLine(path, 3000, [&](const CString& line) {
+    ForEachLineOf(file, 3000, [&](const CString& line) {
         ReadLine(line, index);
         return true;
     });

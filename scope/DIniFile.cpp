@@ -60,16 +60,6 @@ BOOL CDIniFile::LoadFile(const char* path, CString* refusal)
     return FALSE;
 }
 
-BOOL CDIniFile::LoadStream(FILE* stream)
-{
-    std::string text;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-        text.append(buffer, got);
-    return LoadText(text);
-}
-
 BOOL CDIniFile::LoadText(std::string_view text)
 {
     Clear();

@@ -15,7 +15,6 @@ public:
     // FALSE when the file is missing or refused; `refusal` then says why when the file is there
     // but is no file of settings (a pipe, a device, a folder, too large or unreadable).
     BOOL LoadFile(const char* path, CString* refusal = nullptr);
-    BOOL LoadStream(FILE* stream);
     // Loads from text already in memory (the trailer of a data file).
     BOOL LoadText(std::string_view text);
     // Whether the text last loaded ends inside a line: the program ends every line it writes,

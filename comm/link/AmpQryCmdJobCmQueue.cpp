@@ -108,7 +108,7 @@ int CAmpQryCmdJobCmQueue::GetUnmatchedCount(int which)
 
 CAmpQryCmdJobCmQueue::MatchStep CAmpQryCmdJobCmQueue::MatchJob(CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply)
 {
-    if (!(job.m_sent & 1) || job.m_address != reply.m_address)
+    if (!(job.m_sent & CAmpQryCmdJobCm::kSent) || job.m_address != reply.m_address)
         return kSkip;
     if (BlockTransferClass(job.m_code, job.m_value) != BlockTransferClass(reply.m_code, reply.m_value))
         return kSkip;

@@ -170,7 +170,7 @@ bool CCommManager::QueueJob(const CAmpQryCmdFromDistMngr& job)
     auto* queued = new CAmpQryCmdJobCm(job);
     queued->m_timer.Restart();
     queued->m_answered = 0;
-    queued->m_sent = (job.m_jobFlags & kJobBlockTransfer) ? 1 : 0;
+    queued->m_sent = (job.m_jobFlags & kJobBlockTransfer) ? CAmpQryCmdJobCm::kSent : 0;
     queued->m_blockIndex = (job.m_code >= kCodeOSA && job.m_code <= kCodeOSD) ? job.m_code - kCodeOSA : 0;
     if (!m_jobs.AddJob(queued)) {
         AppendErrorResponse(job, AMP_ERR_DUPLICATE_JOB);
@@ -437,7 +437,7 @@ void CCommManager::QueueBlockFollowUp(const CAmpResponseToDistMngr& response, co
     followUp->m_timeout = 10;
     // It collects the slot's periodic data, which the scope places by the drives' time stamps.
     followUp->m_jobFlags = kJobBlockTransfer | kJobPollSlotData;
-    followUp->m_sent = 1;
+    followUp->m_sent = CAmpQryCmdJobCm::kSent;
     followUp->m_blockIndex = static_cast<BYTE>(blockIndex);
     followUp->m_timer.Restart();
     m_jobs.AddFollowUpJob(followUp);
@@ -514,7 +514,7 @@ bool CCommManager::HasUnsentJob()
     CSingleLock lock(&m_jobs.GetLock(), TRUE);
     for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
         const CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
-        if (!(job->m_jobFlags & kJobBlockTransfer) && !(job->m_sent & 1))
+        if (!(job->m_jobFlags & kJobBlockTransfer) && !(job->m_sent & CAmpQryCmdJobCm::kSent))
             return true;
     }
     return false;
@@ -591,11 +591,11 @@ void CCommManager::WriteUnsentJobs()
     POSITION pos = m_jobs.GetHeadPosition();
     while (pos) {
         CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
-        if ((job->m_jobFlags & kJobBlockTransfer) || (job->m_sent & 1))
+        if ((job->m_jobFlags & kJobBlockTransfer) || (job->m_sent & CAmpQryCmdJobCm::kSent))
             continue;
         if (!WriteJob(*job))
             break;
-        job->m_sent |= 1;
+        job->m_sent |= CAmpQryCmdJobCm::kSent;
     }
 }
 
@@ -697,7 +697,7 @@ void CCommManager::CheckTimeouts()
     while (pos) {
         const POSITION here = pos;
         CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
-        if (!(job->m_sent & 1) || job->m_timer.GetElapsedSeconds() < job->m_timeout)
+        if (!(job->m_sent & CAmpQryCmdJobCm::kSent) || job->m_timer.GetElapsedSeconds() < job->m_timeout)
             continue;
         TimeOutJob(*job);
         m_jobs.RemoveAt(here);
@@ -792,7 +792,8 @@ long long CCommManager::AskOverdueReadsAgain()
                 continue;
             const long long waited = static_cast<long long>(job->m_timer.GetElapsedSeconds() * 1000.0);
             // Not yet written, it is looked at again an overdue time after this look.
-            const long long until = job->m_sent ? m_settle.overdueReadMs - waited : m_settle.overdueReadMs;
+            const long long until =
+                (job->m_sent & CAmpQryCmdJobCm::kSent) ? m_settle.overdueReadMs - waited : m_settle.overdueReadMs;
             if (until > 0) {
                 next = next < 0 ? until : std::min(next, until);
                 continue;
