@@ -406,18 +406,25 @@ int CGuiUpdatePropSheet::ConfirmSendSettings()
     return answer;
 }
 
-// A sheet's send is whole or nothing too: a slip on any page stops it before the first page
-// writes, and that page comes forward with the slip refused in its field.
-int CGuiUpdatePropSheet::SendGroup(int group)
+// The page holding the first slip comes forward with the slip refused in its field.
+bool CGuiUpdatePropSheet::RefuseFirstSlip(int group)
 {
     for (int i = 0; i < GetPageCount(); ++i) {
         CGuiUpdatePpg* page = GetPage(i);
         if (CQvxGuiControl* slip = page ? page->GetControlList().FindSlip(group) : nullptr) {
             SelectPage(page);
             slip->CommitPendingEntry();
-            return 0;
+            return true;
         }
     }
+    return false;
+}
+
+// A sheet's send is whole or nothing too: a slip on any page stops it before the first page writes.
+int CGuiUpdatePropSheet::SendGroup(int group)
+{
+    if (RefuseFirstSlip(group))
+        return 0;
     if (!CGuiUpdateDlg::SendGroup(group))
         return 0;
     for (int i = 0; i < GetPageCount(); ++i)

@@ -53,6 +53,9 @@ public:
     int GetPageIndex(const CGuiUpdatePpg* page) const;
     CGuiUpdatePpg* GetPage(int index) const;
     int SelectPage(CGuiUpdatePpg* page);
+    // True when a page holds a slip the user typed in the group (-1: any): that page comes
+    // forward and the slip is refused in its field.
+    bool RefuseFirstSlip(int group);
     CGuiUpdatePpg* FindPageByTabText(const char* text) const;
     void ResizeToPageSize(int width, int height);
     int CreatePanels();

@@ -146,12 +146,8 @@ bool CQvxGuiTavroCommutationSheet::ChecksBeforeSend(int group)
 {
     // A slip on either page stops the whole send, refused before the checks below would
     // read the counts from the value shown before it.
-    for (CGuiUpdatePpg* page : {static_cast<CGuiUpdatePpg*>(&m_configPage), static_cast<CGuiUpdatePpg*>(&m_feedbackPage)})
-        if (CQvxGuiControl* slip = page->GetControlList().FindSlip(group)) {
-            SelectPage(page);
-            slip->CommitPendingEntry();
-            return false;
-        }
+    if (RefuseFirstSlip(group))
+        return false;
     if ((m_configPage.GetModeWord() & kModeLoopsClosed) && m_configPage.CheckAutoPhaseChanges()) {
         ProcessResponses();
         return false;
