@@ -19,6 +19,7 @@
 #include "resources/ids/SetupAnalogIoIds.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
 #include "resources/ids/SetupServoTuningIds.h"
+#include "resources/ids/SetupTavroDigitalInputIds.h"
 #include "resources/ids/TavroAnalogOutputIds.h"
 #include "testing/DemoPortFactory.h"
 
@@ -299,4 +300,43 @@ TEST_F(UnsentEntriesDemoTest, EscapeAndCloseAskAboutAnUnsentValue)
         leave(window);
         EXPECT_TRUE(Wait([&] { return !IsOpen(parameters); }));
     }
+}
+
+// The Tavro inputs' pull-up box clicked and not sent stays the user's through Restore Backup,
+// counted as a change, so the next Backup Drive asks about it.
+TEST_F(UnsentEntriesDemoTest, AnUnsentPullUpClickSurvivesRestoreBackup)
+{
+    auto* window = dynamic_cast<CGuiUpdateDlg*>(OpenDriveWindow(
+        kTavro, "&Setup|Tavro Drive|Setup Digital Inputs...", "CQvxGuiSetupTavroDigitalInputDlg",
+        [](CWnd* w) { return w->GetDlgItem(IDC_TAVRO_INPUT_PULLUP_WORK)->IsWindowEnabled() != FALSE; }));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Wait([&] { return window->AreStagesDone(); }));
+    const std::string path = m_home.File("inputs.bk");
+    RunBackupDialog("&Backup|&Backup Drive...", "Tavro", path);
+    const bool before = window->IsDlgButtonChecked(IDC_TAVRO_INPUT_PULLUP_WORK) == BST_CHECKED;
+    kvtest::Click(window->GetDlgItem(IDC_TAVRO_INPUT_PULLUP_WORK));
+    ASSERT_NE(window->IsDlgButtonChecked(IDC_TAVRO_INPUT_PULLUP_WORK) == BST_CHECKED, before);
+    Messages();
+    RunBackupDialog("&Backup|&Restore Backup...", "Tavro", path);
+    EXPECT_TRUE(Mentions(Messages(), "Backup successfully restored."));
+    ASSERT_TRUE(Wait([&] {
+        return Frame()->GetUpdateList()->FindItem("CQvxGuiSetupTavroDigitalInputDlg", kTavro)->AreStagesDone();
+    }));
+    m_trace.DiscardItems();
+    // Past the window's reading of the pull-up word that follows the restore.
+    constexpr WORD kPullUpWord = 4225;
+    int reads = 0;
+    ASSERT_TRUE(Wait([&] {
+        CAmpMsg message;
+        DWORD tag = 0;
+        while (m_trace.GetNextItem(message, tag))
+            if (message.m_address == kTavro && message.m_code == kPullUpWord && tag != 1)
+                ++reads;
+        return reads > 0;
+    }));
+    EXPECT_NE(window->IsDlgButtonChecked(IDC_TAVRO_INPUT_PULLUP_WORK) == BST_CHECKED, before) << "the unsent click stays";
+    EXPECT_EQ(Frame()->GetUpdateList()->ListUnsentChanges(nullptr), 1);
+    AfxQueueScriptedAnswer(IDNO);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|&Backup Drive..."));
+    EXPECT_TRUE(Mentions(Messages(), "Setup Digital Inputs"));
 }
