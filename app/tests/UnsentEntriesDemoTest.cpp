@@ -317,13 +317,13 @@ TEST_F(UnsentEntriesDemoTest, AnUnsentPullUpClickSurvivesRestoreBackup)
     kvtest::Click(window->GetDlgItem(IDC_TAVRO_INPUT_PULLUP_WORK));
     ASSERT_NE(window->IsDlgButtonChecked(IDC_TAVRO_INPUT_PULLUP_WORK) == BST_CHECKED, before);
     Messages();
+    m_trace.DiscardItems();
     RunBackupDialog("&Backup|&Restore Backup...", "Tavro", path);
     EXPECT_TRUE(Mentions(Messages(), "Backup successfully restored."));
     ASSERT_TRUE(Wait([&] {
         return Frame()->GetUpdateList()->FindItem("CQvxGuiSetupTavroDigitalInputDlg", kTavro)->AreStagesDone();
     }));
-    m_trace.DiscardItems();
-    // Past the window's reading of the pull-up word that follows the restore.
+    // Past a reading of the pull-up word since the restore began (the window's own follows it).
     constexpr WORD kPullUpWord = 4225;
     int reads = 0;
     ASSERT_TRUE(Wait([&] {
