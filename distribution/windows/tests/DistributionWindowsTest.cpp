@@ -1,5 +1,6 @@
 // The distribution monitor and the parameter test window on the demo link.
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,8 @@ TEST_F(DistributionWindowsTest, MonitorShowsJobsAndTheirReceivers)
 }
 
 // The Act columns show an interval only once one was measured: a job's time between two of its
-// answers, near its period, and a receiver's time between two deliveries, never under its own.
+// answers, near its period as a rule (one late answer may bring the next one early, so the median
+// of what a row shows is judged), and a receiver's time between two deliveries, never under its own.
 TEST_F(DistributionWindowsTest, MonitorShowsOnlyMeasuredIntervals)
 {
     ASSERT_NE(m_frame.m_registry.CreateGui(kSampleWindowName, nullptr, 1), nullptr);
@@ -127,15 +129,14 @@ TEST_F(DistributionWindowsTest, MonitorShowsOnlyMeasuredIntervals)
     auto* queries = static_cast<CListCtrl*>(monitor.GetDlgItem(CMonitorDistributionCenterDlg::kQueriesListId));
     auto* sinks = static_cast<CListCtrl*>(monitor.GetDlgItem(CMonitorDistributionCenterDlg::kSinksListId));
     kvtest::Click(monitor.GetDlgItem(CMonitorDistributionCenterDlg::kAllRadioId));
-    std::vector<std::string> wrong;
-    // Unmeasured: the text shown instead; too short: below the least a true interval can be.
-    const auto check = [&](const CString& what, const CString& period, const CString& act, double least) {
-        if (act == CMonitorDistributionCenterDlg::kNoInterval)
-            return false;
-        if (atof(act) < least * atof(period))
-            wrong.push_back(std::string(what) + " " + period.GetString() + " / " + act.GetString());
-        return true;
+    constexpr size_t kShownPerJob = 5;
+    struct Shown {
+        double period = 0;
+        CString last;
+        std::vector<double> intervals;
     };
+    std::map<std::string, Shown> jobs;
+    std::vector<std::string> wrong;
     const bool measured = AfxPumpMessagesUntil(
         [&] {
             m_dist.PublishMonitorSnapshot();
@@ -143,15 +144,36 @@ TEST_F(DistributionWindowsTest, MonitorShowsOnlyMeasuredIntervals)
             for (int row = 0; row < queries->GetItemCount(); ++row) {
                 const CString text = queries->GetItemText(row, 2);
                 const int slash = text.Find(" / ");
-                all = check(queries->GetItemText(row, 1), text.Left(slash), text.Mid(slash + 3), 0.9) && all;
+                const CString act = text.Mid(slash + 3);
+                Shown& job = jobs[std::string(queries->GetItemText(row, 0)) + " " + queries->GetItemText(row, 1).GetString()];
+                job.period = atof(text.Left(slash));
+                if (act != job.last && act != CMonitorDistributionCenterDlg::kNoInterval)
+                    job.intervals.push_back(atof(act));
+                job.last = act;
+                all = all && job.intervals.size() >= kShownPerJob;
             }
-            for (int row = 0; row < sinks->GetItemCount(); ++row)
-                all = check(sinks->GetItemText(row, 2), sinks->GetItemText(row, 3), sinks->GetItemText(row, 4), 1.0) &&
-                      all;
+            for (int row = 0; row < sinks->GetItemCount(); ++row) {
+                const CString period = sinks->GetItemText(row, 3);
+                const CString act = sinks->GetItemText(row, 4);
+                if (act == CMonitorDistributionCenterDlg::kNoInterval) {
+                    all = false;
+                } else if (atof(act) < atof(period)) {
+                    wrong.push_back(std::string(sinks->GetItemText(row, 2)) + " " + period.GetString() + " / " +
+                                    act.GetString());
+                }
+            }
             return all;
         },
-        10000);
-    EXPECT_TRUE(measured) << "every row comes to a measured interval";
+        20000);
+    EXPECT_TRUE(measured) << "every row comes to measured intervals";
+    for (auto& [name, job] : jobs) {
+        if (job.intervals.empty())
+            continue;
+        std::nth_element(job.intervals.begin(), job.intervals.begin() + job.intervals.size() / 2, job.intervals.end());
+        const double median = job.intervals[job.intervals.size() / 2];
+        if (median < 0.9 * job.period)
+            wrong.push_back(name + " " + std::to_string(job.period) + " / median " + std::to_string(median));
+    }
     EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
