@@ -317,22 +317,22 @@ TEST_F(UnsentEntriesDemoTest, AnUnsentPullUpClickSurvivesRestoreBackup)
     kvtest::Click(window->GetDlgItem(IDC_TAVRO_INPUT_PULLUP_WORK));
     ASSERT_NE(window->IsDlgButtonChecked(IDC_TAVRO_INPUT_PULLUP_WORK) == BST_CHECKED, before);
     Messages();
-    m_trace.DiscardItems();
     RunBackupDialog("&Backup|&Restore Backup...", "Tavro", path);
     EXPECT_TRUE(Mentions(Messages(), "Backup successfully restored."));
-    ASSERT_TRUE(Wait([&] {
-        return Frame()->GetUpdateList()->FindItem("CQvxGuiSetupTavroDigitalInputDlg", kTavro)->AreStagesDone();
-    }));
-    // Past a reading of the pull-up word since the restore began (the window's own follows it).
+    // The drive is found again after a restore and every window reads anew: past the pull-up
+    // word's first answer from then on, and past the window's readings that follow it.
+    m_trace.DiscardItems();
     constexpr WORD kPullUpWord = 4225;
-    int reads = 0;
     ASSERT_TRUE(Wait([&] {
         CAmpMsg message;
         DWORD tag = 0;
+        bool answered = false;
         while (m_trace.GetNextItem(message, tag))
-            if (message.m_address == kTavro && message.m_code == kPullUpWord && tag != 1)
-                ++reads;
-        return reads > 0;
+            answered = answered || (message.m_address == kTavro && message.m_code == kPullUpWord && tag != 1);
+        return answered;
+    }));
+    ASSERT_TRUE(Wait([&] {
+        return Frame()->GetUpdateList()->FindItem("CQvxGuiSetupTavroDigitalInputDlg", kTavro)->AreStagesDone();
     }));
     EXPECT_NE(window->IsDlgButtonChecked(IDC_TAVRO_INPUT_PULLUP_WORK) == BST_CHECKED, before) << "the unsent click stays";
     EXPECT_EQ(Frame()->GetUpdateList()->ListUnsentChanges(nullptr), 1);
