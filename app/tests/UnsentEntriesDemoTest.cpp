@@ -317,19 +317,28 @@ TEST_F(UnsentEntriesDemoTest, AnUnsentPullUpClickSurvivesRestoreBackup)
     kvtest::Click(window->GetDlgItem(IDC_TAVRO_INPUT_PULLUP_WORK));
     ASSERT_NE(window->IsDlgButtonChecked(IDC_TAVRO_INPUT_PULLUP_WORK) == BST_CHECKED, before);
     Messages();
+    m_trace.DiscardItems();
     RunBackupDialog("&Backup|&Restore Backup...", "Tavro", path);
     EXPECT_TRUE(Mentions(Messages(), "Backup successfully restored."));
-    // The drive is found again after a restore and every window reads anew: past the pull-up
-    // word's first answer from then on, and past the window's readings that follow it.
-    m_trace.DiscardItems();
+    // The drive is found again after a restore and every window reads anew: past the restore's
+    // write of the pull-up word, a reading of it and its answer, then the window's stages done.
     constexpr WORD kPullUpWord = 4225;
+    enum { kWaitWrite, kWaitRead, kWaitAnswer, kAnswered } step = kWaitWrite;
     ASSERT_TRUE(Wait([&] {
         CAmpMsg message;
         DWORD tag = 0;
-        bool answered = false;
-        while (m_trace.GetNextItem(message, tag))
-            answered = answered || (message.m_address == kTavro && message.m_code == kPullUpWord && tag != 1);
-        return answered;
+        while (step != kAnswered && m_trace.GetNextItem(message, tag)) {
+            if (message.m_address != kTavro || message.m_code != kPullUpWord)
+                continue;
+            const bool sent = tag == 1;
+            if (step == kWaitWrite && sent && message.m_width > 0)
+                step = kWaitRead;
+            else if (step == kWaitRead && sent && message.m_width == 0)
+                step = kWaitAnswer;
+            else if (step == kWaitAnswer && !sent)
+                step = kAnswered;
+        }
+        return step == kAnswered;
     }));
     ASSERT_TRUE(Wait([&] {
         return Frame()->GetUpdateList()->FindItem("CQvxGuiSetupTavroDigitalInputDlg", kTavro)->AreStagesDone();
