@@ -64,21 +64,13 @@ CScriptSection* CScriptSectionList::AddCopy(const CScriptSection& section)
     return copy;
 }
 
-// Only a regular file of a script's size is read; anything else is refused naming it and why.
-bool CScriptSectionList::OpenToRead(const char* path, CFile& file, CString& error)
-{
-    CRegularFile::Refusal why;
-    if (file.OpenToRead(path, kMaxBytes, why))
-        return true;
-    error = "Could not open script file: " + CRegularFile::Describe(path, why, "a script file");
-    return false;
-}
-
 int CScriptSectionList::LoadFile(const char* path, CString& error)
 {
     CFile file;
-    if (!OpenToRead(path, file, error))
+    if (!file.OpenToRead(path, kMaxBytes, "a script file", error)) {
+        error = "Could not open script file: " + error;
         return 0;
+    }
     const CString name = CRegularFile::ShowableName(path);
     CDPropertyList bag;
     try {

@@ -8,7 +8,6 @@
 #include <cstddef>
 
 class CArchiveException;
-class CFile;
 class CDPropertyList;
 
 class CScriptSectionList : public CList<CScriptSection*, CScriptSection*> {
@@ -37,7 +36,6 @@ public:
     int SaveFile(const char* path, CString& error) const;
 
 private:
-    static bool OpenToRead(const char* path, CFile& file, CString& error);
     static CString WhyNotLoaded(const CArchiveException& e);
 
     bool m_owns;

@@ -18,7 +18,6 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
-#include "platform/core/RegularFile.h"
 
 const char kLayoutFileName[] = "KorvaneLayout.kvl";
 const char kLayoutFileFilter[] = "Korvane layout files (*.kvl)|*.kvl||";
@@ -173,9 +172,13 @@ int CGuiLayoutFile::Load(const char* path)
     if (chosen.IsEmpty())
         return 2;
     m_list.SetLayoutPath(chosen);
+    // A file that is no layout is refused before anything closes, saying which and why.
     CFile file;
-    if (!OpenToRead(chosen, file))
+    CString refusal;
+    if (!file.OpenToRead(chosen, kLayoutMaxBytes, "a layout file", refusal)) {
+        m_list.MessageBox(refusal, MB_OK, kLayoutHelpId, 1);
         return 0;
+    }
     CArchive ar(&file, CArchive::load);
     short count = 0;
     short version = 0;
@@ -217,16 +220,6 @@ int CGuiLayoutFile::Load(const char* path)
     if (dropped)
         m_list.MessageBox(kLayoutDroppedMessage, MB_OK, kLayoutHelpId, 1);
     return 1;
-}
-
-// A file that is no layout is refused before anything closes, saying which and why.
-bool CGuiLayoutFile::OpenToRead(const CString& path, CFile& file)
-{
-    CRegularFile::Refusal why;
-    if (file.OpenToRead(path, kLayoutMaxBytes, why))
-        return true;
-    m_list.MessageBox(CRegularFile::Describe(path, why, "a layout file"), MB_OK, kLayoutHelpId, 1);
-    return false;
 }
 
 CString CGuiLayoutFile::WriteSnapshot()

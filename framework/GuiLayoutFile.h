@@ -10,7 +10,6 @@
 #include "platform/core/String.h"
 
 class CArchive;
-class CFile;
 class CGuiUpdateItem;
 class CGuiUpdateList;
 
@@ -36,7 +35,6 @@ private:
     // The path to use: given, or chosen in the file dialog (empty when cancelled).
     CString ChoosePath(const char* path, bool save, bool ask, int keepFolder);
     CString DefaultPath() const;
-    bool OpenToRead(const CString& path, CFile& file);
     void CollectWritten(CList<CGuiUpdateItem*, CGuiUpdateItem*>& items) const;
     void WriteBody(CArchive& ar);
     bool WriteLayoutTo(const CString& path);

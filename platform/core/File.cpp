@@ -117,6 +117,15 @@ BOOL CFile::OpenToRead(const char* fileName, size_t maxBytes, CRegularFile::Refu
     return TRUE;
 }
 
+BOOL CFile::OpenToRead(const char* fileName, size_t maxBytes, const char* kind, CString& refusal)
+{
+    CRegularFile::Refusal why;
+    if (OpenToRead(fileName, maxBytes, why))
+        return TRUE;
+    refusal = CRegularFile::Describe(fileName, why, kind);
+    return FALSE;
+}
+
 UINT CFile::Read(void* buffer, UINT count)
 {
     if (!m_file)

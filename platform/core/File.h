@@ -60,6 +60,8 @@ public:
     // Opens a file to read whose format bounds its size: refused, with why, unless it is a
     // regular file of at most maxBytes (looked at on the descriptor that is then read).
     BOOL OpenToRead(const char* fileName, size_t maxBytes, CRegularFile::Refusal& why);
+    // The same, a refusal told as a sentence naming the file and what it was meant to be (kind).
+    BOOL OpenToRead(const char* fileName, size_t maxBytes, const char* kind, CString& refusal);
     virtual UINT Read(void* buffer, UINT count);
     virtual void Write(const void* buffer, UINT count);
     ULONGLONG Seek(LONGLONG offset, UINT from);

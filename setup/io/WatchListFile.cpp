@@ -7,22 +7,14 @@
 #include "setup/io/WatchDisplaySettings.h"
 #include "setup/io/WatchRegisterList.h"
 
-// Only a regular file of a watch list's size is read; anything else is refused naming it and why.
-bool CWatchListFile::OpenToRead(const char* path, CFile& file, CString& error)
-{
-    CRegularFile::Refusal why;
-    if (file.OpenToRead(path, kMaxBytes, why))
-        return true;
-    error = "Cannot load the watch list: " + CRegularFile::Describe(path, why, "a watch list file");
-    return false;
-}
-
 int CWatchListFile::Load(const char* path, CWatchRegisterList& list, CWatchDisplaySettings& settings,
                          CString& error)
 {
     CFile file;
-    if (!OpenToRead(path, file, error))
+    if (!file.OpenToRead(path, kMaxBytes, "a watch list file", error)) {
+        error = "Cannot load the watch list: " + error;
         return 0;
+    }
     const CString name = CRegularFile::ShowableName(path);
     CDPropertyList bag;
     try {

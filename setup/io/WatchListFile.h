@@ -6,7 +6,6 @@
 
 #include "platform/core/String.h"
 
-class CFile;
 class CWatchRegisterList;
 class CWatchDisplaySettings;
 
@@ -21,7 +20,4 @@ public:
     // A failed save leaves the previous file whole.
     static int Save(const char* path, const CWatchRegisterList& list, const CWatchDisplaySettings& settings,
                     CString& error);
-
-private:
-    static bool OpenToRead(const char* path, CFile& file, CString& error);
 };
