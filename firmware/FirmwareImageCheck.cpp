@@ -1,7 +1,6 @@
 #include "FirmwareImageCheck.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -29,7 +28,7 @@ FilePtr OpenImage(const CString& path, const char* kind, CString& error)
     CRegularFile::Refusal why;
     FilePtr file(CRegularFile::OpenStream(path, SIZE_MAX, why));
     if (!file) {
-        if (why.fault == CRegularFile::Fault::CannotOpen && why.osError == ENOENT)
+        if (why.Missing())
             error.Format("%s file \"%s\" not found.", kind, path.GetString());
         else
             error.Format("%s file: %s", kind, CRegularFile::Describe(path, why, "an image file").GetString());

@@ -414,7 +414,7 @@ int CSerialFlashProgrammer::LoadKernel(const CString& path, int flags)
         return 0;
     }
     m_cancel = 0;
-    const int result = StreamKernel(file, GetFileSizeByName(path));
+    const int result = StreamKernel(file, GetStreamSize(file));
     PurgeInput();
     std::fclose(file);
     if (result) {
@@ -570,7 +570,7 @@ int CSerialFlashProgrammer::LoadFirmware(const CString& path, int flags)
         return 0;
     }
     m_cancel = 0;
-    const int streamed = StreamFirmware(file, GetFileSizeByName(path));
+    const int streamed = StreamFirmware(file, GetStreamSize(file));
     std::fclose(file);
     if (!streamed) {
         if (!m_cancel)

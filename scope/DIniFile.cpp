@@ -54,7 +54,7 @@ BOOL CDIniFile::LoadFile(const char* path, CString* refusal)
     CRegularFile::Refusal why;
     if (CRegularFile::ReadWhole(path, kMaxFileBytes, text, why))
         return LoadText(text);
-    const bool missing = why.fault == CRegularFile::Fault::CannotOpen && why.osError == ENOENT;
+    const bool missing = why.Missing();
     if (refusal && !missing)
         *refusal = CRegularFile::Reason(why);
     return FALSE;

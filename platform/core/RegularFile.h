@@ -4,6 +4,7 @@
 // than its format can be, so no reader hangs on a pipe or fills memory from /dev/zero.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -17,6 +18,8 @@ public:
         Fault fault = Fault::None;
         int osError = 0;  // with CannotOpen and CannotRead
         size_t limit = 0;  // with TooLarge
+        // Nothing at the name: for many readers no file yet, not a fault.
+        bool Missing() const { return fault == Fault::CannotOpen && osError == ENOENT; }
     };
 
     // A descriptor open for reading (blocking reads, close-on-exec), or -1 with why.

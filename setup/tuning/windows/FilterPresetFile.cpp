@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/core/IniFile.h"
@@ -31,7 +30,7 @@ CRegularFile::Refusal Check(const CString& path)
     const int fd = CRegularFile::Open(path, CFilterPresetFile::kLargestFile, why);
     if (fd >= 0)
         close(fd);
-    else if (why.fault == CRegularFile::Fault::CannotOpen && why.osError == ENOENT)
+    else if (why.Missing())
         why = CRegularFile::Refusal{};
     return why;
 }
@@ -43,6 +42,8 @@ CString CFilterPresetFile::RefusalMessage(const char* notDone) const
 {
     const CRegularFile::Refusal why = Check(m_path);
     CString message;
+    if (why.fault == CRegularFile::Fault::None)
+        return message;
     if (why.fault == CRegularFile::Fault::TooLarge)
         message.Format("The filter preset file \"%s\" is far larger than a preset file can be (over %llu bytes); %s.",
                        CRegularFile::ShowableName(m_path).GetString(), kLargestFile, notDone);

@@ -29,7 +29,7 @@ public:
     // True when something stands at the file's name that is no preset file: too large, a pipe,
     // a device or a folder, or unreadable. Such a file is neither read nor written.
     bool IsRefused() const;
-    // Says what is wrong with the file and what is not done with it.
+    // Says what is wrong with the file and what is not done with it; empty when it is usable.
     CString RefusalMessage(const char* notDone) const;
     // A name the file can hold as a section: not empty, no brackets, no line breaks.
     static bool IsValidName(const CString& name);

@@ -610,10 +610,11 @@ CString CQvxGuiSetupFilters::PresetName() const
 
 bool CQvxGuiSetupFilters::PresetFileUsable(const char* notDone)
 {
-    const CFilterPresetFile file(FiltersIniPath());
-    if (!file.IsRefused())
+    // Looked at once: the message says what was found.
+    const CString refusal = CFilterPresetFile(FiltersIniPath()).RefusalMessage(notDone);
+    if (refusal.IsEmpty())
         return true;
-    CGuiUpdateItem::MessageBox(file.RefusalMessage(notDone), MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
+    CGuiUpdateItem::MessageBox(refusal, MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
     return false;
 }
 
