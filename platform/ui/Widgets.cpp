@@ -224,6 +224,12 @@ void UncheckGroupSiblings(CWndImpl* impl)
     }
 }
 
+bool IsPushLike(DWORD style)
+{
+    const DWORD type = style & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
+}
+
 }  // namespace
 
 QWidget* CreateWidget(ControlKind kind, DWORD style, const char* text, QWidget* parent)
@@ -234,8 +240,9 @@ QWidget* CreateWidget(ControlKind kind, DWORD style, const char* text, QWidget* 
     case ControlKind::Dialog: widget = new KvDialogWidget(parent); break;
     case ControlKind::Button:
         widget = CreateButton(style, caption, parent);
-        // A button made without a tab stop (a status shown on a button face) is passed by Tab.
-        if (!(style & WS_TABSTOP))
+        // A push button made without a tab stop (a status shown on a button face) is passed by
+        // Tab. Radio buttons are made without one too, but Tab is their only way in here.
+        if (!(style & WS_TABSTOP) && IsPushLike(style))
             widget->setFocusPolicy(Qt::ClickFocus);
         break;
     case ControlKind::GroupBox: widget = new KvGroupBox(caption, parent); break;
