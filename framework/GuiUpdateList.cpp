@@ -1,5 +1,6 @@
 #include "GuiUpdateList.h"
 
+#include <climits>
 #include <cstdlib>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "foundation/WindowHelpers.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/core/Rand.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/MsgBox.h"
 
@@ -433,8 +435,12 @@ int ParseDriveReference(const char* text, int& drive)
 {
     if (!text || !*text)
         return 0;
-    if (*text >= '0' && *text <= '9') {
-        drive = std::atoi(text);
+    // A number as a whole, so that a slip ("1O") names no drive rather than that of its digits.
+    long long number = 0;
+    if (*text >= '0' && *text <= '9' && ReadTypedInteger(text, number)) {
+        if (number > INT_MAX)
+            return 0;
+        drive = static_cast<int>(number);
         return 1;
     }
     CDriveAssignment found;

@@ -312,7 +312,7 @@ TEST_F(UpdateListTest, DriveReferencesAndNames)
 {
     m_app.m_assignments = {{3, "Axis X"}, {5, "Axis Y"}, {5, "Second name"}};
     struct Case { const char* text; int result; int drive; };
-    for (const Case& c : {Case{"3", 1, 3}, Case{"12abc", 1, 12}, Case{"Axis Y", 1, 5}, Case{"axis y", 0, -1},
+    for (const Case& c : {Case{"3", 1, 3}, Case{"12abc", 0, -1}, Case{"Axis Y", 1, 5}, Case{"axis y", 0, -1},
                           Case{"Nobody", 0, -1}, Case{"", 0, -1}}) {
         int drive = -1;
         EXPECT_EQ(ParseDriveReference(c.text, drive), c.result) << c.text;

@@ -119,6 +119,13 @@ TEST_F(TerminalTest, DrivePrefixSwitchesTheWindowAndAnUnknownDriveSendsNothing)
     EXPECT_EQ(second.m_address, terminal->GetDrive()) << "drive unchanged";
     EXPECT_TRUE(WaitForText(terminal, "Drive \"9\" is not on the link; nothing was sent."));
     EXPECT_EQ(pending, terminal->GetPendingCount()) << "nothing submitted";
+
+    // A slip in the number is no drive, not the drive of its leading digits.
+    line.Format("%dO:VER", assignments.GetHead().m_address);
+    Send(terminal, line);
+    EXPECT_EQ(second.m_address, terminal->GetDrive()) << "drive unchanged";
+    EXPECT_TRUE(WaitForText(terminal, "Invalid terminal command")) << terminal->GetResponseText().GetString();
+    EXPECT_EQ(pending, terminal->GetPendingCount()) << "nothing submitted";
 }
 
 TEST_F(TerminalTest, LocalWordsInAnyCase)
