@@ -1,6 +1,7 @@
 #include "FileDialog.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
@@ -90,11 +91,40 @@ int WidestCell(QTreeView* view, int column) { return static_cast<QAbstractItemVi
 // Names and types are known only once the folder is read. The Type column takes its widest
 // text; the names get what the other columns leave, so the dialog grows, within its screen,
 // until the widest fits.
+void FitNamesAndTypes(QFileDialog& dialog, QTreeView* view);
+
+// Runs the fit once the view is shown and laid out: its widths mean nothing before, and a view
+// left hidden (the list mode) is waited for, not polled.
+class FitWhenShown : public QObject {
+public:
+    FitWhenShown(QFileDialog& dialog, QTreeView* view) : QObject(view), m_dialog(dialog), m_view(view)
+    {
+        setObjectName(kName);
+        view->installEventFilter(this);
+    }
+    static constexpr const char* kName = "kvFitWhenShown";
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            m_view->removeEventFilter(this);
+            QTimer::singleShot(0, &m_dialog, [dialog = &m_dialog, view = m_view] { FitNamesAndTypes(*dialog, view); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QFileDialog& m_dialog;
+    QTreeView* m_view;
+};
+
 void FitNamesAndTypes(QFileDialog& dialog, QTreeView* view)
 {
     if (!view->isVisible()) {
-        // Its widths mean nothing before it is shown; the dialog shows it before it waits on the user.
-        QTimer::singleShot(0, &dialog, [&dialog, view] { FitNamesAndTypes(dialog, view); });
+        if (!view->findChild<QObject*>(FitWhenShown::kName, Qt::FindDirectChildrenOnly))
+            new FitWhenShown(dialog, view);
         return;
     }
     QHeaderView* header = view->header();
