@@ -65,15 +65,16 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSendButton();
-    // Only a count the user changed is taken in: Tab past a field that shows "Waiting..." is no entry.
+    // Only a count the user changed is taken in: Tab past a field that shows "Waiting..." is no
+    // entry, and a slip the field itself has just refused is not refused a second time.
     void OnPolesKillFocus()
     {
-        if (m_work[kPoles].IsModified())
+        if (m_work[kPoles].IsModified() && !m_work[kPoles].HoldsSlip())
             ApplyPolesEntry();
     }
     void OnLinesKillFocus()
     {
-        if (m_work[kLines].IsModified())
+        if (m_work[kLines].IsModified() && !m_work[kLines].HoldsSlip())
             ApplyLinesEntry();
     }
     void OnCurrentKillFocus();

@@ -418,3 +418,21 @@ TEST_F(CommutatWindowTest, ReverseRotationNeedsCurrentModeAndAutoPhasingNeedsHal
     EXPECT_TRUE(Shown(boxes, "Drive must be enabled to execute auto-phasing!"));
     EXPECT_FALSE(Checked(dlg, IDC_COMMUTAT_REVERSE_ROTATION));
 }
+
+// A slip in a count is refused once, by the field, not again by the window taking the count in.
+TEST_F(CommutatWindowTest, ASlipInACountIsRefusedOnce)
+{
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    for (const auto& [id, good] : {std::pair{IDC_COMMUTAT_POLES, "8"}, std::pair{IDC_COMMUTAT_LINES, "2000"}}) {
+        Boxes();
+        Enter(dlg, id, "2x");
+        Settle();
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const CString& b) { return b.Find("\"2x\" is not one") >= 0; }),
+                  1)
+            << id;
+        Enter(dlg, id, good);
+        Settle();
+    }
+}
