@@ -10,6 +10,15 @@ public:
     CAmpQryCmdGuiRcvrInfo() = default;
     CAmpQryCmdGuiRcvrInfo(const CAmpQryCmdFromGuiInfo& info, DWORD queryId) : CAmpQryCmdFromGuiInfo(info), m_queryId(queryId) {}
 
+    // A timed delivery, ms after the one before (or after joining, which is no interval).
+    void NoteDelivery(DWORD ms)
+    {
+        m_deliveryTimer.Restart();
+        if (m_deliveries++)
+            m_lastInterval = ms;
+    }
+    bool HasInterval() const { return m_deliveries >= 2; }
+
     DWORD m_queryId = 0;
     CHPTimer m_deliveryTimer;  // restarted at creation and at each timed delivery
     DWORD m_lastInterval = 0;  // ms between the two latest timed deliveries

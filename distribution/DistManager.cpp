@@ -566,9 +566,7 @@ long CDistManager::DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots,
         // The stopwatch sums its intervals in seconds; a hair keeps 0.05 s from reading 49 ms.
         const DWORD ms = static_cast<DWORD>(std::floor(info.m_deliveryTimer.GetElapsedSeconds() * 1000.0 + 1e-6));
         if (early) {
-            info.m_deliveryTimer.Restart();
-            if (info.m_deliveries++)
-                info.m_lastInterval = ms;
+            info.NoteDelivery(ms);
         } else if (!write && !fatal) {
             if (info.m_flags & kQryOneShot) {
                 oneShots.AddTail(info.m_queryId);
@@ -576,10 +574,7 @@ long CDistManager::DeliverJob(CAmpQryCmdJobDm* job, CList<DWORD>& oneShots,
                 // A first answer goes at once, so later ones follow the
                 // answers' own pace instead of trailing them by a period.
                 info.m_served = true;
-                info.m_deliveryTimer.Restart();
-                // The first delivery ends the wait since joining, not an interval between deliveries.
-                if (info.m_deliveries++)
-                    info.m_lastInterval = ms;
+                info.NoteDelivery(ms);
                 response.m_queueTime = ms / 1000.0;
             } else {
                 // Stays pending; gets the latest answer once its period is up.
@@ -836,7 +831,7 @@ void CDistManager::PublishMonitorSnapshot()
                 data.m_queryId = info.m_queryId;
                 data.m_time = info.m_time;
                 data.m_lastInterval = info.m_lastInterval;
-                data.m_hasInterval = info.m_deliveries >= 2;
+                data.m_hasInterval = info.HasInterval();
                 record->m_receivers.SetAt(info.m_queryId, data);
             }
         }
