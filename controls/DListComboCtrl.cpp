@@ -12,7 +12,6 @@ constexpr DWORD kDropDownStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER 
 constexpr DWORD kEditorEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER;
 constexpr int kNarrowestColumn = 10;
 constexpr int kDropRows = 6;  // the box and five rows of drop-down
-constexpr UINT kKeyF2 = VK_F1 + 1;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDListComboCtrl, CReportCtrl)
@@ -141,7 +140,7 @@ BOOL CDListComboCtrl::PreTranslateMessage(MSG* msg)
 bool CDListComboCtrl::OpensEditor(UINT key)
 {
     const bool modified = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
-    return !modified && (key == kKeyF2 || key == VK_RETURN);
+    return !modified && (key == VK_F2 || key == VK_RETURN);
 }
 
 int CDListComboCtrl::SelectedRow() const

@@ -233,7 +233,7 @@ TEST_F(ListComboTest, FTwoOrEnterOnARowChosenByKeyOpensItsFirstEditableCell)
     const struct {
         UINT key;
         int row;
-    } cases[] = {{VK_F1 + 1, 1}, {VK_RETURN, 2}};
+    } cases[] = {{VK_F2, 1}, {VK_RETURN, 2}};
     list.SetFocus();
     kvtest::PressKey(&list, VK_DOWN);
     for (const auto& c : cases) {
@@ -257,7 +257,7 @@ TEST_F(ListComboTest, FTwoOrEnterOnARowChosenByKeyOpensItsFirstEditableCell)
         EXPECT_EQ(CWnd::GetFocus(), &list);
     }
     list.SetItemState(-1, 0, LVIS_SELECTED);
-    kvtest::PressKey(&list, VK_F1 + 1);
+    kvtest::PressKey(&list, VK_F2);
     EXPECT_EQ(Editor(), nullptr) << "no row chosen";
     list.LockRow(0);
     list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

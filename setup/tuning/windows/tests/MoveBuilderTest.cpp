@@ -285,7 +285,7 @@ TEST_F(MoveBuilderTest, AStepIsEditedFromTheKeyboard)
     kvtest::PressKey(list, VK_DOWN);
     kvtest::PressKey(list, VK_DOWN);
     ASSERT_EQ(list->GetItemState(1, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
-    kvtest::PressKey(list, VK_F1 + 1);
+    kvtest::PressKey(list, VK_F2);
     CWnd* editor = list->GetDlgItem(IDC_INPLACE_LIST);
     ASSERT_NE(editor, nullptr);
     kvtest::TypeText(editor, "P");
