@@ -281,4 +281,12 @@ TEST_F(AutoPhasingTest, TabPassesTheStatusLampBy)
     kvtest::PressKey(field, VK_TAB);
     EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == dlg->GetDlgItem(IDC_AP_ENABLE); }))
         << "focus on " << (CWnd::GetFocus() ? CWnd::GetFocus()->GetDlgCtrlID() : -1);
+    // The mode's radio buttons, made without a tab stop as well, are still reached by the keyboard.
+    CWnd* first = dlg->GetDlgItem(IDC_AP_FINAL_CURRENT);
+    first->SetFocus();
+    kvtest::PressKey(first, VK_TAB, false, true);
+    EXPECT_TRUE(Wait([&] {
+        const int id = CWnd::GetFocus() ? CWnd::GetFocus()->GetDlgCtrlID() : -1;
+        return id == IDC_AP_STEP || id == IDC_AP_CONTINUOUS;
+    })) << "focus on " << (CWnd::GetFocus() ? CWnd::GetFocus()->GetDlgCtrlID() : -1);
 }
