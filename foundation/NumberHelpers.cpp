@@ -121,11 +121,36 @@ double PowerOfTen(int n)
 
 }  // namespace
 
+// A product lands within a few units of its last bit of the decimal it stands for; this much
+// of its size is taken as landing on it.
+constexpr double kDecimalHair = 1e-12;
+
+namespace {
+bool NearWhole(double value, double& whole)
+{
+    whole = std::nearbyint(value);
+    return std::fabs(value - whole) <= kDecimalHair * std::max(1.0, std::fabs(value));
+}
+}  // namespace
+
 double TruncateToDecimals(double x, int n)
 {
     const double d = PowerOfTen(n);
     const double scaled = x * d;
-    return (scaled > 0 ? std::floor(scaled) : std::ceil(scaled)) / d;
+    double whole = 0;
+    // 0.3 x 10^4 is 2999.9999999999995: the decimal typed is 3000 of them, not 2999.
+    if (!NearWhole(scaled, whole))
+        whole = std::trunc(scaled);
+    return n >= 0 ? whole / d : whole * PowerOfTen(-n);
+}
+
+double RoundToNearestUnit(double value)
+{
+    double halves = 0;
+    // 0.145 x 100 is 14.499999999999998: a half as typed, rounded away as a half is.
+    if (NearWhole(value * 2, halves))
+        value = halves / 2;
+    return RoundHalfAway(value);
 }
 
 double RoundAwayToHundredths(double x)

@@ -21,8 +21,12 @@ double RoundByFormat(const char* format, double value);
 // 1 when |a - b| < percent of the larger magnitude (strictly).
 int NearlyEqualPercent(double a, double b, double percent);
 unsigned BinaryGcd(unsigned a, unsigned b);
-// Cut toward zero to n decimal places (n may be negative).
+// Cut toward zero to n decimal places (n may be negative), as the decimal it was typed as:
+// 0.3 stays 0.3, not its binary neighbour's 0.2999.
 double TruncateToDecimals(double x, int n);
+// The nearest whole number, halves away from zero, where a value a typed decimal lands a hair
+// beside (2.01 x 100, 0.145 x 100) counts as that decimal.
+double RoundToNearestUnit(double value);
 double RoundAwayToHundredths(double x);
 // Each channel of 0x00RRGGBB times percent / 100, at most 255.
 COLORREF ScaleColorPercent(COLORREF colour, float percent);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <utility>
 
+#include "foundation/EntryConversion.h"
 #include "framework/GuiUpdateItem.h"
 #include "foundation/TextHelpers.h"
 #include "platform/core/TypedNumber.h"
@@ -51,13 +52,40 @@ bool CNumberField::ReadInteger(CWnd* dialog, int id, const char* name, int& valu
     return true;
 }
 
+bool CNumberField::ReadForDrive(CWnd* dialog, int id, const CEntryConversion& conversion, double& drive,
+                                const char* outcome) const
+{
+    double entered = 0;
+    if (!Read(dialog, id, conversion.Name(), entered, outcome))
+        return false;
+    const CEntryConversion::Taken taken = conversion.Take(entered);
+    if (!taken.converted)
+        return false;
+    if (taken.changed) {
+        CWnd* field = dialog->GetDlgItem(id);
+        if (field)
+            field->SetWindowText(conversion.Format(taken.shown));
+        if (m_tell)
+            m_tell(taken.message);
+        FocusBack(field);
+        return false;
+    }
+    drive = taken.drive;
+    return true;
+}
+
 bool CNumberField::Refuse(CWnd* field, const char* name, const CString& text, const char* outcome) const
 {
     if (m_tell)
         m_tell(NotANumberText(name, text, outcome));
+    FocusBack(field);
+    return false;
+}
+
+void CNumberField::FocusBack(CWnd* field)
+{
     // Posted: a refusal met while the focus moves would otherwise be undone by that move.
     CWnd* dialog = field ? field->GetParent() : nullptr;
     if (dialog && field->GetSafeHwnd())
         dialog->PostMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field->GetSafeHwnd()), TRUE);
-    return false;
 }

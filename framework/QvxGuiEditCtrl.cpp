@@ -9,6 +9,7 @@
 #include "comm/protocol/AmpErrors.h"
 #include "database/QvxDatabaseRecordset.h"
 #include "distribution/parameters/GlobalParameterTable.h"
+#include "foundation/EntryConversion.h"
 #include "foundation/NumberHelpers.h"
 #include "foundation/TextHelpers.h"
 #include "platform/core/MessageBox.h"
@@ -302,6 +303,22 @@ void CQvxGuiEditCtrl::ShowReplyAgain()
         UpdateDisplay();
 }
 
+CEntryConversion CQvxGuiEditCtrl::EntryConversion()
+{
+    CEntryConversion conversion(m_name, m_displayFormat);
+    conversion.ScaledBy([this](double& value, bool toDrive) { return ConvertValue(value, value, toDrive ? 0 : 1) != 0; });
+    if (m_limitsInUserUnits)
+        conversion.ShownRange(m_minimum, m_maximum);
+    // A value the window sends its own way is converted there; here it is kept as shown.
+    if (m_customSendId == -1 || (m_flags & kCtrlConvertCustomSend)) {
+        if (!m_limitsInUserUnits)
+            conversion.DriveRange(m_minimum, m_maximum);
+    } else {
+        conversion.ScaledBy(1.0).Fractional();
+    }
+    return conversion;
+}
+
 int CQvxGuiEditCtrl::CommitEntry()
 {
     if (!m_hasWriteRegister || (m_flags & kCtrlNeverCommit) || !GetSafeHwnd())
@@ -309,39 +326,19 @@ int CQvxGuiEditCtrl::CommitEntry()
     double value = 0.0;
     if (!ReadEntry(value))
         return RefuseEntry();
-    bool adjusted = false;
-    CString rangeMessage;
-    if (m_limitsInUserUnits) {
-        const double low = RoundByFormat(m_displayFormat, m_minimum);
-        const double high = RoundByFormat(m_displayFormat, m_maximum);
-        adjusted = !ClampWithTolerance(low, high, 0.0, value);
-        if (adjusted && (m_flags & kCtrlReportRange))
-            rangeMessage = FormatRangeMessage(m_name, TRUE, low, high);
-    }
-    double drive = 0.0;
+    // Without its conversion the entry cannot be taken yet: it stays as typed.
+    double drive = value;
     if (!ConvertValue(drive, value, 0))
         return kEntryNone;
-    if (m_customSendId == -1 || (m_flags & kCtrlConvertCustomSend)) {
-        if (!m_limitsInUserUnits && !ClampWithTolerance(m_minimum, m_maximum, 0.5, drive)) {
-            adjusted = true;
-            if (m_flags & kCtrlReportRange) {
-                double low = m_minimum, high = m_maximum;
-                ConvertValue(low, m_minimum, 1);
-                ConvertValue(high, m_maximum, 1);
-                rangeMessage = FormatRangeMessage(m_name, TRUE, RoundByFormat(m_displayFormat, std::min(low, high)),
-                                                  RoundByFormat(m_displayFormat, std::max(low, high)));
-            }
-        }
-        drive = RoundHalfAway(drive);
-        if (!ConvertValue(value, drive, 1))
-            return kEntryNone;
-    }
-    m_shownValue = value;
-    SetWindowText(Grouped(FormatShown(value)));
+    const CEntryConversion::Taken taken = EntryConversion().Take(value);
+    if (!taken.converted)
+        return kEntryNone;
+    m_shownValue = taken.shown;
+    SetWindowText(Grouped(FormatShown(taken.shown)));
     m_edited = 0;
-    if (!rangeMessage.IsEmpty())
-        CQvxGuiControl::MessageBox(rangeMessage, MB_OK, IDOK);
-    return adjusted ? kEntryAdjusted : kEntryTaken;
+    if (taken.changed && (m_flags & kCtrlReportRange))
+        CQvxGuiControl::MessageBox(taken.message, MB_OK, IDOK);
+    return taken.changed ? kEntryAdjusted : kEntryTaken;
 }
 
 // ---------------------------------------------------------------------------

@@ -117,6 +117,8 @@ private:
     bool TakesReplies() const;
     bool ShowsNumber();
     bool ReadEntry(double& value);
+    // How this field's entry becomes the register's value.
+    class CEntryConversion EntryConversion();
     int RefuseEntry();
     int TakeEntry();
     bool HoldsUserText() const;

@@ -158,22 +158,24 @@ TEST_F(BoundControlsTest, AnEntryBeyondTheLimitsIsClampedAndReportedOnlyWithTheR
     ASSERT_NE(dlg, nullptr);
     CQvxGuiEditCtrl& edit = dlg->m_edit;
     edit.SetLimits(-100.0, 100.0);
-    // Within the tolerance of half a drive unit the entry stands (then rounds).
+    // Within the tolerance of half a drive unit the entry stands, rounded to the unit and told so.
     TypeAndEnter(edit, "100.4");
     EXPECT_EQ(Text(&edit), "100.0");
-    EXPECT_TRUE(MessageLines().empty());
+    ASSERT_EQ(MessageLines().size(), 1u);
+    EXPECT_EQ(MessageLines()[0], "MSGBOX:\"OffsetA\" takes 100.4 as 100.0, the nearest value the drive holds.");
 
+    // Beyond it: held to the limit, the range told in the field's own format with the value kept.
     TypeAndEnter(edit, "250");
     EXPECT_EQ(Text(&edit), "100.0");
-    ASSERT_EQ(MessageLines().size(), 1u);
-    EXPECT_EQ(MessageLines()[0],
-              "MSGBOX:\"OffsetA\" must be in the range -100 to 100.  Entered value has been automatically adjusted "
-              "to fit into that range.");
+    ASSERT_EQ(MessageLines().size(), 2u);
+    EXPECT_EQ(MessageLines()[1],
+              "MSGBOX:\"OffsetA\" must be in the range -100.0 to 100.0.  Entered value has been automatically adjusted "
+              "to 100.0.");
 
     edit.m_flags &= ~kCtrlReportRange;
     TypeAndEnter(edit, "-300");
     EXPECT_EQ(Text(&edit), "-100.0");
-    EXPECT_EQ(MessageLines().size(), 1u) << "no message without the flag";
+    EXPECT_EQ(MessageLines().size(), 2u) << "no message without the flag";
 
     // Limits in user units: no tolerance.
     edit.m_flags |= kCtrlReportRange;
@@ -181,7 +183,9 @@ TEST_F(BoundControlsTest, AnEntryBeyondTheLimitsIsClampedAndReportedOnlyWithTheR
     edit.SetLimits(0.0, 10.0);
     TypeAndEnter(edit, "10.4");
     EXPECT_EQ(Text(&edit), "10.0");
-    EXPECT_EQ(MessageLines().size(), 2u);
+    ASSERT_EQ(MessageLines().size(), 3u);
+    EXPECT_EQ(MessageLines()[2],
+              "MSGBOX:\"OffsetA\" must be in the range 0.0 to 10.0.  Entered value has been automatically adjusted to 10.0.");
 }
 
 TEST_F(BoundControlsTest, ReplyStatesAndTheirBackgroundColours)

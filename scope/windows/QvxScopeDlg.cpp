@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controls/WindowImageExport.h"
+#include "foundation/NumberHelpers.h"
 #include "foundation/DProperty.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/WindowPlacement.h"
@@ -65,7 +66,8 @@ constexpr int kSliderMargin = 8;  // from the range buttons and from the right e
 // A plot squeezed shorter than this by the controls under it is not drawn.
 bool PlotFits(const CRect& plot) { return plot.Height() > 10; }
 
-double Quantised(double value) { return std::trunc(value / CQvxScopeDlg::kRangeQuantum) * CQvxScopeDlg::kRangeQuantum; }
+// Cut as the decimal typed: 0.3 stays 0.3 rather than becoming its binary neighbour's 0.2999.
+double Quantised(double value) { return TruncateToDecimals(value, CQvxScopeDlg::kRangeDecimals); }
 
 int Decimals(double step)
 {

@@ -152,7 +152,7 @@ public:
     CString FormatValue(double value, bool xAxis) const;
 
     static constexpr double kMinSpan = 0.0003;
-    static constexpr double kRangeQuantum = 0.0001;
+    static constexpr int kRangeDecimals = 4;
 
 protected:
     void PlotSample(int sourceId, double time, double value) override;

@@ -4,25 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/NumberHelpers.h"
+
 namespace {
 
 constexpr double kLongMax = 2147483647.0;
 constexpr double kLongMin = -2147483648.0;
-
-LONG Truncated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return static_cast<LONG>(std::clamp(std::trunc(value), kLongMin, kLongMax));
-}
-
-LONG RoundedShort(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = value >= 0 ? std::floor(value + 0.5) : std::ceil(value - 0.5);
-    return static_cast<LONG>(std::clamp(rounded, -32768.0, 32767.0));
-}
 
 }  // namespace
 
@@ -30,7 +17,7 @@ LONG PanelSaturate(double value)
 {
     if (std::isnan(value))
         return 0;
-    return Truncated(value >= 0 ? std::floor(value + 0.5) : std::ceil(value - 0.5));
+    return static_cast<LONG>(std::clamp(RoundToNearestUnit(value), kLongMin, kLongMax));
 }
 
 LONG PanelRegisterValue(WORD reg, LONG driveValue)
@@ -73,19 +60,44 @@ double CPanelScaling::EngineeringFromDrive(double reading) const
     }
 }
 
+bool CPanelScaling::DriveUnits(double value, double& drive) const
+{
+    double factor = m_currentGain;
+    if (m_cs == 1)
+        factor = m_velInduction;
+    else if (Mode() == kPanelModePosition)
+        factor = 1.0;
+    else if (Mode() == kPanelModeVelocity)
+        factor = VelocityFactor();
+    if (factor == 0 || std::isnan(value))
+        return false;
+    drive = value / factor;
+    return true;
+}
+
+bool CPanelScaling::HoldsShort() const
+{
+    return m_cs == 1 || (Mode() != kPanelModePosition && Mode() != kPanelModeVelocity);
+}
+
+// Every mode rounds to the nearest unit, so a typed command and a stepped one land alike.
 LONG CPanelScaling::DriveFromEngineering(double value) const
 {
-    if (m_cs == 1)
-        return m_velInduction == 0 ? 0 : RoundedShort(value / m_velInduction);
-    switch (Mode()) {
-    case kPanelModePosition:
-        return Truncated(value);
-    case kPanelModeVelocity: {
-        const double k = VelocityFactor();
-        return k == 0 ? 0 : Truncated(value / k);
-    }
-    default:
-        return m_currentGain == 0 ? 0 : RoundedShort(value / m_currentGain);
+    double drive = 0;
+    if (!DriveUnits(value, drive))
+        return 0;
+    const double rounded = RoundToNearestUnit(drive);
+    return HoldsShort() ? static_cast<LONG>(std::clamp(rounded, -32768.0, 32767.0))
+                        : static_cast<LONG>(std::clamp(rounded, kLongMin, kLongMax));
+}
+
+void CPanelScaling::CommandRange(WORD reg, double& low, double& high) const
+{
+    low = HoldsShort() ? -32768.0 : kLongMin;
+    high = HoldsShort() ? 32767.0 : kLongMax;
+    if (reg == 3 || reg == 35) {
+        low = std::max(low, -32767.0);
+        high = std::min(high, 32767.0);
     }
 }
 

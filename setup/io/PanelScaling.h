@@ -19,8 +19,12 @@ public:
     // The velocity factor: the tach gain on a drive with a tach, else the velocity gain.
     double VelocityFactor() const;
     double EngineeringFromDrive(double reading) const;
-    // Saturates at the limits of a 32-bit integer; never divides by zero.
+    // The drive units of an engineering value, not yet rounded; false where there is no factor.
+    bool DriveUnits(double value, double& drive) const;
+    // The nearest drive unit, saturated at what the mode's command holds; never divides by zero.
     LONG DriveFromEngineering(double value) const;
+    // The drive units a command register of the present mode takes.
+    void CommandRange(WORD reg, double& low, double& high) const;
     // One drive unit of the present mode in engineering units, for the fine jog.
     double FineIncrement() const;
 
@@ -31,6 +35,10 @@ public:
     double m_velGain = 0.0;       // 0
     double m_tachGain = 0.0;      // 2
     double m_etf = 0.0;           // 10
+
+private:
+    // Current and induction velocity commands are 16-bit; position and velocity 32-bit.
+    bool HoldsShort() const;
 };
 
 // A command register's value: the current and velocity command registers take

@@ -19,10 +19,15 @@ double LinearK(int controlSystem)
     return (controlSystem == 1 || controlSystem == 6) ? 3.6e8 : 3.6e10;
 }
 
+double KindPhaseLeadLimit(int motorKind)
+{
+    return motorKind == 1 ? 90.0 : 15.0;
+}
+
 // The entered value limited by motor kind, then folded into -180..180.
 double NormalisedPhaseLead(double phaseLead, int motorKind)
 {
-    const double limit = motorKind == 1 ? 90.0 : 15.0;
+    const double limit = KindPhaseLeadLimit(motorKind);
     const double limited = std::clamp(phaseLead, -limit, limit);
     const double r = std::fmod(limited, 360.0);
     if (std::fabs(r) > 180.0)
@@ -53,6 +58,17 @@ int CCommutationFormulas::PhaseLeadToCpl(double phaseLead, const PhaseLeadInputs
         cpl = s * in.servoFreq * kTwoTo31 / (in.lines * twoToG * 24000.0);
     // Clamped as a double: converting an out-of-range double is undefined.
     return static_cast<int>(std::clamp(RoundHalfAway(cpl), -32768.0, 32767.0));
+}
+
+double CCommutationFormulas::PhaseLeadLimit(const PhaseLeadInputs& in)
+{
+    const double kindLimit = KindPhaseLeadLimit(in.motorKind);
+    if (!GvsUsable(in.gvs) || !(in.lines > 0) || !(in.servoFreq > 0) || !std::isfinite(in.lines))
+        return kindLimit;
+    const double twoToG = std::ldexp(1.0, in.gvs);
+    const double perCount = in.motorKind == 1 ? twoToG * LinearK(in.controlSystem) / (in.servoFreq * kTwoTo31 * in.lines)
+                                              : in.lines * twoToG * 24000.0 / (in.servoFreq * kTwoTo31);
+    return std::min(kindLimit, TruncateToDecimals(32767.0 * perCount, 3));
 }
 
 double CCommutationFormulas::CplToPhaseLead(int cpl, const PhaseLeadInputs& in)
@@ -122,7 +138,7 @@ std::optional<int> CCommutationFormulas::KrelnPolesTaken(int entered, bool rotar
     if (!rotary)
         return entered;
     const int poles = KrelnPolesShown(entered, rotary);
-    if (poles < 2 || poles > 99)
+    if (poles < kMinKrelnPoles || poles > kMaxKrelnRotaryPoles)
         return std::nullopt;
     return poles;
 }
@@ -133,7 +149,7 @@ std::optional<double> CCommutationFormulas::KrelnLinesTaken(double entered, bool
         return std::nullopt;
     if (!rotary)
         return entered * 100;
-    if (entered == current || !(entered > 1 && entered < 1000000))
+    if (entered == current || !(entered >= kMinKrelnRotaryLines && entered <= kMaxKrelnRotaryLines))
         return std::nullopt;
     return entered;
 }

@@ -43,6 +43,15 @@ public:
     // Its lines entry: the line value the motor takes, if any (linear: um
     // entered, 0.01 um kept).
     static std::optional<double> KrelnLinesTaken(double entered, bool rotary, double current);
+    // What those entries take, so that the range a field tells is the range taken: an even
+    // rotary pole count up to 98, rotary lines from 2 to 999999.
+    static constexpr int kMinKrelnPoles = 2;
+    static constexpr int kMaxKrelnRotaryPoles = 98;
+    static constexpr double kMinKrelnRotaryLines = 2;
+    static constexpr double kMaxKrelnRotaryLines = 999999;
+    // The largest phase lead either way, in degrees per krpm (rotary) or per m/s (linear), to
+    // three decimals: the motor kind's limit, or less where CPL's 16 bits end sooner.
+    static double PhaseLeadLimit(const PhaseLeadInputs& in);
     // 65534 angle units make 360 degrees.
     static double AngleDegrees(double raw) { return raw * 360.0 / 65534.0; }
     static double AngleUnits(double degrees) { return degrees * 65534.0 / 360.0; }

@@ -640,6 +640,35 @@ TEST_F(ScopeWindowTest, RangeSettersSpinsAndDialogsKeepAWidth)
     EXPECT_DOUBLE_EQ(m_scope.m_dYMin, -50) << "a minimum above the maximum is put in order";
     EXPECT_DOUBLE_EQ(m_scope.m_dYMax, 50);
 
+    // A range is kept to the ten-thousandth as typed, not cut to its binary neighbour's.
+    const struct {
+        const char *low, *high;
+        double keptLow, keptHigh;
+        const char* shown;
+    } typed[] = {{"0", "0.3", 0, 0.3, "0 .. 0.3"},
+                 {"-2.3", "2.3", -2.3, 2.3, "-2.3 .. 2.3"},
+                 {"0", "0.0003", 0, 0.0003, "0 .. 0.0003"},
+                 {"1.23456", "2.5", 1.2345, 2.5, "1.2345 .. 2.5"},
+                 {"0", "0.0001", 0, 0.0003, "0 .. 0.0003"}};  // the least span
+    for (const auto& t : typed) {
+        kvtest::OnNextModal([&](CWnd* dialog) {
+            dialog->SetDlgItemText(IDC_PLOT_RANGE_MIN, t.low);
+            dialog->SetDlgItemText(IDC_PLOT_RANGE_MAX, t.high);
+            kvtest::Click(dialog->GetDlgItem(IDOK));
+        });
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_Y_SET));
+        EXPECT_EQ(m_scope.m_dYMin, t.keptLow) << t.low;
+        EXPECT_EQ(m_scope.m_dYMax, t.keptHigh) << t.high;
+        CString shownLow, shownHigh;
+        kvtest::OnNextModal([&](CWnd* dialog) {
+            dialog->GetDlgItemText(IDC_PLOT_RANGE_MIN, shownLow);
+            dialog->GetDlgItemText(IDC_PLOT_RANGE_MAX, shownHigh);
+            kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+        });
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_Y_SET));
+        EXPECT_EQ(shownLow + " .. " + shownHigh, t.shown) << "opened again";
+    }
+
     // A time range of 0 is accepted by the dialog, and the plot keeps a width.
     kvtest::OnNextModal([](CWnd* dialog) {
         dialog->SetDlgItemText(IDC_PLOT_TIME_RANGE, "0");

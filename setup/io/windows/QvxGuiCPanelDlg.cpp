@@ -7,6 +7,7 @@
 
 #include "comm/link/CommAppServices.h"
 #include "distribution/parameters/GlobalParameterTable.h"
+#include "foundation/EntryConversion.h"
 #include "foundation/TextHelpers.h"
 #include "framework/GuiUpdateList.h"
 #include "framework/NumberField.h"
@@ -657,13 +658,38 @@ void CQvxGuiCPanelDlg::OnOK()
     CPanelCommandBar* bar = focus == m_bar1->m_edit ? m_bar1.get() : focus == m_bar2->m_edit ? m_bar2.get() : nullptr;
     if (!bar)
         return;
-    double typed = 0;
-    const CNumberField field([this](const CString& message) { Ask(message, MB_OK | MB_ICONEXCLAMATION); });
-    if (!field.Read(this, bar->m_edit->GetDlgCtrlID(), BarFieldName(*bar), typed))
+    CPanelScaling scaling;
+    if (!bar->m_mode || !BuildScaling(scaling))
         return;
+    const CNumberField field([this](const CString& message) { Ask(message, MB_OK | MB_ICONEXCLAMATION); });
+    double drive = 0;
+    if (!field.ReadForDrive(this, bar->m_edit->GetDlgCtrlID(), CommandConversion(*bar, scaling), drive)) {
+        bar->m_edit->SetFocus();
+        return;
+    }
     bar->m_previous = bar->m_value;
-    bar->m_value = typed;
+    bar->m_value = scaling.EngineeringFromDrive(drive);
     SendBar(*bar, 0, 1);
+}
+
+// A typed command: held to the mode's range, to the nearest unit and to what its register takes.
+CEntryConversion CQvxGuiCPanelDlg::CommandConversion(const CPanelCommandBar& bar, const CPanelScaling& scaling)
+{
+    const WORD reg = scaling.Mode() == kPanelModePosition ? kPositionCommand : bar.m_register;
+    double low = 0, high = 0;
+    scaling.CommandRange(reg, low, high);
+    double cs = 0;
+    GetGlobalParameterValue(-1, 6, cs);
+    const char* format = static_cast<int>(cs) == 1 ? "%0.1f" : static_cast<const char*>(bar.m_format);
+    CEntryConversion conversion(BarFieldName(bar), format);
+    conversion.ScaledBy([scaling](double& value, bool toDrive) {
+        if (toDrive)
+            return scaling.DriveUnits(value, value);
+        value = scaling.EngineeringFromDrive(value);
+        return true;
+    });
+    conversion.ShownRange(bar.m_mode->Min(), bar.m_mode->Max()).DriveRange(low, high);
+    return conversion;
 }
 
 // The command label names the field; with two phases shown, the phase's letter tells the bars apart.

@@ -8,6 +8,7 @@
 #include "controls/JogBtn.h"
 #include "controls/ShownTexts.h"
 #include "distribution/DmQueryVar.h"
+#include "foundation/EntryConversion.h"
 #include "foundation/HPTimer.h"
 #include "framework/GuiUpdateDlg.h"
 #include "platform/ui/Pen.h"
@@ -81,6 +82,7 @@ private:
     void SetBarMode(CPanelCommandBar& bar, int motorKind);
     void SendBar(CPanelCommandBar& bar, double amount, int up);
     // The name a refusal of the bar's typed value gives its field.
+    CEntryConversion CommandConversion(const CPanelCommandBar& bar, const CPanelScaling& scaling);
     CString BarFieldName(const CPanelCommandBar& bar);
     void SendZeroCommands();
     void ShowReading(CDmQueryVar& query, CPanelCommandBar& bar, int forced);

@@ -249,6 +249,9 @@ void CQvxGuiCommutat::BindControls()
     // their limits as seconds, never rounded to whole seconds on the way.
     m_work[kTimerTicks].m_flags &= ~kCtrlConvertCustomSend;
     m_work[kTimerTicks].m_limitsInUserUnits = 1;
+    m_work[kPhaseLead].m_limitsInUserUnits = 1;
+    SetPolesLimits(0);
+    UpdatePhaseLeadLimits();
     m_position.SubclassDlgItem(IDC_COMMUTAT_POSITION, this);
     m_controls.AddControl(&m_position, -1);
     m_position.m_flags = kDriveFlags;
@@ -368,17 +371,47 @@ CAbstractMotor* CQvxGuiCommutat::DriveMotor()
     return m_driveRotary.get();
 }
 
+// Linear resolution is typed in um and held in 0.01 um; rotary lines are held as typed.
 void CQvxGuiCommutat::SetLinesFormat(int kind, CQvxGuiEditCtrl& edit)
 {
     if (kind == 1) {
         edit.SetDisplayFormat("%0.2f", 0);
         edit.SetDisplayScale(0.01);
-        edit.SetLimits(0.01, 21474836.47);
+        edit.SetValueScale(100.0);
+        edit.SetLimits(1, 2147483647.0);
     } else {
         edit.SetDisplayFormat("%0.0f", 0);
         edit.SetDisplayScale(1.0);
-        edit.SetLimits(1, 2147483647.0);
+        edit.SetValueScale(1.0);
+        edit.SetLimits(CCommutationFormulas::kMinKrelnRotaryLines, CCommutationFormulas::kMaxKrelnRotaryLines);
     }
+}
+
+// The working poles take what the motor of the kind takes, told at entry rather than kept
+// from the send.
+void CQvxGuiCommutat::SetPolesLimits(int kind)
+{
+    m_work[kPoles].SetLimits(CCommutationFormulas::kMinKrelnPoles,
+                             kind == 1 ? 32767.0 : CCommutationFormulas::kMaxKrelnRotaryPoles);
+}
+
+// The phase lead takes what its send can write: the drive kind's limit, or less where CPL's
+// 16 bits end sooner for the lines entered; told at entry rather than cut at the send.
+void CQvxGuiCommutat::UpdatePhaseLeadLimits()
+{
+    PhaseLeadInputs in;
+    LONG mc = 0, gvs = 0;
+    double cs = 0;
+    Value(kMC, mc);
+    Value(kGVS, gvs);
+    Parameter(GPD_SERVO_FREQ_I, in.servoFreq);
+    Parameter(GPD_CS, cs);
+    in.motorKind = static_cast<int>(mc);
+    in.gvs = static_cast<int>(gvs);
+    in.controlSystem = static_cast<int>(cs);
+    in.lines = m_work[kLines].GetEnteredValue();
+    const double lead = CCommutationFormulas::PhaseLeadLimit(in);
+    m_work[kPhaseLead].SetLimits(-lead, lead);
 }
 
 void CQvxGuiCommutat::ShowKindLabels(int kind)
@@ -394,6 +427,8 @@ void CQvxGuiCommutat::ShowDriveKind(int kind)
     ShowKindLabels(kind);
     SetLinesFormat(kind, m_work[kLines]);
     SetLinesFormat(kind, m_drive[kLines]);
+    SetPolesLimits(kind);
+    UpdatePhaseLeadLimits();
     CheckDlgButton(IDC_COMMUTAT_LINEAR, kind == 1 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_COMMUTAT_LINEAR_DRIVE, kind == 1 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_COMMUTAT_ROTARY, kind == 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -541,6 +576,8 @@ int CQvxGuiCommutat::CustomPoll(int id, double& value, CWnd* control)
     case kIdPhaseLead:
     case kIdPhaseLeadDrive: {
         const int column = id == kIdPhaseLead ? 0 : 1;
+        if (column == 0)
+            UpdatePhaseLeadLimits();
         if (column == 0 && m_work[kLines].GetEnteredValue() != m_phaseLeadLines)
             m_phaseLeadStale[0] = true;
         if (m_phaseLeadStale[column]) {
@@ -715,10 +752,11 @@ void CQvxGuiCommutat::ApplyPolesEntry()
     // below its limit does. Left in the edit, it would read as the count the
     // send writes while the send writes the motor's earlier one. A slip stays
     // as typed, refused, and the motor keeps its count.
-    if (edit.CommitEntry() == kEntryRefused)
+    const int entry = edit.CommitEntry();
+    if (entry == kEntryRefused)
         return;
-    const double entered = edit.GetEnteredValue();
-    const int v = std::isfinite(entered) ? static_cast<int>(std::clamp(entered, -2147483647.0, 2147483647.0)) : 0;
+    // The field has held the count to its range as a whole number.
+    const int v = static_cast<int>(edit.GetEnteredValue());
     const bool rotary = m_motorKind != 1;
     if (rotary) {
         if (const std::optional<int> poles = CCommutationFormulas::KrelnPolesTaken(v, true))
@@ -726,9 +764,16 @@ void CQvxGuiCommutat::ApplyPolesEntry()
     } else {
         m_workLinear->m_poleValue = v;
     }
+    const int shown = CCommutationFormulas::KrelnPolesShown(v, rotary);
     CString text;
-    text.Format("%d", CCommutationFormulas::KrelnPolesShown(v, rotary));
+    text.Format("%d", shown);
     edit.SetWindowText(text);
+    if (shown != v && entry != kEntryAdjusted) {
+        CString message;
+        message.Format("\"%s\" takes %d as %d: a rotary motor has an even number of poles.",
+                       kRows[kPoles].name, v, shown);
+        CGuiUpdateItem::MessageBox(message, MB_OK, 0, IDOK);
+    }
 }
 
 void CQvxGuiCommutat::ApplyLinesEntry()
@@ -747,6 +792,7 @@ void CQvxGuiCommutat::ApplyLinesEntry()
     text.Format(rotary ? "%0.0f" : "%0.2f", rotary ? motor.m_lineValue : motor.m_lineValue / 100.0);
     edit.SetWindowText(text);
     m_phaseLeadStale[0] = true;
+    UpdatePhaseLeadLimits();
 }
 
 void CQvxGuiCommutat::SwitchKind(int kind)
@@ -764,6 +810,7 @@ void CQvxGuiCommutat::SwitchKind(int kind)
     m_workRotary->SwitchMotorKind(driveKind, kind);
     m_workLinear->SwitchMotorKind(driveKind, kind);
     SetLinesFormat(kind, m_work[kLines]);
+    SetPolesLimits(kind);
     ShowKindLabels(kind);
     CheckDlgButton(IDC_COMMUTAT_LINEAR, kind == 1 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_COMMUTAT_ROTARY, kind == 0 ? BST_CHECKED : BST_UNCHECKED);

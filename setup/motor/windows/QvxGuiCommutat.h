@@ -118,6 +118,8 @@ private:
     void ShowDriveKind(int kind);
     void ShowKindLabels(int kind);
     void SetLinesFormat(int kind, CQvxGuiEditCtrl& edit);
+    void SetPolesLimits(int kind);
+    void UpdatePhaseLeadLimits();
     void CheckSettingRadios();
     void UpdateKindRadios();
 

@@ -7,6 +7,7 @@
 #include "comm/link/CommAppServices.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "distribution/parameters/GlobalParameterTable.h"
+#include "foundation/EntryConversion.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/SystemHelpers.h"
 #include "framework/GuiUpdateList.h"
@@ -849,14 +850,13 @@ void CQvxGuiMoveBuilderDlg::OnTorqueConstantCommitted()
     // An empty field is no constant: the drive keeps its own (Send To Drive says so).
     if (TorqueConstantEmpty())
         return;
-    double constant = 0;
-    if (!CNumberField(*this).Read(this, IDC_MOVE_TORQUE_CONST, kTorqueConstantName, constant))
+    // Held in hundredths in the word's low 16 bits.
+    const CEntryConversion conversion =
+        CEntryConversion(kTorqueConstantName, "%0.2f").ScaledBy(100).ShownRange(0, kMaxTorqueConstant);
+    double hundredths = 0;
+    if (!CNumberField(*this).ReadForDrive(this, IDC_MOVE_TORQUE_CONST, conversion, hundredths))
         return;
-    if (constant < 0 || constant > kMaxTorqueConstant) {
-        Ask(FormatRangeMessage(kTorqueConstantName, FALSE, 0, kMaxTorqueConstant), MB_OK, IDOK);
-        return;
-    }
-    const LONG word = static_cast<LONG>(static_cast<int>(constant * 100) | (unit << 16));
+    const LONG word = static_cast<LONG>(static_cast<int>(hundredths) | (unit << 16));
     SendCommand(static_cast<BYTE>(GetDrive()), kTorqueWordParameter, word);
     RefreshLists();
 }

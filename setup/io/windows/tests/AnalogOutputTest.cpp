@@ -106,7 +106,7 @@ TEST_F(TavroAnalogOutputTest, ATypedGainReachesTheDriveOnEnterOrTab)
         ASSERT_NE(edit, nullptr);
         edit->SetFocus();
         edit->SetSel(0, -1);
-        kvtest::TypeText(edit, "35.15");
+        kvtest::TypeText(edit, "35.16");  // 90 units: a value the drive holds, so nothing is told
         kvtest::PressKey(edit, row.key);
         EXPECT_TRUE(Wait([&] { return Register(kTavro, row.reg) == 90; })) << Register(kTavro, row.reg);
         EXPECT_TRUE(Wait([&] { return Text(dlg, row.drive) == "35.16"; })) << Text(dlg, row.drive).GetString();

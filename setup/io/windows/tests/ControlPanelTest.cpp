@@ -98,6 +98,15 @@ protected:
         kvtest::TypeText(edit, text);
         kvtest::PressKey(edit, VK_RETURN);
     }
+    // Typed and Enter; where the drive cannot hold it as typed, a box tells the value kept
+    // and the user's second Enter sends that.
+    static void EnterTaking(CQvxGuiCPanelDlg* dlg, const char* text, int bar = 0)
+    {
+        Boxes();
+        Enter(dlg, text, bar);
+        if (!Boxes().empty())
+            kvtest::PressKey(dlg->GetDlgItem(bar ? IDC_CPANEL_BAR2_EDIT : IDC_CPANEL_BAR1_EDIT), VK_RETURN);
+    }
     LONG Expected(CQvxGuiCPanelDlg* dlg, double value)
     {
         CPanelScaling scaling;
@@ -144,12 +153,28 @@ TEST_F(ControlPanelTest, OpeningWritesNothingAndTypedValuesAreClamped)
     }));
     Screenshot(dlg, "control_panel");
 
+    // A drive unit of this drive's velocity is 546 rpm: what the drive can hold nearest to
+    // the typed value is told and shown, and the user's next Enter sends it.
+    Boxes();
+    m_trace.Clear();
     Enter(dlg, "1,500");
-    EXPECT_DOUBLE_EQ(dlg->GetBarValue(), 1500.0);
-    const LONG expected = Expected(dlg, 1500.0);
+    EXPECT_TRUE(Shown(Boxes(), "\"Velocity (rpm)\" takes 1500 as 1639.30, the nearest value the drive holds."));
+    CString shown;
+    dlg->GetDlgItemText(IDC_CPANEL_BAR1_EDIT, shown);
+    EXPECT_EQ(std::string(shown), "1639.30");
+    Settle();
+    EXPECT_TRUE(m_trace.Take(kTavro, kCommand).empty()) << "nothing sent by the act that showed why";
+    kvtest::PressKey(dlg->GetDlgItem(IDC_CPANEL_BAR1_EDIT), VK_RETURN);
+    EXPECT_TRUE(Boxes().empty());
+    const LONG expected = Expected(dlg, 1639.30);
+    EXPECT_EQ(expected, 3);
     EXPECT_TRUE(Wait([&] { return Register(kTavro, kCommand) == expected; })) << Register(kTavro, kCommand);
+    EXPECT_NEAR(dlg->GetBarValue(), 1639.30, 0.01);
+    // Past the Max: held to the nearest unit within it, told, and sent by the next Enter.
     Enter(dlg, "5000");
-    EXPECT_DOUBLE_EQ(dlg->GetBarValue(), 2000.0);
+    EXPECT_TRUE(Shown(Boxes(), "must be in the range -2000.00 to 2000.00.  Entered value has been automatically adjusted to 1639.30."));
+    kvtest::PressKey(dlg->GetDlgItem(IDC_CPANEL_BAR1_EDIT), VK_RETURN);
+    EXPECT_NEAR(dlg->GetBarValue(), 1639.30, 0.01);
 
     kvtest::Click(dlg->GetDlgItem(IDC_CPANEL_STOP));
     EXPECT_TRUE(Wait([&] { return Register(kTavro, kCommand) == 0; }));
@@ -192,7 +217,7 @@ TEST_F(ControlPanelTest, ASentValueIsNotTakenBackByTheReadingBeforeIt)
     ASSERT_TRUE(Wait([&] { return dlg->GetBarValue() < -0.4; })) << dlg->GetBarValue();
     Enter(dlg, "1.5");
     dlg->ProcessResponses();  // the next update, before the drive has been read again
-    EXPECT_DOUBLE_EQ(dlg->GetBarValue(), 1.5);
+    EXPECT_NEAR(dlg->GetBarValue(), 1.5, 0.001) << "the drive's nearest unit, which shows as typed";
     CString text;
     dlg->GetDlgItemText(IDC_CPANEL_BAR1_EDIT, text);
     EXPECT_EQ(std::string(text), "1.5");
@@ -379,13 +404,25 @@ TEST_F(ControlPanelTest, ATypedCommandThatIsNoNumberSendsNothing)
     EXPECT_TRUE(Wait([&] { return Register(kTavro, kPositionCommand) == 53; }));
     Settle();
     EXPECT_EQ(m_trace.Take(kTavro, kPositionCommand), std::vector<LONG>{53}) << "written once";
+
+    // A fraction of a count is rounded as every whole-number field rounds, and told: the
+    // field shows the count the next Enter writes.
+    Enter(dlg, "1.5");
+    EXPECT_TRUE(Shown(Boxes(), "\"Position (cts)\" takes 1.5 as 2, the nearest value the drive holds."));
+    CString shown;
+    edit->GetWindowText(shown);
+    EXPECT_EQ(std::string(shown), "2");
+    Settle();
+    EXPECT_TRUE(m_trace.Take(kTavro, kPositionCommand).empty());
+    kvtest::PressKey(edit, VK_RETURN);
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, kPositionCommand) == 2; })) << Register(kTavro, kPositionCommand);
 }
 
 TEST_F(ControlPanelTest, PositionCommandsZeroingAndFaultReset)
 {
     CQvxGuiCPanelDlg* dlg = Open(4 | 2);
     ASSERT_NE(dlg, nullptr);
-    Enter(dlg, "40000");
+    EnterTaking(dlg, "40000");  // past the Max: told, then sent
     EXPECT_DOUBLE_EQ(dlg->GetBarValue(), 8000.0);
     EXPECT_TRUE(Wait([&] { return Register(kTavro, kPositionCommand) == 8000; }));
 
@@ -522,9 +559,9 @@ TEST_F(ControlPanelTest, LampsAndTheMarkerReadFromTheImage)
     ASSERT_TRUE(Wait([&] { return Near(pixel(state), RGB(190, 0, 0)); })) << "Fault";
 
     // The marker: a red line at the set-point's place on a black bar. The drive holds whole
-    // units of its velocity scale, so the bar settles on the typed value as the drive's reading
-    // brings it back, not on the typed value itself.
-    Enter(dlg, "1,000");
+    // units of its velocity scale: the entry is told and kept as the nearest, and the bar
+    // settles there.
+    EnterTaking(dlg, "1,000");
     const CPanelCommandBar& bar = dlg->Bar(0);
     CPanelScaling scaling;
     ASSERT_TRUE(dlg->BuildScaling(scaling));
@@ -560,7 +597,7 @@ TEST_F(ControlPanelTest, TheBarTimerSleepsUntilAMarkerMoves)
     // Settled: drawn, asleep, and nothing wakes it for half a second.
     ASSERT_TRUE(Wait([&] { return rests() && !AfxPumpMessagesUntil([&] { return !rests(); }, 500); }));
 
-    Enter(dlg, "1,000");
+    EnterTaking(dlg, "1,000");
     ASSERT_TRUE(Wait([&] { return rests() && bar.m_drawnX > bar.m_width / 2; })) << bar.m_drawnX;
 
     SetRegister(kTavro, kCommand, 0);  // changed at the drive
@@ -590,8 +627,8 @@ TEST_F(ControlPanelBar2Test, TheSecondBarIsShownAndCommanded)
     kvtest::Click(dlg->GetDlgItem(IDC_CPANEL_BAR2_STEP_UP));
     EXPECT_TRUE(Wait([&] { return Register(kTavro, kBar2Command) != 0; }));
     EXPECT_TRUE(m_trace.Take(kTavro, kCommand).empty()) << "bar 2 has its own register";
-    Enter(dlg, "0.5", 1);
-    EXPECT_DOUBLE_EQ(dlg->GetBarValue(1), 0.5);
+    EnterTaking(dlg, "0.5", 1);
+    EXPECT_NEAR(dlg->GetBarValue(1), 0.5, 0.005) << "the drive's nearest unit";
     const LONG half = Expected(dlg, 0.5);
     EXPECT_TRUE(Wait([&] { return Register(kTavro, kBar2Command) == half; })) << Register(kTavro, kBar2Command);
 
@@ -649,7 +686,7 @@ TEST_F(ControlPanelTest, CommandRegistersTakeTheirLimits)
         CQvxGuiCPanelDlg* dlg = Open(c.mode);
         ASSERT_NE(dlg, nullptr) << c.name;
         m_trace.Clear();
-        Enter(dlg, c.typed);
+        EnterTaking(dlg, c.typed);  // what the register cannot hold is told and held to it
         std::vector<LONG> sent;
         EXPECT_TRUE(Wait([&] {
             sent = m_trace.Take(kTavro, c.code);

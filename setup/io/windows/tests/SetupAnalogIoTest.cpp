@@ -207,7 +207,7 @@ TEST_F(SetupAnalogIoTest, ATypedValueReachesTheDriveOnTabOrEnter)
     const struct {
         const char* typed;
         UINT key;
-    } entries[] = {{"50", VK_TAB}, {"60", VK_RETURN}};
+    } entries[] = {{"50", VK_TAB}, {"60.16", VK_RETURN}};  // values the drive holds: nothing to tell
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.typed);
         const LONG expected = driveUnits(std::atof(entry.typed));

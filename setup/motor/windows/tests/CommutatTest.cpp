@@ -290,7 +290,7 @@ TEST_F(CommutatWindowTest, TimerTicksAndRampTimeShowTheirStepsAndFiveMillisecond
     for (const auto& c : cases) {
         Boxes();
         Enter(dlg, IDC_COMMUTAT_TIMER_TICKS, c.ticks);
-        EXPECT_EQ(Shown(Boxes(), "\"Timer Ticks\" must be in the range -335 to 335"), c.outOfRange) << c.ticks;
+        EXPECT_EQ(Shown(Boxes(), "\"Timer Ticks\" must be in the range -335.00 to 335.00"), c.outOfRange) << c.ticks;
         Enter(dlg, IDC_COMMUTAT_RAMP_TIME, ramp);
         // Until the drive has answered the reads of the last send, a send is refused: pressed again, as a user would.
         EXPECT_TRUE(Wait([&] {
@@ -313,7 +313,7 @@ TEST_F(CommutatWindowTest, PolesAndLinesEntries)
     } cases[] = {
         {"9", "8", "1000"},   // odd counts lose one
         {"6", "6", "4000"},   // pairs 3 share nothing with 4000 counts
-        {"120", "120", "4000"},  // more than the motor takes: stays in the edit only
+        {"120", "98", "4000"},   // more than the motor takes: held to what it takes, with the range message
         {"1", "2", "4000"},      // below the limit: clamped, with the range message
     };
     for (const auto& c : cases) {
@@ -434,5 +434,71 @@ TEST_F(CommutatWindowTest, ASlipInACountIsRefusedOnce)
             << id;
         Enter(dlg, id, good);
         Settle();
+    }
+}
+
+// An entry past what the drive takes is told at entry, naming the field and its range, and the
+// field shows what is kept: the send's question lists it and the drive gets it, never a count
+// the field showed and the send left out.
+TEST_F(CommutatWindowTest, AnEntryPastWhatTheDriveTakesIsToldAtEntryAndWrittenAsTheQuestionListsIt)
+{
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD) != "" && Text(dlg, IDC_COMMUTAT_PHASE_LEAD) != "Waiting..."; }));
+    Settle();
+    // With 1000 lines and this drive's gain scale, CPL's 16 bits end at a lead of 1.171.
+    const struct {
+        int id;
+        const char* typed;
+        const char* kept;
+        const char* told;
+    } cases[] = {
+        {IDC_COMMUTAT_POLES, "1500", "98", "\"Number of Poles\" must be in the range 2 to 98."},
+        {IDC_COMMUTAT_POLES, "1,500", "98", "range 2 to 98"},
+        {IDC_COMMUTAT_POLES, "1e3", "98", "range 2 to 98"},
+        {IDC_COMMUTAT_POLES, "100", "98", "range 2 to 98"},
+        {IDC_COMMUTAT_POLES, "123456789012345678901234567890", "98", "range 2 to 98"},
+        {IDC_COMMUTAT_POLES, "9", "8", "\"Number of Poles\" takes 9 as 8"},
+        {IDC_COMMUTAT_PHASE_LEAD, "20", "1.171", "\"Phase Lead\" must be in the range -1.171 to 1.171."},
+        {IDC_COMMUTAT_PHASE_LEAD, "-2", "-1.171", "adjusted to -1.171"},
+    };
+    for (const auto& c : cases) {
+        Boxes();
+        Enter(dlg, c.id, c.typed);
+        Settle();
+        const std::vector<CString> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.typed;
+        EXPECT_GE(boxes[0].Find(c.told), 0) << c.typed << ": " << boxes[0].GetString();
+        EXPECT_EQ(Text(dlg, c.id), c.kept) << c.typed;
+    }
+    Enter(dlg, IDC_COMMUTAT_POLES, "1500");
+    Enter(dlg, IDC_COMMUTAT_PHASE_LEAD, "20");
+    Settle();
+    std::vector<CString> boxes;
+    ASSERT_TRUE(SendAndTakeBoxes(dlg, boxes));
+    ASSERT_FALSE(boxes.empty());
+    const CString question = boxes.back();
+    EXPECT_GE(question.Find("Number of Poles = 98"), 0) << question.GetString();
+    EXPECT_GE(question.Find("Phase Lead = 1.171"), 0) << question.GetString();
+    EXPECT_TRUE(Wait([&] { return Register(kKreln, MP) == 98; })) << Register(kKreln, MP);
+    // What the drive now holds reads back as the lead the question listed.
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE) == "1.171"; }))
+        << Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE).GetString() << " CPL " << Register(kKreln, CPL);
+}
+
+// Lines out of the range the window takes are held to it with the range in the field's own
+// format, and the field shows the count kept, not the one before.
+TEST_F(CommutatWindowTest, LinesOutOfRangeShowTheCountKept)
+{
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    for (const auto& [typed, kept] : {std::pair{"-12,345.6", "2"}, std::pair{"123456789012345678901234567890", "999999"}}) {
+        Boxes();
+        Enter(dlg, IDC_COMMUTAT_LINES, typed);
+        Settle();
+        const std::vector<CString> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << typed;
+        EXPECT_GE(boxes[0].Find("\"Lines per Revolution\" must be in the range 2 to 999999."), 0) << boxes[0].GetString();
+        EXPECT_EQ(Text(dlg, IDC_COMMUTAT_LINES), kept) << typed;
     }
 }

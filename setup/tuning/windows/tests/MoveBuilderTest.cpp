@@ -368,6 +368,14 @@ END
         {"1,5", kClickOwnControl, {}, "\"Torque Constant\" takes a number; \"1,5\" is not one"},
         {"2.5", kTab, {250}, nullptr},
         {"4", kEnter, {400}, nullptr},
+        // The hundredth typed is the hundredth written, not its binary neighbour's cut.
+        {"2.01", kTab, {201}, nullptr},
+        {"0.29", kEnter, {29}, nullptr},
+        {"1.15", kClickOwnControl, {115}, nullptr},
+        // What the word cannot hold is told, shown as kept and written by the next Enter.
+        {"2.015", kTab, {}, "\"Torque Constant\" takes 2.015 as 2.02, the nearest value the drive holds."},
+        {"2.02", kEnter, {202}, nullptr},
+        {"700", kEnter, {}, "\"Torque Constant\" must be in the range 0.00 to 655.35.  Entered value has been automatically adjusted to 655.35."},
         {"1.25", kClickOwnControl, {125}, nullptr},
     };
     for (const auto& c : cases) {
