@@ -1,5 +1,6 @@
 #include "setup/motor/ModelInfoCalc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "platform/core/RegularFile.h"
 #include "platform/core/StdioFile.h"
+#include "foundation/NumberHelpers.h"
 
 namespace {
 constexpr double kCurrentScale = 3276700.0;
@@ -86,13 +88,16 @@ int CModelInfoCalc::ListIndexForModel(const std::vector<CString>& list, int mode
     return -1;
 }
 
-long CModelInfoCalc::FeedbackWord(double feedbackEntry) { return static_cast<long>(std::trunc(feedbackEntry * 100.0)); }
+long CModelInfoCalc::FeedbackWord(double feedbackEntry)
+{
+    return static_cast<long>(std::clamp(RoundToNearestUnit(feedbackEntry * 100.0), -2147483648.0, 2147483647.0));
+}
 
 std::optional<long> CModelInfoCalc::CurrentToDrive(double amps, long feedback)
 {
     if (feedback == 0)
         return std::nullopt;
-    return static_cast<long>(std::trunc(amps * kCurrentScale / static_cast<double>(feedback) + 0.5));
+    return static_cast<long>(RoundToNearestUnit(amps * kCurrentScale / static_cast<double>(feedback)));
 }
 
 std::optional<long> CModelInfoCalc::ThermalToDrive(double timeConstant)

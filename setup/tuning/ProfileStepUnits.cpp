@@ -1,6 +1,7 @@
 #include "setup/tuning/ProfileStepUnits.h"
 
 #include <cmath>
+#include "foundation/NumberHelpers.h"
 
 void ProfileUnitContext::SetTorqueWord(DWORD word)
 {
@@ -94,7 +95,7 @@ bool ParseUnitValue(int kind, double engineering, const ProfileUnitContext& c, i
     double factor = 0;
     if (!UnitFactor(kind, c, factor) || factor == 0 || !std::isfinite(engineering))
         return false;
-    const double drive = std::trunc(engineering / factor);
+    const double drive = RoundToNearestUnit(engineering / factor);
     long long low = 0, high = 0;
     UnitRange(kind, low, high);
     if (!(drive >= static_cast<double>(low) && drive <= static_cast<double>(high)))

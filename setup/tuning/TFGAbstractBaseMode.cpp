@@ -1,6 +1,7 @@
 #include "setup/tuning/TFGAbstractBaseMode.h"
 
 #include <cmath>
+#include "foundation/NumberHelpers.h"
 
 bool CTFGAbstractBaseMode::ValidateStep(const TuningContext& context, CString& error)
 {
@@ -12,7 +13,7 @@ bool CTFGAbstractBaseMode::ValidateStep(const TuningContext& context, CString& e
 
 int CTFGAbstractBaseMode::ToDriveValue(double value, const TuningContext& context)
 {
-    const double drive = std::trunc(ToDriveUnits(value, context));
+    const double drive = RoundToNearestUnit(ToDriveUnits(value, context));
     if (std::isnan(drive))
         return 0;
     if (drive < RegisterMin())

@@ -20,7 +20,7 @@ double CTuningInVelocity::Factor(const TuningContext& context)
 double CTuningInVelocity::ToDriveUnits(double value, const TuningContext& context)
 {
     const double k = Factor(context);
-    return k != 0 ? std::trunc(value / k) : 0.0;
+    return k != 0 ? value / k : 0.0;
 }
 
 bool CTuningInVelocity::Validate(double value, const char* name, const TuningContext& context, CString& error)

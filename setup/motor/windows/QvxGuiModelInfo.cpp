@@ -11,6 +11,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "setup/motor/ModelInfoCalc.h"
+#include "foundation/NumberHelpers.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiModelInfo, CGuiUpdateDlg)
 
@@ -508,7 +509,7 @@ int CQvxGuiModelInfo::CustomSend(int id, double value, CWnd* /*control*/)
     }
     case 9:
         Write(kFactoryAccessCode, 0);
-        return Write(kSerialCode, static_cast<LONG>(std::trunc(value))) > 0 ? 1 : 0;
+        return Write(kSerialCode, static_cast<LONG>(RoundToNearestUnit(value))) > 0 ? 1 : 0;
     default: return 0;
     }
 }

@@ -63,9 +63,10 @@ constexpr Correction kCorrections[] = {
     {IDC_CCFG_NONE_WORK, IDC_CCFG_NONE_DRIVE, 0},
 };
 
+// Cut as the decimal typed: 0.3 stays 0.3 rather than its binary neighbour's 0.299.
 double CutTo3Decimals(double value)
 {
-    return std::trunc(value * 1000.0) / 1000.0;
+    return TruncateToDecimals(value, 3);
 }
 
 // Phase lead in degrees per krpm (rotary) or per mm/s (linear) of a raw CPL.

@@ -18,6 +18,7 @@
 #include "setup/motor/windows/CommutationPageTools.h"
 #include "setup/motor/FeedbackConfigLayout.h"
 #include "setup/motor/windows/QvxGuiTavroCommutationSheet.h"
+#include "foundation/NumberHelpers.h"
 
 IMPLEMENT_DYNAMIC(CQvxGuiTavroCommutationFeedbackConfigPpg, CGuiUpdatePpg)
 
@@ -717,7 +718,7 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomSend(int id, double value, C
         const int kind = m_sheetOwner->GetLinearOrRotary();
         if (kind < 0 || !std::isfinite(value))
             return 0;
-        const double raw = kind == 1 ? std::floor(value * 100 + 0.5) : std::trunc(value);
+        const double raw = RoundToNearestUnit(kind == 1 ? value * 100 : value);
         if (raw < 0 || raw > 4294967295.0)
             return 0;
         SendCommand(address, kLinesCode, static_cast<LONG>(static_cast<DWORD>(raw)));

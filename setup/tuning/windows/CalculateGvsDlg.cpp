@@ -1,7 +1,9 @@
 #include "setup/tuning/windows/CalculateGvsDlg.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "foundation/EntryConversion.h"
 #include "framework/NumberField.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/TypedNumber.h"
@@ -50,10 +52,23 @@ double CCalculateGvsDlg::TypedVelocity()
     return ReadTypedNumber(text, velocity) ? velocity : 0;
 }
 
-// The user's own act on the velocity: a slip is refused naming the field, and nothing is sent.
+// The user's own act on the velocity: a slip is refused naming the field, and a velocity no
+// scale allows is held to the range, told once, and taken by the user's next act.
 bool CCalculateGvsDlg::ReadVelocity(double& velocity)
 {
-    return CNumberField(*m_owner).Read(this, IDC_GVS_VELOCITY, kVelocityName, velocity);
+    const CString missing = MissingGvsMotorData(m_motor);
+    if (!missing.IsEmpty()) {
+        CString message;
+        message.Format("The max scaled velocity cannot be calculated: the motor data lacks %s.",
+                       static_cast<const char*>(missing));
+        Ask(message, MB_OK | MB_ICONEXCLAMATION, IDOK);
+        return false;
+    }
+    // Whole velocities the field shows, within what the largest and the smallest scale allow.
+    const double minimum = std::ceil(CalcMaxVelocityForGvs(m_motor, kMaxGvs));
+    const double maximum = std::floor(CalcMaxVelocityForGvs(m_motor, 0));
+    const CEntryConversion conversion = CEntryConversion(kVelocityName, "%0.0f").ShownRange(minimum, maximum);
+    return CNumberField(*m_owner).ReadForDrive(this, IDC_GVS_VELOCITY, conversion, velocity);
 }
 
 void CCalculateGvsDlg::ShowVelocity(int id, double value)
@@ -88,29 +103,6 @@ void CCalculateGvsDlg::UpdateGvsFromVelocity()
                    maximum, static_cast<unsigned>(m_workingGvs));
     Ask(message, MB_OK | MB_ICONINFORMATION, IDOK);
     ShowVelocity(IDC_GVS_VELOCITY, maximum);
-}
-
-bool CCalculateGvsDlg::CheckVelocity()
-{
-    const CString missing = MissingGvsMotorData(m_motor);
-    if (!missing.IsEmpty()) {
-        CString message;
-        message.Format("The max scaled velocity cannot be calculated: the motor data lacks %s.",
-                       static_cast<const char*>(missing));
-        Ask(message, MB_OK | MB_ICONEXCLAMATION, IDOK);
-        return false;
-    }
-    // Every caller has read the field and refused a slip: it holds a number, perhaps the adjusted one.
-    const double velocity = TypedVelocity();
-    const double maximum = CalcMaxVelocityForGvs(m_motor, 0);
-    const double minimum = CalcMaxVelocityForGvs(m_motor, kMaxGvs);
-    if (velocity >= minimum && velocity <= maximum)
-        return true;
-    CString message;
-    message.Format("Please enter max scaled velocity between %0.2f and %0.2f.", minimum, maximum);
-    Ask(message, MB_OK | MB_ICONEXCLAMATION, IDOK);
-    ShowVelocity(IDC_GVS_VELOCITY, std::clamp(velocity, minimum, maximum));
-    return false;
 }
 
 void CCalculateGvsDlg::SetGvs(int value)
@@ -173,8 +165,7 @@ void CCalculateGvsDlg::OnSend()
         Ask("GVS value has not changed and will therefore not be sent to the drive.", MB_OK | MB_ICONINFORMATION, IDOK);
         return;
     }
-    // A velocity that gives no scale (0, beyond the range, not a number) is out of range: say so.
-    if (!CheckVelocity() || m_workingGvs < 0)
+    if (m_workingGvs < 0)
         return;
     if (!m_owner->GetEnableBit()) {
         SendGvs();
@@ -205,7 +196,6 @@ void CCalculateGvsDlg::EnterVelocity()
     double velocity = 0;
     if (!ReadVelocity(velocity))
         return;
-    CheckVelocity();
     UpdateGvsFromVelocity();
 }
 

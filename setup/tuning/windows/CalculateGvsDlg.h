@@ -25,7 +25,6 @@ public:
     void CompletePendingSend();
 
     void UpdateGvsFromVelocity();
-    bool CheckVelocity();
     int GetWorkingGvs() const { return m_workingGvs; }
     int GetDriveGvs() const { return m_driveGvs; }
     bool IsSendPending() const { return m_sendPending; }

@@ -225,6 +225,9 @@ void CQvxGuiSetupServoTuningDlg::BindGainFields()
     loopGain.m_customSendId = IDC_ST_LOOP_GAIN;
     loopGain.m_limitsInUserUnits = 1;
     loopGain.SetLimits(0, 100);
+    // Taken as the register's whole units of 100/32767 %, so the field shows what is written.
+    loopGain.m_flags |= kCtrlConvertCustomSend;
+    loopGain.SetValueScale(32767.0 / 100.0);
     m_driveColumn[0].SetCustomPollId(kLoopGainDrive);
     for (CQvxGuiEditCtrl* edit : {&m_tuning[0], &m_driveColumn[0]})
         edit->SetDisplayFormat("%0.2f", 0);

@@ -383,6 +383,23 @@ TEST_F(ServoTuningTest, ACommaInAGainGroupsItsThousandsOrTheGainIsRefused)
         }
         EXPECT_EQ(m_engine.Model(1, kVelocityP), c.held);
     }
+
+    // A fraction in a whole-number gain is rounded as every such field rounds, and told: the
+    // field shows what the user's next Enter writes.
+    velocityP->SetFocus();
+    kvtest::PressKey(velocityP, 'A', true);
+    kvtest::TypeText(velocityP, "1.5");
+    AfxTakeScriptedMessageLog();
+    ClearWrites();
+    kvtest::PressKey(velocityP, VK_TAB);
+    AfxPumpMessagesUntil([] { return false; }, 300);
+    EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "\"Proportional\" takes 1.5 as 2, the nearest value the drive holds."));
+    EXPECT_EQ(shown(), "2");
+    EXPECT_TRUE(Writes(1, kVelocityP).empty());
+    velocityP->SetFocus();
+    kvtest::PressKey(velocityP, VK_RETURN);
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, kVelocityP) == 2; })) << m_engine.Model(1, kVelocityP);
+    EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
 }
 
 TEST_F(ServoTuningTest, LoopGainPercentBothWaysAndTheScopeFile)
@@ -699,9 +716,12 @@ TEST_F(ServoTuningTest, GvsSendOfAVelocityWithoutAScaleSaysTheRangeAndLimitsTheE
         const char* typed;
         const char* shown;
         const char* told;
-    } cases[] = {{"0", "480", "Please enter max scaled velocity between 480.00 and 1966080.00."},
-                 {"-50", "480", "Please enter max scaled velocity between 480.00 and 1966080.00."},
-                 {"5000000", "1966080", "Please enter max scaled velocity between 480.00 and 1966080.00."},
+    } cases[] = {{"0", "480",
+                  "\"Max Scaled Velocity\" must be in the range 480 to 1966080.  Entered value has been automatically "
+                  "adjusted to 480."},
+                 {"-50", "480", "adjusted to 480."},
+                 {"1.5", "480", "adjusted to 480."},
+                 {"5000000", "1966080", "adjusted to 1966080."},
                  {"abc", "abc", "\"Max Scaled Velocity\" takes a number; \"abc\" is not one, and nothing was sent."},
                  {"nan", "nan", "\"Max Scaled Velocity\" takes a number; \"nan\" is not one"},
                  {"1,5", "1,5", "\"Max Scaled Velocity\" takes a number; \"1,5\" is not one"}};
@@ -710,7 +730,9 @@ TEST_F(ServoTuningTest, GvsSendOfAVelocityWithoutAScaleSaysTheRangeAndLimitsTheE
         AfxTakeScriptedMessageLog();
         gvs->SetDlgItemText(IDC_GVS_VELOCITY, c.typed);
         kvtest::Click(gvs->GetDlgItem(IDC_GVS_SEND));
-        EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), c.told)) << c.typed;
+        const auto told = AfxTakeScriptedMessageLog();
+        EXPECT_TRUE(Logged(told, c.told)) << c.typed;
+        EXPECT_EQ(told.size(), 1u) << "one answer, not two: " << c.typed;
         CString shown;
         gvs->GetDlgItemText(IDC_GVS_VELOCITY, shown);
         EXPECT_EQ(shown, c.shown) << c.typed;
