@@ -89,6 +89,18 @@ END
         }));
         return window;
     }
+    // The demo library's Kreln (a 20 A drive, 10 kHz servo clock, the 1 ohm 2 mH motor with its tuned gains).
+    Self* OpenDemoKreln()
+    {
+        const std::pair<const char*, LONG> demo[] = {{"PWM", 1000}, {"MDI", 6},     {"MDL", 2000},
+                                                     {"MDI", 11},   {"MDL", 40},    {"BV", 48},
+                                                     {"GIP", 16110}, {"GII", 1518}, {"GIM", 8}};
+        for (const auto& [mnemonic, value] : demo)
+            SetModel(1, static_cast<WORD>(MnemonicToCode(mnemonic)), value);
+        SetModel(1, Self::kResistance, 100);
+        SetModel(1, Self::kInductance, 200);
+        return OpenReady("48", 16110);
+    }
     static CString Text(CWnd* window, int id)
     {
         CString text;
@@ -378,19 +390,12 @@ TEST_F(MotorParametersTest, APartNumberFillsTheMotorAndOpensTheCommutationWindow
     Until([&] { return m_frame.m_list.IsEmpty(); });
 }
 
-// The demo library's Kreln (a 20 A drive, 10 kHz servo clock, the 1 ohm 2 mH motor
-// with its tuned gains); the shipped table's QX17-24-1000 loaded in its place is sent
-// with gains fitted to it, not with the demo motor's.
+// The demo Kreln with the shipped table's QX17-24-1000 loaded in its motor's place is
+// sent with gains fitted to it, not with the demo motor's.
 TEST_F(MotorParametersTest, AMotorLoadedFromTheTableIsSentWithGainsFittedToIt)
 {
     MotorTableFixture table("{\"QX17-24-1000\", \"QMBM-17A2410\", \"2.40\", \"3.10\"}\n");
-    const std::pair<const char*, LONG> demo[] = {{"PWM", 1000}, {"MDI", 6},  {"MDL", 2000}, {"MDI", 11}, {"MDL", 40},
-                                                 {"BV", 48},    {"GIP", 16110}, {"GII", 1518}, {"GIM", 8}};
-    for (const auto& [mnemonic, value] : demo)
-        SetModel(1, static_cast<WORD>(MnemonicToCode(mnemonic)), value);
-    SetModel(1, Self::kResistance, 100);
-    SetModel(1, Self::kInductance, 200);
-    Self* window = OpenReady("48", 16110);
+    Self* window = OpenDemoKreln();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(Text(window, IDC_MP_GII), "4.63");
 
@@ -411,13 +416,7 @@ TEST_F(MotorParametersTest, AMotorLoadedFromTheTableIsSentWithGainsFittedToIt)
 TEST_F(MotorParametersTest, TabbingThroughChangesNothingAndASendNamesEveryWrite)
 {
     MotorTableFixture table("{\"QX17-24-1000\", \"QMBM-17A2410\", \"2.40\", \"3.10\"}\n");
-    const std::pair<const char*, LONG> demo[] = {{"PWM", 1000}, {"MDI", 6},  {"MDL", 2000}, {"MDI", 11}, {"MDL", 40},
-                                                 {"BV", 48},    {"GIP", 16110}, {"GII", 1518}, {"GIM", 8}};
-    for (const auto& [mnemonic, value] : demo)
-        SetModel(1, static_cast<WORD>(MnemonicToCode(mnemonic)), value);
-    SetModel(1, Self::kResistance, 100);
-    SetModel(1, Self::kInductance, 200);
-    Self* window = OpenReady("48", 16110);
+    Self* window = OpenDemoKreln();
     ASSERT_NE(window, nullptr);
     const auto setting = [&] {
         return Text(window, IDC_MP_GIP) + " " + Text(window, IDC_MP_GII) + " " + Text(window, IDC_MP_GIM) + " " +
