@@ -1,10 +1,13 @@
 #include "TextHelpers.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/core/TypedNumber.h"
 
 namespace {
 
@@ -22,17 +25,29 @@ unsigned WholeModulo(double value, double m)
     return static_cast<unsigned>(std::fmod(std::trunc(value), m));
 }
 
+// One number of a list as typed: blanks inside it ("1 0") make no number of it.
+bool ReadListNumber(const CString& text, long& value)
+{
+    long long read = 0;
+    if (!ReadTypedInteger(text, read) || read < 0 || read > INT_MAX)
+        return false;
+    value = static_cast<long>(read);
+    return true;
+}
+
 bool ParseIntegerItem(const CString& item, std::vector<int>& values)
 {
     const int dash = item.Find('-');
+    long low = 0, high = 0;
     if (dash < 0) {
-        values.push_back(std::atoi(item));
+        if (!ReadListNumber(item, low))
+            return false;
+        values.push_back(static_cast<int>(low));
         return true;
     }
-    if (dash == 0 || dash == item.GetLength() - 1 || item.Find('-', dash + 1) >= 0)
+    if (item.Find('-', dash + 1) >= 0 || !ReadListNumber(item.Left(dash), low) ||
+        !ReadListNumber(item.Mid(dash + 1), high))
         return false;
-    const long low = std::strtol(item.Left(dash), nullptr, 10);
-    const long high = std::strtol(item.Mid(dash + 1), nullptr, 10);
     // A range is for a handful of items; a huge one is a typing error, not a request for memory.
     constexpr long kMaxRangeItems = 100000;
     if (high - low >= kMaxRangeItems)
@@ -125,9 +140,7 @@ int ParseIntegerList(const char* text, CList<int, int>& values)
 {
     CString compact;
     for (const char* p = text ? text : ""; *p; ++p) {
-        if (*p == ' ' || (*p >= 9 && *p <= 13))
-            continue;
-        if (!IsDigit(*p) && *p != ',' && *p != '-')
+        if (!IsDigit(*p) && *p != ',' && *p != '-' && !IsSpace(*p))
             return 0;
         compact += *p;
     }
@@ -139,7 +152,7 @@ int ParseIntegerList(const char* text, CList<int, int>& values)
             comma = compact.GetLength();
         const CString item = compact.Mid(start, comma - start);
         const bool last = comma >= compact.GetLength();
-        if (item.IsEmpty()) {
+        if (CString(item).Trim().IsEmpty()) {
             if (!last)
                 return 0;
             break;

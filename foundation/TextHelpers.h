@@ -17,7 +17,8 @@ CString FormatHex(DWORD value, int sizeCode);
 CString FormatBitList(DWORD value);
 CString FormatRangeMessage(const char* name, BOOL adjusted, double minimum, double maximum);
 
-// "1,3,5-7" appends 1 3 5 6 7; 0 (and nothing appended) on a bad character or item.
+// "1,3,5-7" appends 1 3 5 6 7; 0 (and nothing appended) on a bad character or item. Each
+// number is read as a typed one: blanks around it are fine, a blank inside it ("1 0") is not.
 int ParseIntegerList(const char* text, CList<int, int>& values);
 // The value between <tag ...> and </tag>, or of an empty element <tag .../>;
 // the offset after the element, or -1. The tag matches as a prefix of the name.

@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(CQvxGuiEditCtrl, CEdit)
     ON_WM_KILLFOCUS()
     ON_WM_CHAR()
     ON_WM_KEYDOWN()
+    ON_MESSAGE(kRefusalOverMessage, &CQvxGuiEditCtrl::OnRefusalOver)
 END_MESSAGE_MAP()
 
 CQvxGuiEditCtrl::CQvxGuiEditCtrl()
@@ -220,12 +221,19 @@ int CQvxGuiEditCtrl::RefuseEntry()
     CString text;
     GetWindowText(text);
     m_edited = 0;
+    // A click on Send out of the field meets the slip twice, as the focus leaves and at the
+    // click: one act, one box.
+    if (m_refusalShown)
+        return kEntryRefused;
     CQvxGuiControl::MessageBox(NotANumberText(m_name, text), MB_OK, IDOK);
     // The slip is mended where it was made: the focus goes back to it, its text selected,
     // once the focus change that may have brought the refusal is over.
     CGuiUpdateDlg* owner = GetOwnerWindow();
-    if (owner && GetSafeHwnd() && IsWindowVisible() && IsWindowEnabled())
+    if (owner && GetSafeHwnd() && IsWindowVisible() && IsWindowEnabled()) {
         owner->PostMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetSafeHwnd()), TRUE);
+        m_refusalShown = true;
+        PostMessage(kRefusalOverMessage, 0, 0);
+    }
     return kEntryRefused;
 }
 
@@ -670,6 +678,12 @@ HBRUSH CQvxGuiEditCtrl::PrepareColours(CDC* dc)
 }
 
 // ---------------------------------------------------------------------------
+LRESULT CQvxGuiEditCtrl::OnRefusalOver(WPARAM, LPARAM)
+{
+    m_refusalShown = false;
+    return 0;
+}
+
 void CQvxGuiEditCtrl::OnSetFocus(CWnd* previous)
 {
     CEdit::OnSetFocus(previous);

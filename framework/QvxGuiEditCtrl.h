@@ -104,6 +104,8 @@ public:
     void OnKillFocus(CWnd* next);
     void OnChar(UINT ch, UINT repeat, UINT flags);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    // Posted after a refusal's focus return: the act that brought the refusal is over.
+    LRESULT OnRefusalOver(WPARAM, LPARAM);
 
 private:
     struct ParameterBinding {
@@ -150,6 +152,9 @@ private:
     int m_awaitingEcho = 0;
     int m_editing = 0;
     int m_edited = 0;
+    static constexpr UINT kRefusalOverMessage = WM_APP + 0x51;
+    // A refusal told, until the act that brought it is over.
+    bool m_refusalShown = false;
     int m_inCustomConversion = 0;
     int m_reportedError = 0;
     CQvxGuiCheckboxCtrl* m_enablingBox = nullptr;

@@ -70,6 +70,10 @@ TEST(TextHelpersTest, IntegerLists)
         {"1a", 0, "9 "},
         {"1,2,x", 0, "9 "},
         {"0-2000000000", 0, "9 "},
+        {" 2 - 4 ", 1, "9 2 3 4 "},
+        {"1 0", 0, "9 "},
+        {"1-2 0", 0, "9 "},
+        {"99999999999", 0, "9 "},
     };
     for (const Case& c : cases) {
         CList<int, int> values;

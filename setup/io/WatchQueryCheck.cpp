@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char* kInvalid = "Invalid register query entered.";
 constexpr const char* kHasValue = "Cannot set register value here.";
+constexpr const char* kQueryField = "Register query";
 // A range larger than this is a typing slip, not a list of watches to add.
 constexpr int kMaxRange = 1000;
 
@@ -65,7 +66,9 @@ int CWatchQueryCheck::Check(const char* text, int addMode, CStringArray& express
         return 0;
     CList<int, int> numbers;
     if (!ParseIntegerList(inside, numbers) || numbers.IsEmpty()) {
-        error = kInvalid;
+        error.Format("\"%s\" takes register numbers such as 1,3,5-7 between its brackets; \"%s\" is not such a "
+                     "list, and nothing was added.",
+                     kQueryField, static_cast<const char*>(inside));
         return 0;
     }
     if (numbers.GetCount() > kMaxRange) {

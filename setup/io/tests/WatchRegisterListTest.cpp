@@ -300,7 +300,9 @@ TEST(WatchQueryCheck, RangesAndRefusals)
         {"[1-3]", 1, "Invalid register query entered."},
         {"ABC]1[", 1, "Invalid register query entered."},
         {"ABC[1-3", 1, "Invalid register query entered."},
-        {"ABC[x]", 1, "Invalid register query entered."},
+        {"ABC[x]", 1, "\"Register query\" takes register numbers such as 1,3,5-7 between its brackets; \"x\" is not such a list, and nothing was added."},
+        {"ABC[1 0]", 1, "\"Register query\" takes register numbers such as 1,3,5-7 between its brackets; \"1 0\" is not such a list, and nothing was added."},
+        {"ABC[ 1, 3 ]", 1, "ABC1|ABC3"},
         {"ABC[0-5000]", 1, "A range may name at most 1000 registers."},
     };
     for (const auto& c : cases) {

@@ -198,6 +198,7 @@ void CSetupRegisterWatchDlg::OnOK()
         CString error;
         if (!CWatchQueryCheck::Check(query, m_mode == kAdd, m_expressions, error)) {
             Tell(error);
+            GotoDlgCtrl(GetDlgItem(IDC_WATCH_QUERY));
             return;
         }
         m_watch.m_queryExpression = query;

@@ -417,10 +417,14 @@ void CQvxGuiSetupAutoManualTuningDlg::FitTypedBandwidth()
     ManualFit();
 }
 
+// Only a bandwidth the user changed is fitted: Tab past the field refits nothing.
 void CQvxGuiSetupAutoManualTuningDlg::OnBandwidthEntered()
 {
-    if (!IsFine())
-        FitTypedBandwidth();
+    auto* bandwidth = static_cast<CEdit*>(GetDlgItem(IDC_MP_BANDWIDTH));
+    if (IsFine() || !bandwidth || !bandwidth->GetModify())
+        return;
+    bandwidth->SetModify(FALSE);
+    FitTypedBandwidth();
 }
 
 // Without Fine Tuning the gains stay as they are for another motor; the bandwidth
@@ -597,18 +601,22 @@ void CQvxGuiSetupAutoManualTuningDlg::OnSend()
     if (m_currentBandwidth > 5000)
         ShowMessage("System could be unstable, please lower the gain.");
     const bool fine = IsFine();
-    const int masterGain = fine ? m_typed.MasterGain : m_working.MasterGain;
+    const CurrentLoopMotorValues gains = fine ? m_typed : m_working;
+    const bool sendProportional = gains.ProportionalGain != drive.ProportionalGain;
+    const bool sendIntegral = gains.IntegralGain != drive.IntegralGain;
     // Listing takes in what was typed and not entered, held to each field's limits.
     CString listed;
     if (!m_controls.ListValues(listed))
         return;
-    const CString question = "Press OK to send the following values:\r\n\r\n" + listed + "Master Gain = " +
-                             Format("%0.0f", masterGain) + "\r\n";
+    const CString question = "Press OK to send the following values:\r\n\r\n" + listed +
+                             GainLine("Proportional Gain", "GIP", gains.ProportionalGain, "%0.3f", sendProportional) +
+                             GainLine("Integral Gain", "GII", gains.IntegralGain, "%0.2f", sendIntegral) +
+                             "Master Gain = " + Format("%0.0f", gains.MasterGain) + "\r\n";
     if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL | MB_ICONQUESTION, 0, IDCANCEL) != IDOK)
         return;
     const BYTE a = static_cast<BYTE>(address);
     m_controls.SendGroup(-1);
-    SendCommand(a, kMasterGain, masterGain);
+    SendCommand(a, kMasterGain, gains.MasterGain);
     if (fine) {
         m_working = m_typed;
         CurrentLoopMotorValues sent = m_working;
@@ -618,11 +626,27 @@ void CQvxGuiSetupAutoManualTuningDlg::OnSend()
         m_effectiveBandwidth = RoundToInt(CurrentLoopBandwidthByMode(*this, conversions, sent, 1));
         ShowBandwidth(IDC_MP_BANDWIDTH, m_effectiveBandwidth);
     }
-    if (m_working.ProportionalGain != drive.ProportionalGain)
-        SendCommand(a, kProportionalGain, m_working.ProportionalGain);
-    if (m_working.IntegralGain != drive.IntegralGain)
-        SendCommand(a, kIntegralGain, m_working.IntegralGain);
+    if (sendProportional)
+        SendCommand(a, kProportionalGain, gains.ProportionalGain);
+    if (sendIntegral)
+        SendCommand(a, kIntegralGain, gains.IntegralGain);
     ShowBandwidth(IDC_MP_BANDWIDTH_DRIVE, fine ? m_effectiveBandwidth : m_currentBandwidth);
+}
+
+// A gain the send writes, as its field shows it; without Fine Tuning the field shows a percent,
+// so the register's value follows it.
+CString CQvxGuiSetupAutoManualTuningDlg::GainLine(const char* label, const char* mnemonic, int value,
+                                                  const char* percentFormat, bool sent) const
+{
+    if (!sent)
+        return CString();
+    CString line;
+    if (IsFine())
+        line.Format("%s = %d\r\n", label, value);
+    else
+        line.Format("%s = %s %% (%s %d)\r\n", label, Format(percentFormat, GainPercent(value)).GetString(), mnemonic,
+                    value);
+    return line;
 }
 
 // ---- the motor table ---------------------------------------------------------------------

@@ -93,6 +93,7 @@ private:
     static bool FindMotor(CQvxDatabaseRecordset& motors, const CString& number);
     double MotorFieldValue(int index);
     bool ReadTypedField(int id, const char* name, double& value);
+    CString GainLine(const char* label, const char* mnemonic, int value, const char* percentFormat, bool sent) const;
     CString IniPath() const;
 
     CDPopupSelectListEditCtrl m_partNumber;

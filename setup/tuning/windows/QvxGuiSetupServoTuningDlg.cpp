@@ -13,6 +13,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/SpinButtonCtrl.h"
 #include "resources/ids/SetupServoTuningIds.h"
 #include "scope/ScopeSampler.h"
 #include "setup/tuning/CurrentLoopTuning.h"
@@ -52,6 +53,12 @@ constexpr GainField kGainFields[] = {
     {IDC_ST_POS_I, IDC_ST_POS_I_DRIVE, 7689, 32767, 4, "Integral Gain"},
     {IDC_ST_POS_D, IDC_ST_POS_D_DRIVE, 7684, 32767, 4, "Derivative Gain"},
 };
+
+// The spin beside each gain of the tuning column, the loop gain's first.
+constexpr int kSpinIds[] = {IDC_ST_LOOP_GAIN_SPIN, IDC_ST_MASTER_GAIN_SPIN, IDC_ST_VEL_P_SPIN,
+                            IDC_ST_VEL_I_SPIN,     IDC_ST_VEL_D_SPIN,       IDC_ST_TACH_SPIN,
+                            IDC_ST_POS_P_SPIN,     IDC_ST_POS_I_SPIN,       IDC_ST_POS_D_SPIN};
+constexpr int kSpinLow = -32768, kSpinHigh = 32767;
 
 // The loop gain is a percent of register 236: the window converts it both ways.
 enum LoopGainKind { kLoopGainTuning = 1, kLoopGainDrive = 2 };
@@ -94,6 +101,10 @@ BOOL CQvxGuiSetupServoTuningDlg::OnInitDialog()
     // Two lines: the template's text format has no line break.
     SetDlgItemText(IDC_ST_GVS, "Calculate Gain\nVelocity Scale");
     BindGainFields();
+    // A step is sent as a typed gain is, the field holding it to its own limits.
+    for (int id : kSpinIds)
+        if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(id)))
+            spin->SetRange32(kSpinLow, kSpinHigh);
     ShowRemaining(false);
     ResetUpdateTimer();
     return TRUE;
@@ -263,8 +274,11 @@ void CQvxGuiSetupServoTuningDlg::EnableLoopFields()
     const int flags = m_modeWord & (kTuningVelocityMode | kTuningPositionMode);
     for (int i = 1; i < kGainPairs; ++i) {
         const int loop = kGainFields[i - 1].loop;
-        if (loop != 0 && m_tuning[i].GetSafeHwnd())
-            m_tuning[i].EnableWindow((flags & loop) != 0);
+        if (loop == 0 || !m_tuning[i].GetSafeHwnd())
+            continue;
+        m_tuning[i].EnableWindow((flags & loop) != 0);
+        if (CWnd* spin = GetDlgItem(kSpinIds[i]))
+            spin->EnableWindow((flags & loop) != 0);
     }
 }
 

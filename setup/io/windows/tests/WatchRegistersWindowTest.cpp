@@ -132,6 +132,21 @@ TEST_F(WatchWindowTest, ARangeOfOneNumberAddsAWatchThatIsAsked)
     EXPECT_FALSE(Shown(Boxes(), "Would you like to add the following watches?"));
 }
 
+// A blank inside a range's number is a slip, not the number its digits would make together.
+TEST_F(WatchWindowTest, ARangeWithABlankInsideANumberIsRefusedNamingTheField)
+{
+    CQvxWatchRegistersDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    Boxes();
+    for (int i = 0; i < 3; ++i)
+        AfxQueueScriptedAnswer(IDYES);  // what a question to add would be answered
+    Add(dlg, "MDI [1 0] MDL");
+    AfxDropScriptedAnswers();
+    EXPECT_EQ(dlg->GetWatches().GetCount(), 0);
+    EXPECT_TRUE(Shown(Boxes(), "\"Register query\" takes register numbers such as 1,3,5-7 between its brackets; \"1 0\" "
+                               "is not such a list, and nothing was added."));
+}
+
 // The Register column dragged wider or narrower: the Value column takes the rest.
 TEST_F(WatchWindowTest, TheValueColumnFillsWhatTheRegisterColumnLeaves)
 {

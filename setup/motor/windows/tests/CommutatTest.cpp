@@ -419,19 +419,29 @@ TEST_F(CommutatWindowTest, ReverseRotationNeedsCurrentModeAndAutoPhasingNeedsHal
     EXPECT_FALSE(Checked(dlg, IDC_COMMUTAT_REVERSE_ROTATION));
 }
 
-// A slip in a count is refused once, by the field, not again by the window taking the count in.
+// A slip in a count is refused once, by the field, not again by the window taking the count in;
+// a click on Send after it tells it once more, and writes nothing.
 TEST_F(CommutatWindowTest, ASlipInACountIsRefusedOnce)
 {
     CQvxGuiCommutat* dlg = Open();
     ASSERT_NE(dlg, nullptr);
+    const auto refusals = [](const std::vector<CString>& boxes) {
+        return std::count_if(boxes.begin(), boxes.end(), [](const CString& b) { return b.Find("\"2x\" is not one") >= 0; });
+    };
     for (const auto& [id, good] : {std::pair{IDC_COMMUTAT_POLES, "8"}, std::pair{IDC_COMMUTAT_LINES, "2000"}}) {
         Boxes();
         Enter(dlg, id, "2x");
         Settle();
+        EXPECT_EQ(refusals(Boxes()), 1) << id;
+        Writes();
+        m_written.clear();
+        kvtest::Click(dlg->GetDlgItem(IDC_COMMUTAT_SEND));
+        Settle();
         const std::vector<CString> boxes = Boxes();
-        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const CString& b) { return b.Find("\"2x\" is not one") >= 0; }),
-                  1)
-            << id;
+        EXPECT_EQ(refusals(boxes), 1) << id;
+        EXPECT_FALSE(Shown(boxes, "Press OK to send")) << id;
+        EXPECT_TRUE(Writes().empty()) << id;
+        EXPECT_EQ(CWnd::GetFocus(), dlg->GetDlgItem(id)) << id;
         Enter(dlg, id, good);
         Settle();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "DialogReadings.h"
@@ -268,13 +269,14 @@ TEST_F(MotorSafetyWindowTest, ASendThatMeetsARefusedEntryStopsThere)
     overspeed->SetWindowText("");
     kvtest::TypeText(overspeed, "27a0");
     kvtest::PressKey(overspeed, VK_TAB);
+    Settle();
     const char refusal[] = "\"Overspeed Threshold\" takes a number; \"27a0\" is not one, and nothing was sent.";
     EXPECT_TRUE(Shown(Boxes(), refusal));
 
     kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_SEND));
     Settle();
     const std::vector<CString> boxes = Boxes();
-    EXPECT_TRUE(Shown(boxes, refusal));
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [&](const CString& b) { return b.Find(refusal) >= 0; }), 1);
     EXPECT_FALSE(Shown(boxes, "Press OK to send")) << boxes.back().GetString();
     Settle();
     EXPECT_EQ(Register(kTavro, IL), 2000);

@@ -89,6 +89,18 @@ END
         }));
         return window;
     }
+    // The demo library's Kreln (a 20 A drive, 10 kHz servo clock, the 1 ohm 2 mH motor with its tuned gains).
+    Self* OpenDemoKreln()
+    {
+        const std::pair<const char*, LONG> demo[] = {{"PWM", 1000}, {"MDI", 6},     {"MDL", 2000},
+                                                     {"MDI", 11},   {"MDL", 40},    {"BV", 48},
+                                                     {"GIP", 16110}, {"GII", 1518}, {"GIM", 8}};
+        for (const auto& [mnemonic, value] : demo)
+            SetModel(1, static_cast<WORD>(MnemonicToCode(mnemonic)), value);
+        SetModel(1, Self::kResistance, 100);
+        SetModel(1, Self::kInductance, 200);
+        return OpenReady("48", 16110);
+    }
     static CString Text(CWnd* window, int id)
     {
         CString text;
@@ -97,8 +109,8 @@ END
     }
     static void Enter(Self* window, int id, const char* text)
     {
-        window->SetDlgItemText(id, text);
-        window->GetDlgItem(id)->SetFocus();
+        window->SetDlgItemText(id, "");
+        kvtest::TypeText(window->GetDlgItem(id), text);
         window->OnOK();
     }
     CurrentLoopConversions Conversions()
@@ -256,8 +268,9 @@ TEST_F(MotorParametersTest, SendingIsRefusedWhileEnabledAndListsTheValues)
         EXPECT_NE(write.m_code, 174) << "sending never enables";
 }
 
-// A slip refused when its field was left stays refused at Send: no question
-// lists the other values, nothing is written, and the focus stays in the field.
+// A slip refused when its field was left stays refused at Send, told once by the
+// click: no question lists the other values, nothing is written, and the focus
+// stays in the field.
 TEST_F(MotorParametersTest, ASendAfterARefusedEntryWritesNothingAndLeavesTheFocusInTheField)
 {
     Self* window = OpenReady();
@@ -265,11 +278,11 @@ TEST_F(MotorParametersTest, ASendAfterARefusedEntryWritesNothingAndLeavesTheFocu
     CWnd* resistance = window->GetDlgItem(IDC_MP_RESISTANCE);
     resistance->SetFocus();
     kvtest::PressKey(resistance, 'A', true);
-    kvtest::TypeText(resistance, "3a");
+    kvtest::TypeText(resistance, "53s0");
     AfxTakeScriptedMessageLog();
     kvtest::PressKey(resistance, VK_TAB);
     AfxPumpMessagesUntil([] { return false; }, 200);
-    const char* refused = "\"Motor Resistance\" takes a number; \"3a\" is not one, and nothing was sent.";
+    const char* refused = "\"Motor Resistance\" takes a number; \"53s0\" is not one, and nothing was sent.";
     EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), refused));
     EXPECT_EQ(CWnd::GetFocus(), resistance);
 
@@ -280,10 +293,10 @@ TEST_F(MotorParametersTest, ASendAfterARefusedEntryWritesNothingAndLeavesTheFocu
     AfxPumpMessagesUntil([] { return false; }, 300);  // time for a wrong write to land
     AfxDropScriptedAnswers();
     const auto log = AfxTakeScriptedMessageLog();
-    EXPECT_TRUE(Logged(log, refused));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const CString& line) { return line.Find(refused) >= 0; }), 1);
     EXPECT_FALSE(Logged(log, "Press OK to send"));
     EXPECT_EQ(CWnd::GetFocus(), resistance);
-    EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "3a");
+    EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "53s0");
     const WORD sent[] = {Self::kResistance, Self::kInductance, Self::kBusVolts, Self::kProportionalGain,
                          Self::kIntegralGain, Self::kMasterGain};
     for (const CAmpMsg& write : TakeWrites())
@@ -377,19 +390,12 @@ TEST_F(MotorParametersTest, APartNumberFillsTheMotorAndOpensTheCommutationWindow
     Until([&] { return m_frame.m_list.IsEmpty(); });
 }
 
-// The demo library's Kreln (a 20 A drive, 10 kHz servo clock, the 1 ohm 2 mH motor
-// with its tuned gains); the shipped table's QX17-24-1000 loaded in its place is sent
-// with gains fitted to it, not with the demo motor's.
+// The demo Kreln with the shipped table's QX17-24-1000 loaded in its motor's place is
+// sent with gains fitted to it, not with the demo motor's.
 TEST_F(MotorParametersTest, AMotorLoadedFromTheTableIsSentWithGainsFittedToIt)
 {
     MotorTableFixture table("{\"QX17-24-1000\", \"QMBM-17A2410\", \"2.40\", \"3.10\"}\n");
-    const std::pair<const char*, LONG> demo[] = {{"PWM", 1000}, {"MDI", 6},  {"MDL", 2000}, {"MDI", 11}, {"MDL", 40},
-                                                 {"BV", 48},    {"GIP", 16110}, {"GII", 1518}, {"GIM", 8}};
-    for (const auto& [mnemonic, value] : demo)
-        SetModel(1, static_cast<WORD>(MnemonicToCode(mnemonic)), value);
-    SetModel(1, Self::kResistance, 100);
-    SetModel(1, Self::kInductance, 200);
-    Self* window = OpenReady("48", 16110);
+    Self* window = OpenDemoKreln();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(Text(window, IDC_MP_GII), "4.63");
 
@@ -402,6 +408,77 @@ TEST_F(MotorParametersTest, AMotorLoadedFromTheTableIsSentWithGainsFittedToIt)
     kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
     ASSERT_TRUE(Until([&] { return !Writes(1, Self::kIntegralGain).empty(); }));
     EXPECT_DOUBLE_EQ(Self::GainPercent(Writes(1, Self::kIntegralGain).back()), 5.94);
+}
+
+// The demo Kreln's window Tabbed through untouched shows what it showed at opening
+// and writes nothing; a motor loaded from the table is sent with every write named
+// in the question, at the value the question names.
+TEST_F(MotorParametersTest, TabbingThroughChangesNothingAndASendNamesEveryWrite)
+{
+    MotorTableFixture table("{\"QX17-24-1000\", \"QMBM-17A2410\", \"2.40\", \"3.10\"}\n");
+    Self* window = OpenDemoKreln();
+    ASSERT_NE(window, nullptr);
+    const auto setting = [&] {
+        return Text(window, IDC_MP_GIP) + " " + Text(window, IDC_MP_GII) + " " + Text(window, IDC_MP_GIM) + " " +
+               Text(window, IDC_MP_BANDWIDTH);
+    };
+    const CString atOpening = setting();
+    ASSERT_EQ(atOpening.Left(12), "49.170 4.63 ") << atOpening.GetString();
+
+    ClearWrites();
+    AfxTakeScriptedMessageLog();
+    CWnd* first = window->GetDlgItem(IDC_MP_RESISTANCE);
+    first->SetFocus();
+    for (int i = 0; i < 40; ++i) {
+        CWnd* from = CWnd::GetFocus();
+        kvtest::PressKey(from, VK_TAB);
+        ASSERT_TRUE(Until([&] { return CWnd::GetFocus() != from; }, 2000)) << i;
+        EXPECT_EQ(setting(), atOpening) << "after leaving " << from->GetDlgCtrlID();
+        if (CWnd::GetFocus() == first)
+            break;
+    }
+    EXPECT_EQ(CWnd::GetFocus(), first) << "the Tab order comes round";
+    EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
+    const WORD sent[] = {Self::kResistance, Self::kInductance, Self::kBusVolts, Self::kProportionalGain,
+                         Self::kIntegralGain, Self::kMasterGain};
+    for (const CAmpMsg& write : TakeWrites())
+        EXPECT_EQ(std::count(std::begin(sent), std::end(sent), write.m_code), 0) << write.m_code;
+
+    window->SetDlgItemText(IDC_MP_PART_NUMBER, "QX17-24-1000");
+    kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
+    ASSERT_EQ(Text(window, IDC_MP_RESISTANCE) + " " + Text(window, IDC_MP_INDUCTANCE), "2.40 3.10");
+    ClearWrites();
+    AfxTakeScriptedMessageLog();
+    AfxQueueScriptedAnswer(IDOK);
+    kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, Self::kResistance) == 240; }));
+    ASSERT_TRUE(Until([&] { return !Writes(1, Self::kIntegralGain).empty(); }));
+    const std::vector<CString> log = AfxTakeScriptedMessageLog();
+    ASSERT_FALSE(log.empty());
+    const CString question = log.back();
+    // What each register's line in the question shows for the value written.
+    const auto named = [](WORD code, LONG value) {
+        CString line;
+        switch (code) {
+        case Self::kResistance: line.Format("Motor Resistance = %0.2f\r\n", value * 0.01); break;
+        case Self::kInductance: line.Format("Motor Inductance = %0.2f\r\n", value * 0.01); break;
+        case Self::kBusVolts: line.Format("Nominal DC Bus = %ld\r\n", static_cast<long>(value)); break;
+        case Self::kMasterGain: line.Format("Master Gain = %ld\r\n", static_cast<long>(value)); break;
+        case Self::kProportionalGain: line.Format("Proportional Gain = %0.3f %% (GIP %ld)\r\n", Self::GainPercent(value), static_cast<long>(value)); break;
+        case Self::kIntegralGain: line.Format("Integral Gain = %0.2f %% (GII %ld)\r\n", Self::GainPercent(value), static_cast<long>(value)); break;
+        default: break;
+        }
+        return line;
+    };
+    int checked = 0;
+    for (const CAmpMsg& write : TakeWrites()) {
+        const CString line = named(write.m_code, write.m_value);
+        if (line.IsEmpty())
+            continue;
+        ++checked;
+        EXPECT_GE(question.Find(line), 0) << line.GetString() << " not in " << question.GetString();
+    }
+    EXPECT_GE(checked, 6) << question.GetString();
 }
 
 TEST_F(MotorParametersTest, TheLayoutRestoresFineTuningAndItsChecks)

@@ -12,6 +12,8 @@
 #include "scope/ScopeSourceDataList.h"
 #include "scope/ScopeTraceDataArray.h"
 #include "testing/TempDir.h"
+#include "testing/WindowShot.h"
+#include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/UserInput.h"
 #include "resources/ids/CalculateGvsIds.h"
 #include "resources/ids/SetupServoTuningIds.h"
@@ -336,6 +338,58 @@ TEST_F(ServoTuningTest, AGainLeftWithTabIsSentAndARestoreRefreshesTheTuningColum
     EXPECT_TRUE(Until([&] { return shown(IDC_ST_VEL_P) == "2400" && shown(IDC_ST_MASTER_GAIN) == "64"; }))
         << shown(IDC_ST_VEL_P).GetString() << " " << shown(IDC_ST_MASTER_GAIN).GetString();
     EXPECT_EQ(m_frame.m_list.ListUnsentChanges(nullptr), 0) << "nothing is marked unsent";
+}
+
+// Each gain has its spin; an arrow steps the gain by one and sends it as a typed gain is
+// sent, and a loop's spins follow its fields as the drive's mode switches the loop.
+TEST_F(ServoTuningTest, TheSpinBesideAGainStepsItByOneAndSendsIt)
+{
+    constexpr WORD kVelocityP = 7888;
+    SetModel(1, kVelocityP, 2000);
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    const int spins[] = {IDC_ST_LOOP_GAIN_SPIN, IDC_ST_MASTER_GAIN_SPIN, IDC_ST_VEL_P_SPIN,
+                         IDC_ST_VEL_I_SPIN,     IDC_ST_VEL_D_SPIN,       IDC_ST_TACH_SPIN,
+                         IDC_ST_POS_P_SPIN,     IDC_ST_POS_I_SPIN,       IDC_ST_POS_D_SPIN};
+    for (int id : spins) {
+        auto* spin = dynamic_cast<CSpinButtonCtrl*>(window->GetDlgItem(id));
+        ASSERT_NE(spin, nullptr) << id;
+        int low = 0, high = 0;
+        spin->GetRange32(low, high);
+        EXPECT_EQ(low, -32768) << id;
+        EXPECT_EQ(high, 32767) << id;
+    }
+    const auto shown = [&](int id) {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    };
+    const auto click = [&](int spinId, bool up) {
+        CWnd* spin = window->GetDlgItem(spinId);
+        CRect arrows;
+        spin->GetClientRect(&arrows);
+        kvtest::ClickAt(spin, CPoint(arrows.Width() / 2, up ? 1 : arrows.Height() - 2));
+    };
+    ASSERT_TRUE(Until([&] { return shown(IDC_ST_VEL_P) == "2000"; }));
+    EXPECT_TRUE(window->GetDlgItem(IDC_ST_VEL_P_SPIN)->IsWindowEnabled());
+    EXPECT_FALSE(window->GetDlgItem(IDC_ST_POS_P_SPIN)->IsWindowEnabled());
+    Screenshot(window, "servo-tuning-spins");
+
+    ClearWrites();
+    click(IDC_ST_VEL_P_SPIN, true);
+    EXPECT_EQ(shown(IDC_ST_VEL_P), "2001");
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, kVelocityP) == 2001; }));
+    click(IDC_ST_VEL_P_SPIN, false);
+    click(IDC_ST_VEL_P_SPIN, false);
+    EXPECT_EQ(shown(IDC_ST_VEL_P), "1999");
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, kVelocityP) == 1999; }));
+    EXPECT_EQ(Writes(1, kVelocityP), (std::vector<LONG>{2001, 2000, 1999}));
+    EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
+
+    SetModel(1, demo_codes::MOD, 4);
+    ASSERT_TRUE(Until([&] { return window->GetModeWord() == 4; }));
+    EXPECT_FALSE(window->GetDlgItem(IDC_ST_VEL_P_SPIN)->IsWindowEnabled());
+    EXPECT_TRUE(window->GetDlgItem(IDC_ST_POS_P_SPIN)->IsWindowEnabled());
 }
 
 // A comma in a gain groups its thousands, as the window shows them; any other
