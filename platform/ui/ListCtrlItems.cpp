@@ -1,6 +1,7 @@
 // CListCtrl's items with images and item data, and its columns' formats.
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QHeaderView>
@@ -36,7 +37,8 @@ QVariant PictureOf(const CImageList* images, int image)
 namespace kvui {
 namespace {
 // The toolkit makes the first row current when a list gets the focus; a list
-// view gives no row the focus until the user or the program does.
+// view gives no row the focus until the user or the program does. Tab is the
+// user's act: the list it lands on shows where the keyboard is, on a selected row.
 class FocusWithoutCurrentRow : public QObject {
 public:
     explicit FocusWithoutCurrentRow(QTreeView* tree) : QObject(tree), m_tree(tree)
@@ -53,10 +55,37 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         m_focusing = event->type() == QEvent::FocusIn && !m_tree->selectionModel()->currentIndex().isValid();
+        if (m_focusing && ByTab(event)) {
+            m_focusing = false;
+            FocusSelectedRow();
+        }
         return false;
     }
 
 private:
+    static bool ByTab(const QEvent* event)
+    {
+        const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    }
+    // The first selected row, or the first row selected now.
+    void FocusSelectedRow()
+    {
+        QItemSelectionModel* selection = m_tree->selectionModel();
+        const QModelIndexList selected = selection->selectedRows();
+        QModelIndex row = selected.isEmpty() ? m_tree->model()->index(0, 0) : selected.first();
+        for (const QModelIndex& other : selected)
+            if (other.row() < row.row())
+                row = other;
+        if (!row.isValid())
+            return;
+        if (selected.isEmpty())
+            selection->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+        if (auto* view = dynamic_cast<KvListView*>(m_tree))
+            view->SetSelectionMark(row.row());
+    }
+
     QTreeView* m_tree;
     bool m_focusing = false;
 };
