@@ -51,14 +51,19 @@ public:
                     }
                 });
         tree->installEventFilter(this);
+        // A window's first focus comes with Tab's reason too; only a move from another control
+        // of the same window is the user's Tab.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+            const bool tabbedIn = m_byTab && now == m_tree && before && before->window() == m_tree->window();
+            m_byTab = false;
+            if (tabbedIn && !m_tree->selectionModel()->currentIndex().isValid())
+                FocusSelectedRow();
+        });
     }
     bool eventFilter(QObject*, QEvent* event) override
     {
         m_focusing = event->type() == QEvent::FocusIn && !m_tree->selectionModel()->currentIndex().isValid();
-        if (m_focusing && ByTab(event)) {
-            m_focusing = false;
-            FocusSelectedRow();
-        }
+        m_byTab = m_focusing && ByTab(event);
         return false;
     }
 
@@ -88,6 +93,7 @@ private:
 
     QTreeView* m_tree;
     bool m_focusing = false;
+    bool m_byTab = false;
 };
 
 // A report list starts no selection sweep: moving the pressed mouse from a row past the drag
