@@ -21,6 +21,7 @@ BEGIN_MESSAGE_MAP(CDListComboCtrl, CReportCtrl)
     ON_NOTIFY_REFLECT(LVN_BEGINLABELEDIT, &CDListComboCtrl::OnBeginLabelEdit)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, &CDListComboCtrl::OnEndLabelEdit)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CDListComboCtrl::OnCustomDraw)
+    ON_MESSAGE(WM_LISTCOMBO_EDITNEXT, &CDListComboCtrl::OnEditNextCell)
 END_MESSAGE_MAP()
 
 int CDListComboCtrl::OnCreate(LPCREATESTRUCT cs) { return CReportCtrl::OnCreate(cs); }
@@ -132,7 +133,7 @@ bool CDListComboCtrl::ShowEditor(int row, int column)
 BOOL CDListComboCtrl::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->hwnd == this && !IsEditing() && OpensEditor(static_cast<UINT>(msg->wParam)) &&
-        OpenFirstEditor(SelectedRow()))
+        OpenEditorFrom(SelectedRow(), 0, 1))
         return TRUE;
     return CReportCtrl::PreTranslateMessage(msg);
 }
@@ -154,16 +155,33 @@ int CDListComboCtrl::SelectedRow() const
 
 // The keyboard has no cell to point at: the row's first cell that opens an editor
 // to a click opens it, the owner's editor or else the grid's own edit box.
-bool CDListComboCtrl::OpenFirstEditor(int row)
+bool CDListComboCtrl::OpenEditorFrom(int row, int column, int step)
 {
     if (!IsRowInList(row) || IsRowLocked(row))
         return false;
-    for (int column = 0; column < GetColumnCount(); ++column) {
+    for (; column >= 0 && column < GetColumnCount(); column += step) {
         m_editorKind = m_callback ? m_callback->GetColumnEditType(this, row, column) : -1;
         if (ShowEditor(row, column) || (m_editorKind < 0 && EditSubItem(column, row)))
             return true;
     }
     return false;
+}
+
+// Posted, so that the editor that was left has closed and its value is in the row,
+// which may change what the next cell offers.
+void CDListComboCtrl::EditNextCellLater(int row, int column, int step)
+{
+    PostMessage(WM_LISTCOMBO_EDITNEXT, static_cast<WPARAM>(row), column * 2 + (step < 0 ? 1 : 0));
+}
+
+LRESULT CDListComboCtrl::OnEditNextCell(WPARAM row, LPARAM columnAndDirection)
+{
+    const int step = (columnAndDirection & 1) ? -1 : 1;
+    const int column = static_cast<int>(columnAndDirection / 2) + step;
+    const bool editorOpen = IsEditing() || !m_editorClosed || GetDlgItem(IDC_INPLACE_LIST) || GetDlgItem(IDC_INPLACE_EDIT);
+    if (!editorOpen)
+        OpenEditorFrom(static_cast<int>(row), column, step);
+    return 0;
 }
 
 bool CDListComboCtrl::PlaceEditor(int row, int column, CRect& rect)

@@ -16,6 +16,8 @@ class CInPlaceTree;
 
 constexpr UINT IDC_INPLACE_LIST = 10001;
 constexpr UINT IDC_INPLACE_EDIT = 55000;
+// Posted to the grid by an editor's Tab: wParam row, lParam column * 2 + 1 when going back.
+constexpr UINT WM_LISTCOMBO_EDITNEXT = WM_USER + 122;
 
 class CDListComboCtrl : public CReportCtrl {
 public:
@@ -42,6 +44,9 @@ public:
 
     // The editors' end of editing (LVN_ENDLABELEDIT through the parent); text null when cancelled.
     void SendEndEdit(UINT editorId, int row, int column, const char* text, int index);
+    // An editor's Tab (step 1) or Shift+Tab (-1): once its commit is through, the row's
+    // next or previous editable cell opens; past the row's last one the editing ends.
+    void EditNextCellLater(int row, int column, int step);
 
     BOOL CanEditSubItem(int row, int column) override;
     void OnEndEdit(int row, int column, CString text, BOOL changed) override;
@@ -56,12 +61,14 @@ protected:
     void OnBeginLabelEdit(NMHDR* header, LRESULT* result);
     void OnEndLabelEdit(NMHDR* header, LRESULT* result);
     void OnCustomDraw(NMHDR* header, LRESULT* result);
+    LRESULT OnEditNextCell(WPARAM row, LPARAM columnAndDirection);
     DECLARE_MESSAGE_MAP()
 
 private:
     // The editor of m_editorKind over the cell; false when none opened.
     bool ShowEditor(int row, int column);
-    bool OpenFirstEditor(int row);
+    // The first cell of the row from `column` on, going by `step`, that opens an editor opens it.
+    bool OpenEditorFrom(int row, int column, int step);
     static bool OpensEditor(UINT key);
     int SelectedRow() const;
     // Where an editor goes over the cell; false when the cell cannot hold one.

@@ -1,6 +1,7 @@
 #include "InPlaceEdit.h"
 
 #include "DListComboCtrl.h"
+#include "InPlaceEditorKeys.h"
 
 BEGIN_MESSAGE_MAP(CInPlaceEdit, CEdit)
     ON_WM_CREATE()
@@ -28,6 +29,11 @@ BOOL CInPlaceEdit::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
         End(msg->wParam == VK_RETURN);
+        return TRUE;
+    }
+    if (const int step = TabStepOf(msg)) {
+        End(true);
+        m_list->EditNextCellLater(m_row, m_column, step);
         return TRUE;
     }
     return CEdit::PreTranslateMessage(msg);

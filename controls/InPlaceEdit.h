@@ -1,5 +1,5 @@
 // CInPlaceEdit: the edit box that edits one cell of a list-combo control. It
-// starts with the cell's text selected; Enter or losing the focus commits,
+// starts with the cell's text selected; Enter, Tab or losing the focus commits,
 // Esc cancels, and the editor then closes and deletes itself.
 #pragma once
 

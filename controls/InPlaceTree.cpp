@@ -54,6 +54,12 @@ CString CInPlaceTree::WholeString(HTREEITEM item) const
 
 BOOL CInPlaceTree::PreTranslateMessage(MSG* msg)
 {
+    if (const int step = TabStepOf(msg)) {
+        // Committed as Enter commits, then on to the neighbouring cell.
+        SendMessage(WM_CHAR, '\r', msg->lParam);
+        m_list->EditNextCellLater(m_row, m_column, step);
+        return TRUE;
+    }
     if (RouteInPlaceEditorKey(*this, msg))
         return TRUE;
     return CTreeComboBox::PreTranslateMessage(msg);

@@ -47,6 +47,8 @@ CReportCtrl::~CReportCtrl()
         m_editRow = m_editColumn = -1;
         DeleteAllItems();
     }
+    for (const REPORTITEMDATA* record : m_records)
+        delete record;
     delete m_edit;
 }
 
@@ -106,7 +108,10 @@ void CReportCtrl::OnEndEdit(int /*row*/, int /*column*/, CString /*text*/, BOOL 
 
 REPORTITEMDATA* CReportCtrl::RecordOf(int row) const
 {
-    return IsRowInList(row) ? reinterpret_cast<REPORTITEMDATA*>(CListCtrl::GetItemData(row)) : nullptr;
+    if (!IsRowInList(row))
+        return nullptr;
+    auto* record = reinterpret_cast<REPORTITEMDATA*>(CListCtrl::GetItemData(row));
+    return m_records.count(record) ? record : nullptr;
 }
 
 void CReportCtrl::ClearSortMark()
@@ -128,7 +133,23 @@ int CReportCtrl::InsertItem(int row, LPCSTR text)
     const int index = CListCtrl::InsertItem(row, text);
     if (index < 0)
         return -1;
+    CListCtrl::SetItemData(index, reinterpret_cast<DWORD_PTR>(NewRecord(0)));
+    return index;
+}
+
+BOOL CReportCtrl::AttachItemColors(int row)
+{
+    if (!IsRowInList(row))
+        return FALSE;
+    if (!RecordOf(row))
+        CListCtrl::SetItemData(row, reinterpret_cast<DWORD_PTR>(NewRecord(static_cast<DWORD>(CListCtrl::GetItemData(row)))));
+    return TRUE;
+}
+
+REPORTITEMDATA* CReportCtrl::NewRecord(DWORD userData)
+{
     auto* record = new REPORTITEMDATA;
+    record->dwData = userData;
     const int columns = GetColumnCount();
     record->aTextColors.SetSize(columns);
     record->aBkColors.SetSize(columns);
@@ -136,8 +157,14 @@ int CReportCtrl::InsertItem(int row, LPCSTR text)
         record->aTextColors[c] = GetSysColor(COLOR_WINDOWTEXT);
         record->aBkColors[c] = GetSysColor(COLOR_WINDOW);
     }
-    CListCtrl::SetItemData(index, reinterpret_cast<DWORD_PTR>(record));
-    return index;
+    m_records.insert(record);
+    return record;
+}
+
+void CReportCtrl::FreeRecord(REPORTITEMDATA* record)
+{
+    if (record && m_records.erase(record))
+        delete record;
 }
 
 void CReportCtrl::UpdateItemColorColumns(int column, BOOL insert)
@@ -182,7 +209,7 @@ BOOL CReportCtrl::DeleteItem(int row)
     REPORTITEMDATA* record = RecordOf(row);
     if (!CListCtrl::DeleteItem(row))
         return FALSE;
-    delete record;
+    FreeRecord(record);
     if (m_highlighted == row)
         m_highlighted = -1;
     else if (m_highlighted > row)
@@ -204,7 +231,7 @@ int CReportCtrl::DeleteAllItems()
     // Sorted rows' records lie scattered in memory; freed in address order they cost far less.
     std::sort(records.begin(), records.end(), std::less<>());
     for (REPORTITEMDATA* record : records)
-        delete record;
+        FreeRecord(record);
     SetRedraw(TRUE);
     m_highlighted = -1;
     return count;

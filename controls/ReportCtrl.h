@@ -4,6 +4,8 @@
 // It tells its parent of changes by three private messages only.
 #pragma once
 
+#include <unordered_set>
+
 #include "platform/core/Array.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/List.h"
@@ -50,6 +52,9 @@ public:
     virtual void OnEndEdit(int row, int column, CString text, BOOL changed);
 
     int InsertItem(int row, LPCSTR text);
+    // Gives a row put in without its record (through the plain list) one: default colours,
+    // the row's item data kept as the owner's value. A row that has one keeps it.
+    BOOL AttachItemColors(int row);
     int InsertColumn(int column, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
     BOOL DeleteColumn(int column);
     BOOL DeleteItem(int row);
@@ -140,6 +145,8 @@ private:
     RowSnapshot TakeSnapshot(int row) const;
     void RestoreSnapshot(int row, const RowSnapshot& snapshot);
     void SetCellColor(bool text, int column, int row, COLORREF color);
+    REPORTITEMDATA* NewRecord(DWORD userData);
+    void FreeRecord(REPORTITEMDATA* record);
     static DWORD ForcedStyle(DWORD style) { return (style & ~0x2202u) | 0x50300001u; }
 
     CList<int, int> m_readOnlyColumns;
@@ -151,4 +158,6 @@ private:
     int m_sortColumn = -1;
     BOOL m_sortAscending = TRUE;
     bool m_ending = false;
+    // The records this grid made: a row's item data is read as one only when it is here.
+    std::unordered_set<const REPORTITEMDATA*> m_records;
 };

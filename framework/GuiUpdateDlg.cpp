@@ -1,5 +1,7 @@
 #include "GuiUpdateDlg.h"
 
+#include "platform/ui/MsgBox.h"
+
 #include "GuiFrameServices.h"
 #include "GuiTutorialOpener.h"
 #include "GuiUpdateList.h"
@@ -16,6 +18,7 @@
 #include "platform/core/Exception.h"
 #include "foundation/WindowPlacement.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/core/Rand.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MdiFrameWnd.h"
@@ -389,10 +392,20 @@ int CGuiUpdateDlg::CanClose()
     // Through the list's gate even once taken off the list (all windows closing), or it
     // could never be closed; titled with the window's name, so with several windows
     // closing at once each question says whose changes it means.
+    return MessageBoxThrough(ListForRegistration(), prompt, MB_YESNO, static_cast<int>(m_nIDHelp), IDYES,
+                             QuestionTitle()) == IDYES;
+}
+
+// The title the user sees: a page's is its sheet's; a window without a name of its own
+// asks in the program's name.
+CString CGuiUpdateDlg::QuestionTitle() const
+{
+    const CWnd* shown = (GetStyle() & WS_CHILD) && GetTopLevelParent() ? GetTopLevelParent() : this;
     CString title;
-    GetWindowText(title);
-    return MessageBoxThrough(ListForRegistration(), prompt, MB_YESNO, static_cast<int>(m_nIDHelp), IDYES, title) ==
-           IDYES;
+    shown->GetWindowText(title);
+    if (title.IsEmpty() || title.Find("<NO-") == 0)
+        title = AfxGetAppTitle();
+    return title;
 }
 
 void CGuiUpdateDlg::SetDrive(int drive, int restart)

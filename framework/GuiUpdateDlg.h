@@ -108,6 +108,7 @@ public:
     int GetChildDialogCount() const { return m_childDialogs.GetCount(); }
     void SetEnableButton(CWnd* button);
     void UpdateTitle();
+    CString QuestionTitle() const;
     // Makes the window wider by the pixels, up to the screen's width, so a text that needs them shows whole.
     void GrowWidthBy(int pixels);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "controls/ModelessMsgDlg.h"
 #include "controls/QvxFileDialog.h"
 #include "controls/WarningMessageDlg.h"
@@ -127,13 +129,42 @@ TEST(ModelessMsgDlgTest, OpenProgressCancelAndClose)
     kvtest::Click(box.GetDlgItem(IDCANCEL));
     EXPECT_TRUE(box.m_cancelled);
     box.Close();
-    EXPECT_EQ(box.m_hWnd, nullptr);
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return box.m_hWnd == nullptr; }, 5000));
 
     CModelessMsgDlg quiet;
     ASSERT_TRUE(quiet.Open("Saving", "Saving...", FALSE));
     EXPECT_FALSE(quiet.GetDlgItem(IDCANCEL)->IsWindowVisible());
     EXPECT_FALSE(quiet.m_cancelled);
     quiet.Close();
+}
+
+// The end of the work is seen: Close shows the bar full for a tenth of a second before the
+// box goes, and returns at once, so the GUI thread runs on meanwhile.
+TEST(ModelessMsgDlgTest, CloseShowsTheBarFullForAMomentBeforeTheBoxGoes)
+{
+    CModelessMsgDlg box;
+    ASSERT_TRUE(box.Open("Exporting", "Exporting...", TRUE));
+    auto* bar = static_cast<CProgressCtrl*>(box.GetDlgItem(IDC_MODELESS_PROGRESS));
+    box.SetProgress(30);
+    const auto start = std::chrono::steady_clock::now();
+    box.Close();
+    ASSERT_NE(box.m_hWnd, nullptr) << "Close did not wait on the GUI thread";
+    EXPECT_TRUE(box.IsWindowVisible());
+    EXPECT_EQ(bar->GetPos(), 100);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return box.m_hWnd == nullptr; }, 5000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+
+    // Opened again in that moment, the box starts afresh and stays.
+    ASSERT_TRUE(box.Open("Exporting", "Exporting...", TRUE));
+    box.Close();
+    ASSERT_TRUE(box.Open("Importing", "Importing...", FALSE));
+    bar = static_cast<CProgressCtrl*>(box.GetDlgItem(IDC_MODELESS_PROGRESS));
+    EXPECT_EQ(bar->GetPos(), 0);
+    EXPECT_FALSE(AfxPumpMessagesUntil([&] { return box.m_hWnd == nullptr; }, 300)) << "the new box stays open";
+    CString title;
+    box.GetWindowText(title);
+    EXPECT_EQ(title, "Importing");
+    box.Close();
 }
 
 TEST(QvxFileDialogTest, HelpContextIsPutBackAfterTheDialog)

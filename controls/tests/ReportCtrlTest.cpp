@@ -479,6 +479,34 @@ TEST_F(ReportTest, ColoursAddressCellsRowsColumnsOrAllAndFollowColumnChanges)
     EXPECT_EQ(reinterpret_cast<REPORTITEMDATA*>(report.GetItemData(0))->aBkColors.GetSize(), 0);
 }
 
+// A row put in through the plain list has no colour record until one is attached: its
+// own item data is no record to read colours from, and once attached it keeps it as the
+// owner's value; attaching again keeps the colours set meanwhile.
+TEST_F(ReportTest, AttachedColoursComeToARowThatHadNone)
+{
+    CListCtrl& plain = report;
+    const int row = plain.InsertItem(5, "plain");
+    ASSERT_EQ(row, 5);
+    plain.SetItemData(row, 0x51);
+    EXPECT_EQ(report.GetItemBkColor(0, row), static_cast<COLORREF>(-1)) << "no record yet";
+    report.SetItemBkColor(0, row, RGB(9, 9, 9), FALSE);
+    EXPECT_EQ(plain.GetItemData(row), 0x51u) << "colours set on a row without a record write nothing";
+
+    ASSERT_TRUE(report.AttachItemColors(row));
+    EXPECT_EQ(reinterpret_cast<REPORTITEMDATA*>(plain.GetItemData(row))->dwData, 0x51u);
+    for (int c = 0; c < report.GetColumnCount(); ++c) {
+        EXPECT_EQ(report.GetItemTextColor(c, row), GetSysColor(COLOR_WINDOWTEXT));
+        EXPECT_EQ(report.GetItemBkColor(c, row), GetSysColor(COLOR_WINDOW));
+    }
+    report.SetItemBkColor(1, row, RGB(9, 9, 9), FALSE);
+    ASSERT_TRUE(report.AttachItemColors(row));
+    ASSERT_TRUE(report.AttachItemColors(0));
+    EXPECT_EQ(report.GetItemBkColor(1, row), RGB(9, 9, 9)) << "a row keeps the record it has";
+    EXPECT_FALSE(report.AttachItemColors(row + 1));
+    EXPECT_FALSE(report.AttachItemColors(-1));
+    EXPECT_TRUE(report.DeleteItem(row));
+}
+
 TEST_F(ReportTest, CellColoursStripesAndHighlightAreWhatTheScreenShows)
 {
     report.StripeRows();

@@ -358,6 +358,24 @@ TEST_F(SheetTest, PageSizeBottomPanelAndASendButtonAlone)
     Screenshot(sheet, "sheet_sized");
 }
 
+// Exit asks every open window; a page with unsent changes asks in the name of the window the
+// user sees, its sheet, not under a page's missing name.
+TEST_F(SheetTest, APagesAbandonQuestionIsTitledWithItsSheet)
+{
+    CSampleSheet* sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->m_page2.m_unsent = true;
+    AfxSetScriptedMode(FALSE);
+    kvtest::ShownBox shown;
+    kvtest::AnswerNextShownBox(IDNO, &shown);
+    const int answer = sheet->m_page2.CanClose();
+    kvtest::AnswerNextShownBox(0, nullptr);
+    AfxSetScriptedMode(TRUE);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(shown.caption, "Sample Sheet - Drive Kreln");
+    sheet->m_page2.m_unsent = false;
+}
+
 TEST_F(SheetTest, ClosingAllWindowsClosesAPageWithItsSheetAndNeverOnItsOwn)
 {
     CSampleSheet* sheet = OpenSheet();

@@ -552,6 +552,31 @@ void PaintDropMark(QPainter* painter, const QStyleOptionViewItem& option, bool f
     if (lastColumn)
         painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), ink);
 }
+
+// A dotted frame round the row that has the keyboard, drawn cell by cell so that it spans the
+// whole row; in the selection's text colour on a selected row, so that it shows on the fill.
+void PaintFocusFrame(QPainter* painter, const QStyleOptionViewItem& option, bool firstColumn, bool lastColumn)
+{
+    const QRect r = option.rect;
+    const bool selected = option.state & QStyle::State_Selected;
+    QPen pen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
+    pen.setStyle(Qt::DotLine);
+    painter->save();
+    painter->setPen(pen);
+    painter->drawLine(r.left(), r.top(), r.right(), r.top());
+    painter->drawLine(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1);
+    if (firstColumn)
+        painter->drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+    if (lastColumn)
+        painter->drawLine(r.right() - 1, r.top(), r.right() - 1, r.bottom() - 1);
+    painter->restore();
+}
+
+bool IsKeyboardRow(const QTreeView* tree, const QModelIndex& index)
+{
+    const QModelIndex current = tree->selectionModel() ? tree->selectionModel()->currentIndex() : QModelIndex();
+    return tree->hasFocus() && current.isValid() && current.row() == index.row();
+}
 }  // namespace
 
 QSize KvCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -602,6 +627,8 @@ void KvCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         cell.palette.setColor(QPalette::Base, Qt::white);
         cell.palette.setColor(QPalette::Window, QColor(0x90, 0x90, 0x90));
     }
+    // The style's own frame would mark one cell; the row's frame is drawn below.
+    cell.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, cell, index);
     if (impl && (impl->exStyle & LVS_EX_GRIDLINES)) {
         // Drawn here rather than by a style sheet: a sheet takes the selection's painting and
@@ -614,6 +641,8 @@ void KvCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     }
     if (const KvListModel* model = KvListModel::Of(tree); model && model->HasRow(index.row()) && model->DropMarked(index.row()))
         PaintDropMark(painter, option, index.column() == 0, index.column() == model->ColumnCount() - 1);
+    if (tree && IsKeyboardRow(tree, index))
+        PaintFocusFrame(painter, cell, index.column() == 0, index.column() == index.model()->columnCount() - 1);
     if (postPaint && impl) {
         // The parent draws over the finished cell, on the same surface.
         CDC dc;

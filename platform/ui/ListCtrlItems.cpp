@@ -1,6 +1,7 @@
 // CListCtrl's items with images and item data, and its columns' formats.
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QHeaderView>
@@ -36,7 +37,8 @@ QVariant PictureOf(const CImageList* images, int image)
 namespace kvui {
 namespace {
 // The toolkit makes the first row current when a list gets the focus; a list
-// view gives no row the focus until the user or the program does.
+// view gives no row the focus until the user or the program does. Tab is the
+// user's act: the list it lands on shows where the keyboard is, on a selected row.
 class FocusWithoutCurrentRow : public QObject {
 public:
     explicit FocusWithoutCurrentRow(QTreeView* tree) : QObject(tree), m_tree(tree)
@@ -49,16 +51,49 @@ public:
                     }
                 });
         tree->installEventFilter(this);
+        // A window's first focus comes with Tab's reason too; only a move from another control
+        // of the same window is the user's Tab.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+            const bool tabbedIn = m_byTab && now == m_tree && before && before->window() == m_tree->window();
+            m_byTab = false;
+            if (tabbedIn && !m_tree->selectionModel()->currentIndex().isValid())
+                FocusSelectedRow();
+        });
     }
     bool eventFilter(QObject*, QEvent* event) override
     {
         m_focusing = event->type() == QEvent::FocusIn && !m_tree->selectionModel()->currentIndex().isValid();
+        m_byTab = m_focusing && ByTab(event);
         return false;
     }
 
 private:
+    static bool ByTab(const QEvent* event)
+    {
+        const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    }
+    // The first selected row, or the first row selected now.
+    void FocusSelectedRow()
+    {
+        QItemSelectionModel* selection = m_tree->selectionModel();
+        const QModelIndexList selected = selection->selectedRows();
+        QModelIndex row = selected.isEmpty() ? m_tree->model()->index(0, 0) : selected.first();
+        for (const QModelIndex& other : selected)
+            if (other.row() < row.row())
+                row = other;
+        if (!row.isValid())
+            return;
+        if (selected.isEmpty())
+            selection->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+        if (auto* view = dynamic_cast<KvListView*>(m_tree))
+            view->SetSelectionMark(row.row());
+    }
+
     QTreeView* m_tree;
     bool m_focusing = false;
+    bool m_byTab = false;
 };
 
 // A report list starts no selection sweep: moving the pressed mouse from a row past the drag

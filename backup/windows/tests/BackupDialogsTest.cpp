@@ -252,5 +252,5 @@ TEST_F(BackupDialogsTest, ProgressWindowShowsTheRunAndTakesCancel)
     host.OpenProgress("Restoring Drive Settings", "again");
     EXPECT_EQ(host.IsProgressCancelled(), 0);
     host.CloseProgress();
-    EXPECT_FALSE(window.GetSafeHwnd());
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return !window.GetSafeHwnd(); }, 5000));
 }

@@ -223,7 +223,8 @@ TEST_F(ScopeFilesTest, AnExportSaysWhatBecameOfItAndCanBeCancelled)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Find("Scope data export cancelled."), -1) << boxes[0];
     EXPECT_FALSE(std::filesystem::exists(cancelled));
-    EXPECT_FALSE(m_scope.GetExportProgress().GetSafeHwnd()) << "the progress window went";
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return !m_scope.GetExportProgress().GetSafeHwnd(); }, 5000))
+        << "the progress window went";
 }
 
 TEST_F(ScopeFilesTest, ARecordingWhoseSaveFailedOnCloseIsOfferedAgain)

@@ -21,6 +21,8 @@
 #include "setup/tuning/windows/ProfileBackupEngine.h"
 #include "setup/tuning/windows/ProfileQuickBackup.h"
 #include "setup/tuning/windows/QvxGuiMoveBuilderDlg.h"
+#include "platform/ui/Bitmap.h"
+#include "testing/WindowPixels.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -294,6 +296,81 @@ TEST_F(MoveBuilderTest, AStepIsEditedFromTheKeyboard)
     EXPECT_EQ(dlg->Working().GetAt(1).m_controlType, kControlPosition);
     EXPECT_EQ(list->GetItemText(1, 1), "Position");
     EXPECT_TRUE(dlg->IsWorkChanged());
+}
+
+// Points of the row's top edge in the colour of a selected row's text: its focus frame.
+static int FramePoints(CListCtrl* list, int row)
+{
+    CBitmap image;
+    Render(*list, image);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&image);
+    CRect bounds;
+    list->GetItemRect(row, &bounds, LVIR_BOUNDS);
+    int points = 0;
+    for (int x = bounds.left + 2; x < bounds.right - 2; ++x)
+        points += Near(dc.GetPixel(x, bounds.top), GetSysColor(COLOR_HIGHLIGHTTEXT), 40) ? 1 : 0;
+    return points;
+}
+
+// A step finished without the mouse: Tab lands on the list with a selected row framed;
+// F2 opens the step's first cell, and Tab in an open editor commits it and opens the
+// row's next editable cell (Shift+Tab the previous); Enter commits and closes.
+TEST_F(MoveBuilderTest, AStepIsFinishedCellByCellFromTheKeyboard)
+{
+    CQvxGuiMoveBuilderDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_ADD_STEP));
+    dlg->Working().ElementAt(1).m_controlType = kControlCurrent;
+    dlg->RefreshLists();
+    CDListComboCtrl* list = WorkList(dlg);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    list->SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    dlg->GetDlgItem(IDC_MOVE_ADD_STEP)->SetFocus();
+    for (int presses = 0; presses < 60 && CWnd::GetFocus() != list; ++presses)
+        kvtest::PressKey(CWnd::GetFocus(), VK_TAB);
+    ASSERT_EQ(CWnd::GetFocus(), list) << "Tab reaches the step list";
+    const int landed = list->GetNextItem(-1, LVNI_FOCUSED);
+    ASSERT_EQ(landed, 0);
+    EXPECT_EQ(list->GetItemState(0, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
+    EXPECT_GT(FramePoints(list, 0), 20) << "the row with the keyboard is framed";
+    Screenshot(dlg, "profile-generator-tab-on-steps");
+
+    kvtest::PressKey(list, VK_DOWN);
+    kvtest::PressKey(list, VK_F2);
+    CWnd* type = list->GetDlgItem(IDC_INPLACE_LIST);
+    ASSERT_NE(type, nullptr);
+    kvtest::TypeText(type, "V");
+    kvtest::PressKey(type, VK_TAB);
+    ASSERT_TRUE(Wait([&] { return list->GetDlgItem(IDC_INPLACE_LIST) == nullptr && list->GetDlgItem(IDC_INPLACE_EDIT); }))
+        << "Tab took the control type in and opened the control value";
+    EXPECT_EQ(dlg->Working().GetAt(1).m_controlType, kControlVelocity);
+    CWnd* value = list->GetDlgItem(IDC_INPLACE_EDIT);
+    kvtest::TypeText(value, "1000");
+    kvtest::PressKey(value, VK_RETURN);
+    ASSERT_TRUE(Wait([&] { return list->GetDlgItem(IDC_INPLACE_EDIT) == nullptr; }));
+    // 1000 rpm in the drive's velocity counts, as many as fit whole.
+    const ProfileUnitContext units = dlg->UnitContext(false);
+    ASSERT_TRUE(units.haveVelocityGain);
+    const int thousandRpm = static_cast<int>(1000 / units.velocityGain);
+    EXPECT_EQ(dlg->Working().GetAt(1).m_controlValue, thousandRpm);
+    const CString shown = FormatUnitValue(kUnitVelocity, thousandRpm, units, true);
+    EXPECT_EQ(list->GetItemText(1, 2), shown);
+    EXPECT_EQ(CWnd::GetFocus(), list) << "Enter closed the editor, the keyboard stays with the steps";
+
+    // Back from the value to the type; past the row's first editable cell the editing ends.
+    kvtest::PressKey(list, VK_F2);
+    ASSERT_NE(list->GetDlgItem(IDC_INPLACE_LIST), nullptr);
+    kvtest::PressKey(list->GetDlgItem(IDC_INPLACE_LIST), VK_TAB);
+    ASSERT_TRUE(Wait([&] { return list->GetDlgItem(IDC_INPLACE_LIST) == nullptr && list->GetDlgItem(IDC_INPLACE_EDIT); }));
+    kvtest::PressKey(list->GetDlgItem(IDC_INPLACE_EDIT), VK_TAB, false, true);
+    ASSERT_TRUE(Wait([&] { return list->GetDlgItem(IDC_INPLACE_EDIT) == nullptr && list->GetDlgItem(IDC_INPLACE_LIST); }));
+    kvtest::PressKey(list->GetDlgItem(IDC_INPLACE_LIST), VK_TAB, false, true);
+    ASSERT_TRUE(Wait([&] { return !list->GetDlgItem(IDC_INPLACE_LIST) && !list->GetDlgItem(IDC_INPLACE_EDIT); }));
+    EXPECT_EQ(CWnd::GetFocus(), list);
+    EXPECT_EQ(dlg->Working().GetAt(1).m_controlType, kControlVelocity);
+    EXPECT_EQ(dlg->Working().GetAt(1).m_controlValue, thousandRpm);
 }
 
 // An emptied Torque Constant is no value: leaving it writes nothing over the
