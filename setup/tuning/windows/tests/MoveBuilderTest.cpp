@@ -24,6 +24,7 @@
 #include "platform/ui/Bitmap.h"
 #include "testing/WindowPixels.h"
 #include "testing/WindowShot.h"
+#include "foundation/NumberHelpers.h"
 
 namespace {
 
@@ -350,10 +351,10 @@ TEST_F(MoveBuilderTest, AStepIsFinishedCellByCellFromTheKeyboard)
     kvtest::TypeText(value, "1000");
     kvtest::PressKey(value, VK_RETURN);
     ASSERT_TRUE(Wait([&] { return list->GetDlgItem(IDC_INPLACE_EDIT) == nullptr; }));
-    // 1000 rpm in the drive's velocity counts, as many as fit whole.
+    // 1000 rpm as the nearest whole count of the drive's velocity.
     const ProfileUnitContext units = dlg->UnitContext(false);
     ASSERT_TRUE(units.haveVelocityGain);
-    const int thousandRpm = static_cast<int>(1000 / units.velocityGain);
+    const int thousandRpm = static_cast<int>(RoundToNearestUnit(1000 / units.velocityGain));
     EXPECT_EQ(dlg->Working().GetAt(1).m_controlValue, thousandRpm);
     const CString shown = FormatUnitValue(kUnitVelocity, thousandRpm, units, true);
     EXPECT_EQ(list->GetItemText(1, 2), shown);
