@@ -171,6 +171,8 @@ void ShowControlPanel(GalleryShots& shots)
             edit->SetWindowText("");
             kvtest::TypeText(edit, "1000");
             kvtest::PressKey(edit, VK_RETURN);
+            // The drive's nearest velocity to 1000 rpm is told first; the next Enter sends it.
+            kvtest::PressKey(edit, VK_RETURN);
             ASSERT_TRUE(AfxPumpMessagesUntil([&] { return dlg->Bar(0).m_drawnX > dlg->Bar(0).m_width / 2 + 10; }, 10000));
             AfxPumpMessagesUntil([&] { return dlg->GetEnableBit() != 0; }, 3000);
             int rounds = 0;

@@ -144,7 +144,7 @@ TEST(PanelScaling, Conversions)
         {"position", position, 123, 123, 3000000000.0, 2147483647},
         {"velocity", velocity, 4, 1, 1.9, 8},  // the nearest unit, as every mode rounds
         {"velocity negative", velocity, -4, -1, -1.9, -8},
-        {"tach", tach, 4, 8, 9, 4},
+        {"tach", tach, 4, 8, 9, 5},
         {"current", current, 1000, 1.0, 2.0005, 2001},
         {"current saturates", current, 0, 0, 50.0, 32767},
         {"induction", induction, 10, 5, -1e9, -32768},

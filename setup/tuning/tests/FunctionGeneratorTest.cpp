@@ -119,10 +119,11 @@ TEST(TuningModesTest, LabelsUnitsAndRanges)
     EXPECT_EQ(std::string(modes.Mode(2).GetBaseLabel(0)), "Base Position");
 
     EXPECT_DOUBLE_EQ(modes.Mode(0).ToDriveUnits(1.0, context), 500);
-    EXPECT_DOUBLE_EQ(modes.Mode(1).ToDriveUnits(10.3, context), 20) << "truncated";
+    EXPECT_DOUBLE_EQ(modes.Mode(1).ToDriveUnits(10.3, context), 20.6) << "rounded only where it is written";
+    EXPECT_EQ(modes.Mode(1).ToDriveValue(10.3, context), 21) << "the nearest unit";
     context.cs = 20;
     context.etf = 1.0;
-    EXPECT_DOUBLE_EQ(modes.Mode(1).ToDriveUnits(10.3, context), 41) << "the tach gain with CS above 15 and ETF 1";
+    EXPECT_DOUBLE_EQ(modes.Mode(1).ToDriveUnits(10.3, context), 41.2) << "the tach gain with CS above 15 and ETF 1";
     TuningContext zero;
     EXPECT_EQ(modes.Mode(0).ToDriveUnits(5, zero), 0);
     EXPECT_EQ(modes.Mode(1).ToDriveUnits(5, zero), 0);

@@ -159,10 +159,12 @@ TEST(ProfileStepTest, EntriesConvertBackWithinTheirRanges)
     c.currentGain = 0.01;
     int value = 77;
     EXPECT_TRUE(ParseUnitValue(kUnitTime, 1.239, c, value));
-    EXPECT_EQ(value, 123) << "truncated";
+    EXPECT_EQ(value, 124) << "the nearest count";
+    EXPECT_TRUE(ParseUnitValue(kUnitTime, 2.01, c, value));
+    EXPECT_EQ(value, 201) << "the hundredth typed, not its binary neighbour's";
     EXPECT_FALSE(ParseUnitValue(kUnitTime, -0.5, c, value));
     EXPECT_FALSE(ParseUnitValue(kUnitTime, 400, c, value)) << "beyond 32767 counts";
-    EXPECT_EQ(value, 123) << "a refused entry leaves the value";
+    EXPECT_EQ(value, 201) << "a refused entry leaves the value";
     EXPECT_TRUE(ParseUnitValue(kUnitCurrent, -327.67, c, value));
     EXPECT_EQ(value, -32767);
     c.currentGain = 0;

@@ -184,7 +184,8 @@ TEST_F(ServoTuningTest, SampleTestWritesOncePerEdgeAndTheVelocityOvershoots)
         },
         15000));
     Until([&] { return Writes(1, 3).size() >= 5; });
-    EXPECT_EQ(Writes(1, 3), (std::vector<LONG>{1000, 0, 1000, 0, 0}));
+    // 1000 rpm is 1000.9 of the drive's units: the nearest whole unit is written.
+    EXPECT_EQ(Writes(1, 3), (std::vector<LONG>{1001, 0, 1001, 0, 0}));
     EXPECT_TRUE(Writes(1, 16995).empty());
     EXPECT_GT(peak, 1100);  // the demo loop overshoots the step
     EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "Step response test finished."));
