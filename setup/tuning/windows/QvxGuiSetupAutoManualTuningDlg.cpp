@@ -19,6 +19,7 @@
 #include "database/QvxDatabaseRecordset.h"
 #include "framework/GuiAppServices.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/EntryConversion.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiSetupAutoManualTuningDlg, CGuiUpdateDlg)
 
@@ -475,10 +476,12 @@ void CQvxGuiSetupAutoManualTuningDlg::OnGainEntered(int id)
     double typed = 0;
     if (!ReadTypedField(id, label, typed))
         return;
-    const int value = std::clamp(RoundToInt(typed), 0, kCurrentGainMax);
-    if (typed < 0 || typed > kCurrentGainMax) {
+    // The gain the drive gets: within its range and whole, any change told and shown.
+    const CEntryConversion::Taken taken = CEntryConversion(label, "%0.0f").ShownRange(0, kCurrentGainMax).Take(typed);
+    const int value = static_cast<int>(taken.drive);
+    if (taken.changed) {
         SetDlgItemText(id, Format("%0.0f", value));
-        ShowMessage(FormatRangeMessage(label, TRUE, 0, kCurrentGainMax));
+        ShowMessage(taken.message);
     }
     if (id == IDC_MP_GIP)
         m_typed.ProportionalGain = value;
