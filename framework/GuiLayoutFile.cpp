@@ -1,5 +1,6 @@
 #include "GuiLayoutFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -137,26 +138,41 @@ void CGuiLayoutFile::WriteBody(CArchive& ar)
     }
 }
 
-int CGuiLayoutFile::Save(const char* path, int ask, int keepFolder)
+int CGuiLayoutFile::Save(const char* path, int ask, int keepFolder, CString* whyNot)
 {
     const CString chosen = ChoosePath(path, true, ask != 0, keepFolder);
     if (chosen.IsEmpty())
         return 2;
     m_list.SetLayoutPath(chosen);
-    return WriteLayoutTo(chosen) ? 1 : 0;
+    int osError = 0;
+    if (WriteLayoutTo(chosen, &osError))
+        return 1;
+    if (whyNot)
+        *whyNot = CFileReplacement::ErrorText(osError != 0 ? osError : EIO);
+    return 0;
 }
 
 // The file is written beside the old one and replaces it only once whole.
-bool CGuiLayoutFile::WriteLayoutTo(const CString& path)
+bool CGuiLayoutFile::WriteLayoutTo(const CString& path, int* osError)
 {
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    CFileException opened;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &opened)) {
+        if (osError)
+            *osError = opened.m_lOsError;
         return false;
+    }
     CArchive ar(&file, CArchive::store);
     try {
         WriteBody(ar);
         ar.Close();
         file.Close();
+    } catch (const CFileException& failure) {
+        ar.Abort();
+        file.Abort();
+        if (osError)
+            *osError = failure.m_lOsError;
+        return false;
     } catch (const std::exception&) {
         ar.Abort();
         file.Abort();

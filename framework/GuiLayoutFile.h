@@ -28,7 +28,8 @@ class CGuiLayoutFile {
 public:
     explicit CGuiLayoutFile(CGuiUpdateList& list) : m_list(list) {}
 
-    int Save(const char* path, int ask, int keepFolder);
+    // 1 written, 2 cancelled, 0 not written (whyNot, when given, says why).
+    int Save(const char* path, int ask, int keepFolder, CString* whyNot = nullptr);
     int Load(const char* path);
 
 private:
@@ -37,7 +38,7 @@ private:
     CString DefaultPath() const;
     void CollectWritten(CList<CGuiUpdateItem*, CGuiUpdateItem*>& items) const;
     void WriteBody(CArchive& ar);
-    bool WriteLayoutTo(const CString& path);
+    bool WriteLayoutTo(const CString& path, int* osError = nullptr);
     enum class LayoutRead { kWhole, kDamaged, kLinkBusy };
     // Reads every record, under synchronous access when asked; stops at the first that cannot be read.
     LayoutRead ReadRecords(CArchive& ar, int count, short version, bool& dropped, bool synchronous);

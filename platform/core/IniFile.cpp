@@ -116,7 +116,7 @@ CString NoteWrite(const char* fileName, int err)
     CString text;
     text.Format("ERROR: Settings not saved: cannot write \"%s\" (%s). Changes to the settings are lost until it "
                 "can be written again.",
-                fileName, std::strerror(err));
+                fileName, CFileReplacement::ErrorText(err));
     return text;
 }
 
