@@ -96,6 +96,8 @@ public:
     // the user told, so that the next opening does not meet it again.
     BOOL LoadCurrentSettings();
     static CString FindSettingsFault(const CDIniFile& settings);
+    // The same for settings loaded from a file, which may also be empty, binary or cut short.
+    static CString FindFileFault(const CDIniFile& loaded);
     BOOL SaveSettings(const char* path);
     void ReadSettings();
     void WriteSettings();

@@ -10,6 +10,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SingleLock.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
@@ -1590,12 +1591,22 @@ void CQvxScopeDlg::OnLoadSettingsFile()
     dialog.m_ofn.lpstrTitle = "Open Scope Settings File";
     if (dialog.DoModal() != IDOK)
         return;
-    m_lastSettingsFile = dialog.GetPathName();
+    const CString chosen = dialog.GetPathName();
     // Loaded without becoming the current settings file.
     bool loaded = false;
-    ChangeSettings([&] { return LoadSettings(m_lastSettingsFile) != FALSE; }, loaded);
-    if (!loaded)
+    CString fault;
+    ChangeSettings([&] { return LoadSettings(chosen, &fault) != FALSE; }, loaded);
+    if (!loaded) {
+        // A refused file is not offered again at the next save.
+        CString text;
+        text.Format("The scope settings file \"%s\" was not loaded: %s.\n\nThe oscilloscope goes on with the "
+                    "settings it has.",
+                    CRegularFile::ShowableName(chosen).GetString(),
+                    fault.IsEmpty() ? "it does not exist" : fault.GetString());
+        AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
         return;
+    }
+    m_lastSettingsFile = chosen;
     ApplySettingsToPlot();
     StartQueries();
     ApplyTraceAttributes();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ScopeWindowFixture.h"
@@ -54,6 +55,13 @@ protected:
         AfxTakeScriptedMessageLog();
         kvtest::QueueFileDialogAnswer(path.c_str());
         kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_LOAD_FILE));
+        return AfxTakeScriptedMessageLog();
+    }
+    std::vector<CString> ChooseSettingsItem(UINT id, const std::string& path)
+    {
+        AfxTakeScriptedMessageLog();
+        kvtest::QueueFileDialogAnswer(path.c_str());
+        EXPECT_TRUE(kvtest::ChooseDropDownItem(m_scope.GetSettingsSplit(), id));
         return AfxTakeScriptedMessageLog();
     }
     std::vector<CString> Export(const std::string& path)
@@ -143,6 +151,57 @@ TEST_F(ScopeFilesTest, ASettingsFileCutShortIsSetAsideWhereverTheCutLies)
         EXPECT_EQ(m_engine.m_home.Read(std::string(CScopeSampler::kDefaultSettingsName) + ".damaged"),
                   whole.substr(0, cut.length));
         m_scope.ShowScope(FALSE, nullptr);
+    }
+}
+
+// Settings ▾ > Load Settings… of what is no settings file: each is refused naming the file and
+// why, the scope keeps the settings it has, and the next Save Settings… offers the last file that
+// did load rather than the refused one.
+TEST_F(ScopeFilesTest, LoadSettingsOfWhatIsNoSettingsFileSaysWhichAndWhy)
+{
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    const std::string good = m_engine.m_home.File("good.dat");
+    m_scope.m_yLabel = "Kept";
+    ASSERT_EQ(ChooseSettingsItem(ID_SCOPE_SAVE_SETTINGS, good).size(), 1u);
+    ASSERT_TRUE(ChooseSettingsItem(ID_SCOPE_LOAD_SETTINGS, good).empty());
+
+    const auto file = [&](const char* name) { return m_engine.m_home.File(name); };
+    std::string binary(65536, '\0');
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"cut.dat", [&] { m_engine.m_home.Write("cut.dat", "Scope.YLabel=Cut\nScope.Plot"); },
+         "it ends inside a line (the file is cut short)"},
+        {"empty.dat", [&] { m_engine.m_home.Write("empty.dat", ""); }, "it holds no settings"},
+        {"binary.dat", [&] { m_engine.m_home.Write("binary.dat", binary); }, "it holds binary data, not settings"},
+        {"huge.dat", [&] { std::filesystem::resize_file((m_engine.m_home.Write("huge.dat", ""), file("huge.dat")), 200u << 20); },
+         "it is larger than such a file can be (16384 KiB)"},
+        {"pipe.dat", [&] { ASSERT_EQ(mkfifo(file("pipe.dat").c_str(), 0600), 0); },
+         "it is not a file but a device, pipe or socket"},
+        {"zero.dat", [&] { std::filesystem::create_symlink("/dev/zero", file("zero.dat")); },
+         "it is not a file but a device, pipe or socket"},
+        {"folder.dat", [&] { std::filesystem::create_directory(file("folder.dat")); }, "it is a folder"},
+        {"loop.dat", [&] {
+             std::filesystem::create_symlink(file("loop2.dat"), file("loop.dat"));
+             std::filesystem::create_symlink(file("loop.dat"), file("loop2.dat"));
+         }, "it cannot be opened (Too many levels of symbolic links)"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        bad.make();
+        const std::string path = file(bad.name);
+        m_scope.m_yLabel = "Kept";
+        EXPECT_EQ(ChooseSettingsItem(ID_SCOPE_LOAD_SETTINGS, path),
+                  std::vector<CString>{("MSGBOX:The scope settings file \"" + path + "\" was not loaded: " + bad.reason +
+                                        ".\n\nThe oscilloscope goes on with the settings it has.").c_str()});
+        EXPECT_EQ(m_scope.m_yLabel, "Kept");
+        EXPECT_TRUE(ChooseSettingsItem(ID_SCOPE_SAVE_SETTINGS, "").empty()) << "cancelled";
+        EXPECT_EQ(kvtest::LastFileDialogName(), CString(good.c_str()));
     }
 }
 
