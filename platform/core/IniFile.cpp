@@ -109,8 +109,6 @@ CString NoteWrite(const char* fileName, int err)
             g_unsavedSettings.erase(fileName);
         return CString();
     }
-    if (AfxGetProfilePath() != fileName && AfxGetUserSettingsIniPath() != fileName)
-        return CString();
     if (!g_unsavedSettings.insert(fileName).second)
         return CString();
     CString text;
