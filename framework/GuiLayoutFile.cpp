@@ -19,6 +19,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
+#include "platform/core/RegularFile.h"
 
 const char kLayoutFileName[] = "KorvaneLayout.kvl";
 const char kLayoutFileFilter[] = "Korvane layout files (*.kvl)|*.kvl||";
@@ -27,7 +28,10 @@ const char kLayoutLaterVersionMessage[] =
     "Korvane.  Load aborted.";
 const char kLayoutDroppedMessage[] =
     "Some windows were not opened because they are not compatible with the currently connected drive(s).";
-const char kLayoutDamagedMessage[] = "The layout file is damaged or incomplete.  Load aborted.";
+CString LayoutDamagedMessage(const CString& path)
+{
+    return "The layout file \"" + CRegularFile::ShowableName(path) + "\" is damaged or incomplete.  Load aborted.";
+}
 const char kLayoutLinkBusyMessage[] =
     "The drive link stayed busy, so the layout's windows could not be opened.  Load aborted.";
 
@@ -204,8 +208,9 @@ int CGuiLayoutFile::Load(const char* path)
     } catch (const std::exception&) {
         count = -1;
     }
-    if (count < 0) {
-        m_list.MessageBox(kLayoutDamagedMessage, MB_OK, kLayoutHelpId, 1);
+    // A version no program could have written yet is no layout at all, not a later one's.
+    if (count < 0 || version < 0 || version > kLayoutLastPlausibleVersion) {
+        m_list.MessageBox(LayoutDamagedMessage(chosen), MB_OK, kLayoutHelpId, 1);
         return 0;
     }
     if (version >= 2) {
@@ -229,7 +234,7 @@ int CGuiLayoutFile::Load(const char* path)
     if (!snapshot.IsEmpty())
         std::remove(snapshot.GetString());
     if (read != LayoutRead::kWhole) {
-        m_list.MessageBox(read == LayoutRead::kLinkBusy ? kLayoutLinkBusyMessage : kLayoutDamagedMessage, MB_OK,
+        m_list.MessageBox(read == LayoutRead::kLinkBusy ? CString(kLayoutLinkBusyMessage) : LayoutDamagedMessage(chosen), MB_OK,
                           kLayoutHelpId, 1);
         return 0;
     }

@@ -14,6 +14,8 @@ class CGuiUpdateItem;
 class CGuiUpdateList;
 
 constexpr short kLayoutFileVersion = 1;
+// Past this a header's version is taken for bytes of no layout rather than for a later program's.
+constexpr short kLayoutLastPlausibleVersion = 99;
 constexpr int kLayoutHelpId = -1760;
 // Far more than the windows a user opens could write.
 constexpr size_t kLayoutMaxBytes = size_t{16} << 20;
@@ -21,7 +23,8 @@ extern const char kLayoutFileName[];
 extern const char kLayoutFileFilter[];
 extern const char kLayoutLaterVersionMessage[];
 extern const char kLayoutDroppedMessage[];
-extern const char kLayoutDamagedMessage[];
+// The refusal of a damaged or cut layout file, naming it.
+CString LayoutDamagedMessage(const CString& path);
 extern const char kLayoutLinkBusyMessage[];
 
 class CGuiLayoutFile {

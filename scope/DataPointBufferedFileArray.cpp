@@ -160,34 +160,39 @@ bool ParseDataFile(FILE* file, ParsedFile& parsed)
 }
 
 // Copies a file across file systems; the target is replaced only once the copy is whole.
-bool CopyInPlace(const std::string& from, const std::string& to)
+// 0, or the errno value of the failure.
+int CopyInPlace(const std::string& from, const std::string& to)
 {
     CRegularFile::Refusal why;
     FILE* source = CRegularFile::OpenStream(from.c_str(), CDataPointBufferedFileArray::kMaxPlaybackBytes, why);
     if (!source)
-        return false;
-    bool good = true;
+        return CRegularFile::ErrnoOf(why);
+    int err = 0;
     CFile target;
-    if (!target.Open(to.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+    CFileException opened;
+    if (!target.Open(to.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &opened)) {
         std::fclose(source);
-        return false;
+        return opened.m_lOsError ? opened.m_lOsError : EIO;
     }
     try {
         std::vector<char> buffer(1 << 20);
         size_t got;
         while ((got = std::fread(buffer.data(), 1, buffer.size(), source)) > 0)
             target.Write(buffer.data(), static_cast<UINT>(got));
-        good = !std::ferror(source);
-        if (good)
+        err = std::ferror(source) ? EIO : 0;
+        if (err == 0)
             target.Close();
         else
             target.Abort();
+    } catch (const CFileException& e) {
+        target.Abort();
+        err = e.m_lOsError ? e.m_lOsError : EIO;
     } catch (const CException&) {
         target.Abort();
-        good = false;
+        err = EIO;
     }
     std::fclose(source);
-    return good;
+    return err;
 }
 }  // namespace
 
@@ -288,6 +293,7 @@ BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
         CSingleLock lock(&m_sizeLock, TRUE);
         m_bytesWritten = 0;
         m_writeFailed = false;
+        m_writeError = 0;
     }
     m_startTime = static_cast<int64_t>(std::time(nullptr));
     if (StartFileThread())
@@ -440,8 +446,10 @@ void CDataPointBufferedFileArray::DoWriteAndSwap()
     if (count == 0)
         return;
     if (!SeekTo(m_file, 0, SEEK_END)) {
+        const int err = errno;
         CSingleLock lock(&m_sizeLock, TRUE);
         m_writeFailed = true;
+        m_writeError = err ? err : EIO;
         return;
     }
     int64_t position = ftello(m_file);
@@ -451,9 +459,11 @@ void CDataPointBufferedFileArray::DoWriteAndSwap()
     const int64_t first = position;
     for (int i = 0; i < count; ++i, position += 24)
         m_timeIndex.AddIfDue(position, buffer.m_points[static_cast<size_t>(i)].m_time);
+    errno = 0;
     const bool written = count == 0 ||
                          std::fwrite(buffer.m_points.data(), sizeof(CDataPoint), static_cast<size_t>(count),
                                      m_file) == static_cast<size_t>(count);
+    const int err = written ? 0 : (errno ? errno : EIO);
     bufferLock.Unlock();
     const int64_t end = written ? position : first;
     {
@@ -462,8 +472,10 @@ void CDataPointBufferedFileArray::DoWriteAndSwap()
     }
     CSingleLock lock(&m_sizeLock, TRUE);
     m_bytesWritten = end - kDataStart;
-    if (!written)
+    if (!written) {
         m_writeFailed = true;
+        m_writeError = err;
+    }
 }
 
 bool CDataPointBufferedFileArray::LoadBlock(int index, int64_t offset)
@@ -656,6 +668,12 @@ BOOL CDataPointBufferedFileArray::HasWriteFailed() const
     return m_writeFailed;
 }
 
+int CDataPointBufferedFileArray::GetWriteError() const
+{
+    CSingleLock lock(&m_sizeLock, TRUE);
+    return m_writeError;
+}
+
 CString CDataPointBufferedFileArray::GetFilePath() const
 {
     CSingleLock lock(&m_arrayLock, TRUE);
@@ -688,8 +706,13 @@ BOOL CDataPointBufferedFileArray::Close()
         return TRUE;
     StopFileThread();
     BOOL good = TRUE;
-    if (!m_readOnly)
+    if (!m_readOnly) {
+        errno = 0;
         good = !HasWriteFailed() && WriteTrailer();
+        CSingleLock lock(&m_sizeLock, TRUE);
+        if (!good && m_writeError == 0)
+            m_writeError = errno ? errno : EIO;
+    }
     FILE* file;
     {
         CSingleLock lock(&m_arrayLock, TRUE);
@@ -768,14 +791,25 @@ void CDataPointBufferedFileArray::ReleaseBufferFile()
 
 BOOL CDataPointBufferedFileArray::SaveAs(const char* path)
 {
-    if ((IsWriting() && !Close()) || !HoldBufferFile(false))
+    m_saveError.Empty();
+    if (IsWriting() && !Close()) {
+        m_saveError = "the recording could not be written whole";
         return FALSE;
+    }
+    if (!HoldBufferFile(false)) {
+        m_saveError.Format("the recording's buffer \"%s\" is gone or held by another program",
+                           CRegularFile::ShowableName(GetTempPath()).GetString());
+        return FALSE;
+    }
     const std::string from = GetTempPath().str();
     // A symbolic link at path stays: the file it names gets the data.
     const std::string to = CFileReplacement::ResolveLinks(path).GetString();
     const int moved = CFileReplacement::MoveOver(from.c_str(), to.c_str());
-    if (moved != 0 && (moved != EXDEV || !CopyInPlace(from, to)))
+    const int err = moved == EXDEV ? CopyInPlace(from, to) : moved;
+    if (err != 0) {
+        m_saveError = CFileReplacement::ErrorText(err);
         return FALSE;
+    }
     if (moved != 0)
         std::remove(from.c_str());
     ReleaseBufferFile();

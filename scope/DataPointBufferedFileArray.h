@@ -49,6 +49,8 @@ public:
     BOOL DeleteTempFile();
     // Puts the closed recording at `path` in one step; on failure the old file and the recording stay.
     BOOL SaveAs(const char* path);
+    // Why the last SaveAs failed, as a phrase ("No space left on device"), or empty.
+    const CString& GetSaveError() const { return m_saveError; }
 
     int AddPoint(int sourceId, double time, double value);
     int ReadNext(int forward, int& sourceId, double& time, double& value);
@@ -60,6 +62,8 @@ public:
     BOOL IsWriting() const;
     BOOL IsSeekPending() const;
     BOOL HasWriteFailed() const;
+    // The errno value of the recording's failed write, or 0.
+    int GetWriteError() const;
     CString GetFilePath() const;
     int64_t GetStartTime() const { return m_startTime; }
     int64_t GetTrailerOffset() const { return m_trailerOffset; }
@@ -118,6 +122,7 @@ private:
     mutable CMutex m_sizeLock;
     int64_t m_bytesWritten = 0;
     bool m_writeFailed = false;
+    int m_writeError = 0;
 
     FILE* m_file = nullptr;
     // The buffer file, locked from the recording's start until it is saved or deleted, so a
@@ -130,6 +135,7 @@ private:
     double m_lastTime = 0.0;
     CString m_path;
     CString m_openError;
+    CString m_saveError;
     int m_readOnly = 0;
     int m_seekPending = 0;
 };

@@ -771,7 +771,7 @@ void CScopeSampler::WriteSettings()
     m_sources.Save(s);
 }
 
-BOOL CScopeSampler::OpenDataFile(const char* path)
+BOOL CScopeSampler::OpenDataFile(const char* path, CString* whyNot)
 {
     {
         CSingleLock lock(&m_scopeLock, TRUE);
@@ -779,11 +779,18 @@ BOOL CScopeSampler::OpenDataFile(const char* path)
             return FALSE;
     }
     const CDIniFile kept = m_settings;
-    if (!m_recording.OpenForPlayback(path, &m_settings))
+    if (!m_recording.OpenForPlayback(path, &m_settings)) {
+        if (whyNot)
+            *whyNot = m_recording.GetOpenError();
         return FALSE;
-    if (!FindSettingsFault(m_settings).IsEmpty()) {
+    }
+    const CString fault = FindSettingsFault(m_settings);
+    if (!fault.IsEmpty()) {
         m_recording.Close();
         m_settings = kept;
+        if (whyNot)
+            whyNot->Format("\"%s\" holds settings the scope cannot take: %s.", CRegularFile::ShowableName(path).GetString(),
+                           fault.GetString());
         return FALSE;
     }
     ReadSettings();

@@ -68,7 +68,8 @@ public:
 
     // Playback. A data file is read aside: settings, sources and mode change only
     // when the whole file read well. Not while recording.
-    BOOL OpenDataFile(const char* path);
+    // whyNot, when given, tells a refusal in a sentence naming the file.
+    BOOL OpenDataFile(const char* path, CString* whyNot = nullptr);
     BOOL StartDisplayClock();
     void StopPlayback();
     // Plots the recorded points of the window (T - window, T] at the display clock's

@@ -854,7 +854,11 @@ void CQvxScopeDlg::OnTimer4()
         const BOOL written = StopRecording();
         StopPlayback();
         if (!written) {
-            AfxEngineMessageBox("File error.  Could not save scope data.", "Oscilloscope", MB_OK | MB_ICONERROR);
+            CString text;
+            text.Format("Could not write the recording to \"%s\" (%s).",
+                        CRegularFile::ShowableName(m_recording.GetTempPath()).GetString(),
+                        CFileReplacement::ErrorText(m_recording.GetWriteError()));
+            AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
         } else {
             OfferToSaveRecording("Save recording?", MB_YESNO | MB_ICONQUESTION);
         }
@@ -1377,9 +1381,10 @@ void CQvxScopeDlg::OnLoadFile()
         return;
     CancelAllQueries();
     bool opened = false;
-    ChangeSettings([&] { return OpenDataFile(dialog.GetPathName()) != FALSE; }, opened);
+    CString whyNot;
+    ChangeSettings([&] { return OpenDataFile(dialog.GetPathName(), &whyNot) != FALSE; }, opened);
     if (!opened) {
-        AfxEngineMessageBox("File error.  Could not open scope data.", "Oscilloscope", MB_OK | MB_ICONERROR);
+        AfxEngineMessageBox("Could not open scope data. " + whyNot, "Oscilloscope", MB_OK | MB_ICONERROR);
         StartQueries();  // monitoring goes on
         return;
     }
@@ -1405,9 +1410,15 @@ int CQvxScopeDlg::SaveDataFile()
         CWaitCursor wait;
         saved = m_recording.SaveAs(dialog.GetPathName());
     }
-    AfxEngineMessageBox(saved ? "Scope data successfully saved." : "File error.  Could not save scope data.",
-                        "Oscilloscope", saved ? MB_OK : MB_OK | MB_ICONERROR);
-    return saved ? 1 : 0;
+    if (saved) {
+        AfxEngineMessageBox("Scope data successfully saved.", "Oscilloscope", MB_OK);
+        return 1;
+    }
+    CString text;
+    text.Format("Could not save scope data to \"%s\" (%s).", CRegularFile::ShowableName(dialog.GetPathName()).GetString(),
+                m_recording.GetSaveError().GetString());
+    AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
+    return 0;
 }
 
 // A save that failed is offered again, so the recording is lost only when the
@@ -1437,7 +1448,8 @@ void CQvxScopeDlg::OnExportCsv()
         return;
     m_exportProgress.Open("Export Scope Data", "Exporting scope data to csv file...", TRUE);
     m_exporting = 1;
-    const int result = CScopeCsvExport::Export(m_recording, m_settings, dialog.GetPathName(), this);
+    CString whyNot;
+    const int result = CScopeCsvExport::Export(m_recording, m_settings, dialog.GetPathName(), this, &whyNot);
     m_exporting = 0;
     m_exportProgress.Close();
     if (result == CScopeCsvExport::kDone)
@@ -1445,7 +1457,9 @@ void CQvxScopeDlg::OnExportCsv()
     else if (result == CScopeCsvExport::kCancelled)
         AfxEngineMessageBox("Scope data export cancelled.", "Oscilloscope", MB_OK);
     else
-        AfxEngineMessageBox("File Error.  Could not export scope data.", "Oscilloscope", MB_OK | MB_ICONERROR);
+        AfxEngineMessageBox("Could not export scope data to \"" + CRegularFile::ShowableName(dialog.GetPathName()) + "\" (" +
+                                whyNot + ").",
+                            "Oscilloscope", MB_OK | MB_ICONERROR);
 }
 
 bool CQvxScopeDlg::OnCsvProgress(int percent)

@@ -205,6 +205,35 @@ TEST_F(ScopeFilesTest, LoadSettingsOfWhatIsNoSettingsFileSaysWhichAndWhy)
     }
 }
 
+// Load File of what is no scope data: the message names the file and why, and monitoring goes on.
+TEST_F(ScopeFilesTest, LoadFileOfWhatIsNoScopeDataSaysWhichAndWhy)
+{
+    EnableDrive1();
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    const auto file = [&](const char* name) { return m_engine.m_home.File(name); };
+    ASSERT_EQ(mkfifo(file("pipe.qsd").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", file("zero.qsd"));
+    std::filesystem::create_symlink(file("loop2.qsd"), file("loop.qsd"));
+    std::filesystem::create_symlink(file("loop.qsd"), file("loop2.qsd"));
+    std::string bytes(65536, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    m_engine.m_home.Write("random.qsd", bytes);
+    const std::pair<const char*, const char*> cases[] = {
+        {"pipe.qsd", "is not a file but a device, pipe or socket: it cannot be scope data."},
+        {"zero.qsd", "is not a file but a device, pipe or socket: it cannot be scope data."},
+        {"loop.qsd", "cannot be opened (Too many levels of symbolic links)."},
+        {"random.qsd", "is damaged or is not scope data."},
+    };
+    for (const auto& [name, why] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadFile(file(name)),
+                  std::vector<CString>{("MSGBOX:Could not open scope data. \"" + file(name) + "\" " + why).c_str()});
+        EXPECT_EQ(Mode(), CScopeSampler::kMonitoring);
+    }
+}
+
 TEST_F(ScopeFilesTest, ADataFileWithDamagedSettingsIsRefusedAndMonitoringGoesOn)
 {
     EnableDrive1();
@@ -218,7 +247,9 @@ TEST_F(ScopeFilesTest, ADataFileWithDamagedSettingsIsRefusedAndMonitoringGoesOn)
         WriteDataFile(path, settings);
         const std::vector<CString> boxes = LoadFile(path);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].Find("File error.  Could not open scope data."), -1) << boxes[0];
+        EXPECT_NE(boxes[0].Find(("Could not open scope data. \"" + path + "\" holds settings the scope cannot take: ").c_str()),
+                  -1)
+            << boxes[0];
         EXPECT_EQ(Mode(), CScopeSampler::kMonitoring);
         EXPECT_NE(m_scope.m_yLabel, "Damaged");
         ASSERT_EQ(m_scope.m_sources.GetCount(), 1) << "the scope's own sources stay";
@@ -272,9 +303,9 @@ TEST_F(ScopeFilesTest, AnExportSaysWhatBecameOfItAndCanBeCancelled)
     EXPECT_NE(boxes[0].Find("Scope data successfully exported."), -1) << boxes[0];
     EXPECT_TRUE(std::filesystem::exists(csv));
 
-    boxes = Export(m_engine.m_home.File("no-such-folder/run.csv"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].Find("File Error.  Could not export scope data."), -1) << boxes[0];
+    const std::string nowhere = m_engine.m_home.File("no-such-folder/run.csv");
+    EXPECT_EQ(Export(nowhere), std::vector<CString>{("MSGBOX:Could not export scope data to \"" + nowhere +
+                                                     "\" (No such file or directory).").c_str()});
 
     m_scope.cancelExport = true;
     const std::string cancelled = m_engine.m_home.File("cancelled.csv");
@@ -306,7 +337,10 @@ TEST_F(ScopeFilesTest, ARecordingWhoseSaveFailedOnCloseIsOfferedAgain)
     const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_NE(boxes[0].Find("Save recorded data?"), -1);
-    EXPECT_NE(boxes[1].Find("File error.  Could not save scope data."), -1) << boxes[1];
+    EXPECT_NE(boxes[1].Find(("Could not save scope data to \"" + m_engine.m_home.File("no-such-folder/run.qsd") +
+                             "\" (No such file or directory).").c_str()),
+              -1)
+        << boxes[1];
     EXPECT_NE(boxes[2].Find("Save recorded data?"), -1) << boxes[2];
     EXPECT_NE(boxes[3].Find("Scope data successfully saved."), -1) << boxes[3];
     ASSERT_TRUE(std::filesystem::exists(saved)) << "the recording was kept until it was saved";
