@@ -91,7 +91,8 @@ CString CBackupAmplifierDlg::PathInBox()
 {
     CString typed;
     GetDlgItemText(kPathEdit, typed);
-    return typed == CRegularFile::ShowableName(m_path) ? m_path : typed;
+    // A name typed as the program shows it stands for the file whose bytes it shows.
+    return typed == CRegularFile::ShowableName(m_path) ? m_path : CRegularFile::PathOfShown(typed);
 }
 
 void CBackupAmplifierDlg::OnDriveChanged()
