@@ -443,7 +443,9 @@ void CDataPointBufferedFileArray::DoWriteAndSwap()
         m_writeCount = 0;
         m_swapQueued = false;
     }
-    if (count == 0)
+    // After a failed write the file ends where its good samples do, and stays so: what is
+    // written can still be saved elsewhere.
+    if (count == 0 || HasWriteFailed())
         return;
     if (!SeekTo(m_file, 0, SEEK_END)) {
         const int err = errno;
@@ -460,10 +462,12 @@ void CDataPointBufferedFileArray::DoWriteAndSwap()
     for (int i = 0; i < count; ++i, position += 24)
         m_timeIndex.AddIfDue(position, buffer.m_points[static_cast<size_t>(i)].m_time);
     errno = 0;
-    const bool written = count == 0 ||
-                         std::fwrite(buffer.m_points.data(), sizeof(CDataPoint), static_cast<size_t>(count),
-                                     m_file) == static_cast<size_t>(count);
-    const int err = written ? 0 : (errno ? errno : EIO);
+    bool written = !kvtest::IsDiskFull() &&
+                   (count == 0 || std::fwrite(buffer.m_points.data(), sizeof(CDataPoint), static_cast<size_t>(count),
+                                              m_file) == static_cast<size_t>(count));
+    if (written && count > 0)
+        written = std::fflush(m_file) == 0;
+    const int err = written ? 0 : (kvtest::IsDiskFull() ? ENOSPC : errno ? errno : EIO);
     bufferLock.Unlock();
     const int64_t end = written ? position : first;
     {
@@ -475,6 +479,12 @@ void CDataPointBufferedFileArray::DoWriteAndSwap()
     if (!written) {
         m_writeFailed = true;
         m_writeError = err;
+        lock.Unlock();
+        // The index leads only to samples the file holds.
+        std::vector<CDataPointTimeIndexItem> items = m_timeIndex.GetItems();
+        items.erase(std::remove_if(items.begin(), items.end(), [first](const auto& item) { return item.m_offset >= first; }),
+                    items.end());
+        m_timeIndex.SetItems(std::move(items));
     }
 }
 
@@ -680,24 +690,69 @@ CString CDataPointBufferedFileArray::GetFilePath() const
     return m_path;
 }
 
+int64_t CDataPointBufferedFileArray::WriteTrailerTo(FILE* file) const
+{
+    if (!SeekTo(file, 0, SEEK_END))
+        return -1;
+    const int64_t trailer = ftello(file);
+    if (trailer > 0x7FFFFFFF)
+        return -1;
+    bool good = m_timeIndex.Write(file) && m_sourceMap.Write(file);
+    good = good && std::fwrite(&m_startTime, 8, 1, file) == 1;
+    if (good && m_settings)
+        good = m_settings->SaveStream(file);
+    good = good && std::fwrite(&m_startTime, 8, 1, file) == 1;
+    const int32_t offset = static_cast<int32_t>(trailer);
+    good = good && SeekTo(file, 0) && std::fwrite(&offset, 4, 1, file) == 1;
+    return good ? trailer : -1;
+}
+
 BOOL CDataPointBufferedFileArray::WriteTrailer()
 {
-    if (!SeekTo(m_file, 0, SEEK_END))
-        return FALSE;
-    const int64_t trailer = ftello(m_file);
-    if (trailer > 0x7FFFFFFF)
-        return FALSE;
-    bool good = m_timeIndex.Write(m_file) && m_sourceMap.Write(m_file);
-    good = good && std::fwrite(&m_startTime, 8, 1, m_file) == 1;
-    if (good && m_settings)
-        good = m_settings->SaveStream(m_file);
-    good = good && std::fwrite(&m_startTime, 8, 1, m_file) == 1;
-    const int32_t offset = static_cast<int32_t>(trailer);
-    good = good && SeekTo(m_file, 0) && std::fwrite(&offset, 4, 1, m_file) == 1;
-    good = good && std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0;
+    const int64_t trailer = WriteTrailerTo(m_file);
+    const bool good = trailer > 0 && std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0;
     if (good)
         m_trailerOffset = trailer;
     return good;
+}
+
+int CDataPointBufferedFileArray::SaveWrittenPartAs(const char* path) const
+{
+    CRegularFile::Refusal why;
+    FILE* source = CRegularFile::OpenStream(GetTempPath(), kMaxPlaybackBytes, why);
+    if (!source)
+        return CRegularFile::ErrnoOf(why);
+    CFile target;
+    CFileException opened;
+    if (!target.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &opened)) {
+        std::fclose(source);
+        return opened.m_lOsError ? opened.m_lOsError : EIO;
+    }
+    int err = 0;
+    try {
+        std::vector<char> buffer(1 << 20);
+        for (int64_t left = m_dataEnd; left > 0 && err == 0;) {
+            const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(std::min<int64_t>(left, 1 << 20)), source);
+            if (got == 0)
+                err = EIO;
+            target.Write(buffer.data(), static_cast<UINT>(got));
+            left -= static_cast<int64_t>(got);
+        }
+        if (err == 0) {
+            target.Flush();
+            if (WriteTrailerTo(target.GetStream()) < 0)
+                err = errno ? errno : EIO;
+        }
+        if (err == 0)
+            target.Close();
+        else
+            target.Abort();
+    } catch (const CFileException& e) {
+        target.Abort();
+        err = e.m_lOsError ? e.m_lOsError : EIO;
+    }
+    std::fclose(source);
+    return err;
 }
 
 BOOL CDataPointBufferedFileArray::Close()
@@ -800,6 +855,13 @@ BOOL CDataPointBufferedFileArray::SaveAs(const char* path)
         m_saveError.Format("the recording's buffer \"%s\" is gone or held by another program",
                            CRegularFile::ShowableName(GetTempPath()).GetString());
         return FALSE;
+    }
+    // A recording whose writes failed keeps what was written before: that part goes, made whole.
+    if (HasWriteFailed()) {
+        const int err = SaveWrittenPartAs(path);
+        if (err != 0)
+            m_saveError = CFileReplacement::ErrorText(err);
+        return err == 0;
     }
     const std::string from = GetTempPath().str();
     // A symbolic link at path stays: the file it names gets the data.

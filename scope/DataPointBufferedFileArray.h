@@ -48,6 +48,7 @@ public:
     // Removes the recording buffer; never one that another program's live buffer holds.
     BOOL DeleteTempFile();
     // Puts the closed recording at `path` in one step; on failure the old file and the recording stay.
+    // A recording whose writes failed puts there what was written before the failure, made whole.
     BOOL SaveAs(const char* path);
     // Why the last SaveAs failed, as a phrase ("No space left on device"), or empty.
     const CString& GetSaveError() const { return m_saveError; }
@@ -87,6 +88,10 @@ private:
     void DoReloadAfterGap();
     bool LoadBlock(int buffer, int64_t offset);
     BOOL WriteTrailer();
+    // The trailer at the end of `file` and its offset in the header; the offset, or -1.
+    int64_t WriteTrailerTo(FILE* file) const;
+    // 0, or the errno value of the failure.
+    int SaveWrittenPartAs(const char* path) const;
     void SetUpBuffers(int capacity, int threshold);
     void FreeBuffers();
     void SetReadOnly(int readOnly);

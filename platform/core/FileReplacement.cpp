@@ -265,3 +265,4 @@ const char* CFileReplacement::ErrorText(int osError)
 }
 
 void kvtest::SetDiskFull(bool full) { g_diskFullForTests = full; }
+bool kvtest::IsDiskFull() { return g_diskFullForTests; }

@@ -72,6 +72,7 @@ private:
 
 namespace kvtest {
 // While full, every whole-file save fails at its commit as on a full disk (ENOSPC): the
-// temporary goes and the old file stays.
+// temporary goes and the old file stays; so do the scope recording's writes.
 void SetDiskFull(bool full);
+bool IsDiskFull();
 }  // namespace kvtest

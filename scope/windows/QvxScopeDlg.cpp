@@ -854,11 +854,13 @@ void CQvxScopeDlg::OnTimer4()
         const BOOL written = StopRecording();
         StopPlayback();
         if (!written) {
+            // What was written before the failure is not lost: it is offered for another place.
             CString text;
-            text.Format("Could not write the recording to \"%s\" (%s).",
+            text.Format("Could not write the recording to \"%s\" (%s).\n\nSave what was recorded until then "
+                        "in another place?",
                         CRegularFile::ShowableName(m_recording.GetTempPath()).GetString(),
                         CFileReplacement::ErrorText(m_recording.GetWriteError()));
-            AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
+            OfferToSaveRecording(text, MB_YESNO | MB_ICONERROR);
         } else {
             OfferToSaveRecording("Save recording?", MB_YESNO | MB_ICONQUESTION);
         }

@@ -352,4 +352,43 @@ TEST_F(ScopeFilesTest, ARecordingWhoseSaveFailedOnCloseIsOfferedAgain)
     EXPECT_FALSE(m_scope.IsWindowVisible());
 }
 
+// A recording that cannot be written to a full disk: Stop tells which file and why and offers
+// what was recorded until then for another place, where it is saved whole and plays back.
+TEST_F(ScopeFilesTest, ARecordingThatCannotBeWrittenIsOfferedForAnotherPlace)
+{
+    struct FullDisk {
+        ~FullDisk() { kvtest::SetDiskFull(false); }
+    } restore;
+    EnableDrive1();
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.GetBytesWritten() > 0; }, 10000));
+    const int64_t written = m_scope.m_recording.GetBytesWritten();
+    kvtest::SetDiskFull(true);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.HasWriteFailed() != FALSE; }, 10000));
+    const CString buffer = m_scope.m_recording.GetTempPath();
+    kvtest::SetDiskFull(false);  // the other place has room
+
+    const std::string saved = m_engine.m_home.File("rescued.qsd");
+    AfxTakeScriptedMessageLog();
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kMonitoring; }, 10000));
+    AfxDropScriptedAnswers();
+    const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "MSGBOX:Could not write the recording to \"" + buffer +
+                            "\" (No space left on device).\n\nSave what was recorded until then in another place?");
+    EXPECT_NE(boxes[1].Find("Scope data successfully saved."), -1) << boxes[1];
+    CDataPointBufferedFileArray played;
+    ASSERT_TRUE(played.OpenForPlayback(saved.c_str(), nullptr)) << played.GetOpenError().GetString();
+    EXPECT_GE(played.GetTrailerOffset() - CDataPointBufferedFileArray::kDataStart, written);
+    double first = 0, last = 0;
+    EXPECT_TRUE(played.GetTimeSpan(first, last));
+    played.Close();
+}
+
 }  // namespace
