@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -159,9 +162,10 @@ bool ParseDataFile(FILE* file, ParsedFile& parsed)
     return ReadIndex(file, parsed) && ReadSourceMap(file, parsed) && ReadTrailerEnd(file, parsed);
 }
 
-// Copies a file across file systems; the target is replaced only once the copy is whole.
+// Copies the first `length` bytes of a file (all of it when negative) to `to`, then lets `finish`
+// complete the copy's stream (0, or an errno value); the target is replaced only once whole.
 // 0, or the errno value of the failure.
-int CopyInPlace(const std::string& from, const std::string& to)
+int CopyWhole(const std::string& from, const std::string& to, int64_t length, const std::function<int(FILE*)>& finish)
 {
     CRegularFile::Refusal why;
     FILE* source = CRegularFile::OpenStream(from.c_str(), CDataPointBufferedFileArray::kMaxPlaybackBytes, why);
@@ -176,10 +180,18 @@ int CopyInPlace(const std::string& from, const std::string& to)
     }
     try {
         std::vector<char> buffer(1 << 20);
-        size_t got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), source)) > 0)
+        for (int64_t left = length < 0 ? INT64_MAX : length; left > 0;) {
+            const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(std::min<int64_t>(left, 1 << 20)), source);
+            if (got == 0)
+                break;
             target.Write(buffer.data(), static_cast<UINT>(got));
-        err = std::ferror(source) ? EIO : 0;
+            left -= static_cast<int64_t>(got);
+        }
+        err = std::ferror(source) || (length >= 0 && ftello(source) < length) ? EIO : 0;
+        if (err == 0 && finish) {
+            target.Flush();
+            err = finish(target.GetStream());
+        }
         if (err == 0)
             target.Close();
         else
@@ -718,41 +730,8 @@ BOOL CDataPointBufferedFileArray::WriteTrailer()
 
 int CDataPointBufferedFileArray::SaveWrittenPartAs(const char* path) const
 {
-    CRegularFile::Refusal why;
-    FILE* source = CRegularFile::OpenStream(GetTempPath(), kMaxPlaybackBytes, why);
-    if (!source)
-        return CRegularFile::ErrnoOf(why);
-    CFile target;
-    CFileException opened;
-    if (!target.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &opened)) {
-        std::fclose(source);
-        return opened.m_lOsError ? opened.m_lOsError : EIO;
-    }
-    int err = 0;
-    try {
-        std::vector<char> buffer(1 << 20);
-        for (int64_t left = m_dataEnd; left > 0 && err == 0;) {
-            const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(std::min<int64_t>(left, 1 << 20)), source);
-            if (got == 0)
-                err = EIO;
-            target.Write(buffer.data(), static_cast<UINT>(got));
-            left -= static_cast<int64_t>(got);
-        }
-        if (err == 0) {
-            target.Flush();
-            if (WriteTrailerTo(target.GetStream()) < 0)
-                err = errno ? errno : EIO;
-        }
-        if (err == 0)
-            target.Close();
-        else
-            target.Abort();
-    } catch (const CFileException& e) {
-        target.Abort();
-        err = e.m_lOsError ? e.m_lOsError : EIO;
-    }
-    std::fclose(source);
-    return err;
+    return CopyWhole(GetTempPath().str(), path, m_dataEnd,
+                     [this](FILE* copy) { return WriteTrailerTo(copy) < 0 ? (errno ? errno : EIO) : 0; });
 }
 
 BOOL CDataPointBufferedFileArray::Close()
@@ -867,7 +846,7 @@ BOOL CDataPointBufferedFileArray::SaveAs(const char* path)
     // A symbolic link at path stays: the file it names gets the data.
     const std::string to = CFileReplacement::ResolveLinks(path).GetString();
     const int moved = CFileReplacement::MoveOver(from.c_str(), to.c_str());
-    const int err = moved == EXDEV ? CopyInPlace(from, to) : moved;
+    const int err = moved == EXDEV ? CopyWhole(from, to, -1, nullptr) : moved;
     if (err != 0) {
         m_saveError = CFileReplacement::ErrorText(err);
         return FALSE;

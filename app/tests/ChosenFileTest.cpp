@@ -78,6 +78,17 @@ protected:
         }
         return nullptr;
     }
+    // The backup dialog's drive: the demo Kreln.
+    static void PickKreln(CWnd* dialog)
+    {
+        auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(CBackupAmplifierDlg::kDriveCombo));
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            CString text;
+            combo->GetLBText(i, text);
+            if (text.Find("Kreln") >= 0)
+                kvtest::PickItem(combo, i);
+        }
+    }
     // A backup of the demo Kreln, made from the menu.
     std::string BackupFile(const char* name)
     {
@@ -162,13 +173,7 @@ TEST_F(ChosenFileTest, ABackupNameTypedAsShownRestores)
     const std::string shown = m_home.File("typed\xC3\xBF\xC3\xBEname.bk");
     std::filesystem::rename(BackupFile("good.bk"), raw);
     kvtest::OnNextModal([&](CWnd* dialog) {
-        auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(CBackupAmplifierDlg::kDriveCombo));
-        for (int i = 0; i < combo->GetCount(); ++i) {
-            CString text;
-            combo->GetLBText(i, text);
-            if (text.Find("Kreln") >= 0)
-                kvtest::PickItem(combo, i);
-        }
+        PickKreln(dialog);
         CWnd* path = dialog->GetDlgItem(CBackupAmplifierDlg::kPathEdit);
         path->SetWindowText("");
         kvtest::TypeText(path, shown.c_str());
@@ -194,13 +199,7 @@ TEST_F(ChosenFileTest, AFileWhoseNameIsNotUtf8OpensAndIsShownReadably)
     CString boxShowed;
     const auto restoreChosen = [&](bool thenCancel) {
         kvtest::OnNextModal([&, thenCancel](CWnd* dialog) {
-            auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(CBackupAmplifierDlg::kDriveCombo));
-            for (int i = 0; i < combo->GetCount(); ++i) {
-                CString text;
-                combo->GetLBText(i, text);
-                if (text.Find("Kreln") >= 0)
-                    kvtest::PickItem(combo, i);
-            }
+            PickKreln(dialog);
             kvtest::QueueFileDialogAnswer(raw.c_str());
             kvtest::Click(dialog->GetDlgItem(CBackupAmplifierDlg::kBrowseFile));
             dialog->GetDlgItemText(CBackupAmplifierDlg::kPathEdit, boxShowed);

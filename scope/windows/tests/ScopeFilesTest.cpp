@@ -64,6 +64,16 @@ protected:
         EXPECT_TRUE(kvtest::ChooseDropDownItem(m_scope.GetSettingsSplit(), id));
         return AfxTakeScriptedMessageLog();
     }
+    // Recording on the demo drive, with samples written to its buffer.
+    void StartRecording()
+    {
+        EnableDrive1();
+        Assign(0, 1, "SVC");
+        ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.GetBytesWritten() > 0; }, 10000));
+    }
     std::vector<CString> Export(const std::string& path)
     {
         AfxTakeScriptedMessageLog();
@@ -318,12 +328,7 @@ TEST_F(ScopeFilesTest, AnExportSaysWhatBecameOfItAndCanBeCancelled)
 
 TEST_F(ScopeFilesTest, ARecordingWhoseSaveFailedOnCloseIsOfferedAgain)
 {
-    EnableDrive1();
-    Assign(0, 1, "SVC");
-    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
-    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.GetBytesWritten() > 0; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
     AfxTakeScriptedMessageLog();
     // Yes, a path that cannot be written; then Yes again and a good one.
     const std::string saved = m_engine.m_home.File("kept.qsd");
@@ -359,12 +364,7 @@ TEST_F(ScopeFilesTest, ARecordingThatCannotBeWrittenIsOfferedForAnotherPlace)
     struct FullDisk {
         ~FullDisk() { kvtest::SetDiskFull(false); }
     } restore;
-    EnableDrive1();
-    Assign(0, 1, "SVC");
-    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
-    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.GetBytesWritten() > 0; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
     const int64_t written = m_scope.m_recording.GetBytesWritten();
     kvtest::SetDiskFull(true);
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.HasWriteFailed() != FALSE; }, 10000));
