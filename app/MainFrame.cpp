@@ -28,6 +28,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Rand.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/core/DebugLog.h"
 #include "platform/core/SingleLock.h"
@@ -874,8 +875,10 @@ void CMainFrame::OnMultiDropTest()
 void CMainFrame::OnLayoutSave()
 {
     // The old file stays when the new one cannot be written whole: the user must hear of it.
-    if (m_openWindows.SaveLayout("", 0, 0) == 0)
-        Message("ERROR: Could not save layout file \"" + m_openWindows.GetLayoutPath() + "\".");
+    CString whyNot;
+    if (m_openWindows.SaveLayout("", 0, 0, &whyNot) == 0)
+        Message("ERROR: Could not save layout file \"" + CRegularFile::ShowableName(m_openWindows.GetLayoutPath()) +
+                "\" (" + whyNot + ").");
 }
 
 bool CMainFrame::AskToAbandonUnsentChanges(const char* cancelling)

@@ -793,9 +793,12 @@ void CScriptPlayerDlg::CaptureLayout()
     if (name.IsEmpty())
         name = TitleOf(m_scriptPath) + "_" + MakeIdentifier(section->m_title);
     CGuiUpdateList& windows = *frame->GetUpdateList();
-    const int saved = windows.SaveLayout(GetScriptFolder() + name + ".kvl", 0, 1);
+    const CString layout = GetScriptFolder() + name + ".kvl";
+    CString whyNot;
+    const int saved = windows.SaveLayout(layout, 0, 1, &whyNot);
     if (saved == 0) {
-        AfxMessageBox("ERROR: Could not save layout file.", MB_OK);
+        AfxMessageBox("ERROR: Could not save layout file \"" + CRegularFile::ShowableName(layout) + "\" (" + whyNot + ").",
+                      MB_OK);
         return;
     }
     if (saved == 2) {

@@ -106,7 +106,7 @@ int CScriptSectionList::SaveFile(const char* path, CString& error) const
     WriteProperties(bag);
     const auto fail = [&](int osError) {
         error.Format("Could not save script file \"%s\": %s.", CRegularFile::ShowableName(path).GetString(),
-                     std::strerror(osError != 0 ? osError : EIO));
+                     CFileReplacement::ErrorText(osError != 0 ? osError : EIO));
         return 0;
     };
     CFile file;

@@ -123,24 +123,33 @@ CString GetFileExtension(const CString& path)
     return SplitPath(path).extension;
 }
 
-int ReadTextFile(const char* path, CString& text)
+int ReadTextFile(const char* path, CString& text, CString* whyNot)
 {
+    const auto fail = [whyNot](const CString& reason) {
+        if (whyNot)
+            *whyNot = reason;
+        return 0;
+    };
+    const CString tooLarge = "it is larger than such a file can be";
     try {
         CStdioFile file;
-        if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > kLargestTextFile)
-            return 0;
+        CFileException opened;
+        if (!file.Open(path, CFile::modeRead | CFile::typeText, &opened))
+            return fail(CFileReplacement::ErrorText(opened.m_lOsError ? opened.m_lOsError : EIO));
+        if (file.GetLength() > kLargestTextFile)
+            return fail(tooLarge);
         // Bounded as read too: the file may grow meanwhile.
         std::string read;
         char chunk[9999];
         for (UINT got; (got = file.Read(chunk, sizeof chunk)) > 0;) {
             read.append(chunk, got);
             if (read.size() > kLargestTextFile)
-                return 0;
+                return fail(tooLarge);
         }
         text.Append(read.data(), static_cast<int>(read.size()));
         return 1;
-    } catch (const CFileException&) {
-        return 0;
+    } catch (const CFileException& e) {
+        return fail(CFileReplacement::ErrorText(e.m_lOsError ? e.m_lOsError : EIO));
     }
 }
 

@@ -17,8 +17,8 @@ CString GetFileExtension(const CString& path);
 // Text read whole (a table, a command's output) stays far below this; a larger file is none.
 constexpr ULONGLONG kLargestTextFile = 64ULL << 20;
 // Appends the file's text (CR LF read as LF); 0 when it is no regular file within the bound
-// or cannot be read.
-int ReadTextFile(const char* path, CString& text);
+// or cannot be read, whyNot (when given) then saying why as a phrase.
+int ReadTextFile(const char* path, CString& text, CString* whyNot = nullptr);
 // Replaces the file with the text, written with CR LF; 0 when it cannot be written.
 int WriteTextFile(const char* path, const CString& text);
 

@@ -1,5 +1,6 @@
 #include "GuiLayoutFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
+#include "platform/core/RegularFile.h"
 
 const char kLayoutFileName[] = "KorvaneLayout.kvl";
 const char kLayoutFileFilter[] = "Korvane layout files (*.kvl)|*.kvl||";
@@ -26,7 +28,10 @@ const char kLayoutLaterVersionMessage[] =
     "Korvane.  Load aborted.";
 const char kLayoutDroppedMessage[] =
     "Some windows were not opened because they are not compatible with the currently connected drive(s).";
-const char kLayoutDamagedMessage[] = "The layout file is damaged or incomplete.  Load aborted.";
+CString LayoutDamagedMessage(const CString& path)
+{
+    return "The layout file \"" + CRegularFile::ShowableName(path) + "\" is damaged or incomplete.  Load aborted.";
+}
 const char kLayoutLinkBusyMessage[] =
     "The drive link stayed busy, so the layout's windows could not be opened.  Load aborted.";
 
@@ -137,26 +142,41 @@ void CGuiLayoutFile::WriteBody(CArchive& ar)
     }
 }
 
-int CGuiLayoutFile::Save(const char* path, int ask, int keepFolder)
+int CGuiLayoutFile::Save(const char* path, int ask, int keepFolder, CString* whyNot)
 {
     const CString chosen = ChoosePath(path, true, ask != 0, keepFolder);
     if (chosen.IsEmpty())
         return 2;
     m_list.SetLayoutPath(chosen);
-    return WriteLayoutTo(chosen) ? 1 : 0;
+    int osError = 0;
+    if (WriteLayoutTo(chosen, &osError))
+        return 1;
+    if (whyNot)
+        *whyNot = CFileReplacement::ErrorText(osError != 0 ? osError : EIO);
+    return 0;
 }
 
 // The file is written beside the old one and replaces it only once whole.
-bool CGuiLayoutFile::WriteLayoutTo(const CString& path)
+bool CGuiLayoutFile::WriteLayoutTo(const CString& path, int* osError)
 {
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    CFileException opened;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &opened)) {
+        if (osError)
+            *osError = opened.m_lOsError;
         return false;
+    }
     CArchive ar(&file, CArchive::store);
     try {
         WriteBody(ar);
         ar.Close();
         file.Close();
+    } catch (const CFileException& failure) {
+        ar.Abort();
+        file.Abort();
+        if (osError)
+            *osError = failure.m_lOsError;
+        return false;
     } catch (const std::exception&) {
         ar.Abort();
         file.Abort();
@@ -188,8 +208,9 @@ int CGuiLayoutFile::Load(const char* path)
     } catch (const std::exception&) {
         count = -1;
     }
-    if (count < 0) {
-        m_list.MessageBox(kLayoutDamagedMessage, MB_OK, kLayoutHelpId, 1);
+    // A version no program could have written yet is no layout at all, not a later one's.
+    if (count < 0 || version < 0 || version > kLayoutLastPlausibleVersion) {
+        m_list.MessageBox(LayoutDamagedMessage(chosen), MB_OK, kLayoutHelpId, 1);
         return 0;
     }
     if (version >= 2) {
@@ -213,7 +234,7 @@ int CGuiLayoutFile::Load(const char* path)
     if (!snapshot.IsEmpty())
         std::remove(snapshot.GetString());
     if (read != LayoutRead::kWhole) {
-        m_list.MessageBox(read == LayoutRead::kLinkBusy ? kLayoutLinkBusyMessage : kLayoutDamagedMessage, MB_OK,
+        m_list.MessageBox(read == LayoutRead::kLinkBusy ? CString(kLayoutLinkBusyMessage) : LayoutDamagedMessage(chosen), MB_OK,
                           kLayoutHelpId, 1);
         return 0;
     }

@@ -14,6 +14,8 @@ class CGuiUpdateItem;
 class CGuiUpdateList;
 
 constexpr short kLayoutFileVersion = 1;
+// Past this a header's version is taken for bytes of no layout rather than for a later program's.
+constexpr short kLayoutLastPlausibleVersion = 99;
 constexpr int kLayoutHelpId = -1760;
 // Far more than the windows a user opens could write.
 constexpr size_t kLayoutMaxBytes = size_t{16} << 20;
@@ -21,14 +23,16 @@ extern const char kLayoutFileName[];
 extern const char kLayoutFileFilter[];
 extern const char kLayoutLaterVersionMessage[];
 extern const char kLayoutDroppedMessage[];
-extern const char kLayoutDamagedMessage[];
+// The refusal of a damaged or cut layout file, naming it.
+CString LayoutDamagedMessage(const CString& path);
 extern const char kLayoutLinkBusyMessage[];
 
 class CGuiLayoutFile {
 public:
     explicit CGuiLayoutFile(CGuiUpdateList& list) : m_list(list) {}
 
-    int Save(const char* path, int ask, int keepFolder);
+    // 1 written, 2 cancelled, 0 not written (whyNot, when given, says why).
+    int Save(const char* path, int ask, int keepFolder, CString* whyNot = nullptr);
     int Load(const char* path);
 
 private:
@@ -37,7 +41,7 @@ private:
     CString DefaultPath() const;
     void CollectWritten(CList<CGuiUpdateItem*, CGuiUpdateItem*>& items) const;
     void WriteBody(CArchive& ar);
-    bool WriteLayoutTo(const CString& path);
+    bool WriteLayoutTo(const CString& path, int* osError = nullptr);
     enum class LayoutRead { kWhole, kDamaged, kLinkBusy };
     // Reads every record, under synchronous access when asked; stops at the first that cannot be read.
     LayoutRead ReadRecords(CArchive& ar, int count, short version, bool& dropped, bool synchronous);

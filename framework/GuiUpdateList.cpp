@@ -324,9 +324,9 @@ void CGuiUpdateList::CloseAllItemsWithoutAsking()
     CloseAllItems();
 }
 
-int CGuiUpdateList::SaveLayout(const char* path, int ask, int keepFolder)
+int CGuiUpdateList::SaveLayout(const char* path, int ask, int keepFolder, CString* whyNot)
 {
-    return CGuiLayoutFile(*this).Save(path, ask, keepFolder);
+    return CGuiLayoutFile(*this).Save(path, ask, keepFolder, whyNot);
 }
 
 int CGuiUpdateList::LoadLayout(const char* path) { return CGuiLayoutFile(*this).Load(path); }

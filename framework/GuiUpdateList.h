@@ -30,8 +30,8 @@ public:
     short GetLayoutVersion() const { return m_layoutVersion; }
     void SetLayoutVersion(short version) { m_layoutVersion = version; }
 
-    // 1 written, 2 cancelled by the user, 0 when the file could not be written.
-    int SaveLayout(const char* path, int ask, int keepFolder);
+    // 1 written, 2 cancelled by the user, 0 when the file could not be written (whyNot says why).
+    int SaveLayout(const char* path, int ask, int keepFolder, CString* whyNot = nullptr);
     // 1 read, 2 cancelled by the user, 0 when the file could not be opened or read.
     int LoadLayout(const char* path);
 

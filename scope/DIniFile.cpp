@@ -65,6 +65,7 @@ BOOL CDIniFile::LoadText(std::string_view text)
     Clear();
     text = WithoutUtf8ByteOrderMark(text);
     m_endsInsideALine = !text.empty() && text.back() != '\n';
+    m_holdsBinary = text.find('\0') != std::string_view::npos;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const size_t lineLength = end == std::string_view::npos ? text.size() : end + 1;

@@ -20,6 +20,8 @@ public:
     // Whether the text last loaded ends inside a line: the program ends every line it writes,
     // so such a file was cut short.
     BOOL EndsInsideALine() const { return m_endsInsideALine; }
+    // Whether the text last loaded holds a NUL byte, which no text of settings does.
+    BOOL HoldsBinary() const { return m_holdsBinary; }
     // Written beside the target and put in place only when the whole text was written.
     BOOL SaveFile(const char* path) const;
     BOOL SaveStream(FILE* stream) const;
@@ -54,4 +56,5 @@ private:
     void LoadLine(std::string_view line);
 
     BOOL m_endsInsideALine = FALSE;
+    BOOL m_holdsBinary = FALSE;
 };

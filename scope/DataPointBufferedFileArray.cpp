@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -159,35 +162,49 @@ bool ParseDataFile(FILE* file, ParsedFile& parsed)
     return ReadIndex(file, parsed) && ReadSourceMap(file, parsed) && ReadTrailerEnd(file, parsed);
 }
 
-// Copies a file across file systems; the target is replaced only once the copy is whole.
-bool CopyInPlace(const std::string& from, const std::string& to)
+// Copies the first `length` bytes of a file (all of it when negative) to `to`, then lets `finish`
+// complete the copy's stream (0, or an errno value); the target is replaced only once whole.
+// 0, or the errno value of the failure.
+int CopyWhole(const std::string& from, const std::string& to, int64_t length, const std::function<int(FILE*)>& finish)
 {
     CRegularFile::Refusal why;
     FILE* source = CRegularFile::OpenStream(from.c_str(), CDataPointBufferedFileArray::kMaxPlaybackBytes, why);
     if (!source)
-        return false;
-    bool good = true;
+        return CRegularFile::ErrnoOf(why);
+    int err = 0;
     CFile target;
-    if (!target.Open(to.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+    CFileException opened;
+    if (!target.Open(to.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &opened)) {
         std::fclose(source);
-        return false;
+        return opened.m_lOsError ? opened.m_lOsError : EIO;
     }
     try {
         std::vector<char> buffer(1 << 20);
-        size_t got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), source)) > 0)
+        for (int64_t left = length < 0 ? INT64_MAX : length; left > 0;) {
+            const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(std::min<int64_t>(left, 1 << 20)), source);
+            if (got == 0)
+                break;
             target.Write(buffer.data(), static_cast<UINT>(got));
-        good = !std::ferror(source);
-        if (good)
+            left -= static_cast<int64_t>(got);
+        }
+        err = std::ferror(source) || (length >= 0 && ftello(source) < length) ? EIO : 0;
+        if (err == 0 && finish) {
+            target.Flush();
+            err = finish(target.GetStream());
+        }
+        if (err == 0)
             target.Close();
         else
             target.Abort();
+    } catch (const CFileException& e) {
+        target.Abort();
+        err = e.m_lOsError ? e.m_lOsError : EIO;
     } catch (const CException&) {
         target.Abort();
-        good = false;
+        err = EIO;
     }
     std::fclose(source);
-    return good;
+    return err;
 }
 }  // namespace
 
@@ -288,6 +305,7 @@ BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
         CSingleLock lock(&m_sizeLock, TRUE);
         m_bytesWritten = 0;
         m_writeFailed = false;
+        m_writeError = 0;
     }
     m_startTime = static_cast<int64_t>(std::time(nullptr));
     if (StartFileThread())
@@ -437,11 +455,15 @@ void CDataPointBufferedFileArray::DoWriteAndSwap()
         m_writeCount = 0;
         m_swapQueued = false;
     }
-    if (count == 0)
+    // After a failed write the file ends where its good samples do, and stays so: what is
+    // written can still be saved elsewhere.
+    if (count == 0 || HasWriteFailed())
         return;
     if (!SeekTo(m_file, 0, SEEK_END)) {
+        const int err = errno;
         CSingleLock lock(&m_sizeLock, TRUE);
         m_writeFailed = true;
+        m_writeError = err ? err : EIO;
         return;
     }
     int64_t position = ftello(m_file);
@@ -451,9 +473,13 @@ void CDataPointBufferedFileArray::DoWriteAndSwap()
     const int64_t first = position;
     for (int i = 0; i < count; ++i, position += 24)
         m_timeIndex.AddIfDue(position, buffer.m_points[static_cast<size_t>(i)].m_time);
-    const bool written = count == 0 ||
-                         std::fwrite(buffer.m_points.data(), sizeof(CDataPoint), static_cast<size_t>(count),
-                                     m_file) == static_cast<size_t>(count);
+    errno = 0;
+    bool written = !kvtest::IsDiskFull() &&
+                   (count == 0 || std::fwrite(buffer.m_points.data(), sizeof(CDataPoint), static_cast<size_t>(count),
+                                              m_file) == static_cast<size_t>(count));
+    if (written && count > 0)
+        written = std::fflush(m_file) == 0;
+    const int err = written ? 0 : (kvtest::IsDiskFull() ? ENOSPC : errno ? errno : EIO);
     bufferLock.Unlock();
     const int64_t end = written ? position : first;
     {
@@ -462,8 +488,16 @@ void CDataPointBufferedFileArray::DoWriteAndSwap()
     }
     CSingleLock lock(&m_sizeLock, TRUE);
     m_bytesWritten = end - kDataStart;
-    if (!written)
+    if (!written) {
         m_writeFailed = true;
+        m_writeError = err;
+        lock.Unlock();
+        // The index leads only to samples the file holds.
+        std::vector<CDataPointTimeIndexItem> items = m_timeIndex.GetItems();
+        items.erase(std::remove_if(items.begin(), items.end(), [first](const auto& item) { return item.m_offset >= first; }),
+                    items.end());
+        m_timeIndex.SetItems(std::move(items));
+    }
 }
 
 bool CDataPointBufferedFileArray::LoadBlock(int index, int64_t offset)
@@ -656,30 +690,48 @@ BOOL CDataPointBufferedFileArray::HasWriteFailed() const
     return m_writeFailed;
 }
 
+int CDataPointBufferedFileArray::GetWriteError() const
+{
+    CSingleLock lock(&m_sizeLock, TRUE);
+    return m_writeError;
+}
+
 CString CDataPointBufferedFileArray::GetFilePath() const
 {
     CSingleLock lock(&m_arrayLock, TRUE);
     return m_path;
 }
 
+int64_t CDataPointBufferedFileArray::WriteTrailerTo(FILE* file) const
+{
+    if (!SeekTo(file, 0, SEEK_END))
+        return -1;
+    const int64_t trailer = ftello(file);
+    if (trailer > 0x7FFFFFFF)
+        return -1;
+    bool good = m_timeIndex.Write(file) && m_sourceMap.Write(file);
+    good = good && std::fwrite(&m_startTime, 8, 1, file) == 1;
+    if (good && m_settings)
+        good = m_settings->SaveStream(file);
+    good = good && std::fwrite(&m_startTime, 8, 1, file) == 1;
+    const int32_t offset = static_cast<int32_t>(trailer);
+    good = good && SeekTo(file, 0) && std::fwrite(&offset, 4, 1, file) == 1;
+    return good ? trailer : -1;
+}
+
 BOOL CDataPointBufferedFileArray::WriteTrailer()
 {
-    if (!SeekTo(m_file, 0, SEEK_END))
-        return FALSE;
-    const int64_t trailer = ftello(m_file);
-    if (trailer > 0x7FFFFFFF)
-        return FALSE;
-    bool good = m_timeIndex.Write(m_file) && m_sourceMap.Write(m_file);
-    good = good && std::fwrite(&m_startTime, 8, 1, m_file) == 1;
-    if (good && m_settings)
-        good = m_settings->SaveStream(m_file);
-    good = good && std::fwrite(&m_startTime, 8, 1, m_file) == 1;
-    const int32_t offset = static_cast<int32_t>(trailer);
-    good = good && SeekTo(m_file, 0) && std::fwrite(&offset, 4, 1, m_file) == 1;
-    good = good && std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0;
+    const int64_t trailer = WriteTrailerTo(m_file);
+    const bool good = trailer > 0 && std::fflush(m_file) == 0 && ::fsync(fileno(m_file)) == 0;
     if (good)
         m_trailerOffset = trailer;
     return good;
+}
+
+int CDataPointBufferedFileArray::SaveWrittenPartAs(const char* path) const
+{
+    return CopyWhole(GetTempPath().str(), path, m_dataEnd,
+                     [this](FILE* copy) { return WriteTrailerTo(copy) < 0 ? (errno ? errno : EIO) : 0; });
 }
 
 BOOL CDataPointBufferedFileArray::Close()
@@ -688,8 +740,13 @@ BOOL CDataPointBufferedFileArray::Close()
         return TRUE;
     StopFileThread();
     BOOL good = TRUE;
-    if (!m_readOnly)
+    if (!m_readOnly) {
+        errno = 0;
         good = !HasWriteFailed() && WriteTrailer();
+        CSingleLock lock(&m_sizeLock, TRUE);
+        if (!good && m_writeError == 0)
+            m_writeError = errno ? errno : EIO;
+    }
     FILE* file;
     {
         CSingleLock lock(&m_arrayLock, TRUE);
@@ -768,14 +825,32 @@ void CDataPointBufferedFileArray::ReleaseBufferFile()
 
 BOOL CDataPointBufferedFileArray::SaveAs(const char* path)
 {
-    if ((IsWriting() && !Close()) || !HoldBufferFile(false))
+    m_saveError.Empty();
+    if (IsWriting() && !Close()) {
+        m_saveError = "the recording could not be written whole";
         return FALSE;
+    }
+    if (!HoldBufferFile(false)) {
+        m_saveError.Format("the recording's buffer \"%s\" is gone or held by another program",
+                           CRegularFile::ShowableName(GetTempPath()).GetString());
+        return FALSE;
+    }
+    // A recording whose writes failed keeps what was written before: that part goes, made whole.
+    if (HasWriteFailed()) {
+        const int err = SaveWrittenPartAs(path);
+        if (err != 0)
+            m_saveError = CFileReplacement::ErrorText(err);
+        return err == 0;
+    }
     const std::string from = GetTempPath().str();
     // A symbolic link at path stays: the file it names gets the data.
     const std::string to = CFileReplacement::ResolveLinks(path).GetString();
     const int moved = CFileReplacement::MoveOver(from.c_str(), to.c_str());
-    if (moved != 0 && (moved != EXDEV || !CopyInPlace(from, to)))
+    const int err = moved == EXDEV ? CopyWhole(from, to, -1, nullptr) : moved;
+    if (err != 0) {
+        m_saveError = CFileReplacement::ErrorText(err);
         return FALSE;
+    }
     if (moved != 0)
         std::remove(from.c_str());
     ReleaseBufferFile();

@@ -48,7 +48,10 @@ public:
     // Removes the recording buffer; never one that another program's live buffer holds.
     BOOL DeleteTempFile();
     // Puts the closed recording at `path` in one step; on failure the old file and the recording stay.
+    // A recording whose writes failed puts there what was written before the failure, made whole.
     BOOL SaveAs(const char* path);
+    // Why the last SaveAs failed, as a phrase ("No space left on device"), or empty.
+    const CString& GetSaveError() const { return m_saveError; }
 
     int AddPoint(int sourceId, double time, double value);
     int ReadNext(int forward, int& sourceId, double& time, double& value);
@@ -60,6 +63,8 @@ public:
     BOOL IsWriting() const;
     BOOL IsSeekPending() const;
     BOOL HasWriteFailed() const;
+    // The errno value of the recording's failed write, or 0.
+    int GetWriteError() const;
     CString GetFilePath() const;
     int64_t GetStartTime() const { return m_startTime; }
     int64_t GetTrailerOffset() const { return m_trailerOffset; }
@@ -83,6 +88,10 @@ private:
     void DoReloadAfterGap();
     bool LoadBlock(int buffer, int64_t offset);
     BOOL WriteTrailer();
+    // The trailer at the end of `file` and its offset in the header; the offset, or -1.
+    int64_t WriteTrailerTo(FILE* file) const;
+    // 0, or the errno value of the failure.
+    int SaveWrittenPartAs(const char* path) const;
     void SetUpBuffers(int capacity, int threshold);
     void FreeBuffers();
     void SetReadOnly(int readOnly);
@@ -118,6 +127,7 @@ private:
     mutable CMutex m_sizeLock;
     int64_t m_bytesWritten = 0;
     bool m_writeFailed = false;
+    int m_writeError = 0;
 
     FILE* m_file = nullptr;
     // The buffer file, locked from the recording's start until it is saved or deleted, so a
@@ -130,6 +140,7 @@ private:
     double m_lastTime = 0.0;
     CString m_path;
     CString m_openError;
+    CString m_saveError;
     int m_readOnly = 0;
     int m_seekPending = 0;
 };

@@ -1,6 +1,7 @@
 #include "ScopeCsvExport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -217,10 +218,15 @@ CString CScopeCsvExport::ColumnHeader(CScopeSourceDataList& sources, int sourceI
 }
 
 int CScopeCsvExport::Export(const CDataPointBufferedFileArray& data, const CDIniFile& settings,
-                            const char* csvPath, CScopeCsvProgress* progress)
+                            const char* csvPath, CScopeCsvProgress* progress, CString* whyNot)
 {
-    if (!data.IsOpen() || data.IsWriting())
+    const auto fail = [whyNot](const CString& reason) {
+        if (whyNot)
+            *whyNot = reason;
         return kFailed;
+    };
+    if (!data.IsOpen() || data.IsWriting())
+        return fail("no closed recording is open");
     const auto entries = data.GetSourceMap().GetEntries();
     std::vector<CString> headers(entries.size());
     CScopeSourceDataList sources;
@@ -231,15 +237,19 @@ int CScopeCsvExport::Export(const CDataPointBufferedFileArray& data, const CDIni
     CRegularFile::Refusal why;
     std::unique_ptr<FILE, int (*)(FILE*)> source(
         CRegularFile::OpenStream(data.GetFilePath(), CDataPointBufferedFileArray::kMaxPlaybackBytes, why), std::fclose);
+    if (!source)
+        return fail("the recording cannot be read: " + CRegularFile::Reason(why));
     std::unique_ptr<FILE, int (*)(FILE*)> runs(std::tmpfile(), std::fclose);
-    if (!source || !runs)
-        return kFailed;
+    if (!runs)
+        return fail(CString("no room to sort the samples: ") + CFileReplacement::ErrorText(errno));
     CFile csv;
-    if (!csv.Open(csvPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-        return kFailed;
+    CFileException opened;
+    if (!csv.Open(csvPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &opened))
+        return fail(CFileReplacement::ErrorText(opened.m_lOsError ? opened.m_lOsError : EIO));
     const int64_t records = (data.GetTrailerOffset() - CDataPointBufferedFileArray::kDataStart) / 24;
     ProgressClock clock(progress, records);
     int result = kFailed;
+    CString reason = "the recording or the sort's temporary file could not be read or written";
     try {
         CString head;
         head.Format("Recorded Scope Data - %s\nTime (secs)", StartTimeText(data.GetStartTime()).GetString());
@@ -256,10 +266,13 @@ int CScopeCsvExport::Export(const CDataPointBufferedFileArray& data, const CDIni
             rows.Finish();
             csv.Close();
         }
+    } catch (const CFileException& e) {
+        result = kFailed;
+        reason = CFileReplacement::ErrorText(e.m_lOsError ? e.m_lOsError : EIO);
     } catch (const CException&) {
         result = kFailed;
     }
     if (result != kDone)
         csv.Abort();
-    return result;
+    return result == kFailed ? fail(reason) : result;
 }

@@ -22,8 +22,9 @@ public:
     // The data file must be open for playback; its own settings name the columns.
     // The CSV is put in place only when complete: a failed or cancelled export
     // leaves no file and any older one as it was.
+    // A failure says why in whyNot, when given, as a phrase ("No space left on device").
     static int Export(const CDataPointBufferedFileArray& data, const CDIniFile& settings, const char* csvPath,
-                      CScopeCsvProgress* progress);
+                      CScopeCsvProgress* progress, CString* whyNot = nullptr);
     static CString ColumnHeader(const CDIniFile& settings, int sourceId);
     static CString ColumnHeader(CScopeSourceDataList& sources, int sourceId);
 };

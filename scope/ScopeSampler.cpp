@@ -580,9 +580,7 @@ BOOL CScopeSampler::LoadSettings(const char* path, CString* fault)
             *fault = refused;
         return FALSE;
     }
-    // What a cut file lost cannot be told from what it kept: it is refused whole.
-    const CString found = !storeOnly && loaded.EndsInsideALine() ? CString("it ends inside a line (the file is cut short)")
-                                                                  : FindSettingsFault(storeOnly ? m_settings : loaded);
+    const CString found = storeOnly ? FindSettingsFault(m_settings) : FindFileFault(loaded);
     if (!found.IsEmpty()) {
         if (fault)
             *fault = found;
@@ -668,6 +666,19 @@ constexpr DoubleRange kDoubleRanges[] = {
     {"Scope.ScaleMaxY", -kAnyFinite, kAnyFinite},
 };
 }  // namespace
+
+CString CScopeSampler::FindFileFault(const CDIniFile& loaded)
+{
+    if (loaded.HoldsBinary())
+        return "it holds binary data, not settings";
+    // An empty file would leave every setting as it is while seeming to load.
+    if (loaded.IsEmpty())
+        return "it holds no settings";
+    // What a cut file lost cannot be told from what it kept: it is refused whole.
+    if (loaded.EndsInsideALine())
+        return "it ends inside a line (the file is cut short)";
+    return FindSettingsFault(loaded);
+}
 
 CString CScopeSampler::FindSettingsFault(const CDIniFile& settings)
 {
@@ -760,7 +771,7 @@ void CScopeSampler::WriteSettings()
     m_sources.Save(s);
 }
 
-BOOL CScopeSampler::OpenDataFile(const char* path)
+BOOL CScopeSampler::OpenDataFile(const char* path, CString* whyNot)
 {
     {
         CSingleLock lock(&m_scopeLock, TRUE);
@@ -768,11 +779,18 @@ BOOL CScopeSampler::OpenDataFile(const char* path)
             return FALSE;
     }
     const CDIniFile kept = m_settings;
-    if (!m_recording.OpenForPlayback(path, &m_settings))
+    if (!m_recording.OpenForPlayback(path, &m_settings)) {
+        if (whyNot)
+            *whyNot = m_recording.GetOpenError();
         return FALSE;
-    if (!FindSettingsFault(m_settings).IsEmpty()) {
+    }
+    const CString fault = FindSettingsFault(m_settings);
+    if (!fault.IsEmpty()) {
         m_recording.Close();
         m_settings = kept;
+        if (whyNot)
+            whyNot->Format("\"%s\" holds settings the scope cannot take: %s.", CRegularFile::ShowableName(path).GetString(),
+                           fault.GetString());
         return FALSE;
     }
     ReadSettings();

@@ -68,7 +68,8 @@ public:
 
     // Playback. A data file is read aside: settings, sources and mode change only
     // when the whole file read well. Not while recording.
-    BOOL OpenDataFile(const char* path);
+    // whyNot, when given, tells a refusal in a sentence naming the file.
+    BOOL OpenDataFile(const char* path, CString* whyNot = nullptr);
     BOOL StartDisplayClock();
     void StopPlayback();
     // Plots the recorded points of the window (T - window, T] at the display clock's
@@ -96,6 +97,8 @@ public:
     // the user told, so that the next opening does not meet it again.
     BOOL LoadCurrentSettings();
     static CString FindSettingsFault(const CDIniFile& settings);
+    // The same for settings loaded from a file, which may also be empty, binary or cut short.
+    static CString FindFileFault(const CDIniFile& loaded);
     BOOL SaveSettings(const char* path);
     void ReadSettings();
     void WriteSettings();

@@ -78,6 +78,17 @@ protected:
         }
         return nullptr;
     }
+    // The backup dialog's drive: the demo Kreln.
+    static void PickKreln(CWnd* dialog)
+    {
+        auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(CBackupAmplifierDlg::kDriveCombo));
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            CString text;
+            combo->GetLBText(i, text);
+            if (text.Find("Kreln") >= 0)
+                kvtest::PickItem(combo, i);
+        }
+    }
     // A backup of the demo Kreln, made from the menu.
     std::string BackupFile(const char* name)
     {
@@ -153,6 +164,29 @@ TEST_F(ChosenFileTest, WhatIsNoFileIsRefusedAtOnceNamingItAndWhy)
     }
 }
 
+// A good backup whose name holds the bytes 0xFF 0xFE, typed into Restore Backup's path field as
+// the program shows such a name (the bytes as ÿþ): it restores.
+TEST_F(ChosenFileTest, ABackupNameTypedAsShownRestores)
+{
+    const Watchdog watchdog(std::chrono::seconds(300));
+    const std::string raw = m_home.File("typed\xFF\xFEname.bk");
+    const std::string shown = m_home.File("typed\xC3\xBF\xC3\xBEname.bk");
+    std::filesystem::rename(BackupFile("good.bk"), raw);
+    kvtest::OnNextModal([&](CWnd* dialog) {
+        PickKreln(dialog);
+        CWnd* path = dialog->GetDlgItem(CBackupAmplifierDlg::kPathEdit);
+        path->SetWindowText("");
+        kvtest::TypeText(path, shown.c_str());
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+        if (dialog->IsWindowVisible())
+            kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+    });
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|&Restore Backup..."));
+    ASSERT_TRUE(Wait([&] { return !Frame()->IsBackupBusy(); }, 60000));
+    EXPECT_EQ(std::vector<CString>{"Backup successfully restored."}, Messages())
+        << Frame()->GetBackupTool().GetErrorLog().GetString();
+}
+
 // A good backup and a good script whose names hold the bytes 0xFF 0xFE, chosen in the file
 // dialog: both open, and their names are shown readably, the bytes as the characters ÿþ.
 TEST_F(ChosenFileTest, AFileWhoseNameIsNotUtf8OpensAndIsShownReadably)
@@ -165,13 +199,7 @@ TEST_F(ChosenFileTest, AFileWhoseNameIsNotUtf8OpensAndIsShownReadably)
     CString boxShowed;
     const auto restoreChosen = [&](bool thenCancel) {
         kvtest::OnNextModal([&, thenCancel](CWnd* dialog) {
-            auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(CBackupAmplifierDlg::kDriveCombo));
-            for (int i = 0; i < combo->GetCount(); ++i) {
-                CString text;
-                combo->GetLBText(i, text);
-                if (text.Find("Kreln") >= 0)
-                    kvtest::PickItem(combo, i);
-            }
+            PickKreln(dialog);
             kvtest::QueueFileDialogAnswer(raw.c_str());
             kvtest::Click(dialog->GetDlgItem(CBackupAmplifierDlg::kBrowseFile));
             dialog->GetDlgItemText(CBackupAmplifierDlg::kPathEdit, boxShowed);

@@ -600,7 +600,7 @@ TEST_F(DemoDriveWindowsTest, ARefusedLayoutLeavesTheWindowsAsTheyWereAndTheWhole
     // With the windows open: the refused file leaves the same windows open.
     kvtest::QueueFileDialogAnswer(cut.c_str());
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Restore From File..."));
-    EXPECT_EQ(std::vector<CString>{kLayoutDamagedMessage}, Messages());
+    EXPECT_EQ(std::vector<CString>{LayoutDamagedMessage(cut.c_str())}, Messages());
     EXPECT_EQ(open, ListedClasses(list));
     EXPECT_TRUE(scope->IsWindowVisible());
 
@@ -609,7 +609,7 @@ TEST_F(DemoDriveWindowsTest, ARefusedLayoutLeavesTheWindowsAsTheyWereAndTheWhole
     ASSERT_TRUE(Wait([&] { return list.IsEmpty(); }));
     kvtest::QueueFileDialogAnswer(cut.c_str());
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Restore From File..."));
-    EXPECT_EQ(std::vector<CString>{kLayoutDamagedMessage}, Messages());
+    EXPECT_EQ(std::vector<CString>{LayoutDamagedMessage(cut.c_str())}, Messages());
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_FALSE(scope->IsWindowVisible()) << "no window outside the list";
 
@@ -654,7 +654,7 @@ TEST_F(DemoDriveWindowsTest, ARefusedLayoutClosesTheWindowsItsWindowsOpened)
 
     list.LoadLayout(cut.c_str());
     EXPECT_TRUE(list.IsEmpty()) << "every window the load opened is closed before it returns";
-    EXPECT_EQ(std::vector<CString>{kLayoutDamagedMessage}, Messages());
+    EXPECT_EQ(std::vector<CString>{LayoutDamagedMessage(cut.c_str())}, Messages());
     AfxPumpMessages();
     EXPECT_TRUE(list.IsEmpty());
 

@@ -3,6 +3,8 @@
 // saving and restoring a layout from the Layout menu and the layout test.
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "AppTestFixture.h"
 #include "app/AppPaths.h"
@@ -190,7 +192,36 @@ TEST_F(ToolsWiringTest, ALayoutKeepsTheNameTypedAndAFailedSaveSaysSo)
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Save to File..."));
     const std::vector<CString> said = Messages();
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], CString("ERROR: Could not save layout file \"") + blocked.c_str() + "/mine.kvl\".");
+    EXPECT_EQ(said[0], CString("ERROR: Could not save layout file \"") + blocked.c_str() + "/mine.kvl\" (Not a directory).");
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
+    EXPECT_TRUE(Wait([] { return CSampleDriveDlg::s_alive == 0; }));
+}
+
+// A layout saved as "layout.kvl", a link to a device node (a private one of /dev/zero's kind; a
+// pipe where this user may make no device): the node stays what it was, and the user is told why
+// nothing was saved, where the save used to put a regular file of the layout in the node's place.
+TEST_F(ToolsWiringTest, ALayoutSavedOntoALinkToADeviceLeavesTheDeviceAndSaysWhy)
+{
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    OpenSampleWindow();
+    const std::string node = m_home.File("zero");
+    if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+        ASSERT_EQ(mkfifo(node.c_str(), 0600), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(node.c_str(), &before), 0);
+    const std::string layout = m_home.File("layout.kvl");
+    std::filesystem::create_symlink(node, layout);
+    Messages();
+    kvtest::QueueFileDialogAnswer(layout.c_str());
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Layout|Save to File..."));
+    EXPECT_EQ(Messages(), std::vector<CString>{("ERROR: Could not save layout file \"" + layout +
+                                                "\" (Not a file but a device, pipe or socket).").c_str()});
+    struct stat after {};
+    ASSERT_EQ(lstat(node.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_TRUE(std::filesystem::is_symlink(layout));
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Close"));
     EXPECT_TRUE(Wait([] { return CSampleDriveDlg::s_alive == 0; }));
 }

@@ -1,5 +1,10 @@
 #include "backup/windows/BackupAmplifierDlg.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "backup/windows/BackupDialogDrives.h"
 #include "controls/QvxFileDialog.h"
 #include "foundation/FileHelpers.h"
@@ -86,7 +91,8 @@ CString CBackupAmplifierDlg::PathInBox()
 {
     CString typed;
     GetDlgItemText(kPathEdit, typed);
-    return typed == CRegularFile::ShowableName(m_path) ? m_path : typed;
+    // A name typed as the program shows it stands for the file whose bytes it shows.
+    return typed == CRegularFile::ShowableName(m_path) ? m_path : CRegularFile::PathOfShown(typed);
 }
 
 void CBackupAmplifierDlg::OnDriveChanged()
@@ -125,8 +131,16 @@ void CBackupAmplifierDlg::OnOK()
     m_path = PathInBox();
     GetDlgItemText(kTemplatesEdit, m_templatesFolder);
     CString text;
-    if (m_restore && !CFile::Exists(m_path)) {
-        text.Format("Backup file \"%s\" does not exist", CRegularFile::ShowableName(m_path).GetString());
+    struct stat found {};
+    if (m_restore && stat(m_path, &found) != 0) {
+        // Only a name with nothing at it does not exist; a link loop or a folder that may not be
+        // searched is there but cannot be opened.
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            text.Format("Backup file \"%s\" does not exist", CRegularFile::ShowableName(m_path).GetString());
+        else
+            text.Format("Backup file \"%s\" cannot be opened (%s)", CRegularFile::ShowableName(m_path).GetString(),
+                        std::strerror(err));
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -13,6 +13,7 @@
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextHelpers.h"
 #include "platform/core/Profile.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "resources/ids/EditAbsEncDbIds.h"
@@ -713,8 +714,9 @@ void CEditAbsEncDbDlg::OnFileImport()
     CString text;
     CString error;
     bool merged = false;
-    if (!ReadTextFile(path, text)) {
-        error.Format("Cannot read file \"%s\".", path.GetString());
+    CString whyNot;
+    if (!ReadTextFile(path, text, &whyNot)) {
+        error.Format("Cannot read file \"%s\" (%s).", CRegularFile::ShowableName(path).GetString(), whyNot.GetString());
     } else {
         CStringList keys;
         keys.AddTail("Manufacturer");

@@ -1,6 +1,7 @@
 // The layout file on the demo link: windows saved with their drives, places,
 // tabs and bags and loaded back the same; the file's bytes; dropped windows;
 // later versions; damaged files; saves that fail; the file dialogs.
+#include <cstdint>
 #include <cstring>
 
 #include "DemoFrameFixture.h"
@@ -17,6 +18,18 @@ std::string Header(short count, short version)
     std::string bytes(4, '\0');
     std::memcpy(bytes.data(), &count, 2);
     std::memcpy(bytes.data() + 2, &version, 2);
+    return bytes;
+}
+
+// Bytes of no format, the same every run.
+std::string RandomBytes(size_t size)
+{
+    std::string bytes(size, '\0');
+    std::uint32_t state = 9;  // its first bytes read as a count of 6205 and a version of 251
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
     return bytes;
 }
 
@@ -179,18 +192,20 @@ TEST_F(LayoutTest, ALaterVersionOrAnEmptyFileClosesNothing)
     const struct {
         const char* name;
         std::string bytes;
-        const char* message;
+        CString message;
     } cases[] = {
         {"later.kvl", Header(0, 2), kLayoutLaterVersionMessage},
-        {"empty.kvl", "", kLayoutDamagedMessage},
-        {"short.kvl", "\x01", kLayoutDamagedMessage},
-        {"negative.kvl", Header(-1, 1), kLayoutDamagedMessage},
+        {"empty.kvl", "", LayoutDamagedMessage(Path("empty.kvl").c_str())},
+        {"short.kvl", "\x01", LayoutDamagedMessage(Path("short.kvl").c_str())},
+        {"negative.kvl", Header(-1, 1), LayoutDamagedMessage(Path("negative.kvl").c_str())},
+        // Random bytes read as a version no program wrote yet: no layout, not a later one.
+        {"random.kvl", RandomBytes(65536), LayoutDamagedMessage(Path("random.kvl").c_str())},
     };
     for (const auto& c : cases) {
         m_app.m_debugLines.clear();
         m_home.Write(c.name, c.bytes);
         EXPECT_EQ(m_frame.m_list.LoadLayout(Path(c.name).c_str()), 0) << c.name;
-        EXPECT_EQ(MessageLines(), std::vector<std::string>{std::string("MSGBOX:") + c.message}) << c.name;
+        EXPECT_EQ(MessageLines(), std::vector<std::string>{std::string("MSGBOX:") + c.message.GetString()}) << c.name;
         Settle();
         EXPECT_EQ(CSampleDriveDlg::s_alive, 1) << c.name;
         EXPECT_EQ(Windows().size(), 1u) << c.name;
@@ -229,7 +244,7 @@ TEST_F(LayoutTest, ADamagedFileLeavesTheWindowsAsTheyWereAndSaysSoOnce)
         EXPECT_EQ(CSampleDriveDlg::s_alive, 2) << c.name << ": no window the load opened is left";
         EXPECT_EQ(CSampleSheet::s_alive, 1) << c.name;
         EXPECT_TRUE(Windows() == before) << c.name << ": the same windows, on their drives, in their places";
-        EXPECT_EQ(MessageLines(), std::vector<std::string>{std::string("MSGBOX:") + kLayoutDamagedMessage}) << c.name;
+        EXPECT_EQ(MessageLines(), std::vector<std::string>{std::string("MSGBOX:") + LayoutDamagedMessage(Path("damaged.kvl").c_str()).GetString()}) << c.name;
     }
     // The good file still loads whole afterwards, in place of the windows open.
     ASSERT_EQ(m_frame.m_list.LoadLayout(Path().c_str()), 1);
@@ -304,7 +319,7 @@ TEST_F(LayoutTest, ABagNamingAnotherWindowsPropertyIsRefused)
     EXPECT_EQ(m_frame.m_list.LoadLayout(Path("shared.kvl").c_str()), 0);
     Settle();
     EXPECT_EQ(CSampleDriveDlg::s_alive, 0);
-    EXPECT_EQ(MessageLines(), std::vector<std::string>{std::string("MSGBOX:") + kLayoutDamagedMessage});
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{std::string("MSGBOX:") + LayoutDamagedMessage(Path("shared.kvl").c_str()).GetString()});
 }
 
 TEST_F(LayoutTest, AFailedSaveLeavesThePreviousFileWhole)

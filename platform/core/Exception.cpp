@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "FileReplacement.h"
+
 namespace {
 
 CString DescribeFileError(int cause, int osError, const CString& fileName)
 {
     CString text;
     if (osError != 0)
-        text.Format("%s: %s", fileName.GetString(), std::strerror(osError));
+        text.Format("%s: %s", fileName.GetString(), CFileReplacement::ErrorText(osError));
     else if (cause == CFileException::endOfFile)
         text.Format("%s: unexpected end of file", fileName.GetString());
     else

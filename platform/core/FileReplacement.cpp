@@ -61,6 +61,18 @@ bool IsRandomSuffix(const char* text)
     return true;
 }
 
+// A save lands only on a regular file or on a new name: renamed over a device, a pipe or a
+// socket it would take that node's place (a link planted to a system device, say).
+int RefuseSpecial(const char* target, bool followLinks)
+{
+    struct stat st {};
+    if ((followLinks ? stat(target, &st) : lstat(target, &st)) != 0)
+        return 0;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? 0 : CFileReplacement::kNotRegular;
+}
+
 int SyncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -113,12 +125,13 @@ int CFileReplacement::Begin(const char* path, bool ownerOnly, bool followLinks)
     if (!path || !*path)
         return ENOENT;
     m_target = followLinks ? ResolveLinks(path) : CString(path);
+    m_followLinks = followLinks;
+    if (const int refused = RefuseSpecial(m_target, followLinks))
+        return refused;
     struct stat old {};
     // A link that is not followed keeps nothing of itself in the file that replaces it.
     const bool replacing =
         (followLinks ? stat(m_target, &old) : lstat(m_target, &old)) == 0 && !S_ISLNK(old.st_mode);
-    if (replacing && S_ISDIR(old.st_mode))
-        return EISDIR;
     const std::string folder = FolderOf(m_target.GetString());
     const std::string prefix = folder + "/" + TempPrefix(m_target).GetString();
     // The kernel applies the umask to a new file's mode; an old file's mode is copied.
@@ -155,6 +168,9 @@ int CFileReplacement::Commit(bool sync)
     int err = !sync || fsync(m_fd) == 0 ? 0 : errno;
     if (err == 0 && g_diskFullForTests)
         err = ENOSPC;
+    // Looked at again: a node may have been put at the name while the file was written.
+    if (err == 0)
+        err = RefuseSpecial(m_target, m_followLinks);
     if (err == 0 && std::rename(m_tempPath, m_target) != 0)
         err = errno;
     if (err != 0) {
@@ -174,10 +190,10 @@ int CFileReplacement::MoveOver(const CString& from, const char* path)
     if (!path || !*path)
         return ENOENT;
     const CString target = ResolveLinks(path);
+    if (const int refused = RefuseSpecial(target, true))
+        return refused;
     struct stat old {};
     const bool replacing = stat(target, &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode))
-        return EISDIR;
     const int fd = ::open(from, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return errno;
@@ -243,4 +259,10 @@ void CFileReplacement::RemoveStaleFiles(const char* folder, bool (*isWriterFile)
     closedir(dir);
 }
 
+const char* CFileReplacement::ErrorText(int osError)
+{
+    return osError == kNotRegular ? "Not a file but a device, pipe or socket" : std::strerror(osError);
+}
+
 void kvtest::SetDiskFull(bool full) { g_diskFullForTests = full; }
+bool kvtest::IsDiskFull() { return g_diskFullForTests; }

@@ -1,23 +1,32 @@
 // CFileReplacement: the one way a whole file is replaced. The new contents go
 // to a temporary file beside the target, which is renamed over the target once
 // complete. The target keeps its mode and owner, a symbolic link is followed to
-// the file it names, file and folder are synced around the rename (but for a
+// the file it names (a device, pipe or socket there is refused, never replaced), file and folder are synced around the rename (but for a
 // generated output, which is made again at will), and the
 // temporary files left in that folder by a writer that died are removed by the
 // next save into it that succeeds. Every writer of whole files goes through here,
 // so they all share one temporary-name scheme.
 #pragma once
 
+#include <cerrno>
+
 #include "String.h"
 
 class CFileReplacement {
 public:
+    // The failure of a save whose name holds a device, a pipe or a socket: the value the
+    // readers' refusal of such a node stands for too.
+    static constexpr int kNotRegular = ENODEV;
+    // The reason of a failed save, as a phrase ("No space left on device").
+    static const char* ErrorText(int osError);
+
     CFileReplacement() = default;
     ~CFileReplacement() { Discard(); }
     CFileReplacement(const CFileReplacement&) = delete;
     CFileReplacement& operator=(const CFileReplacement&) = delete;
 
-    // Creates the temporary file for path; 0, or the errno value of the failure.
+    // Creates the temporary file for path; 0, or the errno value of the failure (kNotRegular
+    // when the name, its links followed, holds anything but a regular file).
     // An owner-only file is created with mode 0600 whatever the old file's mode.
     // Without followLinks a link at path is replaced itself, the file it names left alone.
     int Begin(const char* path, bool ownerOnly = false, bool followLinks = true);
@@ -58,10 +67,12 @@ private:
     int m_fd = -1;
     CString m_target;
     CString m_tempPath;
+    bool m_followLinks = true;
 };
 
 namespace kvtest {
 // While full, every whole-file save fails at its commit as on a full disk (ENOSPC): the
-// temporary goes and the old file stays.
+// temporary goes and the old file stays; so do the scope recording's writes.
 void SetDiskFull(bool full);
+bool IsDiskFull();
 }  // namespace kvtest

@@ -109,14 +109,12 @@ CString NoteWrite(const char* fileName, int err)
             g_unsavedSettings.erase(fileName);
         return CString();
     }
-    if (AfxGetProfilePath() != fileName && AfxGetUserSettingsIniPath() != fileName)
-        return CString();
     if (!g_unsavedSettings.insert(fileName).second)
         return CString();
     CString text;
     text.Format("ERROR: Settings not saved: cannot write \"%s\" (%s). Changes to the settings are lost until it "
                 "can be written again.",
-                fileName, std::strerror(err));
+                fileName, CFileReplacement::ErrorText(err));
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +38,56 @@ size_t Utf8Length(const std::string& text, size_t at)
     return length;
 }
 
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The one name in the folder shown as `part`; empty when none is, or more than one.
+std::string FindShown(const std::string& folder, const std::string& part,
+                      bool (*alsoMatches)(const char* name, const std::string& part))
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return std::string();
+    std::string found;
+    int matches = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (CRegularFile::ShowableName(entry->d_name).str() == part || (alsoMatches && alsoMatches(entry->d_name, part))) {
+            found = entry->d_name;
+            ++matches;
+        }
+    }
+    closedir(dir);
+    return matches == 1 ? found : std::string();
+}
+
 }  // namespace
+
+CString CRegularFile::PathOfShown(const CString& typed, bool (*alsoMatches)(const char* name, const std::string& part))
+{
+    const std::string whole = typed.str();
+    if (whole.empty() || whole[0] != '/' || Exists(whole))
+        return typed;
+    std::string path;
+    for (size_t at = 1; at <= whole.size();) {
+        size_t slash = whole.find('/', at);
+        if (slash == std::string::npos)
+            slash = whole.size();
+        std::string name = whole.substr(at, slash - at);
+        at = slash + 1;
+        if (name.empty())
+            continue;
+        if (!Exists(path + "/" + name)) {
+            const std::string found = FindShown(path.empty() ? "/" : path, name, alsoMatches);
+            if (!found.empty())
+                name = found;
+        }
+        path += "/" + name;
+    }
+    return CString(path);
+}
 
 int CRegularFile::Open(const CString& path, size_t maxBytes, Refusal& why)
 {

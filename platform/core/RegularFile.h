@@ -40,4 +40,8 @@ public:
     static CString Reason(const Refusal& why);
     // The name as it can be shown: bytes that are no UTF-8 are shown as Latin-1 characters.
     static CString ShowableName(const CString& path);
+    // The path on disk that a name typed as shown stands for: as typed when something is there,
+    // else each missing part taken for the one name in its folder shown so (or that `alsoMatches`,
+    // when given, takes for it).
+    static CString PathOfShown(const CString& typed, bool (*alsoMatches)(const char* name, const std::string& part) = nullptr);
 };

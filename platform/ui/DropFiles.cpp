@@ -24,9 +24,11 @@ std::vector<CString> LocalFiles(const QMimeData* mime)
     std::vector<CString> paths;
     if (!mime || !mime->hasUrls())
         return paths;
+    // A file manager sends the name's bytes percent-encoded: decoded as bytes, a name that is not
+    // UTF-8 stays the name on disk rather than the toolkit's reading of it.
     for (const QUrl& url : mime->urls())
         if (url.isLocalFile())
-            paths.emplace_back(url.toLocalFile().toUtf8().constData());
+            paths.emplace_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     return paths;
 }
 
@@ -120,11 +122,12 @@ bool DropFiles(CWnd* wnd, const std::vector<CString>& paths)
     QWidget* widget = WidgetOf(wnd);
     if (!widget)
         return false;
+    // As a file manager sends it: a uri-list of the names' bytes, percent-encoded.
     QMimeData mime;
-    QList<QUrl> urls;
+    QByteArray list;
     for (const CString& path : paths)
-        urls.push_back(QUrl::fromLocalFile(QString::fromUtf8(path.GetString())));
-    mime.setUrls(urls);
+        list += "file://" + QByteArray(path.GetString(), path.GetLength()).toPercentEncoding("/") + "\r\n";
+    mime.setData("text/uri-list", list);
     const QPoint centre = widget->rect().center();
     QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &enter);

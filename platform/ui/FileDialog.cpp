@@ -218,6 +218,7 @@ CString CFileDialog::TranslateFilter(const char* filter)
 namespace {
 CString g_lastFolder;     // GUI thread only
 CString g_lastTitle;      // GUI thread only
+CString g_lastName;       // GUI thread only
 SHORT g_lastHelpContext = -1;  // GUI thread only
 CString g_defaultFolder;  // GUI thread only
 }
@@ -226,6 +227,7 @@ void AfxSetFileDialogFolder(const char* folder) { g_defaultFolder = folder ? fol
 
 CString kvtest::LastFileDialogFolder() { return g_lastFolder; }
 CString kvtest::LastFileDialogTitle() { return g_lastTitle; }
+CString kvtest::LastFileDialogName() { return g_lastName; }
 SHORT kvtest::LastFileDialogHelpContext() { return g_lastHelpContext; }
 
 INT_PTR CFileDialog::DoModal()
@@ -236,6 +238,7 @@ INT_PTR CFileDialog::DoModal()
         m_ofn.lpstrInitialDir = g_defaultFolder;
     g_lastFolder = slash >= 0 ? m_path.Left(slash + 1) : CString(m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "");
     g_lastTitle = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
+    g_lastName = m_path;
     g_lastHelpContext = AfxGetHelpContextOverride();
     INT_PTR scripted = IDCANCEL;
     if (kvui::AnswerFromScript(m_path, scripted))

@@ -57,6 +57,8 @@ void QueueFileDialogAnswer(const char* path);
 CString LastFileDialogFolder();
 // The title the last file dialog showed (empty: none given).
 CString LastFileDialogTitle();
+// The file name the last file dialog offered (empty: none).
+CString LastFileDialogName();
 // The help-context override that held while the last file dialog was open.
 SHORT LastFileDialogHelpContext();
 }  // namespace kvtest

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -17,23 +16,10 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-// The one name in the folder that is shown as `part` or that the toolkit reads as it; empty when
-// none is, or more than one.
-std::string FindShown(const std::string& folder, const QString& part)
+// The toolkit's own reading of a name, as its list may have shown it.
+bool ReadByToolkitAs(const char* name, const std::string& part)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return std::string();
-    std::string found;
-    int matches = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (KvFileDialog::Shown(entry->d_name) == part || QFile::decodeName(entry->d_name) == part) {
-            found = entry->d_name;
-            ++matches;
-        }
-    }
-    closedir(dir);
-    return matches == 1 ? found : std::string();
+    return QFile::decodeName(name) == QString::fromUtf8(part.c_str());
 }
 
 }  // namespace
@@ -45,21 +31,7 @@ QString KvFileDialog::Shown(const char* path)
 
 CString KvFileDialog::PathOf(const QString& chosen)
 {
-    const std::string whole = QFile::encodeName(chosen).toStdString();
-    if (whole.empty() || whole[0] != '/' || Exists(whole))
-        return CString(whole);
-    std::string path;
-    for (const QString& part : chosen.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const std::string folder = path.empty() ? "/" : path;
-        std::string name = QFile::encodeName(part).toStdString();
-        if (!Exists(path + "/" + name)) {
-            const std::string found = FindShown(folder, part);
-            if (!found.empty())
-                name = found;
-        }
-        path += "/" + name;
-    }
-    return CString(path);
+    return CRegularFile::PathOfShown(CString(QFile::encodeName(chosen).toStdString()), ReadByToolkitAs);
 }
 
 CString KvFileDialog::ChosenPath() const

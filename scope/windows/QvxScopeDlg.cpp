@@ -11,6 +11,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SingleLock.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Menu.h"
@@ -855,7 +856,13 @@ void CQvxScopeDlg::OnTimer4()
         const BOOL written = StopRecording();
         StopPlayback();
         if (!written) {
-            AfxEngineMessageBox("File error.  Could not save scope data.", "Oscilloscope", MB_OK | MB_ICONERROR);
+            // What was written before the failure is not lost: it is offered for another place.
+            CString text;
+            text.Format("Could not write the recording to \"%s\" (%s).\n\nSave what was recorded until then "
+                        "in another place?",
+                        CRegularFile::ShowableName(m_recording.GetTempPath()).GetString(),
+                        CFileReplacement::ErrorText(m_recording.GetWriteError()));
+            OfferToSaveRecording(text, MB_YESNO | MB_ICONERROR);
         } else {
             OfferToSaveRecording("Save recording?", MB_YESNO | MB_ICONQUESTION);
         }
@@ -1378,9 +1385,10 @@ void CQvxScopeDlg::OnLoadFile()
         return;
     CancelAllQueries();
     bool opened = false;
-    ChangeSettings([&] { return OpenDataFile(dialog.GetPathName()) != FALSE; }, opened);
+    CString whyNot;
+    ChangeSettings([&] { return OpenDataFile(dialog.GetPathName(), &whyNot) != FALSE; }, opened);
     if (!opened) {
-        AfxEngineMessageBox("File error.  Could not open scope data.", "Oscilloscope", MB_OK | MB_ICONERROR);
+        AfxEngineMessageBox("Could not open scope data. " + whyNot, "Oscilloscope", MB_OK | MB_ICONERROR);
         StartQueries();  // monitoring goes on
         return;
     }
@@ -1406,9 +1414,15 @@ int CQvxScopeDlg::SaveDataFile()
         CWaitCursor wait;
         saved = m_recording.SaveAs(dialog.GetPathName());
     }
-    AfxEngineMessageBox(saved ? "Scope data successfully saved." : "File error.  Could not save scope data.",
-                        "Oscilloscope", saved ? MB_OK : MB_OK | MB_ICONERROR);
-    return saved ? 1 : 0;
+    if (saved) {
+        AfxEngineMessageBox("Scope data successfully saved.", "Oscilloscope", MB_OK);
+        return 1;
+    }
+    CString text;
+    text.Format("Could not save scope data to \"%s\" (%s).", CRegularFile::ShowableName(dialog.GetPathName()).GetString(),
+                m_recording.GetSaveError().GetString());
+    AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
+    return 0;
 }
 
 // A save that failed is offered again, so the recording is lost only when the
@@ -1438,7 +1452,8 @@ void CQvxScopeDlg::OnExportCsv()
         return;
     m_exportProgress.Open("Export Scope Data", "Exporting scope data to csv file...", TRUE);
     m_exporting = 1;
-    const int result = CScopeCsvExport::Export(m_recording, m_settings, dialog.GetPathName(), this);
+    CString whyNot;
+    const int result = CScopeCsvExport::Export(m_recording, m_settings, dialog.GetPathName(), this, &whyNot);
     m_exporting = 0;
     m_exportProgress.Close();
     if (result == CScopeCsvExport::kDone)
@@ -1446,7 +1461,9 @@ void CQvxScopeDlg::OnExportCsv()
     else if (result == CScopeCsvExport::kCancelled)
         AfxEngineMessageBox("Scope data export cancelled.", "Oscilloscope", MB_OK);
     else
-        AfxEngineMessageBox("File Error.  Could not export scope data.", "Oscilloscope", MB_OK | MB_ICONERROR);
+        AfxEngineMessageBox("Could not export scope data to \"" + CRegularFile::ShowableName(dialog.GetPathName()) + "\" (" +
+                                whyNot + ").",
+                            "Oscilloscope", MB_OK | MB_ICONERROR);
 }
 
 bool CQvxScopeDlg::OnCsvProgress(int percent)
@@ -1592,12 +1609,22 @@ void CQvxScopeDlg::OnLoadSettingsFile()
     dialog.m_ofn.lpstrTitle = "Open Scope Settings File";
     if (dialog.DoModal() != IDOK)
         return;
-    m_lastSettingsFile = dialog.GetPathName();
+    const CString chosen = dialog.GetPathName();
     // Loaded without becoming the current settings file.
     bool loaded = false;
-    ChangeSettings([&] { return LoadSettings(m_lastSettingsFile) != FALSE; }, loaded);
-    if (!loaded)
+    CString fault;
+    ChangeSettings([&] { return LoadSettings(chosen, &fault) != FALSE; }, loaded);
+    if (!loaded) {
+        // A refused file is not offered again at the next save.
+        CString text;
+        text.Format("The scope settings file \"%s\" was not loaded: %s.\n\nThe oscilloscope goes on with the "
+                    "settings it has.",
+                    CRegularFile::ShowableName(chosen).GetString(),
+                    fault.IsEmpty() ? "it does not exist" : fault.GetString());
+        AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
         return;
+    }
+    m_lastSettingsFile = chosen;
     ApplySettingsToPlot();
     StartQueries();
     ApplyTraceAttributes();

@@ -117,6 +117,26 @@ TEST_F(BackupDialogsTest, BackupDefaultNameFollowsTheDriveAndAsksBeforeOverwriti
     EXPECT_EQ(Setting("AMP BACKUP", "TemplatesFolderPath"), "/opt/korvane/Backup Templates/");
 }
 
+// A backup path that is a link loop is there but cannot be opened: said so, not "does not exist".
+TEST_F(BackupDialogsTest, RestoreOfALinkLoopSaysWhyItCannotBeOpened)
+{
+    const std::string loop = m_home.File("loop.bk");
+    std::filesystem::create_symlink(m_home.File("loop2.bk"), loop);
+    std::filesystem::create_symlink(loop, m_home.File("loop2.bk"));
+    WritePrivateProfileString("AMP BACKUP", "BackupPath", loop.c_str(), m_settings);
+    CBackupAmplifierDlg dialog(m_settings, "/opt/korvane/");
+    dialog.m_drives = m_drives;
+    dialog.m_restore = 1;
+    kvtest::OnNextModal([&](CWnd* d) {
+        kvtest::Click(d->GetDlgItem(IDOK));
+        EXPECT_TRUE(d->IsWindowVisible());
+        kvtest::Click(d->GetDlgItem(IDCANCEL));
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(DialogBoxes(),
+              std::vector<CString>{("MSGBOX:Backup file \"" + loop + "\" cannot be opened (Too many levels of symbolic links)").c_str()});
+}
+
 TEST_F(BackupDialogsTest, RestoreOfAMissingFileKeepsTheDialogOpen)
 {
     WritePrivateProfileString("AMP BACKUP", "BackupPath", m_home.File("gone.bk").c_str(), m_settings);

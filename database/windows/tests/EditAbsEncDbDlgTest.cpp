@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <filesystem>
 
 #include <cstdlib>
 #include <string>
@@ -772,6 +774,21 @@ TEST_F(EditAbsEncDbDlgTest, ImportMergesTheFileAndReportsWhatChanged)
     const auto boxes = Boxes();
     EXPECT_TRUE(Shown(boxes, "Could not import \"bad\" due to the following error:\r\n\t")) << boxes.back().GetString();
     EXPECT_EQ(table->rows.GetCount(), before);
+
+    // What is no file: the message names it and says why.
+    ASSERT_EQ(mkfifo(home.File("pipe.json").c_str(), 0600), 0);
+    std::filesystem::create_directory(home.File("folder.json"));
+    const std::pair<const char*, const char*> refused[] = {
+        {"pipe.json", "Not a file but a device, pipe or socket"},
+        {"folder.json", "Is a directory"},
+    };
+    for (const auto& [name, why] : refused) {
+        kvtest::QueueFileDialogAnswer(home.File(name).c_str());
+        AfxQueueScriptedAnswer(IDYES);
+        ASSERT_TRUE(Menu("File|Import..."));
+        const CString said = "Cannot read file \"" + CString(home.File(name).c_str()) + "\" (" + why + ").";
+        EXPECT_TRUE(Shown(Boxes(), said)) << said.GetString();
+    }
 
     // Nothing new: "No changes".
     kvtest::QueueFileDialogAnswer(home.File("enc.json").c_str());

@@ -357,6 +357,22 @@ TEST_F(CustomerLoadFirmwareTest, ALinkAtTheWorkFolderIsRemovedAndWhatItNamesIsKe
     EXPECT_FALSE(fs::exists(fs::symlink_status(WorkFolder())));
 }
 
+// A good update file whose name holds the bytes 0xFF 0xFE, dropped as a file manager sends it
+// (a uri-list with the bytes percent-encoded): it opens.
+TEST_F(CustomerLoadFirmwareTest, ADroppedFileWhoseNameIsNotUtf8Opens)
+{
+    const std::string good = MakeUpdateFile("update\xFF\xFE.qfu");
+    TestCustomerDlg dialog;
+    kvtest::OnNextModal([&](CWnd* d) {
+        Boxes();
+        EXPECT_TRUE(kvtest::DropFiles(d, {good.c_str()}));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{});
+        EXPECT_TRUE(dialog.IsFileLoaded());
+        CloseKeepingLines(dialog);
+    });
+    dialog.DoModal();
+}
+
 TEST_F(CustomerLoadFirmwareTest, HintsOnceDropsLoadTheFirstFileAndDebugNeedsItsFlag)
 {
     const std::string first = MakeUpdateFile("first.qfu");

@@ -4,7 +4,10 @@
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -190,6 +193,51 @@ TEST(FileTest, ReplacementKeepsTheModeAndFollowsLinksUnlessTheNameIsItsOwn)
     chmod(dir.File("secret.ini").c_str(), 0644);
     Save(dir.File("secret.ini"), "user", CFile::modeOwnerOnly);
     EXPECT_EQ(ModeOf(dir.File("secret.ini")) & 07777, 0600u);
+}
+
+// A save never takes the place of a device, a pipe or a socket, whether at the name or where a
+// link there leads (a link planted to a system device would replace it for a writer run as root):
+// the save is refused, saying why, and the node stays what it was.
+TEST(FileTest, ASaveRefusesADevicePipeOrSocketAndLeavesItAsItWas)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, dir.File("socket").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // A private node of /dev/zero's kind, where this user may make one.
+    const bool device = mknod(dir.File("zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    for (const char* node : {"pipe", "socket", "zero"}) {
+        if (std::string(node) == "zero" && !device)
+            continue;
+        const mode_t kind = ModeOf(dir.File(node)) & S_IFMT;
+        const std::string link = dir.File(std::string(node) + ".kvl");
+        ASSERT_EQ(symlink(node, link.c_str()), 0);
+        for (const std::string& name : {dir.File(node), link}) {
+            SCOPED_TRACE(name);
+            CFile file;
+            CFileException error;
+            EXPECT_FALSE(file.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite, &error));
+            EXPECT_EQ(std::string(error.what()), name + ": Not a file but a device, pipe or socket");
+            dir.Write("made", "data");
+            EXPECT_EQ(CFileReplacement::MoveOver(dir.File("made").c_str(), name.c_str()), CFileReplacement::kNotRegular);
+            EXPECT_EQ(ModeOf(dir.File(node)) & S_IFMT, kind);
+        }
+        // A name that is the program's own is no way onto the node either.
+        CFile own;
+        EXPECT_FALSE(own.Open(dir.File(node).c_str(), CFile::modeCreate | CFile::modeWrite | CFile::modeNoFollow));
+        EXPECT_EQ(ModeOf(dir.File(node)) & S_IFMT, kind);
+    }
+    close(listener);
+
+    // A node put at the name while the file was written is not replaced at its commit.
+    CFile late(dir.File("late").c_str(), CFile::modeCreate | CFile::modeWrite);
+    late.Write("x", 1);
+    ASSERT_EQ(mkfifo(dir.File("late").c_str(), 0600), 0);
+    EXPECT_THROW(late.Close(), CFileException);
+    EXPECT_TRUE(S_ISFIFO(ModeOf(dir.File("late"))));
 }
 
 TEST(FileTest, ALongNameCanBeSaved)

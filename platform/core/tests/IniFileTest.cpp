@@ -269,14 +269,15 @@ TEST(IniFileTest, ProfileLivesInTheConfigFolder)
 }
 
 // A full disk under the settings: each window that closes saves its place, and every such write
-// that changes the file fails. The user hears of it once for each settings file, and again only
-// after a write landed.
+// that changes the file fails. The user hears of it once for each settings file (the profile, the
+// user's settings or any other the program writes), and again only after a write landed.
 TEST(IniFileTest, SettingsThatCannotBeWrittenAreToldOnceUntilAWriteLands)
 {
     TempDir dir;
     AfxSetRegistryKey("Quorvex Korvane");
     const std::string userIni = dir.File("kvsettings.ini");
     AfxSetUserSettingsIniPath(userIni.c_str());
+    const std::string presetsIni = dir.File("Filters.ini");
     struct FullDisk {
         explicit FullDisk(bool full) { kvtest::SetDiskFull(full); }
         ~FullDisk() { kvtest::SetDiskFull(false); }
@@ -294,6 +295,10 @@ TEST(IniFileTest, SettingsThatCannotBeWrittenAreToldOnceUntilAWriteLands)
         {"the user's settings", userIni,
          [&](int i) { return WritePrivateProfileString("LINK TYPE", "Port", std::to_string(i).c_str(), userIni.c_str()); },
          [&] { return static_cast<int>(GetPrivateProfileInt("LINK TYPE", "Port", -1, userIni.c_str())); }},
+        // Any other settings file, as the filter presets.
+        {"the filter presets", presetsIni,
+         [&](int i) { return WritePrivateProfileString("Mine", "First", std::to_string(i).c_str(), presetsIni.c_str()); },
+         [&] { return static_cast<int>(GetPrivateProfileInt("Mine", "First", -1, presetsIni.c_str())); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,11 +323,6 @@ TEST(IniFileTest, SettingsThatCannotBeWrittenAreToldOnceUntilAWriteLands)
         }
         EXPECT_EQ(AfxTakeScriptedMessageLog(), told) << "told again after a write landed";
     }
-    {
-        FullDisk full(true);
-        EXPECT_FALSE(WritePrivateProfileString("A", "x", "1", dir.File("other.ini").c_str()));
-    }
-    EXPECT_EQ(AfxTakeScriptedMessageLog(), std::vector<CString>{}) << "another file's writer says so itself";
     AfxSetUserSettingsIniPath("");
 }
 

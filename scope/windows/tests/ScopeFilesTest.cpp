@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ScopeWindowFixture.h"
@@ -55,6 +56,23 @@ protected:
         kvtest::QueueFileDialogAnswer(path.c_str());
         kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_LOAD_FILE));
         return AfxTakeScriptedMessageLog();
+    }
+    std::vector<CString> ChooseSettingsItem(UINT id, const std::string& path)
+    {
+        AfxTakeScriptedMessageLog();
+        kvtest::QueueFileDialogAnswer(path.c_str());
+        EXPECT_TRUE(kvtest::ChooseDropDownItem(m_scope.GetSettingsSplit(), id));
+        return AfxTakeScriptedMessageLog();
+    }
+    // Recording on the demo drive, with samples written to its buffer.
+    void StartRecording()
+    {
+        EnableDrive1();
+        Assign(0, 1, "SVC");
+        ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.GetBytesWritten() > 0; }, 10000));
     }
     std::vector<CString> Export(const std::string& path)
     {
@@ -146,6 +164,86 @@ TEST_F(ScopeFilesTest, ASettingsFileCutShortIsSetAsideWhereverTheCutLies)
     }
 }
 
+// Settings ▾ > Load Settings… of what is no settings file: each is refused naming the file and
+// why, the scope keeps the settings it has, and the next Save Settings… offers the last file that
+// did load rather than the refused one.
+TEST_F(ScopeFilesTest, LoadSettingsOfWhatIsNoSettingsFileSaysWhichAndWhy)
+{
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    const std::string good = m_engine.m_home.File("good.dat");
+    m_scope.m_yLabel = "Kept";
+    ASSERT_EQ(ChooseSettingsItem(ID_SCOPE_SAVE_SETTINGS, good).size(), 1u);
+    ASSERT_TRUE(ChooseSettingsItem(ID_SCOPE_LOAD_SETTINGS, good).empty());
+
+    const auto file = [&](const char* name) { return m_engine.m_home.File(name); };
+    std::string binary(65536, '\0');
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"cut.dat", [&] { m_engine.m_home.Write("cut.dat", "Scope.YLabel=Cut\nScope.Plot"); },
+         "it ends inside a line (the file is cut short)"},
+        {"empty.dat", [&] { m_engine.m_home.Write("empty.dat", ""); }, "it holds no settings"},
+        {"binary.dat", [&] { m_engine.m_home.Write("binary.dat", binary); }, "it holds binary data, not settings"},
+        {"huge.dat", [&] { std::filesystem::resize_file((m_engine.m_home.Write("huge.dat", ""), file("huge.dat")), 200u << 20); },
+         "it is larger than such a file can be (16384 KiB)"},
+        {"pipe.dat", [&] { ASSERT_EQ(mkfifo(file("pipe.dat").c_str(), 0600), 0); },
+         "it is not a file but a device, pipe or socket"},
+        {"zero.dat", [&] { std::filesystem::create_symlink("/dev/zero", file("zero.dat")); },
+         "it is not a file but a device, pipe or socket"},
+        {"folder.dat", [&] { std::filesystem::create_directory(file("folder.dat")); }, "it is a folder"},
+        {"loop.dat", [&] {
+             std::filesystem::create_symlink(file("loop2.dat"), file("loop.dat"));
+             std::filesystem::create_symlink(file("loop.dat"), file("loop2.dat"));
+         }, "it cannot be opened (Too many levels of symbolic links)"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        bad.make();
+        const std::string path = file(bad.name);
+        m_scope.m_yLabel = "Kept";
+        EXPECT_EQ(ChooseSettingsItem(ID_SCOPE_LOAD_SETTINGS, path),
+                  std::vector<CString>{("MSGBOX:The scope settings file \"" + path + "\" was not loaded: " + bad.reason +
+                                        ".\n\nThe oscilloscope goes on with the settings it has.").c_str()});
+        EXPECT_EQ(m_scope.m_yLabel, "Kept");
+        EXPECT_TRUE(ChooseSettingsItem(ID_SCOPE_SAVE_SETTINGS, "").empty()) << "cancelled";
+        EXPECT_EQ(kvtest::LastFileDialogName(), CString(good.c_str()));
+    }
+}
+
+// Load File of what is no scope data: the message names the file and why, and monitoring goes on.
+TEST_F(ScopeFilesTest, LoadFileOfWhatIsNoScopeDataSaysWhichAndWhy)
+{
+    EnableDrive1();
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    const auto file = [&](const char* name) { return m_engine.m_home.File(name); };
+    ASSERT_EQ(mkfifo(file("pipe.qsd").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", file("zero.qsd"));
+    std::filesystem::create_symlink(file("loop2.qsd"), file("loop.qsd"));
+    std::filesystem::create_symlink(file("loop.qsd"), file("loop2.qsd"));
+    std::string bytes(65536, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    m_engine.m_home.Write("random.qsd", bytes);
+    const std::pair<const char*, const char*> cases[] = {
+        {"pipe.qsd", "is not a file but a device, pipe or socket: it cannot be scope data."},
+        {"zero.qsd", "is not a file but a device, pipe or socket: it cannot be scope data."},
+        {"loop.qsd", "cannot be opened (Too many levels of symbolic links)."},
+        {"random.qsd", "is damaged or is not scope data."},
+    };
+    for (const auto& [name, why] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadFile(file(name)),
+                  std::vector<CString>{("MSGBOX:Could not open scope data. \"" + file(name) + "\" " + why).c_str()});
+        EXPECT_EQ(Mode(), CScopeSampler::kMonitoring);
+    }
+}
+
 TEST_F(ScopeFilesTest, ADataFileWithDamagedSettingsIsRefusedAndMonitoringGoesOn)
 {
     EnableDrive1();
@@ -159,7 +257,9 @@ TEST_F(ScopeFilesTest, ADataFileWithDamagedSettingsIsRefusedAndMonitoringGoesOn)
         WriteDataFile(path, settings);
         const std::vector<CString> boxes = LoadFile(path);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].Find("File error.  Could not open scope data."), -1) << boxes[0];
+        EXPECT_NE(boxes[0].Find(("Could not open scope data. \"" + path + "\" holds settings the scope cannot take: ").c_str()),
+                  -1)
+            << boxes[0];
         EXPECT_EQ(Mode(), CScopeSampler::kMonitoring);
         EXPECT_NE(m_scope.m_yLabel, "Damaged");
         ASSERT_EQ(m_scope.m_sources.GetCount(), 1) << "the scope's own sources stay";
@@ -213,9 +313,9 @@ TEST_F(ScopeFilesTest, AnExportSaysWhatBecameOfItAndCanBeCancelled)
     EXPECT_NE(boxes[0].Find("Scope data successfully exported."), -1) << boxes[0];
     EXPECT_TRUE(std::filesystem::exists(csv));
 
-    boxes = Export(m_engine.m_home.File("no-such-folder/run.csv"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].Find("File Error.  Could not export scope data."), -1) << boxes[0];
+    const std::string nowhere = m_engine.m_home.File("no-such-folder/run.csv");
+    EXPECT_EQ(Export(nowhere), std::vector<CString>{("MSGBOX:Could not export scope data to \"" + nowhere +
+                                                     "\" (No such file or directory).").c_str()});
 
     m_scope.cancelExport = true;
     const std::string cancelled = m_engine.m_home.File("cancelled.csv");
@@ -229,12 +329,7 @@ TEST_F(ScopeFilesTest, AnExportSaysWhatBecameOfItAndCanBeCancelled)
 
 TEST_F(ScopeFilesTest, ARecordingWhoseSaveFailedOnCloseIsOfferedAgain)
 {
-    EnableDrive1();
-    Assign(0, 1, "SVC");
-    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
-    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.GetBytesWritten() > 0; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
     AfxTakeScriptedMessageLog();
     // Yes, a path that cannot be written; then Yes again and a good one.
     const std::string saved = m_engine.m_home.File("kept.qsd");
@@ -248,7 +343,10 @@ TEST_F(ScopeFilesTest, ARecordingWhoseSaveFailedOnCloseIsOfferedAgain)
     const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_NE(boxes[0].Find("Save recorded data?"), -1);
-    EXPECT_NE(boxes[1].Find("File error.  Could not save scope data."), -1) << boxes[1];
+    EXPECT_NE(boxes[1].Find(("Could not save scope data to \"" + m_engine.m_home.File("no-such-folder/run.qsd") +
+                             "\" (No such file or directory).").c_str()),
+              -1)
+        << boxes[1];
     EXPECT_NE(boxes[2].Find("Save recorded data?"), -1) << boxes[2];
     EXPECT_NE(boxes[3].Find("Scope data successfully saved."), -1) << boxes[3];
     ASSERT_TRUE(std::filesystem::exists(saved)) << "the recording was kept until it was saved";
@@ -258,6 +356,40 @@ TEST_F(ScopeFilesTest, ARecordingWhoseSaveFailedOnCloseIsOfferedAgain)
     EXPECT_TRUE(played.GetTimeSpan(first, last));
     played.Close();
     EXPECT_FALSE(m_scope.IsWindowVisible());
+}
+
+// A recording that cannot be written to a full disk: Stop tells which file and why and offers
+// what was recorded until then for another place, where it is saved whole and plays back.
+TEST_F(ScopeFilesTest, ARecordingThatCannotBeWrittenIsOfferedForAnotherPlace)
+{
+    struct FullDisk {
+        ~FullDisk() { kvtest::SetDiskFull(false); }
+    } restore;
+    ASSERT_NO_FATAL_FAILURE(StartRecording());
+    const int64_t written = m_scope.m_recording.GetBytesWritten();
+    kvtest::SetDiskFull(true);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.HasWriteFailed() != FALSE; }, 10000));
+    const CString buffer = m_scope.m_recording.GetTempPath();
+    kvtest::SetDiskFull(false);  // the other place has room
+
+    const std::string saved = m_engine.m_home.File("rescued.qsd");
+    AfxTakeScriptedMessageLog();
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kMonitoring; }, 10000));
+    AfxDropScriptedAnswers();
+    const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "MSGBOX:Could not write the recording to \"" + buffer +
+                            "\" (No space left on device).\n\nSave what was recorded until then in another place?");
+    EXPECT_NE(boxes[1].Find("Scope data successfully saved."), -1) << boxes[1];
+    CDataPointBufferedFileArray played;
+    ASSERT_TRUE(played.OpenForPlayback(saved.c_str(), nullptr)) << played.GetOpenError().GetString();
+    EXPECT_GE(played.GetTrailerOffset() - CDataPointBufferedFileArray::kDataStart, written);
+    double first = 0, last = 0;
+    EXPECT_TRUE(played.GetTimeSpan(first, last));
+    played.Close();
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST_F(ScopeWindowTest, ADamagedFileIsRefusedAndNothingChanges)
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_LOAD_FILE));
     const std::vector<CString> boxes = AfxTakeScriptedMessageLog();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].Find("File error.  Could not open scope data."), -1);
+    EXPECT_NE(boxes[0].Find(("Could not open scope data. \"" + bad + "\" is damaged or is not scope data.").c_str()), -1);
     EXPECT_EQ(Mode(), CScopeSampler::kMonitoring);
     // Monitoring goes on: new samples still arrive.
     auto latest = [&] {

@@ -661,7 +661,9 @@ void CQvxGuiSetupFilters::OnSavePreset()
             m_preset[slot] = file.Read(CurrentSet(), slot);
             m_presetShown[slot] = true;
         }
-        file.Write(name, slot, m_preset[slot]);
+        // The settings layer has told a failed write; the preset is not made current unsaved.
+        if (!file.Write(name, slot, m_preset[slot]))
+            return;
     }
     SetCurrentSet(name);
     RefreshPresetList();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TuningDemoFixture.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/ComboBox.h"
@@ -549,6 +550,47 @@ TEST_F(FilterWindowTest, APipeOrADeviceAtThePresetFileIsToldAndTheWindowOpens)
         dlg->DestroyWindow();
         Settle();
     }
+}
+
+// A preset saved while Filters.ini cannot be written (a full disk): the user is told once, the
+// file stays whole as it was, and the unsaved name is not made the current set.
+TEST_F(FilterWindowTest, APresetThatCannotBeWrittenIsToldOnceAndTheFileStaysWhole)
+{
+    WriteIni("Old", "First", "LP1", "Filters.ini");
+    const std::string path = m_home.File("Filters.ini");
+    const std::string before = m_home.Read("Filters.ini");
+    CQvxGuiSetupFilters* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    CComboBox* presets = Combo(dlg, IDC_FILTERS_PRESET);
+    presets->SetWindowText("Full");
+    Boxes();
+    kvtest::OnNextModal([](CWnd* modal) {
+        kvtest::Click(modal->GetDlgItem(IDC_PRESET_ALL_FILTERS));
+        kvtest::Click(modal->GetDlgItem(IDOK));
+    });
+    kvtest::SetDiskFull(true);
+    kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_PRESET_SAVE));
+    kvtest::SetDiskFull(false);
+    std::vector<CString> told;
+    EXPECT_TRUE(Wait([&] {
+        for (const CString& box : Boxes())
+            if (box.Find("Filters.ini") >= 0)
+                told.push_back(box);
+        return !told.empty();
+    }));
+    Settle();
+    for (const CString& box : Boxes())
+        if (box.Find("Filters.ini") >= 0)
+            told.push_back(box);
+    EXPECT_EQ(told, std::vector<CString>{("MSGBOX:ERROR: Settings not saved: cannot write \"" + path +
+                                          "\" (No space left on device). Changes to the settings are lost until it "
+                                          "can be written again.").c_str()});
+    EXPECT_EQ(m_home.Read("Filters.ini"), before);
+    char current[64];
+    GetPrivateProfileString("FILTERS", "Current_Set", "", current, sizeof current, m_app.m_iniPath.c_str());
+    EXPECT_STRNE(current, "Full");
+    dlg->DestroyWindow();
+    Settle();
 }
 
 TEST_F(FilterWindowTest, TabAndLayoutSlotsOutsideTheFourGiveTheFirst)
