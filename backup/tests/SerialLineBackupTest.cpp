@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "backup/tests/BackupTestSupport.h"
 #include "comm/link/CommManager.h"
@@ -109,6 +110,27 @@ TEST_F(SerialLineBackupTest, AnswersThatAllFailTheirCheckEndTheRestoreAfterThree
         Line(4, "CRC error \"TLP 102\"; 3 requests in a row came back damaged, so the restore stopped");
     EXPECT_EQ(m_host.m_boxes,
               std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n\r\n" + log).c_str()});
+}
+
+// The drive stops answering during a backup, which stops; the line is good again, and a
+// backup started a moment later goes to the drive instead of being told it is off-line.
+TEST_F(SerialLineBackupTest, ABackupRightAfterTheLineIsGoodAgainReachesTheDrive)
+{
+    m_host.m_programFolder = (std::string(KV_SOURCE_DIR) + "/resources/").c_str();
+    m_line.SetRegister(1, MnemonicToCode("CS"), 21, 2);  // the configuration the program's templates cover
+    m_line.drive(1).silent = true;
+    m_host.m_choice = {1, "Axis", m_home.File("axis-copy.bk").c_str(), 0};
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+    ASSERT_EQ(m_host.m_boxes.size(), 1u);
+    ASSERT_EQ(std::string(m_host.m_boxes[0]).rfind("Backup failed.", 0), 0u) << m_host.m_boxes[0];
+
+    m_line.drive(1).silent = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the user's moment, not a wait for a thread
+    m_host.m_boxes.clear();
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
 }
 
 // The adapter is pulled in the middle of the restore: the first line that finds
