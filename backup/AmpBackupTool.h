@@ -203,10 +203,11 @@ private:
     int m_digits = 0;
     int m_signed = 1;
     unsigned m_restoreLine = 0;
-    // Drive commands since the last good answer or drive's own error: all of them, and
-    // those that went unanswered (the others came back damaged).
+    // Drive commands since the last good answer or drive's own error: all of them, those
+    // that went unanswered and those answered from another address (the others came back damaged).
     int m_lineFailuresInARow = 0;
     int m_unansweredInARow = 0;
+    int m_otherAddressInARow = 0;
     DWORD m_progressTotal = 0;
     DWORD m_progressDone = 0;
     CFileQueue m_templates;

@@ -112,6 +112,21 @@ TEST_F(SerialLineBackupTest, AnswersThatAllFailTheirCheckEndTheRestoreAfterThree
               std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n\r\n" + log).c_str()});
 }
 
+// A drive set to another address answers every request whole, but from that address:
+// the restore stops saying so, not blaming a damaged line.
+TEST_F(SerialLineBackupTest, ADriveAnsweringFromAnotherAddressIsNamedSo)
+{
+    m_line.drive(1).answerAs = 5;
+    EXPECT_EQ(Restore(), 3 * 3);
+    const std::string log = m_engine.GetErrorLog().GetString();
+    EXPECT_NE(log.find(Line(4, "Answer came from a drive at another address \"TLP 102\"; 3 requests in a row were "
+                               "answered by a drive at another address (is the drive set to this address?), so the "
+                               "restore stopped")),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+}
+
 // The drive stops answering during a backup, which stops; the line is good again, and a
 // backup started a moment later goes to the drive instead of being told it is off-line.
 TEST_F(SerialLineBackupTest, ABackupRightAfterTheLineIsGoodAgainReachesTheDrive)

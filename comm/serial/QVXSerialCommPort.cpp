@@ -358,7 +358,7 @@ CQVXSerialCommPort::Outcome CQVXSerialCommPort::Transaction(int address, WORD co
             DropLateReply();
             CountStatistic(kStatRxFrameError, address);
             CountStatistic(kStatSerialRetry, address);
-            outcome.value = AMP_ERR_INVALID_MESSAGE;  // what the caller learns if every try does this
+            outcome.value = AMP_ERR_OTHER_ADDRESS;  // what the caller learns if every try does this
             outcome.width = 1;
         } else if (error == AMP_ERR_CRC || error == AMP_ERR_INVALID_MESSAGE) {
             Trace(error == AMP_ERR_CRC ? "<CRC Error, retrying>" : "<Invalid Message Error, retrying>");
