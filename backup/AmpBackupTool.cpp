@@ -115,6 +115,7 @@ void CAmpBackupTool::ResetRunState(int mode, int drive)
     m_signed = 1;
     m_digits = 0;  // a restore starts clean too: nothing of the last run carries over
     m_restoreLine = 0;
+    m_restoredLines = m_lastRestoredLine = 0;
     m_lineFailuresInARow = m_unansweredInARow = m_otherAddressInARow = 0;
     m_synchronous = m_synchronousRuns;
     m_errorLog.Empty();
@@ -690,9 +691,19 @@ int CAmpBackupTool::SendDriveCommand(CAmpResponseToGui* out, const CString& text
         return 0;
     }
     m_lineFailuresInARow = m_unansweredInARow = m_otherAddressInARow = 0;
+    NoteRestoredLine();
     if (out)
         *out = response;
     return 1;
+}
+
+// A line of a restore that reached the drive: a restore stopped later leaves it there.
+void CAmpBackupTool::NoteRestoredLine()
+{
+    if (m_mode != kRestore || m_restoreLine == 0 || m_lastRestoredLine == m_restoreLine)
+        return;
+    m_lastRestoredLine = m_restoreLine;
+    ++m_restoredLines;
 }
 
 // A port that has gone (its adapter pulled) would fail every later line at once, and a

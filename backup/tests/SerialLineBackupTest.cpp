@@ -2,6 +2,7 @@
 // soon as the line has failed for good, and says why.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -86,11 +87,14 @@ TEST_F(SerialLineBackupTest, ADriveThatFallsSilentEndsTheRestoreAfterARunOfTimeO
                             Line(14, "Communications timed-out \"TLP 112\"; the drive left 3 requests in a row "
                                      "unanswered, so the restore stopped");
     EXPECT_EQ(m_engine.GetErrorLog().GetString(), log);
-    // The error that stopped it first, then the whole log.
+    // The error that stopped it first, what the drive holds now, then the whole log.
     const std::string last = Line(14, "Communications timed-out \"TLP 112\"; the drive left 3 requests in a row "
                                       "unanswered, so the restore stopped");
-    EXPECT_EQ(m_host.m_boxes,
-              std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n\r\n" + log).c_str()});
+    const std::string left = "The drive now holds part of the backup: 10 lines up to line 11 reached it before the "
+                             "restore stopped; the lines after that did not.";
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n" +
+                                                    left + "\r\n\r\n" + log)
+                                                       .c_str()});
     EXPECT_EQ(m_line.GetRegister(1, MnemonicToCode("TLP")).first, 109);
 }
 
@@ -160,8 +164,12 @@ TEST_F(SerialLineBackupTest, APortThatHasGoneEndsTheRestoreAtOnce)
     EXPECT_EQ(log.find("\r\n", head.size()), log.size() - 2) << "one error: " << log;
     EXPECT_NE(log.find("; the port of the drive link has gone, so the restore stopped.\r\n"), std::string::npos)
         << log;
-    // One error: told once, with no log repeating it.
+    // One error: told once, with no log repeating it; every line before it reached the drive.
     const size_t error = log.find("ERROR in line ");
+    const int failed = std::atoi(log.c_str() + error + 14);
+    const std::string left = "\r\nThe drive now holds part of the backup: " + std::to_string(failed - 2) +
+                             " lines up to line " + std::to_string(failed - 1) +
+                             " reached it before the restore stopped; the lines after that did not.";
     EXPECT_EQ(m_host.m_boxes,
-              std::vector<CString>{("Restore failed. " + log.substr(error, log.size() - 2 - error)).c_str()});
+              std::vector<CString>{("Restore failed. " + log.substr(error, log.size() - 2 - error) + left).c_str()});
 }
