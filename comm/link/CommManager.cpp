@@ -798,7 +798,9 @@ long long CCommManager::AskLostReadsAgain()
     long long next = -1;
     for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
         CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
-        if ((job->m_jobFlags & kJobBlockTransfer) || job->m_width != 0 || !(job->m_sent & CAmpQryCmdJobCm::kSent))
+        // A read not written by the cycle (none yet, or a stream's) has nothing to lose.
+        if ((job->m_jobFlags & kJobBlockTransfer) || job->m_width != 0 || !(job->m_sent & CAmpQryCmdJobCm::kSent) ||
+            job->m_askSerial == 0)
             continue;
         const auto waitedMs = static_cast<long long>(job->m_askTimer.GetElapsedSeconds() * 1000.0);
         const long long until = m_settle.overdueReadMs - std::min(waitedMs, silentMs);

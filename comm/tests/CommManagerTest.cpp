@@ -491,12 +491,7 @@ struct OpenTest : ::testing::Test {
             port.m_destroyedFlag = &portDestroyed;
         };
         manager.SetPortFactory(&factory);
-        // The test port answers at once: a short quiet spell and start-up wait keep the tests quick.
-        CommSettleLimits limits;
-        limits.quietMs = 30;
-        limits.startupMs = 200;
-        limits.setupMs = 300;
-        manager.SetSettleLimits(limits);
+        manager.SetSettleLimits(QuickLimits());
         settings.m_linkType = kLinkSerial;
         settings.m_comPort = "/dev/ttyUSB0";
         settings.m_description = "USB serial";
@@ -504,6 +499,15 @@ struct OpenTest : ::testing::Test {
         AfxTakeScriptedMessageLog();
     }
     ~OpenTest() override { manager.CloseCommunications(); }
+    // The test port answers at once: a short quiet spell and start-up wait keep the tests quick.
+    static CommSettleLimits QuickLimits()
+    {
+        CommSettleLimits limits;
+        limits.quietMs = 30;
+        limits.startupMs = 200;
+        limits.setupMs = 300;
+        return limits;
+    }
 
     TempDir home;
     TestAppServices app;
@@ -667,10 +671,7 @@ TEST_F(OpenTest, StreamingDriveFailsTheDemoSetUp)
 // refusal would blame a stream that is not there).
 TEST_F(OpenTest, SynchronousModeWaitsOutAReadLostOnADeadLine)
 {
-    CommSettleLimits limits;
-    limits.quietMs = 30;
-    limits.startupMs = 200;
-    limits.setupMs = 300;
+    CommSettleLimits limits = QuickLimits();
     limits.syncQueueMs = 100;
     limits.overdueReadMs = 50;
     manager.SetSettleLimits(limits);
@@ -728,10 +729,7 @@ TEST_F(OpenTest, SynchronousModeIsLentOnceAReadLostOnADeadLineIsAnsweredAgain)
 // drive is not taken for lost. The overdue span is set long, so only the answer tells.
 TEST_F(OpenTest, AReadTheLineLostIsAskedAgainAsSoonAsTheLineAnswersALaterRequest)
 {
-    CommSettleLimits limits;
-    limits.quietMs = 30;
-    limits.startupMs = 200;
-    limits.setupMs = 300;
+    CommSettleLimits limits = QuickLimits();
     limits.overdueReadMs = 60000;
     manager.SetSettleLimits(limits);
     ASSERT_EQ(manager.OpenCommunications(settings), 1);
