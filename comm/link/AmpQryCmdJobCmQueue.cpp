@@ -152,6 +152,7 @@ void CAmpQryCmdJobCmQueue::NoteAnswered(const CAmpQryCmdJobCm& job)
         return;
     unsigned long long& newest = m_answeredAsk[job.m_address & 31];
     newest = std::max(newest, job.m_askSerial);
+    m_newestAnsweredAsk = std::max(m_newestAnsweredAsk, job.m_askSerial);
     m_sinceAnswer.Restart();
 }
 

@@ -61,6 +61,7 @@ public:
     // Under the lock: the newest written request of the drive that the line has
     // answered (0: none yet), and the seconds since it last answered any.
     unsigned long long LastAnsweredAsk(int address) const { return m_answeredAsk[address & 31]; }
+    unsigned long long NewestAnsweredAsk() const { return m_newestAnsweredAsk; }
     double SecondsSinceAnswer() { return m_sinceAnswer.GetElapsedSeconds(); }
 
 private:
@@ -77,6 +78,7 @@ private:
     bool m_cursorAtStart = true;
     int m_unmatched[2] = {0, 0};
     unsigned long long m_answeredAsk[32] = {};
+    unsigned long long m_newestAnsweredAsk = 0;
     CHPTimer m_sinceAnswer;
 };
 

@@ -786,9 +786,9 @@ int CCommManager::WaitForEmptyQueue()
 
 // The one rule for a read the line lost, whoever asked it. It is lost once the
 // line answered a request of its drive written after it (a drive answers in
-// turn), or once it has waited an overdue time on a line that answered nothing
-// meanwhile: a dead line is asked again each such span, so the first answer
-// after it comes back is the read's own. Only a read is asked twice: its answer
+// turn), or once it has waited an overdue time on a line that since answered a
+// later request or nothing at all: a dead line is asked again each such span,
+// so the first answer after it comes back is the read's own. Only a read is asked twice: its answer
 // is the same, where a write sent again could undo a later one. Its index
 // selections go again with it, as they do each time a window's read repeats.
 long long CCommManager::AskLostReadsAgain()
@@ -803,7 +803,10 @@ long long CCommManager::AskLostReadsAgain()
             job->m_askSerial == 0)
             continue;
         const auto waitedMs = static_cast<long long>(job->m_askTimer.GetElapsedSeconds() * 1000.0);
-        const long long until = m_settle.overdueReadMs - std::min(waitedMs, silentMs);
+        // Once overdue it is lost if the line has answered anything written after it (another
+        // drive's reads keep the line busy, but none of them is its answer), or nothing at all.
+        const bool lineAnsweredLater = job->m_askSerial < m_jobs.NewestAnsweredAsk();
+        const long long until = m_settle.overdueReadMs - (lineAnsweredLater ? waitedMs : std::min(waitedMs, silentMs));
         if (job->m_askSerial >= m_jobs.LastAnsweredAsk(job->m_address) && until > 0) {
             next = next < 0 ? until : std::min(next, until);
             continue;

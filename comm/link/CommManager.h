@@ -54,9 +54,9 @@ struct CommSettleLimits {
     // allowance beyond that for a cycle that runs late.
     int syncQueueMs = 1000;
     // A read unanswered this long after it was written, on a line that has answered
-    // nothing meanwhile, was lost: a working line answers far sooner (a synchronous
-    // request gives up after as long). It is written again, once each such span,
-    // until its own time-out.
+    // nothing meanwhile or a request written after it, was lost: a working line answers
+    // far sooner (a synchronous request gives up after as long). It is written again,
+    // once each such span, until its own time-out.
     int overdueReadMs = 1000;
 };
 

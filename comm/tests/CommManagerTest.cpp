@@ -771,6 +771,34 @@ TEST_F(OpenTest, AReadTheLineLostIsAskedAgainAsSoonAsTheLineAnswersALaterRequest
     EXPECT_EQ(answered.count(82), 0u);
 }
 
+// A drive whose read the glitch lost, while another drive's reads keep the line busy
+// after it: once overdue, its read is asked again, not left to its time-out.
+TEST_F(OpenTest, AReadLostWhileAnotherDriveKeepsTheLineBusyIsAskedAgainOnceOverdue)
+{
+    CommSettleLimits limits = QuickLimits();
+    limits.overdueReadMs = 200;
+    manager.SetSettleLimits(limits);
+    ASSERT_EQ(manager.OpenCommunications(settings), 1);
+    std::atomic<int> lostFrames{0};
+    factory.m_last->SetResponder([&](const CAmpMsg& frame, TestCommPort& port) {
+        if (frame.m_address != 2 || lostFrames++ > 0)  // only drive 2's first request was lost
+            port.QueueFrame(frame);
+    });
+    manager.SubmitJob(MakeJob(90, 2, 700));
+    std::map<DWORD, CAmpResponseToDistMngr> answered;
+    DWORD busy = 100;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            manager.SubmitJob(MakeJob(++busy, 1, 701));  // drive 1 answers all along
+            for (const CAmpResponseToDistMngr& response : TakeResponses(manager))
+                answered[response.m_jobId] = response;
+            return answered.count(90) != 0;
+        },
+        std::chrono::milliseconds(5000)));
+    EXPECT_EQ(answered[90].m_error, 0) << "answered, not timed out";
+    EXPECT_EQ(lostFrames.load(), 2);
+}
+
 TEST(CommDebugTraceTest, TraceLineAndDriveNameLookup)
 {
     TestAppServices app;
