@@ -115,7 +115,8 @@ void CAmpBackupTool::ResetRunState(int mode, int drive)
     m_signed = 1;
     m_digits = 0;  // a restore starts clean too: nothing of the last run carries over
     m_restoreLine = 0;
-    m_lineFailuresInARow = m_unansweredInARow = 0;
+    m_restoredLines = m_lastRestoredLine = 0;
+    m_lineFailuresInARow = m_unansweredInARow = m_otherAddressInARow = 0;
     m_synchronous = m_synchronousRuns;
     m_errorLog.Empty();
     m_lastError.Empty();
@@ -689,10 +690,20 @@ int CAmpBackupTool::SendDriveCommand(CAmpResponseToGui* out, const CString& text
         ReportDriveError(response.m_error, command);
         return 0;
     }
-    m_lineFailuresInARow = m_unansweredInARow = 0;
+    m_lineFailuresInARow = m_unansweredInARow = m_otherAddressInARow = 0;
+    NoteRestoredLine();
     if (out)
         *out = response;
     return 1;
+}
+
+// A line of a restore that reached the drive: a restore stopped later leaves it there.
+void CAmpBackupTool::NoteRestoredLine()
+{
+    if (m_mode != kRestore || m_restoreLine == 0 || m_lastRestoredLine == m_restoreLine)
+        return;
+    m_lastRestoredLine = m_restoreLine;
+    ++m_restoredLines;
 }
 
 // A port that has gone (its adapter pulled) would fail every later line at once, and a
@@ -720,13 +731,17 @@ bool CAmpBackupTool::CountLineFailure(WORD error)
     const bool unanswered = error == AMP_ERR_COMM_TIMEOUT || error == AMP_ERR_DRIVE_OFFLINE;
     // A check that failed at either end: the answer, or the request as the drive heard it.
     const bool damaged = error == AMP_ERR_CRC || error == AMP_ERR_INVALID_MESSAGE;
-    if (!unanswered && !damaged) {
-        m_lineFailuresInARow = m_unansweredInARow = 0;  // a drive's own error is an answer
+    // Whole answers, but from another address: most often a drive set to another address.
+    const bool otherAddress = error == AMP_ERR_OTHER_ADDRESS;
+    if (!unanswered && !damaged && !otherAddress) {
+        m_lineFailuresInARow = m_unansweredInARow = m_otherAddressInARow = 0;  // a drive's own error is an answer
         return false;
     }
     ++m_lineFailuresInARow;
     if (unanswered)
         ++m_unansweredInARow;
+    if (otherAddress)
+        ++m_otherAddressInARow;
     return m_lineFailuresInARow >= kLineFailuresThatEndARun;
 }
 
@@ -735,7 +750,11 @@ CString CAmpBackupTool::LineFailuresText(const CString& operation) const
     CString text;
     if (m_unansweredInARow == m_lineFailuresInARow)
         text.Format("; the drive left %d requests in a row unanswered", m_lineFailuresInARow);
-    else if (m_unansweredInARow == 0)
+    else if (m_otherAddressInARow == m_lineFailuresInARow)
+        text.Format("; %d requests in a row were answered by a drive at another address (is the drive set to "
+                    "this address?)",
+                    m_lineFailuresInARow);
+    else if (m_unansweredInARow == 0 && m_otherAddressInARow == 0)
         text.Format("; %d requests in a row came back damaged", m_lineFailuresInARow);
     else
         text.Format("; %d requests in a row went unanswered or came back damaged", m_lineFailuresInARow);

@@ -154,6 +154,9 @@ private:
     bool CountLineFailure(WORD error);
     // "; ..., so the <operation> stopped": what the run of line failures was.
     CString LineFailuresText(const CString& operation) const;
+    void NoteRestoredLine();
+    // What a failed restore left on the drive; empty when nothing reached it.
+    CString PartlyRestoredText() const;
     // Counts, logs and passes on one formatted error message.
     void RecordError(const CString& message, int fatal);
     bool IsEditorFile(const CString& path);
@@ -203,10 +206,14 @@ private:
     int m_digits = 0;
     int m_signed = 1;
     unsigned m_restoreLine = 0;
-    // Drive commands since the last good answer or drive's own error: all of them, and
-    // those that went unanswered (the others came back damaged).
+    // A restore's lines that reached the drive, and the last of them.
+    unsigned m_restoredLines = 0;
+    unsigned m_lastRestoredLine = 0;
+    // Drive commands since the last good answer or drive's own error: all of them, those
+    // that went unanswered and those answered from another address (the others came back damaged).
     int m_lineFailuresInARow = 0;
     int m_unansweredInARow = 0;
+    int m_otherAddressInARow = 0;
     DWORD m_progressTotal = 0;
     DWORD m_progressDone = 0;
     CFileQueue m_templates;

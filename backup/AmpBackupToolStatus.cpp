@@ -85,7 +85,7 @@ CString CAmpBackupTool::GetCompletionText()
         const CString word = OperationWord();
         if (m_fatal) {
             // The reason first; the whole log only when it holds more than that one error.
-            CString text = word + " failed. " + m_fatalError;
+            CString text = word + " failed. " + m_fatalError + PartlyRestoredText();
             const CString alone = m_fatalError + "\r\n";
             const int body = m_errorLog.Find("\r\n\r\n");
             if (m_errorLog != alone && (body < 0 || m_errorLog.Mid(body + 4) != alone))
@@ -99,6 +99,20 @@ CString CAmpBackupTool::GetCompletionText()
     if (m_mode == kRestore)
         return editor ? "Editor successfully uploaded to drive" : "Backup successfully restored.";
     return "Report successfully created.";
+}
+
+// A restore that stops half-way has changed the drive already: the user must know it
+// holds part of the file now, and how far it got.
+CString CAmpBackupTool::PartlyRestoredText() const
+{
+    if (m_mode != kRestore || m_restoredLines == 0)
+        return CString();
+    CString text;
+    text.Format("\r\nThe drive now holds part of %s: %u %s up to line %u reached it before the %s stopped; "
+                "the lines after that did not.",
+                m_editor ? "the editor's text" : "the backup", m_restoredLines,
+                m_restoredLines == 1 ? "line" : "lines", m_lastRestoredLine, OperationWord().MakeLower().GetString());
+    return text;
 }
 
 int CAmpBackupTool::ShowBox(const CString& text, unsigned type)

@@ -27,7 +27,7 @@ bool IsEarly(WORD error, BYTE flags)
 
 bool IsFatal(WORD error, bool early)
 {
-    return !early && error != 0 && error != 2 && error != 35 && error != 37 && error != 512;
+    return !early && error != 0 && error != 2 && error != 35 && error != 37 && error != 38 && error != 512;
 }
 
 // How long a receiver whose period is up in `wait` ms holds the answer it has

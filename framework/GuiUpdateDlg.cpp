@@ -32,6 +32,7 @@ constexpr int kSmCyHScroll = 3;
 constexpr int kSmCxHScroll = 21;
 const char kDefaultAbandonPrompt[] = "Changes have not been sent to the drive.  Abandon changes?";
 constexpr double kEnableCheckSeconds = 2.0;
+constexpr double kEnableGiveUpSeconds = 12.0;  // beyond the link's time-out of a request
 constexpr int kCascadeOffset = 50;
 constexpr int kUncoverStep = 25;  // half a cascade step: off the corner, still near where it was meant
 constexpr int kUncoverSteps = 8;
@@ -519,10 +520,28 @@ HBRUSH CGuiUpdateDlg::OnCtlColor(CDC* dc, CWnd* child, UINT kind)
     return CDialog::OnCtlColor(dc, child, kind);
 }
 
+void CGuiUpdateDlg::OnStatusResponse(const CAmpResponseToGui& response)
+{
+    if (response.m_write && m_enableQueryId != 0 && response.m_queryId == static_cast<DWORD>(m_enableQueryId)) {
+        m_enableAnswered = true;
+        m_enableAsk = response.m_askSerial;
+    }
+    CGuiUpdateItem::OnStatusResponse(response);
+}
+
+// A status reading asked before the command (one a glitch held up) tells nothing
+// of what the command did; the outcome waits for one asked after it.
 void CGuiUpdateDlg::CheckEnableRequest()
 {
-    if (m_enableRequest != 1 || m_enableTimer.GetElapsedSeconds() <= kEnableCheckSeconds)
+    if (m_enableRequest != 1)
         return;
+    const double elapsed = m_enableTimer.GetElapsedSeconds();
+    const bool readAfter = m_enableAnswered && (m_enableAsk == 0 || GetStatusAsk() > m_enableAsk);
+    // Without such a reading the drive has not confirmed either, once the link's time-outs are past.
+    if (!readAfter && elapsed <= kEnableGiveUpSeconds)
+        return;
+    if (m_enableBit == 0 && elapsed <= kEnableCheckSeconds)
+        return;  // the drive may still be enabling
     // Checked once: a drive that enables late must not raise the message later.
     m_enableRequest = 0;
     if (m_enableBit == 0)
@@ -646,8 +665,12 @@ int CGuiUpdateDlg::SendDriveEnable(int state)
     if (drive == -1)
         return 0;
     m_enableRequest = state;
+    m_enableAnswered = false;
+    m_enableAsk = 0;
     m_enableTimer.Restart();
-    return SendCommand(static_cast<BYTE>(drive), kDriveEnableCode, state);
+    m_enableQueryId = SendCommand(static_cast<BYTE>(drive), kDriveEnableCode, state);
+    m_enableAnswered = m_enableQueryId == 0;  // refused at once: nothing will answer
+    return m_enableQueryId;
 }
 
 int CGuiUpdateDlg::SelectDrive(int drive)

@@ -55,6 +55,7 @@ public:
     int ExecuteCommand(const CString& command, CString& reply) override;
     void OnDriveChanged() override {}
     void SerializeLayout(CArchive& ar, int version) override;
+    void OnStatusResponse(const CAmpResponseToGui& response) override;
     void OnEnableBitChanged(int bit) override;
     void OnFaultWordChanged(int value) override;
     void OnDriveStateChanged() override;
@@ -172,6 +173,11 @@ protected:
     CString m_abandonPrompt;
     CQvxGuiToolbar m_toolbar;
     int m_enableRequest = 0;
+    // The enable write's query, whether its answer came, and the link's order of its writing
+    // (0: it never left): the outcome is judged only from a status reading written after it.
+    int m_enableQueryId = 0;
+    bool m_enableAnswered = false;
+    unsigned long long m_enableAsk = 0;
     CWnd* m_pEnableButton = nullptr;
     CWnd* m_pOpener = nullptr;
     CString m_windowName;

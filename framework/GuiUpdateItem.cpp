@@ -1,5 +1,6 @@
 #include "GuiUpdateItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "GuiFrameServices.h"
@@ -32,6 +33,7 @@ void CGuiUpdateItem::AttachToUpdateList()
     m_stage1Done = m_stage2Done = m_stage3Done = 0;
     m_enableBit = 0;
     m_statusWord = 0;
+    m_statusAsk = 0;
     m_faultWord = 0;
     if (CGuiUpdateList* list = ListForRegistration())
         list->AddItem(this);
@@ -127,6 +129,9 @@ void CGuiUpdateItem::ProcessQueuedResponses()
 
 void CGuiUpdateItem::OnStatusResponse(const CAmpResponseToGui& response)
 {
+    // An answer that carries an error (a time-out) read nothing: the words keep their last reading.
+    if (response.m_error != 0)
+        return;
     const int value = static_cast<int>(response.m_value);
     switch (response.m_code) {
     case kModeWordCode:
@@ -136,6 +141,7 @@ void CGuiUpdateItem::OnStatusResponse(const CAmpResponseToGui& response)
         }
         break;
     case kStatusWordCode: {
+        m_statusAsk = std::max(m_statusAsk, response.m_askSerial);
         if (value != m_statusWord) {
             m_statusWord = value;
             OnStatusWordChanged(value);

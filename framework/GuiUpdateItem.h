@@ -115,6 +115,8 @@ public:
     int GetStatusWord() const { return m_statusWord; }
     int GetFaultWord() const { return m_faultWord; }
     int GetModeWord() const { return m_modeWord; }
+    // The link's order of the request behind the status word shown (0: none read yet).
+    unsigned long long GetStatusAsk() const { return m_statusAsk; }
     bool AreStagesDone() const { return m_stage1Done && m_stage2Done && m_stage3Done; }
     int IsClosing() const { return m_closing; }
     // A window marked closing is closed without the unsent-settings question.
@@ -140,6 +142,7 @@ protected:
     int m_stage3Done = 0;
     int m_enableBit = 0;
     int m_statusWord = 0;
+    unsigned long long m_statusAsk = 0;
     int m_faultWord = 0;
     int m_modeWord = 0;
     int m_closing = 0;

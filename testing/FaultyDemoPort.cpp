@@ -16,7 +16,7 @@ int FaultyDemoPort::Write(int count, const BYTE* bytes)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_deafIn >= 0 && m_deafIn-- == 0)
             m_deaf = deafNow = true;
-        lost = m_deaf;
+        lost = m_deaf || m_silent;
         if (lost)
             ++m_lostWrites;
         else if (m_injectIn >= 0 && m_injectIn-- == 0) {
@@ -43,6 +43,15 @@ int FaultyDemoPort::Write(int count, const BYTE* bytes)
 int FaultyDemoPort::Read(int maximum, BYTE* buffer)
 {
     int count = 0;
+    bool silent = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        silent = m_silent;
+    }
+    if (silent) {
+        CCommunicationsModuleSimulator::Read(maximum, buffer);  // what the drives say never arrives
+        return 0;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         while (count < maximum && !m_arrived.empty()) {
@@ -86,11 +95,18 @@ void FaultyDemoPort::GoDeafAfterWrites(int writes)
     m_deafIn = writes;
 }
 
+void FaultyDemoPort::GoSilent()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_silent = true;
+}
+
 void FaultyDemoPort::HearAgain()
 {
     StopNoise();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_deaf = false;
+    m_silent = false;
     m_deafIn = -1;
 }
 

@@ -1,7 +1,7 @@
 // The demo port with faults on its line, for tests of what the link makes of
 // them: an unasked frame that arrives ahead of the answer to a request, bytes
-// that arrive unasked, or a drive gone deaf (every later request lost) while noise keeps coming back,
-// until it hears again.
+// that arrive unasked, a drive gone deaf (every later request lost) while noise keeps coming back,
+// or a silent line, until it hears again.
 #pragma once
 
 #include <atomic>
@@ -29,6 +29,8 @@ public:
     // From the given number of further writes on, every write is lost and
     // random bytes arrive as fast as a 115200-baud line carries them.
     void GoDeafAfterWrites(int writes);
+    // The line goes silent (a loose cable): every write is lost and nothing comes back.
+    void GoSilent();
     void StopNoise();
     // The fault ends: the noise stops and the drives hear every later write.
     void HearAgain();
@@ -44,6 +46,7 @@ private:
     CAmpMsg m_injected;
     int m_deafIn = -1;
     bool m_deaf = false;
+    bool m_silent = false;
     int m_lostWrites = 0;
     std::atomic<bool> m_noiseOn{false};
     std::thread m_noise;

@@ -94,6 +94,7 @@ void CQvxTerminalDlg::ExecuteLine(CString line)
             echo += "No drive selected; nothing was sent.\r\n";
         } else if (ParseAmpCommandText(query, line)) {
             query.m_address = static_cast<BYTE>(m_drive);
+            KeepIndexWithLine(query);
             query.m_flags = kTerminalQueryFlags;
             query.m_receiver = this;
             const int id = SubmitQuery(query);
@@ -238,6 +239,23 @@ void CQvxTerminalDlg::TraceOff()
         m_registeredWith->RemoveClient(this);
     m_registeredWith = nullptr;
     DiscardItems();
+}
+
+void CQvxTerminalDlg::KeepIndexWithLine(CAmpQryCmdFromGui& query)
+{
+    const auto remember = [&](const CAmpCommand& command) {
+        if (command.HasValue())
+            m_indexWrites[{m_drive, command.m_code}] = command;
+    };
+    for (POSITION pos = query.m_subCommands.GetHeadPosition(); pos;)
+        remember(query.m_subCommands.GetNext(pos));
+    remember(query);
+    const int index = IndexRegisterOf(query.m_code);
+    if (index == 0 || !query.m_subCommands.IsEmpty())
+        return;  // not indexed, or the line names its index itself
+    const auto written = m_indexWrites.find({m_drive, static_cast<WORD>(index)});
+    if (written != m_indexWrites.end())
+        query.m_subCommands.AddTail(written->second);
 }
 
 bool CQvxTerminalDlg::IsFiltered(int code) const { return m_filters.Find(code) != nullptr; }

@@ -5,7 +5,9 @@
 // other prefixed lines go to the program's command router.
 #pragma once
 
+#include <map>
 #include <set>
+#include <utility>
 
 #include "TerminalResponseEdit.h"
 #include "comm/trace/CommManagerTraceClient.h"
@@ -63,6 +65,9 @@ private:
     void TraceOff();
     void DrainTrace();
     bool IsFiltered(int code) const;
+    // An indexed register's line goes with the index the user last wrote to that drive, as
+    // one exchange, so another window's reads cannot move the index between the two lines.
+    void KeepIndexWithLine(CAmpQryCmdFromGui& query);
     void ShowText(CString text);
     void TrimView();
     void LayoutControls();
@@ -80,6 +85,7 @@ private:
     CCommManager* m_commManager = nullptr;
     CCommManager* m_registeredWith = nullptr;
     std::set<DWORD> m_typedQueries;  // typed lines whose replies are still to come
+    std::map<std::pair<int, WORD>, CAmpCommand> m_indexWrites;  // (drive, index register): the user's last write
 
     DECLARE_MESSAGE_MAP()
 };

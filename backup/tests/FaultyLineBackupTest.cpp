@@ -61,7 +61,7 @@ TEST_F(FaultyLineBackupTest, AStrayFrameIsNoAnswerToTheQuestionAsked)
 
 // The drive stops hearing in the middle of a restore while the line brings
 // back noise: the restore fails at the first line nobody answered, as it does
-// on a silent line, and the lines after it are not sent.
+// on a silent line, the lines after it are not sent, and the box says how far it got.
 TEST_F(FaultyLineBackupTest, ARestoreToADeafDriveFailsWhereTheAnswersStopped)
 {
     std::string text = OldBackupFile("; to a drive that stops hearing\n");
@@ -79,8 +79,12 @@ TEST_F(FaultyLineBackupTest, ARestoreToADeafDriveFailsWhereTheAnswersStopped)
     const CString log = "Error log for restoring file \"deaf.bk\":\r\n\r\n"
                         "ERROR in line 43 of backup file \"deaf.bk\": Timed-out waiting for response \"TLP 240\".\r\n";
     EXPECT_EQ(m_engine.GetErrorLog(), log);
+    // The drive holds the 40 lines before the fault now, and the box says so.
     EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Restore failed. ERROR in line 43 of backup file \"deaf.bk\": "
-                                                   "Timed-out waiting for response \"TLP 240\"."});
+                                                   "Timed-out waiting for response \"TLP 240\".\r\n"
+                                                   "The drive now holds part of the backup: 40 lines up to line 42 "
+                                                   "reached it before the restore stopped; the lines after that did "
+                                                   "not."});
     EXPECT_EQ(m_link.Register(1, "TLP"), 239) << "the last line the drive heard; it was " << limitBefore;
     EXPECT_EQ(m_port->GetLostWrites(), 1) << "nothing is sent after the line that failed";
 }

@@ -2,7 +2,9 @@
 // soon as the line has failed for good, and says why.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "backup/tests/BackupTestSupport.h"
 #include "comm/link/CommManager.h"
@@ -85,11 +87,14 @@ TEST_F(SerialLineBackupTest, ADriveThatFallsSilentEndsTheRestoreAfterARunOfTimeO
                             Line(14, "Communications timed-out \"TLP 112\"; the drive left 3 requests in a row "
                                      "unanswered, so the restore stopped");
     EXPECT_EQ(m_engine.GetErrorLog().GetString(), log);
-    // The error that stopped it first, then the whole log.
+    // The error that stopped it first, what the drive holds now, then the whole log.
     const std::string last = Line(14, "Communications timed-out \"TLP 112\"; the drive left 3 requests in a row "
                                       "unanswered, so the restore stopped");
-    EXPECT_EQ(m_host.m_boxes,
-              std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n\r\n" + log).c_str()});
+    const std::string left = "The drive now holds part of the backup: 10 lines up to line 11 reached it before the "
+                             "restore stopped; the lines after that did not.";
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n" +
+                                                    left + "\r\n\r\n" + log)
+                                                       .c_str()});
     EXPECT_EQ(m_line.GetRegister(1, MnemonicToCode("TLP")).first, 109);
 }
 
@@ -111,6 +116,42 @@ TEST_F(SerialLineBackupTest, AnswersThatAllFailTheirCheckEndTheRestoreAfterThree
               std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n\r\n" + log).c_str()});
 }
 
+// A drive set to another address answers every request whole, but from that address:
+// the restore stops saying so, not blaming a damaged line.
+TEST_F(SerialLineBackupTest, ADriveAnsweringFromAnotherAddressIsNamedSo)
+{
+    m_line.drive(1).answerAs = 5;
+    EXPECT_EQ(Restore(), 3 * 3);
+    const std::string log = m_engine.GetErrorLog().GetString();
+    EXPECT_NE(log.find(Line(4, "Answer came from a drive at another address \"TLP 102\"; 3 requests in a row were "
+                               "answered by a drive at another address (is the drive set to this address?), so the "
+                               "restore stopped")),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+}
+
+// The drive stops answering during a backup, which stops; the line is good again, and a
+// backup started a moment later goes to the drive instead of being told it is off-line.
+TEST_F(SerialLineBackupTest, ABackupRightAfterTheLineIsGoodAgainReachesTheDrive)
+{
+    m_host.m_programFolder = (std::string(KV_SOURCE_DIR) + "/resources/").c_str();
+    m_line.SetRegister(1, MnemonicToCode("CS"), 21, 2);  // the configuration the program's templates cover
+    m_line.drive(1).silent = true;
+    m_host.m_choice = {1, "Axis", m_home.File("axis-copy.bk").c_str(), 0};
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+    ASSERT_EQ(m_host.m_boxes.size(), 1u);
+    ASSERT_EQ(std::string(m_host.m_boxes[0]).rfind("Backup failed.", 0), 0u) << m_host.m_boxes[0];
+
+    m_line.drive(1).silent = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the user's moment, not a wait for a thread
+    m_host.m_boxes.clear();
+    ASSERT_EQ(m_engine.BackupDrive(), 1);
+    ASSERT_TRUE(RunToEnd(m_engine, std::chrono::seconds(60)));
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup successfully created."});
+}
+
 // The adapter is pulled in the middle of the restore: the first line that finds
 // the port gone ends it, saying so, instead of every later line failing in turn.
 TEST_F(SerialLineBackupTest, APortThatHasGoneEndsTheRestoreAtOnce)
@@ -123,8 +164,12 @@ TEST_F(SerialLineBackupTest, APortThatHasGoneEndsTheRestoreAtOnce)
     EXPECT_EQ(log.find("\r\n", head.size()), log.size() - 2) << "one error: " << log;
     EXPECT_NE(log.find("; the port of the drive link has gone, so the restore stopped.\r\n"), std::string::npos)
         << log;
-    // One error: told once, with no log repeating it.
+    // One error: told once, with no log repeating it; every line before it reached the drive.
     const size_t error = log.find("ERROR in line ");
+    const int failed = std::atoi(log.c_str() + error + 14);
+    const std::string left = "\r\nThe drive now holds part of the backup: " + std::to_string(failed - 2) +
+                             " lines up to line " + std::to_string(failed - 1) +
+                             " reached it before the restore stopped; the lines after that did not.";
     EXPECT_EQ(m_host.m_boxes,
-              std::vector<CString>{("Restore failed. " + log.substr(error, log.size() - 2 - error)).c_str()});
+              std::vector<CString>{("Restore failed. " + log.substr(error, log.size() - 2 - error) + left).c_str()});
 }

@@ -1,5 +1,7 @@
 #include "comm/link/AmpQryCmdJobCmQueue.h"
 
+#include <algorithm>
+
 #include "platform/core/SingleLock.h"
 
 int BlockTransferClass(WORD code, LONG value)
@@ -132,6 +134,7 @@ void CAmpQryCmdJobCmQueue::BuildResponse(CAmpQryCmdJobCm& job, const CAmpRespons
     response.m_timeStamp = reply.m_timeStamp;
     response.m_timeStampValid = reply.m_timeStampValid;
     response.m_blockFlag = 0;
+    response.m_askSerial = job.m_askSerial;
     if (!(job.m_jobFlags & kJobBlockTransfer))
         response.m_replyTime = job.m_timer.GetElapsedSeconds();
     response.m_error = reply.m_error;
@@ -139,6 +142,18 @@ void CAmpQryCmdJobCmQueue::BuildResponse(CAmpQryCmdJobCm& job, const CAmpRespons
         response.m_value = reply.m_value;
         response.m_width = reply.m_width;
     }
+}
+
+// Stream data answers nothing that was written: only a written request's
+// answer tells that the line carries requests again.
+void CAmpQryCmdJobCmQueue::NoteAnswered(const CAmpQryCmdJobCm& job)
+{
+    if (job.m_askSerial == 0)
+        return;
+    unsigned long long& newest = m_answeredAsk[job.m_address & 31];
+    newest = std::max(newest, job.m_askSerial);
+    m_newestAnsweredAsk = std::max(m_newestAnsweredAsk, job.m_askSerial);
+    m_sinceAnswer.Restart();
 }
 
 bool CAmpQryCmdJobCmQueue::HandsOn(const CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply)
@@ -167,6 +182,8 @@ int CAmpQryCmdJobCmQueue::MatchResponse(const CAmpResponseMsg& reply, CAmpRespon
         if (step == kSubCommandAnswered)
             return 0;
         BuildResponse(*job, reply, response);
+        if (counted == 0)
+            NoteAnswered(*job);  // the first job a reply finishes is the one it answers; the rest share it
         bool handOn = true;
         if (job->m_jobFlags & kJobBlockTransfer) {
             response.m_blockFlag = 1;

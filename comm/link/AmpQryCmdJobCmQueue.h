@@ -58,11 +58,18 @@ public:
     // Replies that matched no job: 0 PSD, 1 APE.
     int GetUnmatchedCount(int which);
 
+    // Under the lock: the newest written request of the drive that the line has
+    // answered (0: none yet), and the seconds since it last answered any.
+    unsigned long long LastAnsweredAsk(int address) const { return m_answeredAsk[address & 31]; }
+    unsigned long long NewestAnsweredAsk() const { return m_newestAnsweredAsk; }
+    double SecondsSinceAnswer() { return m_sinceAnswer.GetElapsedSeconds(); }
+
 private:
     enum MatchStep { kSkip, kSubCommandAnswered, kAnswered };
     MatchStep MatchJob(CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply);
     static void BuildResponse(CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply, CAmpResponseToDistMngr& response);
     static bool HandsOn(const CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply);
+    void NoteAnswered(const CAmpQryCmdJobCm& job);
 
     CMutex m_lock;
     CList<CAmpQryCmdJobCm*> m_jobs;
@@ -70,6 +77,9 @@ private:
     POSITION m_cursor = nullptr;
     bool m_cursorAtStart = true;
     int m_unmatched[2] = {0, 0};
+    unsigned long long m_answeredAsk[32] = {};
+    unsigned long long m_newestAnsweredAsk = 0;
+    CHPTimer m_sinceAnswer;
 };
 
 // 0 for other codes; for OSA..OSD 2 when the value is below 65536, else 1.

@@ -506,7 +506,12 @@ int CCommManager::RestForWork()
     if (m_jobs.GetCount() == 0)
         return kRestUntilWoken;
     const double untilCheck = kTimeoutCheckSeconds - m_timeoutClock.GetElapsedSeconds();
-    return std::max(GetPeriod(), static_cast<int>(std::ceil(untilCheck * 1000.0)));
+    long long rest = static_cast<long long>(std::ceil(untilCheck * 1000.0));
+    if (m_lostLookSet) {
+        const auto untilLook = m_lostLookAt - std::chrono::steady_clock::now();
+        rest = std::min(rest, static_cast<long long>(std::chrono::ceil<std::chrono::milliseconds>(untilLook).count()));
+    }
+    return std::max(GetPeriod(), static_cast<int>(rest));
 }
 
 bool CCommManager::HasUnsentJob()
@@ -542,6 +547,7 @@ int CCommManager::Step()
     ReportCycleValues();
     ReadPort(0);
     ParseAndDispatchAll();
+    NoteLostReadLook(AskLostReadsAgain());
     UpdateModeBits();
     WriteUnsentJobs();
     SendRawBlocks();
@@ -596,6 +602,8 @@ void CCommManager::WriteUnsentJobs()
         if (!WriteJob(*job))
             break;
         job->m_sent |= CAmpQryCmdJobCm::kSent;
+        job->m_askSerial = ++m_askCount;
+        job->m_askTimer.Restart();
     }
 }
 
@@ -708,6 +716,7 @@ void CCommManager::TimeOutJob(CAmpQryCmdJobCm& job)
 {
     CAmpResponseToDistMngr response;
     MakeErrorResponse(job, AMP_ERR_RESPONSE_TIMEOUT, response);
+    response.m_askSerial = job.m_askSerial;
     response.m_blockFlag = (job.m_jobFlags & kJobBlockTransfer) ? 1 : 0;
     PostResponse(response);
     CString text;
@@ -758,9 +767,9 @@ void CCommManager::SettleLine(int ms)
 }
 
 // The cycle says when it leaves the queue empty; the wait ends then. A read
-// sent while the line was dead is never answered: once overdue it is asked
-// again, and a line that answers again ends it at once; on a line still dead
-// it leaves only by its own time-out, and the wait outlasts that. A stream
+// sent while the line was dead is asked again by the cycle's rule for lost
+// reads, so a line that answers again ends the wait at once; on a line still
+// dead it leaves only by its own time-out, and the wait outlasts that. A stream
 // runs until it is stopped, so waiting for one to end is given up at once.
 int CCommManager::WaitForEmptyQueue()
 {
@@ -770,42 +779,49 @@ int CCommManager::WaitForEmptyQueue()
         const long long left = MsUntilReadsEnd();
         if (left <= 0)
             return kSyncLinkUnanswered;
-        const long long untilOverdue = AskOverdueReadsAgain();
-        m_queueEmptied.Lock(static_cast<DWORD>(untilOverdue < 0 ? left : std::min(left, untilOverdue + 1)));
+        m_queueEmptied.Lock(static_cast<DWORD>(left));
     }
     return 0;
 }
 
-// Only a read is asked twice: its answer is the same, where a write sent again
-// could undo a later one. Its index selections go again with it, as they do
-// each time a window's read repeats.
-long long CCommManager::AskOverdueReadsAgain()
+// The one rule for a read the line lost, whoever asked it. It is lost once the
+// line answered a request of its drive written after it (a drive answers in
+// turn), or once it has waited an overdue time on a line that since answered a
+// later request or nothing at all: a dead line is asked again each such span,
+// so the first answer after it comes back is the read's own. Only a read is asked twice: its answer
+// is the same, where a write sent again could undo a later one. Its index
+// selections go again with it, as they do each time a window's read repeats.
+long long CCommManager::AskLostReadsAgain()
 {
+    CSingleLock lock(&m_jobs.GetLock(), TRUE);
+    const auto silentMs = static_cast<long long>(m_jobs.SecondsSinceAnswer() * 1000.0);
     long long next = -1;
-    bool asked = false;
-    {
-        CSingleLock lock(&m_jobs.GetLock(), TRUE);
-        for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
-            CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
-            if ((job->m_jobFlags & kJobBlockTransfer) || job->m_width != 0 ||
-                (job->m_sent & CAmpQryCmdJobCm::kAskedAgain))
-                continue;
-            const long long waited = static_cast<long long>(job->m_timer.GetElapsedSeconds() * 1000.0);
-            // Not yet written, it is looked at again an overdue time after this look.
-            const long long until =
-                (job->m_sent & CAmpQryCmdJobCm::kSent) ? m_settle.overdueReadMs - waited : m_settle.overdueReadMs;
-            if (until > 0) {
-                next = next < 0 ? until : std::min(next, until);
-                continue;
-            }
-            job->m_sent = CAmpQryCmdJobCm::kAskedAgain;  // not sent: the cycle writes it
-            job->m_answered = 0;
-            asked = true;
+    for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
+        CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
+        // A read not written by the cycle (none yet, or a stream's) has nothing to lose.
+        if ((job->m_jobFlags & kJobBlockTransfer) || job->m_width != 0 || !(job->m_sent & CAmpQryCmdJobCm::kSent) ||
+            job->m_askSerial == 0)
+            continue;
+        const auto waitedMs = static_cast<long long>(job->m_askTimer.GetElapsedSeconds() * 1000.0);
+        // Once overdue it is lost if the line has answered anything written after it (another
+        // drive's reads keep the line busy, but none of them is its answer), or nothing at all.
+        const bool lineAnsweredLater = job->m_askSerial < m_jobs.NewestAnsweredAsk();
+        const long long until = m_settle.overdueReadMs - (lineAnsweredLater ? waitedMs : std::min(waitedMs, silentMs));
+        if (job->m_askSerial >= m_jobs.LastAnsweredAsk(job->m_address) && until > 0) {
+            next = next < 0 ? until : std::min(next, until);
+            continue;
         }
+        job->m_sent = 0;  // the cycle writes it again
+        job->m_answered = 0;
     }
-    if (asked)
-        WakeForQueuedJob();
     return next;
+}
+
+void CCommManager::NoteLostReadLook(long long ms)
+{
+    m_lostLookSet = ms >= 0;
+    if (m_lostLookSet)
+        m_lostLookAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
 }
 
 // Read on the clock of the jobs' own timers.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -52,9 +53,10 @@ struct CommSettleLimits {
     // time out by its own time-out (looked for once a second); this is the
     // allowance beyond that for a cycle that runs late.
     int syncQueueMs = 1000;
-    // A read still unanswered this long after it was queued is overdue: a working line
-    // answers far sooner (a synchronous request gives up after as long). Entering
-    // synchronous mode asks an overdue read once more instead of waiting out its time-out.
+    // A read unanswered this long after it was written, on a line that has answered
+    // nothing meanwhile or a request written after it, was lost: a working line answers
+    // far sooner (a synchronous request gives up after as long). It is written again,
+    // once each such span, until its own time-out.
     int overdueReadMs = 1000;
 };
 
@@ -85,8 +87,8 @@ public:
 
     // Synchronous mode: the cycle stops and one caller talks to the port. The
     // thread that entered it leaves it. Entering waits until the job queue is empty:
-    // a read lost on a line that went dead is asked again once overdue, and ends with
-    // that answer, or, on a line still dead, with its own time-out. A queue
+    // a read lost on a line that went dead is asked again by the cycle's rule for lost
+    // reads, and ends with that answer, or, on a line still dead, with its own time-out. A queue
     // left holding only streams is refused at once (kSyncLinkBusy): they never end by
     // themselves; reads still queued past their time-outs give kSyncLinkUnanswered.
     // Refused, the cycle runs on.
@@ -150,8 +152,10 @@ private:
     int WaitForEmptyQueue();
     // Milliseconds until every queued read has been answered or timed out, allowance included.
     long long MsUntilReadsEnd();
-    // Writes each overdue read once more; ms until the next read falls overdue, -1 when none will.
-    long long AskOverdueReadsAgain();
+    // Marks every read the line lost to be written again; ms until the next one may
+    // fall overdue, -1 when none can.
+    long long AskLostReadsAgain();
+    void NoteLostReadLook(long long ms);
     // True when every queued job is a running stream (a block transfer).
     bool OnlyStreamsQueued();
     void NoteQueueEmptied();
@@ -231,4 +235,8 @@ private:
     CommSettleLimits m_settle;
     // The cycle's thread, or whoever holds the link alone (start-up, synchronous mode).
     CDataErrorBurst m_burst;
+    unsigned long long m_askCount = 0;  // requests written; under the queue's lock
+    // When a read may next fall overdue (the cycle's thread); none while unset.
+    bool m_lostLookSet = false;
+    std::chrono::steady_clock::time_point m_lostLookAt{};
 };

@@ -25,6 +25,21 @@ int MnemonicToCode(const char* mnemonic)
     return code;
 }
 
+int IndexRegisterOf(int code)
+{
+    static const struct { int value, index; } kIndexed[] = {
+        {MnemonicToCode("MDL"), MnemonicToCode("MDI")}, {MnemonicToCode("WFC"), MnemonicToCode("WFI")},
+        {MnemonicToCode("DIC"), MnemonicToCode("DII")}, {MnemonicToCode("DOC"), MnemonicToCode("DOI")},
+        {MnemonicToCode("BC"), MnemonicToCode("BI")},   {MnemonicToCode("APC"), MnemonicToCode("API")},
+        {MnemonicToCode("AMF"), MnemonicToCode("AMI")}, {MnemonicToCode("AEP"), MnemonicToCode("AEI")},
+        {MnemonicToCode("RAC"), MnemonicToCode("RAI")}, {MnemonicToCode("XCB"), MnemonicToCode("XCI")},
+    };
+    for (const auto& reg : kIndexed)
+        if (reg.value == code)
+            return reg.index;
+    return 0;
+}
+
 CString CodeToMnemonic(int code)
 {
     char text[4];

@@ -16,6 +16,9 @@ int MnemonicToCode(const char* mnemonic);
 CString CodeToMnemonic(int code);
 // 1 byte up to magnitude 127, 4 bytes from magnitude 32768, else 2.
 BYTE AutoValueWidth(LONG value);
+// The register whose value selects the entry an indexed register reads and
+// writes (MDI for MDL), or 0 for a register that is not indexed.
+int IndexRegisterOf(int code);
 
 class CAmpCommand {
 public:

@@ -14,6 +14,7 @@ CString GetAmpErrorString(int code)
     case AMP_ERR_INVALID_MESSAGE: return "Invalid message received from drive";
     case AMP_ERR_COMM_TIMEOUT: return "Communications timed-out";
     case AMP_ERR_DRIVE_OFFLINE: return "Drive off-line";
+    case AMP_ERR_OTHER_ADDRESS: return "Answer came from a drive at another address";
     case AMP_ERR_RESPONSE_TIMEOUT: return "Timed-out waiting for response";
     case AMP_ERR_COMM_NOT_ENABLED: return "Comm not enabled";
     case AMP_ERR_DUPLICATE_JOB: return "Duplicate job id";

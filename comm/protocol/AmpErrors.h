@@ -17,6 +17,7 @@ enum AmpError : WORD {
     AMP_ERR_INVALID_MESSAGE = 35,
     AMP_ERR_COMM_TIMEOUT = 36,
     AMP_ERR_DRIVE_OFFLINE = 37,
+    AMP_ERR_OTHER_ADDRESS = 38,  // a whole answer, from a drive at another address
     AMP_ERR_RESPONSE_TIMEOUT = 512,
     AMP_ERR_COMM_NOT_ENABLED = 768,
     AMP_ERR_DUPLICATE_JOB = 1024,

@@ -358,7 +358,7 @@ CQVXSerialCommPort::Outcome CQVXSerialCommPort::Transaction(int address, WORD co
             DropLateReply();
             CountStatistic(kStatRxFrameError, address);
             CountStatistic(kStatSerialRetry, address);
-            outcome.value = AMP_ERR_INVALID_MESSAGE;  // what the caller learns if every try does this
+            outcome.value = AMP_ERR_OTHER_ADDRESS;  // what the caller learns if every try does this
             outcome.width = 1;
         } else if (error == AMP_ERR_CRC || error == AMP_ERR_INVALID_MESSAGE) {
             Trace(error == AMP_ERR_CRC ? "<CRC Error, retrying>" : "<Invalid Message Error, retrying>");
@@ -640,7 +640,7 @@ void CQVXSerialCommPort::HandleFrame(const BYTE* frame)
     if (frame[3 + width] != static_cast<BYTE>(~frame[0])) {
         WriteErrorFrame(address, code, AMP_ERR_CRC);
         WriteTimeStampFrame();
-    } else if (IsLost(address)) {
+    } else if (IsLost(address) && !(IsSynchronous() && ProbeDrive(address))) {
         WriteErrorFrame(address, code, AMP_ERR_DRIVE_OFFLINE);
         WriteTimeStampFrame();
     } else if (width == 0) {
@@ -764,9 +764,23 @@ void CQVXSerialCommPort::ProbeLostDrive()
             m_probeCursor = m_lostDrives.GetHeadPosition();
         address = m_lostDrives.GetNext(m_probeCursor);
     }
+    ProbeDrive(address);
+}
+
+// The windows' polls of a lost drive are answered off-line until the probe hears it;
+// a synchronous caller (a backup) asks one request at a time and waits for it, so its
+// request probes the drive first: the first one after the line answers goes to the drive.
+bool CQVXSerialCommPort::IsSynchronous()
+{
+    CSingleLock lock(&m_pollLock, TRUE);
+    return m_polling == 0;
+}
+
+bool CQVXSerialCommPort::ProbeDrive(int address)
+{
     const Outcome outcome = Transaction(address, kCodeVer, 0, 0, kProbeTimeoutMs, true);
     if (!outcome.ok)
-        return;
+        return false;
     {
         CSingleLock lock(&m_lostLock, TRUE);
         if (POSITION pos = m_lostDrives.Find(address))
@@ -785,6 +799,7 @@ void CQVXSerialCommPort::ProbeLostDrive()
     }
     UpdateCommStatus();
     Alert("SER_COMM_REESTABLISHED", "Communications re-established.", 1, kAlertStatusBar, address);
+    return true;
 }
 
 // ---- frames for the communication manager ---------------------------------

@@ -91,6 +91,9 @@ private:
     void RunPeriodicPoll();
     void PollSlot(int address, int slot);
     void ProbeLostDrive();
+    // True when the drive answered and is no longer lost.
+    bool ProbeDrive(int address);
+    bool IsSynchronous();
 
     // Frames for the communication manager.
     void WriteReplyFrame(int address, WORD code, LONG value, int width);

@@ -491,12 +491,7 @@ struct OpenTest : ::testing::Test {
             port.m_destroyedFlag = &portDestroyed;
         };
         manager.SetPortFactory(&factory);
-        // The test port answers at once: a short quiet spell and start-up wait keep the tests quick.
-        CommSettleLimits limits;
-        limits.quietMs = 30;
-        limits.startupMs = 200;
-        limits.setupMs = 300;
-        manager.SetSettleLimits(limits);
+        manager.SetSettleLimits(QuickLimits());
         settings.m_linkType = kLinkSerial;
         settings.m_comPort = "/dev/ttyUSB0";
         settings.m_description = "USB serial";
@@ -504,6 +499,15 @@ struct OpenTest : ::testing::Test {
         AfxTakeScriptedMessageLog();
     }
     ~OpenTest() override { manager.CloseCommunications(); }
+    // The test port answers at once: a short quiet spell and start-up wait keep the tests quick.
+    static CommSettleLimits QuickLimits()
+    {
+        CommSettleLimits limits;
+        limits.quietMs = 30;
+        limits.startupMs = 200;
+        limits.setupMs = 300;
+        return limits;
+    }
 
     TempDir home;
     TestAppServices app;
@@ -660,17 +664,14 @@ TEST_F(OpenTest, StreamingDriveFailsTheDemoSetUp)
     EXPECT_EQ(app.CountAlerts("RX_UNEXPECTED_DATA"), 1);
 }
 
-// A read and a write sent while the line was dead are never answered. Someone waiting
-// for the link asks the overdue read once more (a read asked twice changes nothing; a
-// write is never sent again); unanswered still, both leave the queue only by their own
+// A read and a write sent while the line was dead are never answered. The cycle asks
+// the overdue read again (a read asked twice changes nothing; a write is never sent
+// again); unanswered still, both leave the queue only by their own
 // time-outs: the link is lent once those have come, not refused while they run (the
 // refusal would blame a stream that is not there).
 TEST_F(OpenTest, SynchronousModeWaitsOutAReadLostOnADeadLine)
 {
-    CommSettleLimits limits;
-    limits.quietMs = 30;
-    limits.startupMs = 200;
-    limits.setupMs = 300;
+    CommSettleLimits limits = QuickLimits();
     limits.syncQueueMs = 100;
     limits.overdueReadMs = 50;
     manager.SetSettleLimits(limits);
@@ -694,7 +695,7 @@ TEST_F(OpenTest, SynchronousModeWaitsOutAReadLostOnADeadLine)
     std::map<WORD, int> sent;
     for (const CAmpMsg& frame : factory.m_last->TakeWrittenFrames())
         ++sent[frame.m_code];
-    EXPECT_EQ(sent[600], 2);
+    EXPECT_GE(sent[600], 2) << "asked again on the dead line";
     EXPECT_EQ(sent[601], 1);
     manager.LeaveSynchronousMode();
 }
@@ -720,6 +721,82 @@ TEST_F(OpenTest, SynchronousModeIsLentOnceAReadLostOnADeadLineIsAnsweredAgain)
     EXPECT_EQ(responses[0].m_error, 0) << "answered, not timed out";
     EXPECT_EQ(lostFrames.load(), 2);
     manager.LeaveSynchronousMode();
+}
+
+// Whoever asked it, a read the line lost is asked again as soon as the line answers a
+// request of its drive written after it: the line is back and that read's answer will
+// never come. A write lost with it is never sent again, and a read waiting on another
+// drive is not taken for lost. The overdue span is set long, so only the answer tells.
+TEST_F(OpenTest, AReadTheLineLostIsAskedAgainAsSoonAsTheLineAnswersALaterRequest)
+{
+    CommSettleLimits limits = QuickLimits();
+    limits.overdueReadMs = 60000;
+    manager.SetSettleLimits(limits);
+    ASSERT_EQ(manager.OpenCommunications(settings), 1);
+    std::atomic<bool> dead{true};
+    factory.m_last->SetResponder([&](const CAmpMsg& frame, TestCommPort& port) {
+        if (!dead && frame.m_address != 2)  // drive 2 answers nothing in this test
+            port.QueueFrame(frame);
+    });
+    factory.m_last->TakeWrittenFrames();
+    const WORD flags = kJobReplyOnWriteError | kJobReplyOnWriteSuccess;
+    manager.SubmitJobs({MakeJob(80, 1, 600), MakeWrite(81, 1, 601, 5, flags), MakeJob(82, 2, 602)});
+    std::map<WORD, int> sent;
+    const auto takeWritten = [&] {
+        for (const CAmpMsg& frame : factory.m_last->TakeWrittenFrames())
+            ++sent[frame.m_code];
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        takeWritten();
+        return sent[600] == 1 && sent[601] == 1 && sent[602] == 1;
+    }));
+    dead = false;
+    manager.SubmitJob(MakeJob(83, 1, 603));
+
+    std::map<DWORD, CAmpResponseToDistMngr> answered;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const CAmpResponseToDistMngr& response : TakeResponses(manager))
+                answered[response.m_jobId] = response;
+            return answered.count(80) && answered.count(83);
+        },
+        std::chrono::milliseconds(5000)))
+        << "the lost read is answered long before its time-out";
+    EXPECT_EQ(answered[80].m_error, 0);
+    EXPECT_GT(answered[80].m_askSerial, answered[83].m_askSerial) << "its answer was read after the later request's";
+    takeWritten();
+    EXPECT_EQ(sent[600], 2);
+    EXPECT_EQ(sent[601], 1) << "a write is never sent twice";
+    EXPECT_EQ(sent[602], 1) << "another drive's answer says nothing of this one's";
+    EXPECT_EQ(answered.count(82), 0u);
+}
+
+// A drive whose read the glitch lost, while another drive's reads keep the line busy
+// after it: once overdue, its read is asked again, not left to its time-out.
+TEST_F(OpenTest, AReadLostWhileAnotherDriveKeepsTheLineBusyIsAskedAgainOnceOverdue)
+{
+    CommSettleLimits limits = QuickLimits();
+    limits.overdueReadMs = 200;
+    manager.SetSettleLimits(limits);
+    ASSERT_EQ(manager.OpenCommunications(settings), 1);
+    std::atomic<int> lostFrames{0};
+    factory.m_last->SetResponder([&](const CAmpMsg& frame, TestCommPort& port) {
+        if (frame.m_address != 2 || lostFrames++ > 0)  // only drive 2's first request was lost
+            port.QueueFrame(frame);
+    });
+    manager.SubmitJob(MakeJob(90, 2, 700));
+    std::map<DWORD, CAmpResponseToDistMngr> answered;
+    DWORD busy = 100;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            manager.SubmitJob(MakeJob(++busy, 1, 701));  // drive 1 answers all along
+            for (const CAmpResponseToDistMngr& response : TakeResponses(manager))
+                answered[response.m_jobId] = response;
+            return answered.count(90) != 0;
+        },
+        std::chrono::milliseconds(5000)));
+    EXPECT_EQ(answered[90].m_error, 0) << "answered, not timed out";
+    EXPECT_EQ(lostFrames.load(), 2);
 }
 
 TEST(CommDebugTraceTest, TraceLineAndDriveNameLookup)

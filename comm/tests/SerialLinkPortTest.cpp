@@ -113,10 +113,11 @@ TEST_F(SerialLinkPort, BadRequestsAndBadRepliesGiveErrorFrames)
     EXPECT_EQ(3, StatCount(kStatSerialRetry));
     drive.corruptCheck = false;
 
-    // A reply from the wrong drive is a retry too; the drive stays connected.
+    // A reply from the wrong drive is a retry too; the drive stays connected, and the
+    // error says the answers were whole, from another address.
     drive.answerAs = 5;
     Send(LinkFrame(3, kPosition, 0, 0));
-    EXPECT_EQ(ErrorFrame(3, kPosition, AMP_ERR_INVALID_MESSAGE), Receive(7));
+    EXPECT_EQ(ErrorFrame(3, kPosition, AMP_ERR_OTHER_ADDRESS), Receive(7));
     EXPECT_EQ(7, drive.requests.load());
     EXPECT_EQ(3, StatCount(kStatRxFrameError, 3));
     EXPECT_EQ(6, StatCount(kStatSerialRetry));

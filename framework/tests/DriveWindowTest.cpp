@@ -21,6 +21,7 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WinApp.h"
 #include "testing/DemoPortFactory.h"
+#include "testing/FaultyDemoPort.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -104,7 +105,70 @@ protected:
     TestFrame m_frame;
 };
 
+// The same window on a demo line that can fall silent for a while and come back.
+class SilentLineWindowTest : public DriveWindowTest {
+protected:
+    void SetUp() override
+    {
+        m_factory.m_make = [this] { return m_port = new FaultyDemoPort; };
+        DriveWindowTest::SetUp();
+    }
+    CSampleDriveDlg* OpenReading()
+    {
+        CSampleDriveDlg* dlg = Open();
+        EXPECT_TRUE(Wait([&] { return dlg->AreStagesDone() && dlg->GetStatusAsk() > 0; }));
+        return dlg;
+    }
+    // A loose cable: the line says nothing for a second, then answers again.
+    void Glitch()
+    {
+        m_port->GoSilent();
+        AfxPumpMessagesUntil([] { return false; }, 1000);
+        m_port->HearAgain();
+    }
+    long Messages(const char* text)
+    {
+        const CString line = CString("MSGBOX:") + text;
+        const auto& lines = m_app.m_debugLines;
+        return static_cast<long>(std::count(lines.begin(), lines.end(), line));
+    }
+    FaultyDemoPort* m_port = nullptr;
+};
+
 }  // namespace
+
+// The reads a glitch lost are asked again as soon as the line answers, not after their time-out.
+TEST_F(SilentLineWindowTest, ReadsResumeSoonAfterTheLineAnswersAgain)
+{
+    CSampleDriveDlg* dlg = OpenReading();
+    Glitch();
+    CHPTimer sinceBack;
+    sinceBack.Restart();
+    const unsigned long long before = dlg->GetStatusAsk();
+    ASSERT_TRUE(Wait([&] { return dlg->GetStatusAsk() > before; }));
+    EXPECT_LT(sinceBack.GetElapsedSeconds(), 2.0) << "the window read again soon after the line came back";
+}
+
+// An enable right after a glitch is judged from a reading taken after it: the drive
+// enabled, so the window says so and never that it could not.
+TEST_F(SilentLineWindowTest, AnEnableRightAfterAGlitchIsShownNotRefused)
+{
+    CSampleDriveDlg* dlg = OpenReading();
+    m_frame.m_list.SetInteractive(0);
+    ASSERT_EQ(dlg->GetEnableBit(), 0);
+    Glitch();
+    AfxPumpMessagesUntil([] { return false; }, 200);
+    CHPTimer sinceClick;
+    sinceClick.Restart();
+    kvtest::Click(dlg->GetDlgItem(kSampleEnableButtonId));
+    ASSERT_TRUE(Wait([&] { return dlg->GetEnableBit() == 1; }));
+    EXPECT_LT(sinceClick.GetElapsedSeconds(), 2.0) << "shown enabled soon after the click";
+    // Past the check's two seconds: the message would have come by now.
+    AfxPumpMessagesUntil([&] { return sinceClick.GetElapsedSeconds() > 2.5; }, 10000);
+    EXPECT_EQ(Messages("Could not enable drive"), 0);
+    EXPECT_EQ(dlg->GetEnableRequest(), 0) << "judged, and only once";
+    EXPECT_EQ(ModelValue(1, EN), 1);
+}
 
 TEST_F(DriveWindowTest, WindowMadeByNameFollowsAndEnablesItsDrive)
 {
@@ -265,8 +329,11 @@ TEST_F(DriveWindowTest, AnEnableTheDriveDoesNotConfirmGivesOneMessage)
     };
     AfxPumpMessagesUntil([] { return false; }, 200);
     EXPECT_EQ(messages(), 0) << "too early to give up on the drive";
-    // The clock jumps past the check's two seconds instead of waiting them out.
     kvtest::SetClockOffset(2500);
+    AfxPumpMessagesUntil([] { return false; }, 300);
+    EXPECT_EQ(messages(), 0) << "no reading since the command: nothing to judge from yet";
+    // The clock jumps past the link's time-out instead of waiting it out.
+    kvtest::SetClockOffset(12500);
     const bool told = Wait([&] { return messages() > 0; });
     AfxPumpMessagesUntil([] { return false; }, 500);  // later updates must not repeat it
     kvtest::SetClockOffset(0);

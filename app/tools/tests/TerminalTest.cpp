@@ -14,6 +14,7 @@
 
 namespace {
 constexpr UINT kTerminalCommand = 32799;
+constexpr UINT kFiltersCommand = 32838;
 
 class TerminalTest : public AppFixture {
 protected:
@@ -43,6 +44,18 @@ protected:
     bool WaitForText(CQvxTerminalDlg* terminal, const char* text)
     {
         return Wait([&] { return terminal->GetResponseText().Find(text) >= 0; });
+    }
+    // Sends the index write, then in a line of its own the indexed read; the value the read shows.
+    std::string ReadEntry(CQvxTerminalDlg* terminal, int index)
+    {
+        Send(terminal, ("WFI " + std::to_string(index)).c_str());
+        EXPECT_TRUE(WaitForText(terminal, ("WFI " + std::to_string(index) + "\r").c_str()));
+        Send(terminal, "cls:");
+        Send(terminal, "WFC");
+        EXPECT_TRUE(Wait([&] { return terminal->GetResponseText().Find("WFC ") > terminal->GetResponseText().Find("]"); }));
+        const std::string text = terminal->GetResponseText().GetString();
+        const size_t value = text.rfind("WFC ") + 4;
+        return text.substr(value, text.find_first_of("\r\n", value) - value);
     }
     static CString Ini(const char* key)
     {
@@ -359,4 +372,31 @@ TEST_F(TerminalTest, ARefusedWriteShowsTheDrivesErrorAndIsNotKept)
     Send(terminal, "IL");
     EXPECT_TRUE(Wait([&] { return terminal->GetResponseText().Find(held, mark) >= 0; }))
         << held.GetString() << " | " << terminal->GetResponseText().GetString();
+}
+
+// The filter window reads its coefficients all the time, each through the shared index;
+// the terminal's read of a coefficient right after the user's index line still reads
+// the entry the user chose, not one the window selected in between.
+TEST_F(TerminalTest, AnIndexedReadAfterTheUsersIndexLineReadsThatEntryWhileFiltersPoll)
+{
+    CQvxTerminalDlg* terminal = OpenTerminal();
+    ASSERT_NE(nullptr, terminal);
+    const std::string first = ReadEntry(terminal, 0);
+    const std::string second = ReadEntry(terminal, 1);
+    ASSERT_NE(first, second) << "the demo drive's entries differ" << terminal->GetResponseText().GetString();
+
+    Frame()->SendMessage(WM_COMMAND, kFiltersCommand);
+    CGuiUpdateItem* filters = nullptr;
+    for (POSITION pos = Frame()->GetUpdateList()->GetHeadPosition(); pos;) {
+        CGuiUpdateItem* item = Frame()->GetUpdateList()->GetNext(pos);
+        if (item->GetGuiName() == "CQvxGuiSetupFilters")
+            filters = item;
+    }
+    ASSERT_NE(nullptr, filters);
+    ASSERT_EQ(filters->GetDrive(), terminal->GetDrive());
+    ASSERT_TRUE(Wait([&] { return filters->AreStagesDone(); }));
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(ReadEntry(terminal, 0), first);
+        EXPECT_EQ(ReadEntry(terminal, 1), second);
+    }
 }
