@@ -319,7 +319,13 @@ TEST_F(ScopeWindowTest, AHoldGivesWayToTheNextTestAndTheUsersPauseStands)
     // Whether the sampling thread has stored the new sweep's first sample yet is its own affair.
     EXPECT_DOUBLE_EQ(m_scope.m_dXMax - m_scope.m_dXMin, 1.0);
 
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_monitoringState == 1; }, 5000));
+    // Read under the scope's lock: the sampling thread sets it.
+    ASSERT_TRUE(AfxPumpMessagesUntil(
+        [&] {
+            CSingleLock lock(&m_scope.m_scopeLock, TRUE);
+            return m_scope.m_monitoringState == 1;
+        },
+        5000));
     m_scope.HoldSweepOnceSettled();
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_PAUSE));
     m_scope.RestartSweep();
