@@ -764,6 +764,18 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
     };
     // Another motor first, so the demo's own shows it is loaded, not left from the drive.
     EXPECT_EQ(load("QX17-24-1000"), "2.40 ohm 3.10 mH");
+    // Loading opens Tavro Commutation, which takes the focus once it is shown; the user turns
+    // back to Motor Parameters for the list after it has, not while the focus is on its way.
+    CGuiUpdateItem* commutation = nullptr;
+    ASSERT_TRUE(Wait([&] {
+        return (commutation = Frame()->GetUpdateList()->FindItem("CQvxGuiTavroCommutationSheet", kTavro)) != nullptr;
+    })) << "loading opens Tavro Commutation";
+    AfxPumpMessagesUntil(
+        [&] {
+            CWnd* focus = CWnd::GetFocus();
+            return focus && focus->GetTopLevelParent() == commutation->GetWnd();
+        },
+        5000);
 
     kvtest::Click(window->GetDlgItem(IDC_MP_PART_LIST));
     ASSERT_TRUE(Wait([&] { return number->GetPopup() != nullptr; })) << "the list beside the part number opens";
@@ -787,11 +799,6 @@ TEST_F(DemoDriveWindowsTest, TheDemoMotorLoadsFromTheTableIntoTheWindowAndCommut
     kvtest::Click(window->GetDlgItem(IDC_MP_LOAD_DEFAULTS));
     EXPECT_EQ(Text(window, IDC_MP_RESISTANCE), "1.00");
     EXPECT_EQ(Text(window, IDC_MP_INDUCTANCE), "2.00");
-    CGuiUpdateItem* commutation = nullptr;
-    ASSERT_TRUE(Wait([&] {
-        return (commutation = Frame()->GetUpdateList()->FindItem("CQvxGuiTavroCommutationSheet", kTavro)) != nullptr;
-    })) << "loading opens Tavro Commutation";
-
     // By model number: the demo's own, and another whose lines per revolution reach the commutation window.
     EXPECT_EQ(load("QMBM-17A2410"), "2.40 ohm 3.10 mH");
     EXPECT_EQ(load("QMBM-23A4820"), "1.00 ohm 2.00 mH");
