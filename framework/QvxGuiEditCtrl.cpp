@@ -314,16 +314,14 @@ void CQvxGuiEditCtrl::ShowReplyAgain()
 CEntryConversion CQvxGuiEditCtrl::EntryConversion()
 {
     CEntryConversion conversion(m_name, m_displayFormat);
-    conversion.ScaledBy([this](double& value, bool toDrive) { return ConvertValue(value, value, toDrive ? 0 : 1) != 0; });
     if (m_limitsInUserUnits)
         conversion.ShownRange(m_minimum, m_maximum);
     // A value the window sends its own way is converted there; here it is kept as shown.
-    if (m_customSendId == -1 || (m_flags & kCtrlConvertCustomSend)) {
-        if (!m_limitsInUserUnits)
-            conversion.DriveRange(m_minimum, m_maximum);
-    } else {
-        conversion.ScaledBy(1.0).Fractional();
-    }
+    if (m_customSendId != -1 && !(m_flags & kCtrlConvertCustomSend))
+        return conversion.Fractional();
+    conversion.ScaledBy([this](double& value, bool toDrive) { return ConvertValue(value, value, toDrive ? 0 : 1) != 0; });
+    if (!m_limitsInUserUnits)
+        conversion.DriveRange(m_minimum, m_maximum);
     return conversion;
 }
 
@@ -334,7 +332,8 @@ int CQvxGuiEditCtrl::CommitEntry()
     double value = 0.0;
     if (!ReadEntry(value))
         return RefuseEntry();
-    // Without its conversion the entry cannot be taken yet: it stays as typed.
+    // Without its conversion the entry cannot be taken yet, also where the window converts
+    // what it sends: it stays as typed.
     double drive = value;
     if (!ConvertValue(drive, value, 0))
         return kEntryNone;

@@ -349,7 +349,7 @@ void CQvxGuiCPanelDlg::UpdateLabels(const CPanelCommandBar& bar)
     else
         command.Format(mode == kPanelModeVelocity ? "Velocity (%s):" : "Current (%s):",
                        static_cast<const char*>(bar.m_unit));
-    const char* format = wholeCs == 1 ? "%4.1lf" : static_cast<const char*>(bar.m_format);
+    const char* format = CommandFormat(bar, wholeCs);
     CString min, max;
     min.Format(format, bar.m_mode->Min());
     max.Format(format, bar.m_mode->Max());
@@ -672,6 +672,12 @@ void CQvxGuiCPanelDlg::OnOK()
     SendBar(*bar, 0, 1);
 }
 
+// The command's limits and its typed value show alike: an induction drive's rpm to a tenth.
+const char* CQvxGuiCPanelDlg::CommandFormat(const CPanelCommandBar& bar, int cs)
+{
+    return cs == 1 ? "%4.1lf" : static_cast<const char*>(bar.m_format);
+}
+
 // A typed command: held to the mode's range, to the nearest unit and to what its register takes.
 CEntryConversion CQvxGuiCPanelDlg::CommandConversion(const CPanelCommandBar& bar, const CPanelScaling& scaling)
 {
@@ -680,8 +686,7 @@ CEntryConversion CQvxGuiCPanelDlg::CommandConversion(const CPanelCommandBar& bar
     scaling.CommandRange(reg, low, high);
     double cs = 0;
     GetGlobalParameterValue(-1, 6, cs);
-    const char* format = static_cast<int>(cs) == 1 ? "%0.1f" : static_cast<const char*>(bar.m_format);
-    CEntryConversion conversion(BarFieldName(bar), format);
+    CEntryConversion conversion(BarFieldName(bar), CommandFormat(bar, static_cast<int>(cs)));
     conversion.ScaledBy([scaling](double& value, bool toDrive) {
         if (toDrive)
             return scaling.DriveUnits(value, value);

@@ -82,6 +82,7 @@ private:
     void SetBarMode(CPanelCommandBar& bar, int motorKind);
     void SendBar(CPanelCommandBar& bar, double amount, int up);
     // The name a refusal of the bar's typed value gives its field.
+    static const char* CommandFormat(const CPanelCommandBar& bar, int cs);
     CEntryConversion CommandConversion(const CPanelCommandBar& bar, const CPanelScaling& scaling);
     CString BarFieldName(const CPanelCommandBar& bar);
     void SendZeroCommands();
