@@ -393,6 +393,35 @@ TEST_F(ServoTuningTest, TheSpinBesideAGainStepsItByOneAndSendsIt)
     EXPECT_TRUE(window->GetDlgItem(IDC_ST_POS_P_SPIN)->IsWindowEnabled());
 }
 
+// A keyboard user steps a gain as the spin beside it would: Up and Down in the field
+// step it by one and send it.
+TEST_F(ServoTuningTest, UpAndDownInAGainFieldStepItAndSendItAsItsSpinDoes)
+{
+    constexpr WORD kVelocityI = 7881;
+    SetModel(1, kVelocityI, 300);
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    const auto shown = [&](int id) {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    };
+    ASSERT_TRUE(Until([&] { return shown(IDC_ST_VEL_I) == "300"; }));
+    ClearWrites();
+    CWnd* integral = window->GetDlgItem(IDC_ST_VEL_I);
+    integral->SetFocus();
+    kvtest::PressKey(integral, VK_UP);
+    EXPECT_EQ(shown(IDC_ST_VEL_I), "301");
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, kVelocityI) == 301; }));
+    kvtest::PressKey(integral, VK_DOWN);
+    kvtest::PressKey(integral, VK_DOWN);
+    EXPECT_EQ(shown(IDC_ST_VEL_I), "299");
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, kVelocityI) == 299; }));
+    EXPECT_EQ(Writes(1, kVelocityI), (std::vector<LONG>{301, 300, 299}));
+    EXPECT_EQ(CWnd::GetFocus(), integral) << "the keys stay in the field";
+    EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
+}
+
 // A comma in a gain groups its thousands, as the window shows them; any other
 // comma is a slip, refused out loud with nothing written, never read as the
 // digits around it ("1,5" is not 15).
