@@ -104,6 +104,8 @@ private:
     void FillProfileList();
     void FillStepList(CReportCtrl& list, const CQvxMoveBuilderStepArray& steps, const ProfileUnitContext& context);
     void SetCell(CReportCtrl& list, int row, int column, const CString& text);
+    CString TakeCellValue(CQvxMoveBuilderStep& step, int column, int kind, const CString& text,
+                          const ProfileUnitContext& context);
     void BindPolls();
     void StartLoad(int profile);
     bool BeginReceiveProfile(int profile);

@@ -215,18 +215,10 @@ TEST_F(MoveBuilderTest, EditingSendingAndSavingTheWorkingProfile)
     dlg->GetDlgItemText(IDC_MOVE_TOTAL_STEPS, total);
     EXPECT_EQ(total, "Total steps: 2");
 
-    // Values are typed in engineering units; one outside its range leaves the cell.
+    // Values are typed in engineering units (how each is told: the table test below).
     EditCell(list, 0, 4, "1.5 s");
     EXPECT_EQ(dlg->Working().GetAt(0).m_triggerValue, 150);
     EXPECT_EQ(list->GetItemText(0, 4), "1.500 s");
-    Boxes();
-    EditCell(list, 0, 4, "400");
-    EXPECT_TRUE(Shown(Boxes(), "\"Value\" must be in the range 0 to 327.67."));
-    EXPECT_EQ(dlg->Working().GetAt(0).m_triggerValue, 150);
-    // Its unit aside, a value is a number or nothing: a slip is not read by its leading digits.
-    EditCell(list, 0, 4, "2x5 s");
-    EXPECT_TRUE(Shown(Boxes(), "\"Value\" takes a number; \"2x5 s\" is not one, and nothing was kept."));
-    EXPECT_EQ(dlg->Working().GetAt(0).m_triggerValue, 150);
     EXPECT_TRUE(dlg->IsWorkChanged());
     // Chaining: the first step goes on to the second; a third after a stop is unreachable.
     dlg->Working().ElementAt(0).m_action = kActionNextStep;
@@ -271,6 +263,73 @@ TEST_F(MoveBuilderTest, EditingSendingAndSavingTheWorkingProfile)
     AfxQueueScriptedAnswer(IDNO);
     EXPECT_EQ(dlg->CanClose(), 0);
     EXPECT_TRUE(Shown(Boxes(), "Profile needs to be sent to the drive.  Abandon changes?"));
+}
+
+// A step's value cell takes a typed value as every field of the program does: held to
+// the range its column tells, in the column's own format, or rounded to the nearest
+// unit the drive holds, told naming the column, and the cell shows what the drive will get.
+// The Kreln with the demo library's velocity scaling: a velocity count is 0.24 rpm.
+class ProfileStepEntryTest : public MoveBuilderTest {
+protected:
+    void PrepareDrives() override
+    {
+        MoveBuilderTest::PrepareDrives();
+        using namespace demo_codes;
+        for (const auto& [name, value] : {std::pair{"FR", 2000}, {"GVF", 20000}, {"GVS", 9}, {"ETF", 0}, {"MC", 0}})
+            SetRegister(kKreln, MnemonicToCode(name), value);
+    }
+};
+
+TEST_F(ProfileStepEntryTest, AStepValueIsHeldOrRoundedAndToldNamingItsColumn)
+{
+    CQvxGuiMoveBuilderDlg* dlg = Open(kKreln);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return dlg->UnitContext(false).haveVelocityGain; }));
+    CDListComboCtrl* list = WorkList(dlg);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    ASSERT_EQ(dlg->Working().GetAt(0).m_triggerType, kTriggerTime);
+    const struct {
+        int control;
+        int column;
+        const char* typed;
+        const char* told;  // nullptr: taken as typed, no box
+        const char* shown;
+        int held;          // what the step keeps for the drive
+    } cases[] = {
+        {kControlVelocity, 2, "1e9",
+         "\"Control Value\" must be in the range -515396075.280 to 515396075.280.  "
+         "Entered value has been automatically adjusted to 515396075.280.",
+         "515396075.280 rpm", 2147483647},
+        {kControlVelocity, 2, "2.5", "\"Control Value\" takes 2.5 as 2.400, the nearest value the drive holds.",
+         "2.400 rpm", 10},
+        {kControlVelocity, 2, "-4.8 rpm", nullptr, "-4.800 rpm", -20},
+        {kControlPosition, 2, "1000", nullptr, "1000 cts", 1000},
+        {kControlPosition, 2, "1.5", "\"Control Value\" takes 1.5 as 2, the nearest value the drive holds.", "2 cts", 2},
+        {kControlVelocity, 4, "400",
+         "\"Trigger Value\" must be in the range 0.000 to 327.670.  "
+         "Entered value has been automatically adjusted to 327.670.",
+         "327.670 s", 32767},
+        {kControlVelocity, 4, "-1",
+         "\"Trigger Value\" must be in the range 0.000 to 327.670.  "
+         "Entered value has been automatically adjusted to 0.000.",
+         "0.000 s", 0},
+        // Its unit aside, a value is a number or nothing: a slip is not read by its leading digits.
+        {kControlVelocity, 4, "2x5 s", "\"Trigger Value\" takes a number; \"2x5 s\" is not one, and nothing was kept.",
+         "0.000 s", 0},
+    };
+    for (const auto& c : cases) {
+        dlg->Working().ElementAt(0).m_controlType = c.control;
+        dlg->RefreshLists();
+        Boxes();
+        EditCell(list, 0, c.column, c.typed);
+        const std::vector<CString> boxes = Boxes();
+        const char* first = boxes.empty() ? "(none)" : boxes[0].GetString();
+        EXPECT_EQ(boxes.size(), c.told ? 1u : 0u) << c.typed << ": " << first;
+        EXPECT_TRUE(!c.told || Shown(boxes, c.told)) << c.typed << ": " << first;
+        EXPECT_EQ(list->GetItemText(0, c.column), c.shown) << c.typed;
+        const CQvxMoveBuilderStep& step = dlg->Working().GetAt(0);
+        EXPECT_EQ(c.column == 2 ? step.m_controlValue : step.m_triggerValue, c.held) << c.typed;
+    }
 }
 
 // A step edited without the mouse: chosen with the arrows, opened with F2 on its
