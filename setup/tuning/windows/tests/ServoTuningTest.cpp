@@ -88,6 +88,12 @@ protected:
         window->GetModes().m_settings = settings;
     }
     // The window with its drive's mode, conversions and polled values in.
+    static CString FieldText(CWnd* window, int id)
+    {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    }
     CQvxGuiSetupServoTuningDlg* OpenReady()
     {
         auto* window = Open<CQvxGuiSetupServoTuningDlg>("SERVO_TUNING");
@@ -301,11 +307,7 @@ TEST_F(ServoTuningTest, AGainLeftWithTabIsSentAndARestoreRefreshesTheTuningColum
     SetModel(1, kMasterGain, 50);
     auto* window = OpenReady();
     ASSERT_NE(window, nullptr);
-    const auto shown = [&](int id) {
-        CString text;
-        window->GetDlgItemText(id, text);
-        return text;
-    };
+    const auto shown = [&](int id) { return FieldText(window, id); };
     ASSERT_TRUE(Until([&] { return shown(IDC_ST_VEL_P) == "2000" && shown(IDC_ST_MASTER_GAIN) == "50"; }));
     ASSERT_TRUE(window->GetDlgItem(IDC_ST_VEL_P)->IsWindowEnabled());
 
@@ -360,11 +362,7 @@ TEST_F(ServoTuningTest, TheSpinBesideAGainStepsItByOneAndSendsIt)
         EXPECT_EQ(low, -32768) << id;
         EXPECT_EQ(high, 32767) << id;
     }
-    const auto shown = [&](int id) {
-        CString text;
-        window->GetDlgItemText(id, text);
-        return text;
-    };
+    const auto shown = [&](int id) { return FieldText(window, id); };
     const auto click = [&](int spinId, bool up) {
         CWnd* spin = window->GetDlgItem(spinId);
         CRect arrows;
@@ -401,11 +399,7 @@ TEST_F(ServoTuningTest, UpAndDownInAGainFieldStepItAndSendItAsItsSpinDoes)
     SetModel(1, kVelocityI, 300);
     auto* window = OpenReady();
     ASSERT_NE(window, nullptr);
-    const auto shown = [&](int id) {
-        CString text;
-        window->GetDlgItemText(id, text);
-        return text;
-    };
+    const auto shown = [&](int id) { return FieldText(window, id); };
     ASSERT_TRUE(Until([&] { return shown(IDC_ST_VEL_I) == "300"; }));
     ClearWrites();
     CWnd* integral = window->GetDlgItem(IDC_ST_VEL_I);
