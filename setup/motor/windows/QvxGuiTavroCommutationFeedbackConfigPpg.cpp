@@ -215,7 +215,10 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindControls()
         work.SetWriteRegisterAt(kAbsEncCode, kAbsEncIndexCode, row.work == kAlignWork || row.work == kCdsWork ? 4 : 5);
         work.SetCustomPollId(row.show);
         work.m_customSendId = row.send;
+        // Packed into a shared word by the page's send, each a whole count the field's conversion keeps.
+        work.m_flags |= kCtrlConvertCustomSend;
         work.SetLimits(0, row.high);
+        work.m_limitsInUserUnits = 1;
         BindEdit(drive, row.driveId, "", 0x104, "%0.0f").SetCustomPollId(row.show);
     }
     const std::pair<EditIndex, int> calibration[] = {{kSineOffset, IDC_CFBK_SINE_OFFSET},
@@ -720,7 +723,8 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomConvert(int id, double& valu
         return 1;
     }
     if (id == kSimBitsEntry) {
-        SelectLineCount(static_cast<int>(std::clamp(std::isfinite(value) ? value : 11.0, 11.0, 14.0)));
+        // The count the field's conversion keeps: the nearest within 11 .. 14.
+        SelectLineCount(static_cast<int>(RoundToNearestUnit(std::clamp(std::isfinite(value) ? value : 11.0, 11.0, 14.0))));
         return 1;
     }
     return 0;

@@ -178,13 +178,12 @@ int CQvxGuiTavroCommutationSheet::ConfirmSendSettings()
 {
     if (RefuseFirstSlip(-1))
         return 0;
-    CString listed;
-    for (CGuiUpdatePpg* page : {static_cast<CGuiUpdatePpg*>(&m_configPage), static_cast<CGuiUpdatePpg*>(&m_feedbackPage)}) {
-        CString pageListed;
-        if (page->GetSafeHwnd() && !page->ListControls(pageListed))
-            return 0;
-        listed += pageListed;
-    }
+    // The lines first: the phase lead is taken in degrees of the lines as kept.
+    CString feedback, config;
+    if ((m_feedbackPage.GetSafeHwnd() && !m_feedbackPage.ListControls(feedback)) ||
+        (m_configPage.GetSafeHwnd() && !m_configPage.ListControls(config)))
+        return 0;
+    const CString listed = config + feedback;
     const std::optional<CommutationCounts> counts = SendableCounts();
     if (!counts)
         return 0;

@@ -745,6 +745,42 @@ TEST_F(TavroCommutationTest, TheSendQuestionListsTheValuesItWrites)
     EXPECT_TRUE(Written().empty()) << Written().size();
 }
 
+// The absolute encoder's bit counts pack into shared words: each is a whole count within its
+// range, told when it changes, and the word gets what the fields show.
+TEST_F(TavroCommutationTest, AbsoluteEncoderBitCountsAreWholeAndWithinTheirRange)
+{
+    SetHardware(0x8200);
+    SetRegister(kTavro, kCim, 9);
+    SetRegister(kTavro, kMft, 0x08);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    ASSERT_TRUE(Wait([&] { return feedback.GetDlgItem(IDC_CFBK_ABS_BOX)->IsWindowVisible(); }));
+    const struct {
+        const char* name;
+        int id;
+        const char* typed;
+        const char* shown;
+        const char* told;
+    } cases[] = {
+        {"Align Bits", IDC_CFBK_ALIGN_WORK, "2.5", "3", "\"Align Bits\" takes 2.5 as 3"},
+        {"Absolute Encoder Position Shift", IDC_CFBK_POSITION_SHIFT_WORK, "40", "31",
+         "\"Absolute Encoder Position Shift\" must be in the range 0 to 31.  Entered value has been automatically adjusted to 31."},
+        {"Absolute Encoder Velocity Shift", IDC_CFBK_VELOCITY_SHIFT_WORK, "1.4", "1",
+         "\"Absolute Encoder Velocity Shift\" takes 1.4 as 1"},
+    };
+    for (const auto& c : cases) {
+        Boxes();
+        feedback.GetControlList().FindControl(c.name)->SetValueText(c.typed);
+        EXPECT_EQ(Text(&feedback, c.id), c.shown) << c.typed;
+        EXPECT_TRUE(Shown(Boxes(), c.told)) << c.typed;
+    }
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, 1200, 1193, 5) == (1 << 8 | 31); })) << Indexed(kTavro, 1200, 1193, 5);
+    EXPECT_EQ(Indexed(kTavro, 1200, 1193, 4) >> 4, 3);
+}
+
 // A phase lead is kept as the nearest the drive holds, shown so at entry and after the send;
 // with this velocity scale a CPL step is 0.00229 deg/krpm, coarser than the decimals shown.
 TEST_F(TavroCommutationTest, APhaseLeadShowsTheValueWrittenFromEntryOn)
