@@ -878,6 +878,29 @@ TEST_F(TavroCommutationTest, ARampBeyondTheLongestIsClampedToItsLastStep)
     EXPECT_LE(Register(kTavro, 3378), 32767);
 }
 
+// A ramp is whole steps: a time between two is taken as the nearest, told, and the time the
+// field shows is the time the drive's ramp shows once written.
+TEST_F(TavroCommutationTest, ARampTimeIsTakenAsTheNearestStepAndToldSo)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    ASSERT_TRUE(Wait([&] { return atof(Text(&config, IDC_CCFG_RAMP_DRIVE)) > 0; }));
+    for (const char* typed : {"10", "0.5"}) {
+        Boxes();
+        TypeAndTab(&config, IDC_CCFG_RAMP_WORK, typed);
+        const CString shown = Text(&config, IDC_CCFG_RAMP_WORK);
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_NE(atof(shown), atof(typed)) << typed;
+        EXPECT_TRUE(Shown(boxes, CString("\"Ramping Time\" takes ") + typed + " as " + shown)) << typed;
+        SetRegister(kTavro, 3378, 7);
+        kvtest::Click(&sheet->GetSendButton());
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, 3378) != 7; })) << typed;
+        EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_RAMP_DRIVE) == shown; }))
+            << typed << ": " << Text(&config, IDC_CCFG_RAMP_DRIVE).GetString() << " / " << shown.GetString();
+    }
+}
+
 // The sheet with a program settings file of its own.
 class TavroCommutationIniTest : public TavroCommutationTest {
 protected:
