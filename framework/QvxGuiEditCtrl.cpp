@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "GuiUpdateDlg.h"
 #include "GuiUpdateList.h"
@@ -327,6 +328,7 @@ CEntryConversion CQvxGuiEditCtrl::EntryConversion()
 
 int CQvxGuiEditCtrl::CommitEntry()
 {
+    const CString told = std::exchange(m_toldAtCommit, CString());
     if (!m_hasWriteRegister || (m_flags & kCtrlNeverCommit) || !GetSafeHwnd())
         return kEntryNone;
     double value = 0.0;
@@ -337,9 +339,13 @@ int CQvxGuiEditCtrl::CommitEntry()
     double drive = value;
     if (!ConvertValue(drive, value, 0))
         return kEntryNone;
-    const CEntryConversion::Taken taken = EntryConversion().Take(value);
+    CEntryConversion::Taken taken = EntryConversion().Take(value);
     if (!taken.converted)
         return kEntryNone;
+    if (!told.IsEmpty() && !taken.changed) {
+        taken.changed = true;
+        taken.message = told;
+    }
     m_shownValue = taken.shown;
     SetWindowText(Grouped(FormatShown(taken.shown)));
     m_edited = 0;

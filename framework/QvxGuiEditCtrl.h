@@ -85,6 +85,9 @@ public:
     double GetEnteredValue();
     // An EntryResult.
     int CommitEntry();
+    // A window's custom conversion kept another value than the one typed, by a rule of its own:
+    // the commit that follows tells why, as it tells the conversion's own changes.
+    void TellAtCommit(const CString& why) { m_toldAtCommit = why; }
     void UpdateDisplay();
     // The last reply shown again (its conversion has come), unless the user's entry waits here.
     void ShowReplyAgain();
@@ -156,6 +159,7 @@ private:
     // A refusal told, until the act that brought it is over.
     bool m_refusalShown = false;
     int m_inCustomConversion = 0;
+    CString m_toldAtCommit;
     int m_reportedError = 0;
     CQvxGuiCheckboxCtrl* m_enablingBox = nullptr;
     COLORREF m_colours[4] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
