@@ -361,7 +361,6 @@ TEST_F(BackupBesideScopeTest, ABackupDuringARecordingOffersTheRecordingWhole)
     ASSERT_TRUE(EngineIdle());
     ASSERT_TRUE(Wait([&] { return Frame()->GetBackupTool().GetOperationStatus() == 0; }));
     AfxDropScriptedAnswers();
-    kvtest::QueueFileDialogAnswer("");
     const std::vector<CString> said = Messages();
     ASSERT_EQ(said.size(), 3u) << (said.empty() ? CString() : said.back()).GetString();
     EXPECT_EQ(said[0], "The recording has been stopped for the drive operation that starts now.\n\nSave recording?");

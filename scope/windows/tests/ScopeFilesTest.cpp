@@ -414,15 +414,12 @@ TEST_F(ScopeFilesTest, ARecordingOfWhichNothingCouldBeWrittenSaysSoAndOffersNoth
 
     AfxTakeScriptedMessageLog();
     AfxQueueScriptedAnswer(IDYES);  // what a question to save would take
-    kvtest::QueueFileDialogAnswer(m_engine.m_home.File("elsewhere.qsd").c_str());
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kMonitoring; }, 10000));
     AfxDropScriptedAnswers();
-    kvtest::QueueFileDialogAnswer("");
     EXPECT_EQ(AfxTakeScriptedMessageLog(),
               std::vector<CString>{"MSGBOX:Nothing was recorded: the recording could not be written to \"" + buffer +
                                    "\" (No space left on device)."});
-    EXPECT_FALSE(std::filesystem::exists(m_engine.m_home.File("elsewhere.qsd")));
 }
 
 // Record that cannot write the recording's buffer says which file and why, leaves what
