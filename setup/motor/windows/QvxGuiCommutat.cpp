@@ -8,7 +8,6 @@
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "distribution/parameters/GlobalParameterTable.h"
 #include "foundation/NumberHelpers.h"
-#include "foundation/TextHelpers.h"
 #include "framework/GuiAppServices.h"
 #include "framework/GuiUpdateList.h"
 #include "platform/core/TypedNumber.h"
@@ -754,18 +753,17 @@ void CQvxGuiCommutat::ApplyLinesEntry()
     if (changed)
         motor.m_lineValue = *lines;
     edit.SetWindowText(LinesText(motor.m_lineValue));
+    UpdatePhaseLeadLimits();
     if (changed)
         FollowNewLines();
-    UpdatePhaseLeadLimits();
 }
 
-// New lines change what the phase lead converts to, and what the rollover and cycles are
-// computed from: the lead shown is taken again, not re-expressed, and counts sent before
-// give way to those the new pair gives.
+// New lines change what the phase lead converts to (its limits follow them first), and what
+// the rollover and cycles are computed from: the lead shown is taken again, not re-expressed,
+// and counts sent before give way to those the new pair gives.
 void CQvxGuiCommutat::FollowNewLines()
 {
     ForgetSentCounts();
-    UpdatePhaseLeadLimits();
     RetakeShown(m_work[kPhaseLead]);
 }
 
