@@ -92,6 +92,12 @@ bool CQvxGuiEditCtrl::Convert(const ParameterBinding& binding, double scale, dou
 
 int CQvxGuiEditCtrl::ConvertValue(double& out, double value, int direction)
 {
+    if (m_valueConversion) {
+        if (!m_valueConversion(value, direction == 0))
+            return 0;
+        out = value;
+        return 1;
+    }
     if (!Convert(m_value, m_valueScale, value, direction))
         return 0;
     out = value;
@@ -346,6 +352,8 @@ int CQvxGuiEditCtrl::CommitEntry()
         taken.changed = true;
         taken.message = told;
     }
+    if (m_entryRule)
+        m_entryRule(value, taken);
     m_shownValue = taken.shown;
     SetWindowText(Grouped(FormatShown(taken.shown)));
     m_edited = 0;

@@ -3,9 +3,13 @@
 // clamps it to its limits and colours its background by its state.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "QvxGuiControl.h"
 #include "distribution/parameters/GlobalParameterDataClient.h"
 #include "foundation/DWinProcHandler.h"
+#include "foundation/EntryConversion.h"
 #include "platform/ui/Brush.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageMap.h"
@@ -70,6 +74,14 @@ public:
         m_valueScale = factor;
         m_value = ParameterBinding{};
     }
+    // The window's own conversion between what the field shows and the register (toDrive), for
+    // a register that is no fixed factor of it (an offset, a factor that follows other fields);
+    // it takes the place of the value scale and binding.
+    void SetValueConversion(CEntryConversion::Scale conversion) { m_valueConversion = std::move(conversion); }
+    // The window's own rule on what an entry keeps, once converted: it may keep another value and
+    // say why, told as any change the conversion makes, in the same one box.
+    using EntryRule = std::function<void(double typed, CEntryConversion::Taken& taken)>;
+    void SetEntryRule(EntryRule rule) { m_entryRule = std::move(rule); }
     void BindGlobalParameter(int id, int direction, int reciprocal);
     void BindValueParameter(int id, int direction, int reciprocal);
     // A spin button's arrows step the shown value by this much (shown units).
@@ -150,6 +162,8 @@ private:
     double m_spinStep = 1.0;
     ParameterBinding m_display;
     ParameterBinding m_value;
+    CEntryConversion::Scale m_valueConversion;
+    EntryRule m_entryRule;
     int m_replyError = 0;
     int m_unavailable = 0;
     int m_awaitingEcho = 0;
