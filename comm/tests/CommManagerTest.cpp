@@ -218,6 +218,9 @@ TEST_F(CommManagerTest, BlockTransferJobsStayQueuedAndStreamFollowUps)
 
 TEST_F(CommManagerTest, UnansweredReadTimesOutOnce)
 {
+    CommSettleLimits limits;
+    limits.lineSilentMs = 60000;  // a silent line's off-line answer is another test's
+    manager.SetSettleLimits(limits);
     CAmpQryCmdFromDistMngr job = MakeJob(5, 2, 500);
     job.m_timeout = 3;
     SubmitAndSend({job});
