@@ -230,16 +230,26 @@ TEST_F(SerialLinkPort, ASilentDriveIsLostThenProbedBack)
 
 // A request to a drive marked lost probes it first: the first one after the drive answers
 // again goes to it (whoever sends it), not "Drive off-line" until the once-a-second probe.
-TEST_F(SerialLinkPort, ARequestToALostDriveThatAnswersAgainReachesIt)
+class LostDrivePort : public SerialLinkFixture {
+protected:
+    // The only drive on the line, silent and marked lost.
+    SimulatedSerialDrive::Drive& OpenOnALostDrive()
+    {
+        auto& drive = sim.AddDrive(1, 450);
+        sim.Start();
+        Connect(1, kFamilyKreln);
+        OpenPort();
+        drive.silent = true;
+        Send(LinkFrame(1, kVer, 0, 0));
+        EXPECT_EQ(ErrorFrame(1, kVer, AMP_ERR_DRIVE_OFFLINE), Receive(7));
+        EXPECT_EQ(1, port->GetLostDriveCount());
+        return drive;
+    }
+};
+
+TEST_F(LostDrivePort, ARequestToALostDriveThatAnswersAgainReachesIt)
 {
-    auto& drive = sim.AddDrive(1, 450);
-    sim.Start();
-    Connect(1, kFamilyKreln);
-    OpenPort();
-    drive.silent = true;
-    Send(LinkFrame(1, kVer, 0, 0));
-    ASSERT_EQ(ErrorFrame(1, kVer, AMP_ERR_DRIVE_OFFLINE), Receive(7));
-    ASSERT_EQ(1, port->GetLostDriveCount());
+    auto& drive = OpenOnALostDrive();
 
     drive.silent = false;
     Send(LinkFrame(1, kPosition, 1234, 2));
@@ -253,15 +263,9 @@ TEST_F(SerialLinkPort, ARequestToALostDriveThatAnswersAgainReachesIt)
 
 // Requests that were waiting while a lost drive failed its probe take that probe's
 // outcome: a burst of windows' reads to a dead drive costs one probe, not one each.
-TEST_F(SerialLinkPort, RequestsWaitingForAFailedProbeShareItsOutcome)
+TEST_F(LostDrivePort, RequestsWaitingForAFailedProbeShareItsOutcome)
 {
-    auto& drive = sim.AddDrive(1, 450);
-    sim.Start();
-    Connect(1, kFamilyKreln);
-    OpenPort();
-    drive.silent = true;
-    Send(LinkFrame(1, kVer, 0, 0));
-    ASSERT_EQ(ErrorFrame(1, kVer, AMP_ERR_DRIVE_OFFLINE), Receive(7));
+    auto& drive = OpenOnALostDrive();
 
     const int before = drive.requests;
     Bytes burst;
