@@ -116,6 +116,7 @@ void CAmpBackupTool::ResetRunState(int mode, int drive)
     m_digits = 0;  // a restore starts clean too: nothing of the last run carries over
     m_restoreLine = 0;
     m_restoredLines = m_lastRestoredLine = 0;
+    m_maybeRestoredLines = m_lastMaybeRestoredLine = 0;
     m_lineFailuresInARow = m_unansweredInARow = m_otherAddressInARow = 0;
     m_synchronous = m_synchronousRuns;
     m_errorLog.Empty();
@@ -687,6 +688,8 @@ int CAmpBackupTool::SendDriveCommand(CAmpResponseToGui* out, const CString& text
         response.m_error = AMP_ERR_RESPONSE_TIMEOUT;
     }
     if (response.m_error != 0) {
+        if (IsHeardByDrive(response.m_error))
+            NoteRestoredLine(true);
         ReportDriveError(response.m_error, command);
         return 0;
     }
@@ -698,12 +701,24 @@ int CAmpBackupTool::SendDriveCommand(CAmpResponseToGui* out, const CString& text
 }
 
 // A line of a restore that reached the drive: a restore stopped later leaves it there.
-void CAmpBackupTool::NoteRestoredLine()
+void CAmpBackupTool::NoteRestoredLine(bool maybe)
 {
-    if (m_mode != kRestore || m_restoreLine == 0 || m_lastRestoredLine == m_restoreLine)
+    if (m_mode != kRestore || m_restoreLine == 0 || m_lastRestoredLine == m_restoreLine ||
+        m_lastMaybeRestoredLine == m_restoreLine)
         return;
+    if (maybe) {
+        m_lastMaybeRestoredLine = m_restoreLine;
+        ++m_maybeRestoredLines;
+        return;
+    }
     m_lastRestoredLine = m_restoreLine;
     ++m_restoredLines;
+}
+
+// An answer came back, though damaged or from another address: the drive heard the request.
+bool CAmpBackupTool::IsHeardByDrive(WORD error)
+{
+    return error == AMP_ERR_CRC || error == AMP_ERR_INVALID_MESSAGE || error == AMP_ERR_OTHER_ADDRESS;
 }
 
 // A port that has gone (its adapter pulled) would fail every later line at once, and a

@@ -431,9 +431,17 @@ void CQvxGuiEditCtrl::Shutdown()
 void CQvxGuiEditCtrl::StoreResponse(const CAmpResponseToGui& response)
 {
     m_state = 3;
-    // A write's echo carries no register value to show.
-    if (RemoveSentCommand(static_cast<int>(response.m_queryId)))
+    // A write's echo carries no register value to show; a write the link could not
+    // carry to the drive (it answered no probe) is told, not dropped without a word.
+    if (RemoveSentCommand(static_cast<int>(response.m_queryId))) {
+        if (response.m_error == AMP_ERR_DRIVE_OFFLINE) {
+            CString message;
+            message.Format("ERROR: %s in field \"%s\".", GetAmpErrorString(response.m_error).GetString(),
+                           m_name.GetString());
+            CQvxGuiControl::MessageBox(message, MB_OK, IDOK);
+        }
         return;
+    }
     // The link answers in order: a reading that comes before the echo of the
     // value just sent was taken before it, and would put the old value back.
     if (GetSentCount() > 0)
