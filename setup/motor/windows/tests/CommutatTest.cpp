@@ -205,8 +205,10 @@ TEST_F(CommutatWindowTest, TheListNamesThePhaseLeadTheSendWrites)
         SCOPED_TRACE(c.name);
         Enter(dlg, c.field, c.typed);
         Settle();
+        // On a loaded machine the entry's conversion may still wait for the drive's factors.
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD) == c.shown; }))
+            << Text(dlg, IDC_COMMUTAT_PHASE_LEAD).GetString();
         const CString shown = Text(dlg, IDC_COMMUTAT_PHASE_LEAD);
-        EXPECT_EQ(shown, c.shown);
         std::vector<CString> boxes;
         ASSERT_TRUE(SendAndTakeBoxes(dlg, boxes));
         ASSERT_EQ(boxes.size(), 1u);
