@@ -375,6 +375,35 @@ TEST_F(BackupBesideScopeTest, ABackupDuringARecordingOffersTheRecordingWhole)
     EXPECT_TRUE(ScopeGoesOn()) << "the scope monitors again after the run";
 }
 
+// The program ending while the scope records does not drop the recording: it
+// ends whole and is offered before the program closes.
+TEST_F(BackupBesideScopeTest, TheProgramEndingDuringARecordingOffersTheRecordingWhole)
+{
+    OpenSamplingScope();
+    kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(Wait([&] {
+        CSingleLock lock(&m_scope->m_scopeLock, TRUE);
+        return m_scope->m_scopeMode == CScopeSampler::kRecording && m_scope->m_recordingState == 2 &&
+               m_scope->m_recordingClock.GetElapsedSeconds() > 1.0;
+    }));
+    const std::string saved = m_home.File("at-exit.qsd");
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    m_scope = nullptr;
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|E&xit"));
+    ASSERT_TRUE(Wait([&] { return Frame() == nullptr; }));
+    AfxDropScriptedAnswers();
+    const std::vector<CString> said = Messages();
+    ASSERT_EQ(said.size(), 2u) << (said.empty() ? CString() : said.back()).GetString();
+    EXPECT_EQ(said[0], "The recording has been stopped as the oscilloscope closes.\n\nSave recording?");
+    EXPECT_EQ(said[1], "Scope data successfully saved.");
+    CDataPointBufferedFileArray played;
+    ASSERT_TRUE(played.OpenForPlayback(saved.c_str(), nullptr)) << played.GetOpenError().GetString();
+    double first = 0, last = 0;
+    ASSERT_TRUE(played.GetTimeSpan(first, last));
+    EXPECT_GT(last - first, 0.8) << "the whole recording";
+}
+
 // A run asking for the link while the scope's streams still run (the scope was
 // not stopped for it) is refused at once, and the windows go on being served:
 // the scope keeps drawing. Once the scope stops, the link is lent.

@@ -137,7 +137,7 @@ int CQvxScopeDlg::ShowScope(BOOL show, const char* settingsPath)
         AttachToUpdateList();
         StartMonitoring();
     } else {
-        StopMonitoring();
+        StopOfferingRecording("The recording has been stopped as the oscilloscope closes.\n\nSave recording?");
         CGuiUpdateItem::DetachFromUpdateList(kDetachUnregister);
         // The one scope is hidden, not destroyed, when it closes: its place is kept now.
         CWindowPlacement().SaveToProfile(this, "");
@@ -917,6 +917,13 @@ void CQvxScopeDlg::OfferStoppedRecording(BOOL written, const char* question)
 
 void CQvxScopeDlg::StopForDriveRun()
 {
+    StopOfferingRecording("The recording has been stopped for the drive operation that starts now.\n\nSave recording?");
+}
+
+// The scope stops for something else (a drive operation, the link closing, the program
+// ending): a recording under way ends whole and is offered, never dropped unsaid.
+void CQvxScopeDlg::StopOfferingRecording(const char* question)
+{
     const bool recording = ScopeMode() == kRecording;
     const BOOL written = StopRecording();
     StopMonitoring();
@@ -932,8 +939,7 @@ void CQvxScopeDlg::StopForDriveRun()
         m_scopeMode = kPlayback;
     }
     UpdateTexts();
-    OfferStoppedRecording(written, "The recording has been stopped for the drive operation that starts now.\n\n"
-                                   "Save recording?");
+    OfferStoppedRecording(written, question);
 }
 
 void CQvxScopeDlg::HandleTraceError()

@@ -201,6 +201,7 @@ private:
     int SaveDataFile();
     void OfferToSaveRecording(const char* question, UINT type);
     void OfferStoppedRecording(BOOL written, const char* question);
+    void StopOfferingRecording(const char* question);
     void RefuseRecordingStart();
     void SaveSettingsInMonitorMode();
     void RememberControlPlaces();
