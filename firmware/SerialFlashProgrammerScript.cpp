@@ -111,10 +111,9 @@ void CSerialFlashProgrammerScript::AddLoadLine(const char* command, const CStrin
     CString line;
     line.Format("%s(\"%s\",%d)\n", command, GetFileNameFromPath(path, TRUE).GetString(), flags);
     m_script += line;
-    // A file loaded twice is packed once, and counts once toward the progress total.
-    if (m_fileList.Find(path))
-        return;
-    m_fileList.AddTail(path);
+    // A file loaded twice is packed once, but sent twice: each load counts toward the progress total.
+    if (!m_fileList.Find(path))
+        m_fileList.AddTail(path);
     const int size = GetFileSizeByName(path);
     if (size > 0)
         m_totalFileSize += size;

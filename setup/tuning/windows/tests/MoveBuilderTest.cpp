@@ -62,24 +62,34 @@ bool SameSteps(const CQvxMoveBuilderStepArray& a, const CQvxMoveBuilderStepArray
     return true;
 }
 
+// Records what the window asks of the engine; starts every run, or refuses each with a reason.
 class RecordingBackupEngine : public CProfileBackupEngine {
 public:
-    int BackupDrive(int drive, const CString& name, const CString& templateName, const CString& path) override
+    int BackupDrive(int drive, const CString& name, const CString& templateName, const CString& path,
+                    const CString& success, CString& whyNot) override
     {
         CString call;
-        call.Format("backup %d %s %s %s", drive, static_cast<const char*>(name),
-                    static_cast<const char*>(templateName), static_cast<const char*>(path));
-        m_calls.push_back(call);
-        return 1;
+        call.Format("backup %d %s %s %s | %s", drive, static_cast<const char*>(name),
+                    static_cast<const char*>(templateName), static_cast<const char*>(path),
+                    static_cast<const char*>(success));
+        return Record(call, whyNot);
     }
-    int RestoreDrive(int drive, const CString& name, const CString& path) override
+    int RestoreDrive(int drive, const CString& name, const CString& path, const CString& success,
+                     CString& whyNot) override
     {
         CString call;
-        call.Format("restore %d %s %s", drive, static_cast<const char*>(name), static_cast<const char*>(path));
+        call.Format("restore %d %s %s | %s", drive, static_cast<const char*>(name), static_cast<const char*>(path),
+                    static_cast<const char*>(success));
+        return Record(call, whyNot);
+    }
+    int Record(const CString& call, CString& whyNot)
+    {
         m_calls.push_back(call);
-        return 1;
+        whyNot = m_refusal;
+        return m_refusal.IsEmpty() ? 1 : 0;
     }
     std::vector<CString> m_calls;
+    CString m_refusal;
 };
 
 class MoveBuilderTest : public TuningDemoTest {
@@ -714,6 +724,8 @@ TEST_F(MoveBuilderTest, QuickBackupRoundTripAndADamagedFileLoadsNothing)
     SetRegister(kTavro, SSA, 0);
 }
 
+// The window starts the runs; the engine tells their end with the window's success
+// messages, so the window says nothing of a run it started, and why it was not started.
 TEST_F(MoveBuilderTest, BackupAndRestoreGoThroughTheBackupEngine)
 {
     RecordingBackupEngine engine;
@@ -721,18 +733,31 @@ TEST_F(MoveBuilderTest, BackupAndRestoreGoThroughTheBackupEngine)
     CQvxGuiMoveBuilderDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     const std::string file = m_home.File("all.bk");
-    kvtest::QueueFileDialogAnswer(file.c_str());
-    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_BACKUP));
-    kvtest::QueueFileDialogAnswer(file.c_str());
-    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_RESTORE));
-    CProfileBackupEngine::Install(nullptr);
+    Boxes();
+    const auto both = [&] {
+        kvtest::QueueFileDialogAnswer(file.c_str());
+        kvtest::Click(dlg->GetDlgItem(IDC_MOVE_BACKUP));
+        kvtest::QueueFileDialogAnswer(file.c_str());
+        kvtest::Click(dlg->GetDlgItem(IDC_MOVE_RESTORE));
+    };
+    both();
     ASSERT_EQ(engine.m_calls.size(), 2u);
     EXPECT_NE(engine.m_calls[0].Find("backup 2 "), -1);
-    EXPECT_NE(engine.m_calls[0].Find(" MoveMakerBU.dat " + CString(file.c_str())), -1) << engine.m_calls[0];
+    EXPECT_NE(engine.m_calls[0].Find(" MoveMakerBU.dat " + CString(file.c_str()) +
+                                     " | All profiles successfully backed-up"),
+              -1)
+        << engine.m_calls[0];
     EXPECT_NE(engine.m_calls[1].Find("restore 2 "), -1);
+    EXPECT_NE(engine.m_calls[1].Find(" | All profiles successfully restored"), -1) << engine.m_calls[1];
+    EXPECT_TRUE(Boxes().empty());
+
+    engine.m_refusal = "another backup, restore or report is running";
+    both();
     const std::vector<CString> boxes = Boxes();
-    EXPECT_TRUE(Shown(boxes, "All profiles successfully backed-up"));
-    EXPECT_TRUE(Shown(boxes, "All profiles successfully restored"));
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(Shown(boxes, "The profiles could not be backed up: another backup, restore or report is running."));
+    EXPECT_TRUE(Shown(boxes, "The profiles could not be restored: another backup, restore or report is running."));
+    CProfileBackupEngine::Install(nullptr);
 }
 
 }  // namespace
