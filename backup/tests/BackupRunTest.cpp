@@ -255,7 +255,9 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
         if (c.fatal)
             EXPECT_EQ(box.rfind(std::string("Backup failed. ") + c.fatal, 0), 0u) << box;
         else
-            EXPECT_NE(box.find("Cannot open backup file \"" + c.output + "\""), std::string::npos) << box;
+            EXPECT_NE(box.find("Cannot open backup file \"" + c.output + "\" (No such file or directory)"),
+                      std::string::npos)
+                << box;
         EXPECT_EQ(ReadFileText(target), "old backup\n");
         EXPECT_FALSE(std::filesystem::exists(m_home.File("axis - CONTAINS ERRORS.bk")));
         EXPECT_FALSE(TempFilesLeft());

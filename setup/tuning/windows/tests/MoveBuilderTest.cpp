@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TuningDemoFixture.h"
 #include "comm/trace/CommManagerTraceClient.h"
@@ -722,6 +725,44 @@ TEST_F(MoveBuilderTest, QuickBackupRoundTripAndADamagedFileLoadsNothing)
     kvtest::Click(dlg->GetDlgItem(IDC_MOVE_QUICK_BACKUP));
     EXPECT_TRUE(Shown(Boxes(), "Please disable drive before backing-up profiles."));
     SetRegister(kTavro, SSA, 0);
+}
+
+// Quick Restore of what is no profile backup loads nothing, and says which file and why.
+TEST_F(MoveBuilderTest, QuickRestoreOfWhatIsNoFileNamesItAndTheReason)
+{
+    CQvxGuiMoveBuilderDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(mkfifo(m_home.File("pipe.bk").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_home.File("zero.bk"));
+    std::filesystem::create_directory(m_home.File("folder.bk"));
+    std::filesystem::create_symlink(m_home.File("loop.bk"), m_home.File("loop.bk"));
+    m_home.Write("huge.bk", std::string(CProfileQuickBackup::kMaxBytes + 1, '\x01'));
+    m_home.Write("locked.bk", "x");
+    std::filesystem::permissions(m_home.File("locked.bk"), std::filesystem::perms::none);
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"pipe.bk", "is not a file but a device, pipe or socket: it cannot be a profile backup."},
+        {"zero.bk", "is not a file but a device, pipe or socket: it cannot be a profile backup."},
+        {"folder.bk", "is a folder, not a profile backup."},
+        {"loop.bk", "cannot be opened (Too many levels of symbolic links)."},
+        {"huge.bk", "is larger than a profile backup can be (64 KiB): it is not one."},
+        {"locked.bk", "cannot be opened (Permission denied)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (geteuid() == 0 && std::string(c.file) == "locked.bk")
+            continue;  // the superuser reads a file of mode 000
+        dlg->Working().ElementAt(0).m_controlValue = 77;
+        Boxes();
+        AfxQueueScriptedAnswer(IDNO);  // "Save changes first?"
+        kvtest::QueueFileDialogAnswer(m_home.File(c.file).c_str());
+        kvtest::Click(dlg->GetDlgItem(IDC_MOVE_QUICK_RESTORE));
+        const std::string told = "\"" + m_home.File(c.file) + "\" " + c.reason;
+        EXPECT_TRUE(Shown(Boxes(), told.c_str())) << told;
+        EXPECT_EQ(dlg->Working().GetAt(0).m_controlValue, 77);
+    }
 }
 
 // The window starts the runs; the engine tells their end with the window's success
