@@ -466,11 +466,15 @@ bool CAmpBackupTool::OpenTemplateRun()
     }
     const int size = text ? text->GetLength() : GetFileSizeByName(m_templatePath);
     SetProgress(0, size > 0 ? static_cast<DWORD>(size) : 0);
+    CRegularFile::Refusal why;
     if (!(text ? m_templates.PushText(m_templatePath, std::move(*text))
-                   : m_templates.Push(m_templatePath))) {
+                   : m_templates.Push(m_templatePath, &why))) {
+        // The whole path: where the program looked for it, with the system's reason.
         CString text;
         text.Format(report ? "Cannot find report template file \"%s\"" : "Cannot open backup template file \"%s\"",
-                    GetFileNameFromPath(m_templatePath, TRUE).GetString());
+                    CRegularFile::ShowableName(m_templatePath).GetString());
+        if (why.fault != CRegularFile::Fault::None)
+            text += ": " + CRegularFile::Reason(why);
         ReportError(text, 1);
         return false;
     }
@@ -478,8 +482,8 @@ bool CAmpBackupTool::OpenTemplateRun()
         if (!m_output.Open(m_outputPath)) {
             m_outputFailed = true;
             CString text;
-            text.Format(report ? "Cannot open report file \"%s\"" : "Cannot open backup file \"%s\"",
-                        m_outputPath.GetString());
+            text.Format(report ? "Cannot open report file \"%s\" (%s)" : "Cannot open backup file \"%s\" (%s)",
+                        CRegularFile::ShowableName(m_outputPath).GetString(), m_output.GetFailureText().GetString());
             ReportError(text, 1);
             return false;
         }

@@ -289,7 +289,11 @@ void CAmpBackupTool::FinishRun()
     const CString completion = GetCompletionText();
 
     if (!m_errors || m_cancel) {
-        if (!m_successMessage.IsEmpty()) {
+        // A cancelled run did not end well: it is told as cancelled, never as the success.
+        if (!m_successMessage.IsEmpty() && m_cancel) {
+            ShowBox(completion, MB_OK);
+            ServeEditor(true);
+        } else if (!m_successMessage.IsEmpty()) {
             ShowBox(m_successMessage, MB_OK);
             ServeEditor(true);
         } else if (!m_quiet) {

@@ -1711,9 +1711,15 @@ void CQvxScopeDlg::OnSaveSettingsFile()
     if (dialog.DoModal() != IDOK)
         return;
     m_lastSettingsFile = dialog.GetPathName();
-    const BOOL saved = SaveSettings(m_lastSettingsFile);
-    AfxEngineMessageBox(saved ? "Scope settings saved." : "ERROR: Could not save scope settings.", "Oscilloscope",
-                        saved ? MB_OK : MB_OK | MB_ICONERROR);
+    CString why;
+    if (SaveSettings(m_lastSettingsFile, &why)) {
+        AfxEngineMessageBox("Scope settings saved.", "Oscilloscope", MB_OK);
+        return;
+    }
+    CString text;
+    text.Format("ERROR: Could not save scope settings to \"%s\" (%s).",
+                CRegularFile::ShowableName(m_lastSettingsFile).GetString(), why.GetString());
+    AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
 }
 
 // ---- context menu, double-click ----

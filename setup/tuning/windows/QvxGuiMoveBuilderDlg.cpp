@@ -891,11 +891,15 @@ void CQvxGuiMoveBuilderDlg::OnBackupProfiles()
     if (dialog.DoModal() != IDOK)
         return;
     CProfileBackupEngine* engine = CProfileBackupEngine::Get();
-    if (!engine || !engine->BackupDrive(GetDrive(), DriveName(), "MoveMakerBU.dat", dialog.GetPathName())) {
-        Ask("The profiles could not be backed up.", MB_OK, IDOK);
-        return;
-    }
-    Ask("All profiles successfully backed-up", MB_OK, IDOK);
+    CString why;
+    if (!engine || !engine->BackupDrive(GetDrive(), DriveName(), "MoveMakerBU.dat", dialog.GetPathName(),
+                                        "All profiles successfully backed-up", why))
+        Ask(NotStartedText("The profiles could not be backed up", why), MB_OK, IDOK);
+}
+
+CString CQvxGuiMoveBuilderDlg::NotStartedText(const char* what, const CString& why)
+{
+    return why.IsEmpty() ? CString(what) + "." : CString(what) + ": " + why + ".";
 }
 
 void CQvxGuiMoveBuilderDlg::OnRestoreProfiles()
@@ -905,11 +909,10 @@ void CQvxGuiMoveBuilderDlg::OnRestoreProfiles()
     if (dialog.DoModal() != IDOK)
         return;
     CProfileBackupEngine* engine = CProfileBackupEngine::Get();
-    if (!engine || !engine->RestoreDrive(GetDrive(), DriveName(), dialog.GetPathName())) {
-        Ask("The profiles could not be restored.", MB_OK, IDOK);
-        return;
-    }
-    Ask("All profiles successfully restored", MB_OK, IDOK);
+    CString why;
+    if (!engine ||
+        !engine->RestoreDrive(GetDrive(), DriveName(), dialog.GetPathName(), "All profiles successfully restored", why))
+        Ask(NotStartedText("The profiles could not be restored", why), MB_OK, IDOK);
 }
 
 void CQvxGuiMoveBuilderDlg::OnQuickBackup()

@@ -119,6 +119,8 @@ private:
     int Ask(const CString& text, UINT type, int scripted);
     CString DriveName();
     CString DocumentsFolder() const;
+    // "<what>." or "<what>: <why>.": a run the backup engine did not start.
+    static CString NotStartedText(const char* what, const CString& why);
     bool DriveEnabled() const { return GetEnableBit() != 0; }
     CComboBox* Combo(int id) const;
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TuningDemoFixture.h"
 #include "comm/trace/CommManagerTraceClient.h"
@@ -62,24 +65,34 @@ bool SameSteps(const CQvxMoveBuilderStepArray& a, const CQvxMoveBuilderStepArray
     return true;
 }
 
+// Records what the window asks of the engine; starts every run, or refuses each with a reason.
 class RecordingBackupEngine : public CProfileBackupEngine {
 public:
-    int BackupDrive(int drive, const CString& name, const CString& templateName, const CString& path) override
+    int BackupDrive(int drive, const CString& name, const CString& templateName, const CString& path,
+                    const CString& success, CString& whyNot) override
     {
         CString call;
-        call.Format("backup %d %s %s %s", drive, static_cast<const char*>(name),
-                    static_cast<const char*>(templateName), static_cast<const char*>(path));
-        m_calls.push_back(call);
-        return 1;
+        call.Format("backup %d %s %s %s | %s", drive, static_cast<const char*>(name),
+                    static_cast<const char*>(templateName), static_cast<const char*>(path),
+                    static_cast<const char*>(success));
+        return Record(call, whyNot);
     }
-    int RestoreDrive(int drive, const CString& name, const CString& path) override
+    int RestoreDrive(int drive, const CString& name, const CString& path, const CString& success,
+                     CString& whyNot) override
     {
         CString call;
-        call.Format("restore %d %s %s", drive, static_cast<const char*>(name), static_cast<const char*>(path));
+        call.Format("restore %d %s %s | %s", drive, static_cast<const char*>(name), static_cast<const char*>(path),
+                    static_cast<const char*>(success));
+        return Record(call, whyNot);
+    }
+    int Record(const CString& call, CString& whyNot)
+    {
         m_calls.push_back(call);
-        return 1;
+        whyNot = m_refusal;
+        return m_refusal.IsEmpty() ? 1 : 0;
     }
     std::vector<CString> m_calls;
+    CString m_refusal;
 };
 
 class MoveBuilderTest : public TuningDemoTest {
@@ -773,6 +786,46 @@ TEST_F(MoveBuilderTest, QuickBackupRoundTripAndADamagedFileLoadsNothing)
     SetRegister(kTavro, SSA, 0);
 }
 
+// Quick Restore of what is no profile backup loads nothing, and says which file and why.
+TEST_F(MoveBuilderTest, QuickRestoreOfWhatIsNoFileNamesItAndTheReason)
+{
+    CQvxGuiMoveBuilderDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(mkfifo(m_home.File("pipe.bk").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_home.File("zero.bk"));
+    std::filesystem::create_directory(m_home.File("folder.bk"));
+    std::filesystem::create_symlink(m_home.File("loop.bk"), m_home.File("loop.bk"));
+    m_home.Write("huge.bk", std::string(CProfileQuickBackup::kMaxBytes + 1, '\x01'));
+    m_home.Write("locked.bk", "x");
+    std::filesystem::permissions(m_home.File("locked.bk"), std::filesystem::perms::none);
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"pipe.bk", "is not a file but a device, pipe or socket: it cannot be a profile backup."},
+        {"zero.bk", "is not a file but a device, pipe or socket: it cannot be a profile backup."},
+        {"folder.bk", "is a folder, not a profile backup."},
+        {"loop.bk", "cannot be opened (Too many levels of symbolic links)."},
+        {"huge.bk", "is larger than a profile backup can be (64 KiB): it is not one."},
+        {"locked.bk", "cannot be opened (Permission denied)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (geteuid() == 0 && std::string(c.file) == "locked.bk")
+            continue;  // the superuser reads a file of mode 000
+        dlg->Working().ElementAt(0).m_controlValue = 77;
+        Boxes();
+        AfxQueueScriptedAnswer(IDNO);  // "Save changes first?"
+        kvtest::QueueFileDialogAnswer(m_home.File(c.file).c_str());
+        kvtest::Click(dlg->GetDlgItem(IDC_MOVE_QUICK_RESTORE));
+        const std::string told = "\"" + m_home.File(c.file) + "\" " + c.reason;
+        EXPECT_TRUE(Shown(Boxes(), told.c_str())) << told;
+        EXPECT_EQ(dlg->Working().GetAt(0).m_controlValue, 77);
+    }
+}
+
+// The window starts the runs; the engine tells their end with the window's success
+// messages, so the window says nothing of a run it started, and why it was not started.
 TEST_F(MoveBuilderTest, BackupAndRestoreGoThroughTheBackupEngine)
 {
     RecordingBackupEngine engine;
@@ -780,18 +833,31 @@ TEST_F(MoveBuilderTest, BackupAndRestoreGoThroughTheBackupEngine)
     CQvxGuiMoveBuilderDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     const std::string file = m_home.File("all.bk");
-    kvtest::QueueFileDialogAnswer(file.c_str());
-    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_BACKUP));
-    kvtest::QueueFileDialogAnswer(file.c_str());
-    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_RESTORE));
-    CProfileBackupEngine::Install(nullptr);
+    Boxes();
+    const auto both = [&] {
+        kvtest::QueueFileDialogAnswer(file.c_str());
+        kvtest::Click(dlg->GetDlgItem(IDC_MOVE_BACKUP));
+        kvtest::QueueFileDialogAnswer(file.c_str());
+        kvtest::Click(dlg->GetDlgItem(IDC_MOVE_RESTORE));
+    };
+    both();
     ASSERT_EQ(engine.m_calls.size(), 2u);
     EXPECT_NE(engine.m_calls[0].Find("backup 2 "), -1);
-    EXPECT_NE(engine.m_calls[0].Find(" MoveMakerBU.dat " + CString(file.c_str())), -1) << engine.m_calls[0];
+    EXPECT_NE(engine.m_calls[0].Find(" MoveMakerBU.dat " + CString(file.c_str()) +
+                                     " | All profiles successfully backed-up"),
+              -1)
+        << engine.m_calls[0];
     EXPECT_NE(engine.m_calls[1].Find("restore 2 "), -1);
+    EXPECT_NE(engine.m_calls[1].Find(" | All profiles successfully restored"), -1) << engine.m_calls[1];
+    EXPECT_TRUE(Boxes().empty());
+
+    engine.m_refusal = "another backup, restore or report is running";
+    both();
     const std::vector<CString> boxes = Boxes();
-    EXPECT_TRUE(Shown(boxes, "All profiles successfully backed-up"));
-    EXPECT_TRUE(Shown(boxes, "All profiles successfully restored"));
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(Shown(boxes, "The profiles could not be backed up: another backup, restore or report is running."));
+    EXPECT_TRUE(Shown(boxes, "The profiles could not be restored: another backup, restore or report is running."));
+    CProfileBackupEngine::Install(nullptr);
 }
 
 }  // namespace
