@@ -105,7 +105,10 @@ protected:
     static void Enter(CWnd* dlg, int id, const char* text)
     {
         CWnd* edit = dlg->GetDlgItem(id);
+        // A window not yet active takes no focus, so the move below would commit nothing.
+        dlg->SetForegroundWindow();
         edit->SetFocus();
+        EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == edit; })) << "the window never took the focus";
         edit->SetWindowText("");
         kvtest::TypeText(edit, text);
         dlg->GetDlgItem(IDC_COMMUTAT_SEND)->SetFocus();
