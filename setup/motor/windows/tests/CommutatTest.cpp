@@ -14,6 +14,7 @@
 #include "platform/ui/UserInput.h"
 #include "setup/motor/windows/CommutationWindowClasses.h"
 #include "setup/motor/windows/QvxGuiCommutat.h"
+#include "testing/TypingOver.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -468,17 +469,10 @@ TEST_F(CommutatWindowTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAbo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         auto* field = static_cast<CEdit*>(dlg->GetDlgItem(c.id));
-        field->SetFocus();
-        kvtest::PressKey(field, 'A', true);
-        kvtest::TypeText(field, c.typed);
         Boxes();
-        kvtest::PressKey(field, VK_TAB);
+        kvtest::TypeOverAndPress(field, c.typed, VK_TAB);
         EXPECT_TRUE(Shown(Boxes(), c.told));
-        int start = -1, end = -1;
-        EXPECT_TRUE(Wait([&] {
-            field->GetSel(start, end);
-            return CWnd::GetFocus() == field && start == 0 && end == Text(dlg, c.id).GetLength();
-        })) << start << "-" << end;
+        EXPECT_TRUE(Wait([&] { return kvtest::HasFocusWithTextChosen(field); }));
         Settle();
         std::vector<CString> before;
         for (int id : fields)

@@ -15,6 +15,7 @@
 #include "FakeGuiAppServices.h"
 #include "database/QvxDatabaseRecordset.h"
 #include "testing/TempDir.h"
+#include "testing/TypingOver.h"
 
 // The commutation window as the motor parameters window finds it: by class name.
 class CQvxGuiCommutat : public CGuiUpdateDlg {
@@ -328,11 +329,8 @@ TEST_F(MotorParametersTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAb
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         auto* field = static_cast<CEdit*>(window->GetDlgItem(c.id));
-        field->SetFocus();
-        kvtest::PressKey(field, 'A', true);
-        kvtest::TypeText(field, c.typed);
         AfxTakeScriptedMessageLog();
-        kvtest::PressKey(field, VK_TAB);
+        kvtest::TypeOverAndPress(field, c.typed, VK_TAB);
         const std::vector<CString> told = AfxTakeScriptedMessageLog();
         EXPECT_EQ(Text(window, c.id), c.kept);
         if (!c.told) {
@@ -345,11 +343,7 @@ TEST_F(MotorParametersTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAb
             continue;
         }
         EXPECT_TRUE(Logged(told, c.told));
-        int start = -1, end = -1;
-        EXPECT_TRUE(Until([&] {
-            field->GetSel(start, end);
-            return CWnd::GetFocus() == field && start == 0 && end == Text(window, c.id).GetLength();
-        }, 3000)) << start << "-" << end;
+        EXPECT_TRUE(Until([&] { return kvtest::HasFocusWithTextChosen(field); }, 3000));
         std::vector<CString> before;
         for (int id : fields)
             before.push_back(id == c.id ? CString("9") : Text(window, id));

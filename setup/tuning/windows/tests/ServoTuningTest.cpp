@@ -12,6 +12,7 @@
 #include "scope/ScopeSourceDataList.h"
 #include "scope/ScopeTraceDataArray.h"
 #include "testing/TempDir.h"
+#include "testing/TypingOver.h"
 #include "testing/WindowShot.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpinButtonCtrl.h"
@@ -488,18 +489,11 @@ TEST_F(ServoTuningTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAbout)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.key == VK_TAB ? " Tab" : " Enter"));
-        integral->SetFocus();
-        kvtest::PressKey(integral, 'A', true);
-        kvtest::TypeText(integral, c.typed);
         AfxTakeScriptedMessageLog();
         ClearWrites();
-        kvtest::PressKey(integral, c.key);
+        kvtest::TypeOverAndPress(integral, c.typed, c.key);
         EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), c.told));
-        int start = -1, end = -1;
-        EXPECT_TRUE(Until([&] {
-            integral->GetSel(start, end);
-            return CWnd::GetFocus() == integral && start == 0 && end == shown(integral).GetLength();
-        }, 3000)) << start << "-" << end << " in " << shown(integral).GetString();
+        EXPECT_TRUE(Until([&] { return kvtest::HasFocusWithTextChosen(integral); }, 3000));
         EXPECT_EQ(shown(integral), c.kept);
         // The user's next key, wherever the focus is.
         kvtest::TypeText(CWnd::GetFocus(), "5");
