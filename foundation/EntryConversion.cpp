@@ -1,8 +1,11 @@
 #include "foundation/EntryConversion.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "foundation/NumberHelpers.h"
@@ -47,6 +50,12 @@ CEntryConversion& CEntryConversion::Fractional()
     return *this;
 }
 
+CEntryConversion& CEntryConversion::NonZero()
+{
+    m_nonZero = true;
+    return *this;
+}
+
 bool CEntryConversion::ToDrive(double& value) const
 {
     if (m_scale)
@@ -65,12 +74,43 @@ bool CEntryConversion::ToShown(double& value) const
     return std::isfinite(value);
 }
 
-CString CEntryConversion::Format(double value) const
+namespace {
+
+constexpr double kTakenWithin = 0.01;  // of the value held: a rounding no engineer notices
+constexpr int kMostDecimals = 15;
+
+// The decimal places a printf format shows ("%0.2f", "%4.1lf"); none for a format of another kind.
+std::optional<int> ShownDecimals(const CString& format)
+{
+    const int percent = format.Find('%');
+    if (percent < 0)
+        return std::nullopt;
+    const char* p = format.GetString() + percent + 1;
+    while (*p && std::strchr("-+ #0", *p))
+        ++p;
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+        ++p;
+    int decimals = 6;
+    if (*p == '.') {
+        decimals = 0;
+        for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+            decimals = std::min(kMostDecimals, decimals * 10 + (*p - '0'));
+    }
+    if (*p == 'l' || *p == 'L')
+        ++p;
+    if (*p == 'f' || *p == 'F')
+        return decimals;
+    return std::nullopt;
+}
+
+}  // namespace
+
+CString CEntryConversion::Format(const char* format, double value)
 {
     char text[512];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(text, sizeof text, m_format.GetString(), value);
+    std::snprintf(text, sizeof text, format, value);
 #pragma GCC diagnostic pop
     // "-0" is what a small negative rounds to; the field shows no sign on nothing.
     CString shown(text);
@@ -78,6 +118,45 @@ CString CEntryConversion::Format(double value) const
     if (shown.GetLength() > 1 && shown[0] == '-' && std::atof(shown) == 0.0)
         shown = shown.Mid(1);
     return shown;
+}
+
+CString CEntryConversion::Format(double value) const
+{
+    return Format(m_format, value);
+}
+
+double CEntryConversion::AsShown(double limit) const
+{
+    return std::atof(Format(limit));
+}
+
+// What the field shows is what is written: an entry with more decimals than the field shows is
+// taken as the field shows it before it is converted, or a register finer than the field
+// would get a value that typing the field's own text never gives.
+double CEntryConversion::OnShownDecimals(double value) const
+{
+    const std::optional<int> decimals = ShownDecimals(m_format);
+    return decimals ? RoundToDecimals(value, *decimals) : value;
+}
+
+// The range the field tells, in its units and as it shows its limits: the narrower of its own
+// and the register's. A register's limit is never told narrower than it is, so a value the
+// field shows as that limit is within.
+bool CEntryConversion::ToldRange(Range& range) const
+{
+    if (m_hasShownRange)
+        range = {true, AsShown(m_shownLow), AsShown(m_shownHigh)};
+    if (!m_hasDriveRange)
+        return true;
+    double low = m_driveLow, high = m_driveHigh;
+    if (!ToShown(low) || !ToShown(high))
+        return false;
+    const double registerLow = std::min({low, high, AsShown(std::min(low, high))});
+    const double registerHigh = std::max({low, high, AsShown(std::max(low, high))});
+    range.low = range.told ? std::max(range.low, registerLow) : registerLow;
+    range.high = range.told ? std::min(range.high, registerHigh) : registerHigh;
+    range.told = true;
+    return true;
 }
 
 CString CEntryConversion::RangeMessage(double low, double high, double kept) const
@@ -88,26 +167,25 @@ CString CEntryConversion::RangeMessage(double low, double high, double kept) con
     return text;
 }
 
-CString CEntryConversion::RoundedMessage(double entered, double kept) const
+CString CEntryConversion::RoundedMessage(double entered, double kept, const char* why) const
 {
     CString typed;
     typed.Format("%.15g", entered);
     CString text;
-    text.Format("\"%s\" takes %s as %s, the nearest value the drive holds.", m_name.GetString(), typed.GetString(),
-                Format(kept).GetString());
+    text.Format("\"%s\" takes %s as %s, %s.", m_name.GetString(), typed.GetString(), Format(kept).GetString(), why);
     return text;
 }
 
 // The nearest whole unit, unless it shows past the range the field tells while the unit on
 // the other side lies within it: a coarse unit never carries a value out of its range.
-double CEntryConversion::WholeUnitWithin(double drive, double shownLow, double shownHigh) const
+double CEntryConversion::WholeUnitWithin(double drive, const Range& range) const
 {
     const double nearest = RoundToNearestUnit(drive);
-    if (!m_hasShownRange)
+    if (!range.told)
         return nearest;
     const auto within = [&](double unit) {
         double shown = unit;
-        return ToShown(shown) && shown >= shownLow && shown <= shownHigh;
+        return ToShown(shown) && shown >= range.low && shown <= range.high;
     };
     if (within(nearest))
         return nearest;
@@ -115,51 +193,52 @@ double CEntryConversion::WholeUnitWithin(double drive, double shownLow, double s
     return within(other) ? other : nearest;
 }
 
+// The unit next to zero on the entry's side, or on the other where the range has none there.
+double CEntryConversion::LeastUnit(double entered, const Range& range) const
+{
+    double one = 1.0;
+    if (!ToShown(one))
+        return 1.0;
+    const double towardEntry = (one > 0) == (entered > 0) ? 1.0 : -1.0;
+    double shown = towardEntry;
+    const bool within = ToShown(shown) && (!range.told || (shown >= range.low && shown <= range.high));
+    return within ? towardEntry : -towardEntry;
+}
+
 CEntryConversion::Taken CEntryConversion::Take(double entered) const
 {
     Taken taken;
-    if (!std::isfinite(entered))
+    Range range;
+    if (!std::isfinite(entered) || !ToldRange(range))
         return taken;
     double value = entered;
-    bool adjusted = false;
-    double shownLow = m_shownLow, shownHigh = m_shownHigh;
-    if (m_hasShownRange) {
-        // The limits as the field shows them: a value the field shows as the limit is within.
-        shownLow = std::atof(Format(m_shownLow));
-        shownHigh = std::atof(Format(m_shownHigh));
-        adjusted = !ClampWithTolerance(shownLow, shownHigh, 0.0, value);
-    }
+    bool adjusted = range.told && (value < range.low || value > range.high);
+    if (adjusted)
+        value = std::clamp(value, range.low, range.high);
+    value = OnShownDecimals(value);
     double drive = value;
     if (!ToDrive(drive))
         return taken;
-    if (m_hasDriveRange && !ClampWithTolerance(m_driveLow, m_driveHigh, m_whole ? 0.5 : 0.0, drive)) {
+    // A limit as the field shows it may lie a hair past the register's: the register's holds.
+    if (m_hasDriveRange && !ClampWithTolerance(m_driveLow, m_driveHigh, m_whole ? 0.5 : 0.0, drive))
         adjusted = true;
-        double low = m_driveLow, high = m_driveHigh;
-        if (!ToShown(low) || !ToShown(high))
-            return taken;
-        // Told as the narrower of the two ranges, in the field's units.
-        shownLow = m_hasShownRange ? std::max(shownLow, std::min(low, high)) : std::min(low, high);
-        shownHigh = m_hasShownRange ? std::min(shownHigh, std::max(low, high)) : std::max(low, high);
-    }
     if (m_whole)
-        drive = WholeUnitWithin(drive, shownLow, shownHigh);
+        drive = WholeUnitWithin(drive, range);
+    const bool heldOffZero = m_nonZero && entered != 0.0 && drive == 0.0;
+    if (heldOffZero)
+        drive = LeastUnit(entered, range);
     double shown = drive;
     if (!ToShown(shown))
         return taken;
     taken.converted = true;
     taken.drive = drive;
     taken.shown = shown;
-    if (adjusted) {
-        taken.changed = true;
-        taken.message = RangeMessage(shownLow, shownHigh, shown);
-        return taken;
-    }
-    // Told when the drive gets other than what was typed and the field shows it so; more
-    // decimals typed than the field shows are no change when the drive holds them.
-    const auto differs = [entered](double v) { return std::fabs(v - entered) > 1e-12 * std::max(1.0, std::fabs(entered)); };
-    if (differs(shown) && differs(std::atof(Format(shown)))) {
-        taken.changed = true;
-        taken.message = RoundedMessage(entered, shown);
-    }
+    if (adjusted)
+        taken.message = RangeMessage(range.low, range.high, shown);
+    else if (heldOffZero)
+        taken.message = RoundedMessage(entered, shown, "the nearest value other than zero the drive holds");
+    else if (std::fabs(shown - entered) > kTakenWithin * std::fabs(shown))
+        taken.message = RoundedMessage(entered, shown, "the nearest value the drive holds");
+    taken.changed = !taken.message.IsEmpty();
     return taken;
 }

@@ -153,6 +153,12 @@ double RoundToNearestUnit(double value)
     return RoundHalfAway(value);
 }
 
+double RoundToDecimals(double x, int n)
+{
+    const double d = PowerOfTen(n);
+    return RoundToNearestUnit(x * d) / d;
+}
+
 double RoundAwayToHundredths(double x)
 {
     return x > 0 ? std::ceil(100 * x) / 100 : std::floor(100 * x) / 100;

@@ -27,6 +27,9 @@ double TruncateToDecimals(double x, int n);
 // The nearest whole number, halves away from zero, where a value a typed decimal lands a hair
 // beside (2.01 x 100, 0.145 x 100) counts as that decimal.
 double RoundToNearestUnit(double value);
+// The nearest value with n decimal places (n may be negative), halves away from zero, as the
+// decimal it was typed as: 50.005 to two places is 50.01.
+double RoundToDecimals(double x, int n);
 double RoundAwayToHundredths(double x);
 // Each channel of 0x00RRGGBB times percent / 100, at most 255.
 COLORREF ScaleColorPercent(COLORREF colour, float percent);

@@ -4,6 +4,7 @@
 
 #include "GuiFrameServices.h"
 #include "GuiTutorialOpener.h"
+#include "FieldEntryFocus.h"
 #include "GuiUpdateList.h"
 #include "GuiUpdatePpg.h"
 #include "QvxGuiEditCtrl.h"
@@ -837,9 +838,16 @@ void CGuiUpdateDlg::OnOK()
 
 BOOL CGuiUpdateDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    CWnd* left = HIWORD(static_cast<DWORD>(wParam)) == EN_KILLFOCUS ? CWnd::FromHandle(reinterpret_cast<HWND>(lParam))
+                                                                    : nullptr;
+    const bool entered = left && IsMoveToOwnControl(left, GetFocus());
+    // Leaving a field or Enter in it takes its entry: a box the window shows meanwhile is about it.
+    CWnd* focus = GetFocus();
+    CFieldEntryFocus entry(entered ? left
+                           : LOWORD(static_cast<DWORD>(wParam)) == IDOK && focus && IsChild(focus) ? focus
+                                                                                                  : nullptr);
     const BOOL handled = CDialog::OnCommand(wParam, lParam);
-    if (HIWORD(static_cast<DWORD>(wParam)) == EN_KILLFOCUS &&
-        IsMoveToOwnControl(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), GetFocus()))
+    if (entered)
         EnterField(LOWORD(static_cast<DWORD>(wParam)));
     return handled;
 }

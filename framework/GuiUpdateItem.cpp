@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FieldEntryFocus.h"
 #include "GuiFrameServices.h"
 #include "GuiUpdateList.h"
 #include "distribution/parameters/GlobalParameterTable.h"
@@ -242,6 +243,14 @@ int CGuiUpdateItem::MessageBoxThrough(CGuiUpdateList* list, const char* text, UI
 {
     if (!list)
         return -1;
+    const int answer = AskThrough(list, text, type, helpId, scriptedAnswer, caption);
+    CFieldEntryFocus::AfterBox();
+    return answer;
+}
+
+int CGuiUpdateItem::AskThrough(CGuiUpdateList* list, const char* text, UINT type, int helpId, int scriptedAnswer,
+                               const char* caption)
+{
     CWnd* asking = GetWnd();
     if (!list->IsInteractive() || !asking || !asking->GetSafeHwnd())
         return list->MessageBox(text, type, helpId, scriptedAnswer);

@@ -101,7 +101,8 @@ public:
     bool FormatConverted(int id, double raw, const char* format, CString& text);
     // -1 without showing anything while the item is not registered.
     int MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer, const char* caption = nullptr);
-    // The same through `list`'s gate: a window already taken off its list still asks.
+    // The same through `list`'s gate: a window already taken off its list still asks. A box
+    // answered while a field's entry is taken hands the focus back to that field.
     int MessageBoxThrough(CGuiUpdateList* list, const char* text, UINT type, int helpId, int scriptedAnswer,
                           const char* caption = nullptr);
     void PostDelayedMessage(const char* targetClass, const char* text, double delaySeconds);
@@ -131,6 +132,11 @@ protected:
     // The list the item uses: its own, else the main frame's.
     CGuiUpdateList* ListForRegistration() const;
 
+private:
+    int AskThrough(CGuiUpdateList* list, const char* text, UINT type, int helpId, int scriptedAnswer,
+                   const char* caption);
+
+protected:
     CGuiUpdateList* m_pList = nullptr;
     CDPropertyList m_properties;
     int m_drive = -1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/EntryConversion.h"
+#include "framework/FieldEntryFocus.h"
 #include "framework/GuiUpdateItem.h"
 #include "foundation/TextHelpers.h"
 #include "platform/core/TypedNumber.h"
@@ -61,13 +62,14 @@ bool CNumberField::ReadForDrive(CWnd* dialog, int id, const CEntryConversion& co
     const CEntryConversion::Taken taken = conversion.Take(entered);
     if (!taken.converted)
         return false;
+    // The field shows what the drive gets, also where that lies within a hair of the entry.
+    CWnd* field = dialog->GetDlgItem(id);
+    if (field && conversion.ShowsOtherwise(taken, entered))
+        field->SetWindowText(conversion.Format(taken.shown));
     if (taken.changed) {
-        CWnd* field = dialog->GetDlgItem(id);
-        if (field)
-            field->SetWindowText(conversion.Format(taken.shown));
         if (m_tell)
             m_tell(taken.message);
-        FocusBack(field);
+        CFieldEntryFocus::ReturnTo(field);
         return false;
     }
     drive = taken.drive;
@@ -78,14 +80,6 @@ bool CNumberField::Refuse(CWnd* field, const char* name, const CString& text, co
 {
     if (m_tell)
         m_tell(NotANumberText(name, text, outcome));
-    FocusBack(field);
+    CFieldEntryFocus::ReturnTo(field);
     return false;
-}
-
-void CNumberField::FocusBack(CWnd* field)
-{
-    // Posted: a refusal met while the focus moves would otherwise be undone by that move.
-    CWnd* dialog = field ? field->GetParent() : nullptr;
-    if (dialog && field->GetSafeHwnd())
-        dialog->PostMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field->GetSafeHwnd()), TRUE);
 }

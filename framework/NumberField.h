@@ -27,15 +27,14 @@ public:
                      const char* outcome = kNothingSent) const;
     bool ReadInteger(CWnd* dialog, int id, const char* name, int& value, const char* outcome = kNothingSent) const;
     // A field that writes a register: read, then taken by the conversion into what the drive
-    // gets. An entry the conversion changes (held to the range, rounded to what the register
-    // holds) is told, shown as kept and not taken by the act that showed why: the user's next
-    // one takes it. The field's name is the conversion's.
+    // gets, which the field then shows. An entry the conversion changes (held to the range,
+    // rounded by more than 1 %) is told, shown as kept and not taken by the act that showed
+    // why: the user's next one takes it. The field's name is the conversion's.
     bool ReadForDrive(CWnd* dialog, int id, const CEntryConversion& conversion, double& drive,
                       const char* outcome = kNothingSent) const;
 
 private:
     bool Refuse(CWnd* field, const char* name, const CString& text, const char* outcome) const;
-    static void FocusBack(CWnd* field);
 
     Teller m_tell;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "FieldEntryFocus.h"
 #include "GuiUpdateDlg.h"
 #include "GuiUpdateList.h"
 #include "QvxGuiCheckboxCtrl.h"
@@ -113,9 +114,7 @@ bool CQvxGuiEditCtrl::DisplayConversion(double raw, double& shown)
 
 CString CQvxGuiEditCtrl::FormatShown(double value) const
 {
-    CString text;
-    text.Format(m_displayFormat, value);
-    return text;
+    return CEntryConversion::Format(m_displayFormat, value);
 }
 
 void CQvxGuiEditCtrl::OnSpinStep(int delta)
@@ -232,12 +231,9 @@ int CQvxGuiEditCtrl::RefuseEntry()
     // click: one act, one box.
     if (m_refusalShown)
         return kEntryRefused;
+    // The slip is mended where it was made: the box hands the focus back to it, its text chosen.
     CQvxGuiControl::MessageBox(NotANumberText(m_name, text), MB_OK, IDOK);
-    // The slip is mended where it was made: the focus goes back to it, its text selected,
-    // once the focus change that may have brought the refusal is over.
-    CGuiUpdateDlg* owner = GetOwnerWindow();
-    if (owner && GetSafeHwnd() && IsWindowVisible() && IsWindowEnabled()) {
-        owner->PostMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetSafeHwnd()), TRUE);
+    if (GetSafeHwnd() && IsWindowVisible() && IsWindowEnabled()) {
         m_refusalShown = true;
         PostMessage(kRefusalOverMessage, 0, 0);
     }
@@ -321,6 +317,8 @@ void CQvxGuiEditCtrl::ShowReplyAgain()
 CEntryConversion CQvxGuiEditCtrl::EntryConversion()
 {
     CEntryConversion conversion(m_name, m_displayFormat);
+    if (m_nonZero)
+        conversion.NonZero();
     if (m_limitsInUserUnits)
         conversion.ShownRange(m_minimum, m_maximum);
     // A value the window sends its own way is converted there; here it is kept as shown.
@@ -337,6 +335,8 @@ int CQvxGuiEditCtrl::CommitEntry()
     const CString told = std::exchange(m_toldAtCommit, CString());
     if (!m_hasWriteRegister || (m_flags & kCtrlNeverCommit) || !GetSafeHwnd())
         return kEntryNone;
+    // Whatever act takes this entry, a box about it leaves the focus here, the text chosen.
+    CFieldEntryFocus entry(this);
     double value = 0.0;
     if (!ReadEntry(value))
         return RefuseEntry();
@@ -528,13 +528,15 @@ int CQvxGuiEditCtrl::AcceptEntry()
         SendEntered();
     if (entry == kEntryRefused)
         return 1;
+    // A value told at entry waits in its field for the user's next act: Enter does not leave it.
+    const bool stay = entry == kEntryAdjusted;
     CGuiUpdateDlg* owner = GetOwnerWindow();
     if ((m_flags & kCtrlEnableByCheckbox) && m_enablingBox) {
         EnableWindow(m_enablingBox->GetCheck() != 0);
         if (owner)
             owner->Invalidate();
     }
-    if ((m_flags & kCtrlTabOnEnter) && owner)
+    if ((m_flags & kCtrlTabOnEnter) && owner && !stay)
         owner->NextDlgCtrl();
     return 1;
 }
@@ -595,6 +597,8 @@ bool CQvxGuiEditCtrl::HoldsUserText() const { return GetSafeHwnd() && GetModify(
 
 int CQvxGuiEditCtrl::TakeEntry()
 {
+    // A box the window's own conversion shows is about this field too.
+    CFieldEntryFocus entry(this);
     ApplyCustomConversion();
     return CommitEntry();
 }

@@ -90,6 +90,9 @@ public:
     // An arrow of the spin button this edit is the buddy of: the value steps and counts as typed.
     void OnSpinStep(int delta);
     void SetLimits(double minimum, double maximum) { m_minimum = minimum; m_maximum = maximum; }
+    // Zero means something else to the register (an acceleration of zero never moves): an
+    // entry other than zero keeps the least step rather than being rounded to nothing.
+    void SetNonZero(bool nonZero) { m_nonZero = nonZero; }
     int ConvertValue(double& out, double value, int direction);
     void ShowValue(double value);
     double GetRawValue() const { return m_rawValue; }
@@ -160,6 +163,7 @@ private:
     double m_displayScale = 1.0;
     double m_valueScale = 1.0;
     double m_spinStep = 1.0;
+    bool m_nonZero = false;
     ParameterBinding m_display;
     ParameterBinding m_value;
     CEntryConversion::Scale m_valueConversion;

@@ -158,14 +158,19 @@ TEST_F(BoundControlsTest, AnEntryBeyondTheLimitsIsClampedAndReportedOnlyWithTheR
     ASSERT_NE(dlg, nullptr);
     CQvxGuiEditCtrl& edit = dlg->m_edit;
     edit.SetLimits(-100.0, 100.0);
-    // Within the tolerance of half a drive unit the entry stands, rounded to the unit and told so.
-    TypeAndEnter(edit, "100.4");
+    // Rounded to the drive's unit: within 1 % taken without a word, showing the value held.
+    TypeAndEnter(edit, "99.6");
     EXPECT_EQ(Text(&edit), "100.0");
+    EXPECT_TRUE(MessageLines().empty());
+    // Further, told.
+    TypeAndEnter(edit, "0.4");
+    EXPECT_EQ(Text(&edit), "0.0");
     ASSERT_EQ(MessageLines().size(), 1u);
-    EXPECT_EQ(MessageLines()[0], "MSGBOX:\"OffsetA\" takes 100.4 as 100.0, the nearest value the drive holds.");
+    EXPECT_EQ(MessageLines()[0], "MSGBOX:\"OffsetA\" takes 0.4 as 0.0, the nearest value the drive holds.");
 
-    // Beyond it: held to the limit, the range told in the field's own format with the value kept.
-    TypeAndEnter(edit, "250");
+    // Past the limit, even by less than a drive unit: held to it, the range told in the
+    // field's own format with the value kept.
+    TypeAndEnter(edit, "100.4");
     EXPECT_EQ(Text(&edit), "100.0");
     ASSERT_EQ(MessageLines().size(), 2u);
     EXPECT_EQ(MessageLines()[1],

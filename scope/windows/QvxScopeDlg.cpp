@@ -1609,7 +1609,10 @@ void CQvxScopeDlg::OnSetTimeRange()
         SetXRange(std::min(dialog.Min, dialog.Max), std::max(dialog.Min, dialog.Max));
     } else {
         CSetPlotTimeRangeDlg dialog(this);
-        dialog.TimeRange = m_dXMax - m_dXMin;
+        // The range as it was typed: the width the sweep shows is its ends' difference, which
+        // for 0.3 reads 0.300000000000001.
+        const double width = m_dXMax - m_dXMin;
+        dialog.TimeRange = std::fabs(width - m_sweepRange) <= kMinSpan / 2 ? m_sweepRange : Quantised(width);
         if (dialog.DoModal() != IDOK)
             return;
         // A range of 0 is accepted by the dialog; the plot still needs a width.

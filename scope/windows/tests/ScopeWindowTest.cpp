@@ -686,6 +686,20 @@ TEST_F(ScopeWindowTest, RangeSettersSpinsAndDialogsKeepAWidth)
     m_scope.ZoomTime(0);
     EXPECT_NEAR(m_scope.m_dXMax - m_scope.m_dXMin, 2 * CQvxScopeDlg::kMinSpan, 1e-12);
 
+    // A time range opens again as it was typed, not as its ends' difference, wherever the sweep ends.
+    m_scope.m_dXMin = 1233.5678;
+    m_scope.m_dXMax = 1234.5678;
+    for (const char* typed : {"0.3", "2.5", "0.0003", "12.3456"}) {
+        SetTimeRange(typed);
+        CString shown;
+        kvtest::OnNextModal([&](CWnd* dialog) {
+            dialog->GetDlgItemText(IDC_PLOT_TIME_RANGE, shown);
+            kvtest::Click(dialog->GetDlgItem(IDCANCEL));
+        });
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_TIME_SET));
+        EXPECT_EQ(shown, typed) << "opened again";
+    }
+
     // Auto scale fits the enabled traces with 5 % margins.
     m_scope.PlotPoint(0, 0.1, 10.0);
     m_scope.PlotPoint(0, 0.2, 30.0);

@@ -4,6 +4,7 @@
 
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "distribution/parameters/GlobalParameterTable.h"
+#include "foundation/EntryConversion.h"
 #include "foundation/TextHelpers.h"
 #include "framework/GuiUpdateList.h"
 #include "platform/core/Archive.h"
@@ -342,9 +343,12 @@ int CQvxAutoPhasingDlg::CustomSend(int id, double value, CWnd* /*control*/)
     }
 }
 
-void CQvxAutoPhasingDlg::ShowRangeMessage(const CString& name, const AutoPhaseCheck& check)
+// Told as every field tells its range: in the field's own format, with the value kept.
+void CQvxAutoPhasingDlg::ShowRangeMessage(int edit, double entered, const AutoPhaseCheck& check)
 {
-    CGuiUpdateItem::MessageBox(FormatRangeMessage(name, TRUE, check.low, check.high), MB_OK, 0, IDOK);
+    const CEntryConversion::Taken taken =
+        CEntryConversion(kEdits[edit].name, kEdits[edit].format).ShownRange(check.low, check.high).Fractional().Take(entered);
+    CGuiUpdateItem::MessageBox(taken.message, MB_OK, 0, IDOK);
 }
 
 int CQvxAutoPhasingDlg::CustomConvert(int id, double& value, CWnd* /*control*/)
@@ -376,10 +380,10 @@ int CQvxAutoPhasingDlg::CustomConvert(int id, double& value, CWnd* /*control*/)
         break;
     default: return 0;
     }
-    value = check.value;
     if (check.adjusted && !quiet)
-        ShowRangeMessage(kEdits[id == 1 ? kCurrentEdit : id == 3 ? kCurrentRampEdit : id == 2 ? kSpeedEdit : kSpeedRampEdit].name,
+        ShowRangeMessage(id == 1 ? kCurrentEdit : id == 3 ? kCurrentRampEdit : id == 2 ? kSpeedEdit : kSpeedRampEdit, value,
                          check);
+    value = check.value;
     return 1;
 }
 

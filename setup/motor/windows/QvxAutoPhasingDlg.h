@@ -90,7 +90,7 @@ private:
     std::optional<double> WorkingFinalCurrentDu();
     std::optional<double> WorkingFinalSpeedDu();
     int SendSetting(int sub, long value);
-    void ShowRangeMessage(const CString& name, const AutoPhaseCheck& check);
+    void ShowRangeMessage(int edit, double entered, const AutoPhaseCheck& check);
 
     CDmQueryVar m_queries[kQueries];
     CDmQueryVar m_result;

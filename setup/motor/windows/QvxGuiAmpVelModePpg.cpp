@@ -72,6 +72,8 @@ void CQvxGuiAmpVelModePpg::BindControls()
     };
     for (int i = 0; i < 14; ++i)
         B::BindEdit(*this, m_edits[i], rows[i]);
+    // A brake deceleration of zero would never stop the motor: one typed is never rounded to it.
+    m_edits[6].SetNonZero(true);
     m_braking.Bind(*this, {IDC_VEL_BRAKING_WORK, IDC_VEL_BRAKING_DRIVE, IDC_VEL_FET_WORK, IDC_VEL_FET_DRIVE}, group);
 }
 

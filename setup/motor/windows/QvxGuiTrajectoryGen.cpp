@@ -66,6 +66,9 @@ void CQvxGuiTrajectoryGen::BindControls()
     BindEdit(1, IDC_TRAJ_ACCEL_DRIVE, kAccelCode, GPD_AMPTOENGACCELDECELL_GAIN, "%0.2f", false, true, "");
     BindEdit(2, IDC_TRAJ_DECEL_WORK, kDecelCode, GPD_AMPTOENGACCELDECELL_GAIN, "%0.2f", true, true, "Deceleration");
     BindEdit(3, IDC_TRAJ_DECEL_DRIVE, kDecelCode, GPD_AMPTOENGACCELDECELL_GAIN, "%0.2f", false, true, "");
+    // A limit of zero would hold the motor still: a rate typed is never rounded to it.
+    m_edits[0].SetNonZero(true);
+    m_edits[2].SetNonZero(true);
     BindEdit(4, IDC_TRAJ_ZERO_SPEED_WORK, kZeroSpeedCode, GPD_A2E_VEL_GAIN, "%0.2f", true, false, "Zero Speed Window");
     BindEdit(5, IDC_TRAJ_ZERO_SPEED_DRIVE, kZeroSpeedCode, GPD_A2E_VEL_GAIN, "%0.2f", false, false, "");
     BindEdit(6, IDC_TRAJ_VEL_LIMIT_WORK, kVelocityLimitCode, GPD_A2E_VEL_GAIN, "%0.1f", true, false, "Velocity Limit");

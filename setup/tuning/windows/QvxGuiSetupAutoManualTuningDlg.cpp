@@ -407,13 +407,15 @@ void CQvxGuiSetupAutoManualTuningDlg::FitTypedBandwidth()
     double typed = 0;
     if (!ReadTypedField(IDC_MP_BANDWIDTH, "Current Loop Bandwidth", typed))
         return;
-    if (!(typed >= 0 && typed <= kMaxBandwidth)) {
-        CString message;
-        message.Format("Current Loop Bandwidth out of range! (%0.0f...%0.0fHz)", 0.0, kMaxBandwidth);
-        ShowMessage(message);
-        typed = std::clamp(typed, 0.0, kMaxBandwidth);
-    }
-    m_currentBandwidth = RoundToInt(typed);
+    // Whole hertz within what the fit takes: the gains are fitted to the bandwidth shown, and a
+    // change from what was typed is told as every field tells it.
+    const CEntryConversion::Taken taken =
+        CEntryConversion("Current Loop Bandwidth", "%0.0f").ShownRange(0, kMaxBandwidth).Take(typed);
+    if (!taken.converted)
+        return;
+    if (taken.changed)
+        ShowMessage(taken.message);
+    m_currentBandwidth = RoundToInt(taken.shown);
     ShowBandwidth(IDC_MP_BANDWIDTH, m_currentBandwidth);
     ManualFit();
 }
@@ -477,12 +479,13 @@ void CQvxGuiSetupAutoManualTuningDlg::OnGainEntered(int id)
     if (!ReadTypedField(id, label, typed))
         return;
     // The gain the drive gets: within its range and whole, any change told and shown.
-    const CEntryConversion::Taken taken = CEntryConversion(label, "%0.0f").ShownRange(0, kCurrentGainMax).Take(typed);
+    const CEntryConversion conversion = CEntryConversion(label, "%0.0f").ShownRange(0, kCurrentGainMax);
+    const CEntryConversion::Taken taken = conversion.Take(typed);
     const int value = static_cast<int>(taken.drive);
-    if (taken.changed) {
+    if (conversion.ShowsOtherwise(taken, typed))
         SetDlgItemText(id, Format("%0.0f", value));
+    if (taken.changed)
         ShowMessage(taken.message);
-    }
     if (id == IDC_MP_GIP)
         m_typed.ProportionalGain = value;
     else if (id == IDC_MP_GII)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/EntryConversion.h"
+#include "framework/FieldEntryFocus.h"
 #include "framework/GuiUpdateDlg.h"
 #include "framework/NumberField.h"
 #include "platform/core/MessageBox.h"
@@ -112,12 +114,39 @@ CString CQvxGuiTuneFunctionGenDlg::FieldName(CString label)
     return label;
 }
 
+// A base or target as the drive will command it: the nearest step of its units, which the field
+// then shows; one further than 1 % from what was typed is told and waits for the user's next OK.
+bool CQvxGuiTuneFunctionGenDlg::TakeStepValue(int id, const CString& name, double& value)
+{
+    CTFGAbstractBaseMode& mode = m_modes.ActiveMode(m_context.driveModeFlags);
+    const double perUnit = mode.ToDriveUnits(1.0, m_context);
+    CString format;
+    format.Format("%%0.%df", mode.m_decimals);
+    // Without the drive's conversion the value stays as typed; the test converts it when it runs.
+    const CEntryConversion conversion = CEntryConversion(name, format).ScaledBy(perUnit);
+    const CEntryConversion::Taken taken = conversion.Take(value);
+    if (perUnit == 0.0 || !taken.converted)
+        return true;
+    if (conversion.ShowsOtherwise(taken, value))
+        SetDlgItemText(id, mode.FormatValue(taken.shown));
+    if (taken.changed) {
+        ShowError(taken.message);
+        CFieldEntryFocus::ReturnTo(GetDlgItem(id));
+        return false;
+    }
+    value = taken.shown;
+    return true;
+}
+
 bool CQvxGuiTuneFunctionGenDlg::Validate()
 {
     TypedStep typed;
     if (!ReadFields(typed))
         return false;
     CTFGAbstractBaseMode& mode = m_modes.ActiveMode(m_context.driveModeFlags);
+    if (!TakeStepValue(IDC_TFG_BASE, FieldName(mode.GetBaseLabel(m_context.motorType)), typed.base) ||
+        !TakeStepValue(IDC_TFG_TARGET, FieldName(mode.GetTargetLabel(m_context.motorType)), typed.target))
+        return false;
     const double keptBase = mode.m_base, keptTarget = mode.m_target;
     mode.m_base = typed.base;
     mode.m_target = typed.target;

@@ -31,6 +31,7 @@ private:
         long long steps = 0;
     };
     bool ReadFields(TypedStep& typed);
+    bool TakeStepValue(int id, const CString& name, double& value);
     static CString FieldName(CString label);
     bool CheckSeconds(double value, const char* name);
     void ShowError(const CString& text);

@@ -23,6 +23,7 @@ constexpr WORD kOutputSource = 15401;
 constexpr WORD kAuxOutputSource = 15433;
 constexpr WORD kTestLevel = 15414;
 constexpr WORD kOutputGain = 15411;
+constexpr WORD kOutputOffset = 15407;
 constexpr WORD kAuxTestLevel = 15446;
 constexpr WORD kTachGain = 21091;
 const WORD kEtf = MnemonicToCode("ETF");
@@ -223,6 +224,57 @@ TEST_F(SetupAnalogIoTest, ATypedValueReachesTheDriveOnTabOrEnter)
     kvtest::CloseWindow(dlg);
     EXPECT_TRUE(Wait([&] { return m_frame.m_list.IsEmpty(); }));
     EXPECT_EQ(Boxes(), std::vector<CString>{});
+}
+
+// A value the drive holds to within 1 % of what was typed is written by the act that typed it,
+// with no box, and the field shows the value held; one changed by more is told, and that act
+// writes nothing.
+TEST_F(SetupAnalogIoTest, AValueTheDriveHoldsToAHairIsWrittenByTheFirstAct)
+{
+    SetRegister(kKreln, kOutputGain, 100);
+    SetRegister(kKreln, kOutputOffset, 7);
+    auto* dlg = OpenReady();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_AIO_OUT_OFFSET_DRIVE).IsEmpty(); }));
+    const struct {
+        CQvxSetupAnalogIoDlg::Row row;
+        int id;
+        WORD reg;
+        const char* typed;
+        const char* told;  // nullptr: written at once
+    } cases[] = {
+        {CQvxSetupAnalogIoDlg::kOutputGain, IDC_AIO_OUT_GAIN_WORK, kOutputGain, "60", nullptr},
+        {CQvxSetupAnalogIoDlg::kOutputOffset, IDC_AIO_OUT_OFFSET_WORK, kOutputOffset, "1", nullptr},
+        {CQvxSetupAnalogIoDlg::kOutputOffset, IDC_AIO_OUT_OFFSET_WORK, kOutputOffset, "0.0001",
+         "\"Analog Output Signal offset\" takes 0.0001 as 0.0000, the nearest value the drive holds."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CQvxGuiEditCtrl& edit = dlg->WorkingEdit(c.row);
+        double drive = 0, held = 0;
+        ASSERT_TRUE(edit.ConvertValue(drive, std::atof(c.typed), 0));
+        drive = std::round(drive);
+        ASSERT_TRUE(edit.ConvertValue(held, drive, 1));
+        const LONG before = Register(kKreln, c.reg);
+        ASSERT_NE(before, static_cast<LONG>(drive));
+        edit.SetFocus();
+        edit.SetSel(0, -1);
+        kvtest::TypeText(&edit, c.typed);
+        Boxes();
+        kvtest::PressKey(&edit, VK_RETURN);
+        const std::vector<CString> boxes = Boxes();
+        CString shown;
+        shown.Format(c.row == CQvxSetupAnalogIoDlg::kOutputGain ? "%0.2f" : "%0.4f", held);
+        EXPECT_EQ(Text(dlg, c.id), shown);
+        if (c.told) {
+            EXPECT_TRUE(Shown(boxes, c.told));
+            Settle();
+            EXPECT_EQ(Register(kKreln, c.reg), before) << "the act that showed the box wrote nothing";
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(Wait([&] { return Register(kKreln, c.reg) == static_cast<LONG>(drive); })) << Register(kKreln, c.reg);
+    }
 }
 
 struct InputScaleCase {

@@ -172,6 +172,9 @@ TEST_F(AutoPhasingTest, EntriesAreCorrectedAndSentOnlyToADisabledDrive)
     const auto boxes = Boxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.front().Find(limit), -1) << boxes.front().GetString() << " / " << limit.GetString();
+    // Told as every field tells its range: in the field's format, with the value kept.
+    EXPECT_NE(boxes.front().Find("\"Final Current\" must be in the range 0.000 to " + limit), -1) << boxes.front().GetString();
+    EXPECT_NE(boxes.front().Find("Entered value has been automatically adjusted to " + limit), -1);
     CString shown = Text(dlg, IDC_AP_FINAL_CURRENT);
     shown.Replace(",", "");
     EXPECT_NEAR(atof(shown), atof(limit), gain) << "the limit, as near as the drive's units come";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "DialogReadings.h"
@@ -9,9 +10,11 @@
 #include "database/QvxDatabaseRecordset.h"
 #include "framework/tests/DriveWindowDemoTest.h"
 #include "framework/tests/FakeGuiAppServices.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/UserInput.h"
 #include "setup/motor/windows/CommutationWindowClasses.h"
 #include "setup/motor/windows/QvxGuiCommutat.h"
+#include "testing/TypingOver.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -448,6 +451,41 @@ TEST_F(CommutatWindowTest, ASlipInACountIsRefusedOnce)
         EXPECT_TRUE(Writes().empty()) << id;
         EXPECT_EQ(CWnd::GetFocus(), dlg->GetDlgItem(id)) << id;
         Enter(dlg, id, good);
+        Settle();
+    }
+}
+
+// After a box at entry the focus is back in the field the box is about with its text chosen:
+// the next key replaces that entry, never the field Tab moved on to.
+TEST_F(CommutatWindowTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAbout)
+{
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    Settle();
+    const int fields[] = {IDC_COMMUTAT_POLES, IDC_COMMUTAT_LINES, IDC_COMMUTAT_COUNTS_PER_CYCLE, IDC_COMMUTAT_SCALING};
+    const struct {
+        int id;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {IDC_COMMUTAT_POLES, "1500", "\"Number of Poles\" must be in the range 2 to 98."},
+        {IDC_COMMUTAT_LINES, "1.5", "\"Lines per Revolution\" must be in the range 2 to 999999."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* field = static_cast<CEdit*>(dlg->GetDlgItem(c.id));
+        Boxes();
+        kvtest::TypeOverAndPress(field, c.typed, VK_TAB);
+        EXPECT_TRUE(Shown(Boxes(), c.told));
+        EXPECT_TRUE(Wait([&] { return kvtest::HasFocusWithTextChosen(field); }));
+        Settle();
+        std::vector<CString> before;
+        for (int id : fields)
+            before.push_back(id == c.id ? CString("9") : Text(dlg, id));
+        kvtest::TypeText(CWnd::GetFocus(), "9");
+        for (size_t i = 0; i < std::size(fields); ++i)
+            EXPECT_EQ(Text(dlg, fields[i]), before[i]) << fields[i];
+        Enter(dlg, c.id, c.id == IDC_COMMUTAT_POLES ? "8" : "1000");
         Settle();
     }
 }

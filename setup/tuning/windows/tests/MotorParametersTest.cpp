@@ -9,11 +9,13 @@
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/UserInput.h"
 #include "resources/ids/SetupAutoManualTuningIds.h"
 #include "FakeGuiAppServices.h"
 #include "database/QvxDatabaseRecordset.h"
 #include "testing/TempDir.h"
+#include "testing/TypingOver.h"
 
 // The commutation window as the motor parameters window finds it: by class name.
 class CQvxGuiCommutat : public CGuiUpdateDlg {
@@ -151,7 +153,8 @@ TEST_F(MotorParametersTest, FieldsInUnitsAndAManualFitToATypedBandwidth)
     EXPECT_NEAR(BandwidthFromProportionalGain(fitted, Conversions()), 1000.0, 20.0);
 
     Enter(window, IDC_MP_BANDWIDTH, "5000");
-    EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "Current Loop Bandwidth out of range! (0...4000Hz)"));
+    EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "\"Current Loop Bandwidth\" must be in the range 0 to 4000.  "
+                                                    "Entered value has been automatically adjusted to 4000."));
     EXPECT_EQ(Text(window, IDC_MP_BANDWIDTH), "4000");
     window->SetDrive(2, 1);
     Until([&] { return window->GetDrive() == 2; });
@@ -301,6 +304,53 @@ TEST_F(MotorParametersTest, ASendAfterARefusedEntryWritesNothingAndLeavesTheFocu
                          Self::kIntegralGain, Self::kMasterGain};
     for (const CAmpMsg& write : TakeWrites())
         EXPECT_EQ(std::count(std::begin(sent), std::end(sent), write.m_code), 0) << write.m_code;
+}
+
+// A box at entry, a bound field's range box or the window's own about its bandwidth, leaves
+// the focus in the field it is about with its text chosen: the next key changes no other field.
+// A bandwidth is whole hertz: one within 1 % of them is taken as them, one further is told, and
+// the gains are fitted to the bandwidth the field shows.
+TEST_F(MotorParametersTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAbout)
+{
+    Self* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    const int fields[] = {IDC_MP_RESISTANCE, IDC_MP_INDUCTANCE, IDC_MP_BUS, IDC_MP_BANDWIDTH};
+    const struct {
+        int id;
+        const char* typed;
+        const char* told;  // nullptr: taken without a word
+        const char* kept;
+    } cases[] = {
+        {IDC_MP_BANDWIDTH, "1000.4", nullptr, "1000"},
+        {IDC_MP_BANDWIDTH, "1.5", "\"Current Loop Bandwidth\" takes 1.5 as 2, the nearest value the drive holds.", "2"},
+        {IDC_MP_BANDWIDTH, "-1", "\"Current Loop Bandwidth\" must be in the range 0 to 4000.", "0"},
+        {IDC_MP_BUS, "5000", "\"Nominal DC Bus\" must be in the range 1 to 1000.", "1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* field = static_cast<CEdit*>(window->GetDlgItem(c.id));
+        AfxTakeScriptedMessageLog();
+        kvtest::TypeOverAndPress(field, c.typed, VK_TAB);
+        const std::vector<CString> told = AfxTakeScriptedMessageLog();
+        EXPECT_EQ(Text(window, c.id), c.kept);
+        if (!c.told) {
+            EXPECT_TRUE(told.empty());
+            CurrentLoopMotorValues fitted = window->GetWorkingGains();
+            fitted.Resistance = 150;
+            fitted.Inductance = 250;
+            fitted.BusVolts = 320;
+            EXPECT_NEAR(BandwidthFromProportionalGain(fitted, Conversions()), 1000.0, 20.0);
+            continue;
+        }
+        EXPECT_TRUE(Logged(told, c.told));
+        EXPECT_TRUE(Until([&] { return kvtest::HasFocusWithTextChosen(field); }, 3000));
+        std::vector<CString> before;
+        for (int id : fields)
+            before.push_back(id == c.id ? CString("9") : Text(window, id));
+        kvtest::TypeText(CWnd::GetFocus(), "9");
+        for (size_t i = 0; i < std::size(fields); ++i)
+            EXPECT_EQ(Text(window, fields[i]), before[i]) << fields[i];
+    }
 }
 
 // A restore puts the drive's values back and restarts the window's queries:

@@ -522,9 +522,11 @@ END
         {"2.01", kTab, {201}, nullptr},
         {"0.29", kEnter, {29}, nullptr},
         {"1.15", kClickOwnControl, {115}, nullptr},
-        // What the word cannot hold is told, shown as kept and written by the next Enter.
-        {"2.015", kTab, {}, "\"Torque Constant\" takes 2.015 as 2.02, the nearest value the drive holds."},
-        {"2.02", kEnter, {202}, nullptr},
+        // What the word holds to within 1 % is written at once, as the hundredth the field shows;
+        // a change further than that is told, shown as kept and written by the next Enter.
+        {"2.015", kTab, {202}, nullptr},
+        {"0.015", kTab, {}, "\"Torque Constant\" takes 0.015 as 0.02, the nearest value the drive holds."},
+        {"0.02", kEnter, {2}, nullptr},
         {"700", kEnter, {}, "\"Torque Constant\" must be in the range 0.00 to 655.35.  Entered value has been automatically adjusted to 655.35."},
         {"1.25", kClickOwnControl, {125}, nullptr},
     };

@@ -12,7 +12,9 @@
 #include "scope/ScopeSourceDataList.h"
 #include "scope/ScopeTraceDataArray.h"
 #include "testing/TempDir.h"
+#include "testing/TypingOver.h"
 #include "testing/WindowShot.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/UserInput.h"
 #include "resources/ids/CalculateGvsIds.h"
@@ -480,6 +482,81 @@ TEST_F(ServoTuningTest, ACommaInAGainGroupsItsThousandsOrTheGainIsRefused)
     EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
 }
 
+// After a box at entry the focus is back in the field the box is about with its whole text
+// chosen: the next key replaces that entry and reaches no other field, whether the box came
+// at Tab or at Enter, for a rounding or for the range.
+TEST_F(ServoTuningTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAbout)
+{
+    constexpr WORD kIntegral = 7881, kDerivative = 7876;
+    SetModel(1, kIntegral, 100);
+    SetModel(1, kDerivative, 0);
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    auto* integral = static_cast<CEdit*>(window->GetDlgItem(IDC_ST_VEL_I));
+    CWnd* derivative = window->GetDlgItem(IDC_ST_VEL_D);
+    const auto shown = [](CWnd* field) {
+        CString text;
+        field->GetWindowText(text);
+        return text;
+    };
+    ASSERT_TRUE(Until([&] { return shown(integral) == "100" && shown(derivative) == "0"; }));
+    const struct {
+        const char* typed;
+        UINT key;
+        const char* told;
+        const char* kept;
+    } cases[] = {
+        {"1.5", VK_TAB, "\"Integral\" takes 1.5 as 2, the nearest value the drive holds.", "2"},
+        {"99999", VK_TAB, "\"Integral\" must be in the range 0 to 32767.", "32767"},
+        {"1.5", VK_RETURN, "\"Integral\" takes 1.5 as 2", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.key == VK_TAB ? " Tab" : " Enter"));
+        AfxTakeScriptedMessageLog();
+        ClearWrites();
+        kvtest::TypeOverAndPress(integral, c.typed, c.key);
+        EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), c.told));
+        EXPECT_TRUE(Until([&] { return kvtest::HasFocusWithTextChosen(integral); }, 3000));
+        EXPECT_EQ(shown(integral), c.kept);
+        // The user's next key, wherever the focus is.
+        kvtest::TypeText(CWnd::GetFocus(), "5");
+        EXPECT_EQ(shown(integral), "5");
+        EXPECT_EQ(shown(derivative), "0") << "the key went into another field";
+        EXPECT_TRUE(Writes(1, kIntegral).empty()) << "the act that showed the box sent nothing";
+    }
+}
+
+// The loop gain's register is finer than the hundredths it shows: what is written is what
+// typing the field's own text writes, and a percent within 1 % of a step is taken at once.
+TEST_F(ServoTuningTest, TheLoopGainWrittenIsTheOneItsFieldShows)
+{
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    CWnd* edit = window->GetDlgItem(IDC_ST_LOOP_GAIN);
+    const auto enter = [&](const char* typed) {
+        edit->SetFocus();
+        kvtest::PressKey(edit, 'A', true);
+        kvtest::TypeText(edit, typed);
+        ClearWrites();
+        kvtest::PressKey(edit, VK_RETURN);
+        std::vector<LONG> written;
+        Until([&] { return !(written = Writes(1, 236)).empty(); }, 3000);
+        CString shown;
+        edit->GetWindowText(shown);
+        return std::pair{shown, written};
+    };
+    AfxTakeScriptedMessageLog();
+    const auto [fifty, fiftyWritten] = enter("50.00");
+    EXPECT_EQ(fifty, "50.00");
+    EXPECT_EQ(fiftyWritten, std::vector<LONG>{16384});
+    const auto [typed, typedWritten] = enter("50.005");
+    EXPECT_TRUE(AfxTakeScriptedMessageLog().empty()) << "within 1 %: taken by the Enter that typed it";
+    ASSERT_EQ(typedWritten.size(), 1u);
+    const auto [again, againWritten] = enter(typed);
+    EXPECT_EQ(again, typed);
+    EXPECT_EQ(againWritten, typedWritten) << "the field showed " << typed.GetString();
+}
+
 TEST_F(ServoTuningTest, LoopGainPercentBothWaysAndTheScopeFile)
 {
     EXPECT_EQ(CQvxGuiSetupServoTuningDlg::LoopGainToDrive(50), 16384);
@@ -657,12 +734,16 @@ TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection
         const char* dwell;
         const char* message;
     };
+    // A step the drive commands as typed.
+    dialog->SetDlgItemText(IDC_TFG_BASE, "0");
+    dialog->SetDlgItemText(IDC_TFG_TARGET, "0");
     for (const Case& c : {Case{"0.005", "0.1", "ERROR:\tDuration Range:0.01    ...   60.00"},
                           Case{"61", "0.1", "ERROR:\tDuration Range:"}, Case{"1", "61", "ERROR:\tDwell Range:"}}) {
         dialog->SetDlgItemText(IDC_TFG_DURATION, c.duration);
         dialog->SetDlgItemText(IDC_TFG_DWELL, c.dwell);
         kvtest::Click(dialog->GetDlgItem(IDOK));
-        EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), c.message)) << c.duration;
+        const std::vector<CString> log = AfxTakeScriptedMessageLog();
+        EXPECT_TRUE(Logged(log, c.message)) << c.duration << " " << (log.empty() ? "" : log[0].GetString());
         ASSERT_EQ(window->GetFunctionGenDialog(), dialog);
     }
     // A field that is no number is refused naming it, before any range is checked, and nothing is kept.
@@ -703,6 +784,7 @@ TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection
     m_table.GetParameterValue(1, GPD_A2E_VEL_GAIN, context.velGain);
     dialog->SetDlgItemText(IDC_TFG_DURATION, "0.25");
     dialog->SetDlgItemText(IDC_TFG_DWELL, "0.5");
+    dialog->SetDlgItemText(IDC_TFG_BASE, "0");
     dialog->SetDlgItemText(IDC_TFG_TARGET, "1e12");
     kvtest::Click(dialog->GetDlgItem(IDOK));
     EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "ERROR:\tTarget Velocity\tRange:"));
@@ -725,6 +807,49 @@ TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection
     EXPECT_DOUBLE_EQ(std::atof(text), 0.25);
     GetPrivateProfileString("TUNING", "SR_Rise_Slew_Rate", "unwritten", text, sizeof text, ini);
     EXPECT_STREQ(text, "unwritten");
+}
+
+// The step's target is commanded in the drive's units: a value the drive holds to within 1 %
+// is taken as held, one further is told like any field's and kept only at the next OK.
+TEST_F(ServoTuningTest, TheFunctionGeneratorsTargetIsToldWhereTheDriveChangesIt)
+{
+    SetModel(1, demo_codes::MOD, 4);
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Until([&] { return window->GetModeWord() == 4; }));
+    kvtest::Click(window->GetDlgItem(IDC_ST_SETUP_PARAMS));
+    CQvxGuiTuneFunctionGenDlg* dialog = window->GetFunctionGenDialog();
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        const char* typed;
+        const char* told;  // nullptr: taken by the OK that typed it
+        const char* shown;
+        double kept;
+    } cases[] = {
+        {"1.5", "\"Target Position\" takes 1.5 as 2, the nearest value the drive holds.", "2", 0},
+        {"1000.4", nullptr, "1000", 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(window->GetFunctionGenDialog(), dialog);
+        window->GetModes().Mode(2).m_target = 0;
+        dialog->SetDlgItemText(IDC_TFG_DURATION, "0.25");
+        dialog->SetDlgItemText(IDC_TFG_DWELL, "0.5");
+        dialog->SetDlgItemText(IDC_TFG_BASE, "0");
+        dialog->SetDlgItemText(IDC_TFG_TARGET, c.typed);
+        AfxTakeScriptedMessageLog();
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+        const std::vector<CString> told = AfxTakeScriptedMessageLog();
+        EXPECT_EQ(window->GetModes().Mode(2).m_target, c.kept);
+        if (c.told) {
+            EXPECT_TRUE(Logged(told, c.told));
+            CString shown;
+            dialog->GetDlgItemText(IDC_TFG_TARGET, shown);
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+    }
 }
 
 TEST_F(ServoTuningTest, GvsSendOnAnEnabledDriveDisablesItThenCompletes)
