@@ -3,6 +3,8 @@
 // clamps it to its limits and colours its background by its state.
 #pragma once
 
+#include <functional>
+
 #include "QvxGuiControl.h"
 #include "distribution/parameters/GlobalParameterDataClient.h"
 #include "foundation/DWinProcHandler.h"
@@ -70,6 +72,12 @@ public:
         m_valueScale = factor;
         m_value = ParameterBinding{};
     }
+    // Shown units to drive units (toDrive) or back, for a register no factor converts; false
+    // while it is not known. Used for entry and send in place of the value scale or binding.
+    using ValueConversion = std::function<bool(double& value, bool toDrive)>;
+    void SetValueConversion(ValueConversion conversion) { m_valueConversion = std::move(conversion); }
+    // Through a drive conversion parameter k: multiplied by k or divided by it (direction 1);
+    // reciprocal: k / value both ways, the conversion being its own inverse.
     void BindGlobalParameter(int id, int direction, int reciprocal);
     void BindValueParameter(int id, int direction, int reciprocal);
     // A spin button's arrows step the shown value by this much (shown units).
@@ -115,6 +123,7 @@ private:
         int bound = 0;
     };
     bool Convert(const ParameterBinding& binding, double scale, double& value, int direction);
+    bool Reciprocal(int id, double& value, bool toDrive);
     bool DisplayConversion(double raw, double& shown);
     bool TakesReplies() const;
     bool ShowsNumber();
@@ -147,6 +156,7 @@ private:
     double m_spinStep = 1.0;
     ParameterBinding m_display;
     ParameterBinding m_value;
+    ValueConversion m_valueConversion;
     int m_replyError = 0;
     int m_unavailable = 0;
     int m_awaitingEcho = 0;
