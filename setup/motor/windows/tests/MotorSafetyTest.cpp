@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -386,9 +387,18 @@ TEST_F(MotorSafetyDemoMotorTest, TheThermalTimeConstantTakesTheSecondsTyped)
     EXPECT_EQ(written[0], DemoLibraryValue("MT"));
     EXPECT_NEAR(written[1], written[0] / 2.0, 1.0);
 
-    Enter(dlg, IDC_MSAFE_THERMAL_TC, "0.5");
-    EXPECT_TRUE(Shown(Boxes(), "\"Thermal Time Constant\" must be in the range 1 to 26214."));
-    EXPECT_EQ(Text(dlg, IDC_MSAFE_THERMAL_TC), "1");
+    // Past either end, nothing or less too: held to the end, told in seconds.
+    const struct {
+        const char* typed;
+        const char* kept;
+    } outside[] = {{"0.5", "1"}, {"-5", "1"}, {"30000", "26214"}, {"0", "1"}};
+    for (const auto& c : outside) {
+        Enter(dlg, IDC_MSAFE_THERMAL_TC, c.typed);
+        EXPECT_TRUE(Shown(Boxes(), "\"Thermal Time Constant\" must be in the range 1 to 26214.")) << c.typed;
+        EXPECT_EQ(Text(dlg, IDC_MSAFE_THERMAL_TC), CString(c.kept)) << c.typed;
+    }
+    EXPECT_TRUE(Shown(SendAndConfirm(dlg), "Thermal Time Constant = 1\r\n"));
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, MT) == 100000; })) << Register(kTavro, MT);
 }
 
 // The rate is k / IFR: a typed rate goes to the IFR of the nearest rate the drive holds, the
@@ -434,4 +444,35 @@ TEST_F(MotorSafetyDemoMotorTest, TheFoldBackRateWritesTheNearestRateItLists)
     Settle();
     EXPECT_EQ(Register(kTavro, IFR), 7629);
     EXPECT_EQ(Text(dlg, IDC_MSAFE_FOLD_RATE), "0.00");
+}
+
+// Currents the register holds finer than the three decimals shown: what is written is the
+// count of the value the field shows and the question lists, not of the decimals typed past it.
+// Disabled until a typed value is taken at the decimals its field shows before it is converted.
+TEST_F(MotorSafetyDemoMotorTest, DISABLED_ACurrentFinerThanShownWritesTheValueShown)
+{
+    CQvxGuiMotorSafetyDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_FOLD_BACK));
+    kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_I2T));
+    ASSERT_TRUE(Wait([&] { return Enabled(dlg, IDC_MSAFE_FOLD_CURRENT) && Enabled(dlg, IDC_MSAFE_CONT_CURRENT); }));
+    // 20 A / 32767 a count; the rms continuous current 1 / sqrt(2) of that.
+    const double amps = 20.0 / 32767;
+    const struct {
+        int id;
+        WORD code;
+        const char* name;
+        double unit;
+    } fields[] = {{IDC_MSAFE_FOLD_CURRENT, IFT, "Fold Back Trip Current", amps},
+                  {IDC_MSAFE_CONT_CURRENT, MI, "Max rms Cont Current", amps / std::sqrt(2.0)}};
+    for (const auto& f : fields) {
+        Enter(dlg, f.id, "5.0012");
+        ASSERT_EQ(Text(dlg, f.id), "5.001") << f.name;
+    }
+    const std::vector<CString> sent = SendAndConfirm(dlg);
+    for (const auto& f : fields) {
+        EXPECT_TRUE(Shown(sent, CString(f.name) + " = 5.001\r\n")) << f.name;
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, f.code) == std::lround(5.001 / f.unit); }))
+            << f.name << ": " << Register(kTavro, f.code);
+    }
 }
