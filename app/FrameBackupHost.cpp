@@ -5,7 +5,6 @@
 #include "MainFrame.h"
 #include "app/tools/ShowLogDlg.h"
 #include "platform/core/MessageBox.h"
-#include "platform/core/SingleLock.h"
 #include "scope/windows/QvxScopeDlg.h"
 
 CFrameBackupHost::CFrameBackupHost(CMainFrame& frame) : CAmpBackupToolWindowHost(&frame), m_frame(frame) {}
@@ -48,13 +47,8 @@ int CFrameBackupHost::IsScopeVisible()
 
 void CFrameBackupHost::StopScope()
 {
-    CQvxScopeDlg* scope = m_frame.GetOscilloscope();
-    if (!scope)
-        return;
-    scope->StopRecording();
-    scope->StopMonitoring();
-    CSingleLock lock(&scope->m_recordLock, TRUE);
-    scope->m_recordState = CScopeSampler::kRecordIdle;
+    if (CQvxScopeDlg* scope = m_frame.GetOscilloscope())
+        scope->StopForDriveRun();
 }
 
 void CFrameBackupHost::RestartScopeMonitoring()

@@ -1,23 +1,32 @@
 #include "app/FrameProfileBackup.h"
 
 #include "backup/AmpBackupTool.h"
-#include "foundation/FileHelpers.h"
 
-// The window says when the run has started; the engine reports only what went wrong.
+// The engine tells the run's end itself: the window's success message, or what went wrong.
 constexpr int kQuiet = 1;
 
-int CFrameProfileBackup::BackupDrive(int drive, const CString& /*driveName*/, const CString& templateName,
-                                     const CString& path)
+bool CFrameProfileBackup::IsFree(CString& whyNot)
 {
-    const CString templatePath = m_backup.GetTemplateFolder(1) + "/" + templateName;
-    // Refused before it starts: the window would announce a run that fails at once.
-    if (!m_backup.IsIdle() || !FileExists(templatePath))
-        return 0;
-    m_backup.SetTemplateFile(templatePath);
-    return m_backup.BackupToFile(drive, path, kQuiet, "");
+    if (m_backup.IsIdle())
+        return true;
+    whyNot = "another backup, restore or report is running; try again when it has ended";
+    return false;
 }
 
-int CFrameProfileBackup::RestoreDrive(int drive, const CString& driveName, const CString& path)
+int CFrameProfileBackup::BackupDrive(int drive, const CString& /*driveName*/, const CString& templateName,
+                                     const CString& path, const CString& successMessage, CString& whyNot)
 {
-    return m_backup.RestoreFromFile(drive, driveName, path, kQuiet, "");
+    if (!IsFree(whyNot))
+        return 0;
+    // A template that cannot be read fails the run, named with its reason.
+    m_backup.SetTemplateFile(m_backup.GetTemplateFolder(1) + "/" + templateName);
+    return m_backup.BackupToFile(drive, path, kQuiet, successMessage);
+}
+
+int CFrameProfileBackup::RestoreDrive(int drive, const CString& driveName, const CString& path,
+                                      const CString& successMessage, CString& whyNot)
+{
+    if (!IsFree(whyNot))
+        return 0;
+    return m_backup.RestoreFromFile(drive, driveName, path, kQuiet, successMessage);
 }

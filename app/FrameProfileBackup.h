@@ -11,9 +11,14 @@ class CFrameProfileBackup : public CProfileBackupEngine {
 public:
     explicit CFrameProfileBackup(CAmpBackupTool& backup) : m_backup(backup) {}
 
-    int BackupDrive(int drive, const CString& driveName, const CString& templateName, const CString& path) override;
-    int RestoreDrive(int drive, const CString& driveName, const CString& path) override;
+    int BackupDrive(int drive, const CString& driveName, const CString& templateName, const CString& path,
+                    const CString& successMessage, CString& whyNot) override;
+    int RestoreDrive(int drive, const CString& driveName, const CString& path, const CString& successMessage,
+                     CString& whyNot) override;
 
 private:
+    // False, with why, while another run holds the engine.
+    bool IsFree(CString& whyNot);
+
     CAmpBackupTool& m_backup;
 };

@@ -116,6 +116,7 @@ void CAmpBackupTool::ResetRunState(int mode, int drive)
     m_digits = 0;  // a restore starts clean too: nothing of the last run carries over
     m_restoreLine = 0;
     m_restoredLines = m_lastRestoredLine = 0;
+    m_maybeRestoredLines = m_lastMaybeRestoredLine = 0;
     m_lineFailuresInARow = m_unansweredInARow = m_otherAddressInARow = 0;
     m_synchronous = m_synchronousRuns;
     m_errorLog.Empty();
@@ -465,11 +466,15 @@ bool CAmpBackupTool::OpenTemplateRun()
     }
     const int size = text ? text->GetLength() : GetFileSizeByName(m_templatePath);
     SetProgress(0, size > 0 ? static_cast<DWORD>(size) : 0);
+    CRegularFile::Refusal why;
     if (!(text ? m_templates.PushText(m_templatePath, std::move(*text))
-                   : m_templates.Push(m_templatePath))) {
+                   : m_templates.Push(m_templatePath, &why))) {
+        // The whole path: where the program looked for it, with the system's reason.
         CString text;
         text.Format(report ? "Cannot find report template file \"%s\"" : "Cannot open backup template file \"%s\"",
-                    GetFileNameFromPath(m_templatePath, TRUE).GetString());
+                    CRegularFile::ShowableName(m_templatePath).GetString());
+        if (why.fault != CRegularFile::Fault::None)
+            text += ": " + CRegularFile::Reason(why);
         ReportError(text, 1);
         return false;
     }
@@ -477,8 +482,8 @@ bool CAmpBackupTool::OpenTemplateRun()
         if (!m_output.Open(m_outputPath)) {
             m_outputFailed = true;
             CString text;
-            text.Format(report ? "Cannot open report file \"%s\"" : "Cannot open backup file \"%s\"",
-                        m_outputPath.GetString());
+            text.Format(report ? "Cannot open report file \"%s\" (%s)" : "Cannot open backup file \"%s\" (%s)",
+                        CRegularFile::ShowableName(m_outputPath).GetString(), m_output.GetFailureText().GetString());
             ReportError(text, 1);
             return false;
         }
@@ -687,6 +692,8 @@ int CAmpBackupTool::SendDriveCommand(CAmpResponseToGui* out, const CString& text
         response.m_error = AMP_ERR_RESPONSE_TIMEOUT;
     }
     if (response.m_error != 0) {
+        if (IsHeardByDrive(response.m_error))
+            NoteRestoredLine(true);
         ReportDriveError(response.m_error, command);
         return 0;
     }
@@ -698,12 +705,24 @@ int CAmpBackupTool::SendDriveCommand(CAmpResponseToGui* out, const CString& text
 }
 
 // A line of a restore that reached the drive: a restore stopped later leaves it there.
-void CAmpBackupTool::NoteRestoredLine()
+void CAmpBackupTool::NoteRestoredLine(bool maybe)
 {
-    if (m_mode != kRestore || m_restoreLine == 0 || m_lastRestoredLine == m_restoreLine)
+    if (m_mode != kRestore || m_restoreLine == 0 || m_lastRestoredLine == m_restoreLine ||
+        m_lastMaybeRestoredLine == m_restoreLine)
         return;
+    if (maybe) {
+        m_lastMaybeRestoredLine = m_restoreLine;
+        ++m_maybeRestoredLines;
+        return;
+    }
     m_lastRestoredLine = m_restoreLine;
     ++m_restoredLines;
+}
+
+// An answer came back, though damaged or from another address: the drive heard the request.
+bool CAmpBackupTool::IsHeardByDrive(WORD error)
+{
+    return error == AMP_ERR_CRC || error == AMP_ERR_INVALID_MESSAGE || error == AMP_ERR_OTHER_ADDRESS;
 }
 
 // A port that has gone (its adapter pulled) would fail every later line at once, and a

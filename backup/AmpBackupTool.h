@@ -154,7 +154,10 @@ private:
     bool CountLineFailure(WORD error);
     // "; ..., so the <operation> stopped": what the run of line failures was.
     CString LineFailuresText(const CString& operation) const;
-    void NoteRestoredLine();
+    // A line of a restore that reached the drive, or (its answer came back damaged or from
+    // another address, so the drive heard it) may have.
+    void NoteRestoredLine(bool maybe = false);
+    static bool IsHeardByDrive(WORD error);
     // What a failed restore left on the drive; empty when nothing reached it.
     CString PartlyRestoredText() const;
     // Counts, logs and passes on one formatted error message.
@@ -206,9 +209,11 @@ private:
     int m_digits = 0;
     int m_signed = 1;
     unsigned m_restoreLine = 0;
-    // A restore's lines that reached the drive, and the last of them.
+    // A restore's lines that reached the drive, those that may have, and the last of either.
     unsigned m_restoredLines = 0;
+    unsigned m_maybeRestoredLines = 0;
     unsigned m_lastRestoredLine = 0;
+    unsigned m_lastMaybeRestoredLine = 0;
     // Drive commands since the last good answer or drive's own error: all of them, those
     // that went unanswered and those answered from another address (the others came back damaged).
     int m_lineFailuresInARow = 0;

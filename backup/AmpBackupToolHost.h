@@ -42,7 +42,7 @@ public:
     // Every open window restarts its queries.
     virtual void RestartWindowQueries() = 0;
     virtual int IsScopeVisible() = 0;
-    // Ends recording, stops monitoring, record state 0.
+    // Ends recording (a recording under way is offered to be saved), stops monitoring, record state 0.
     virtual void StopScope() = 0;
     virtual void RestartScopeMonitoring() = 0;
 

@@ -102,16 +102,30 @@ CString CAmpBackupTool::GetCompletionText()
 }
 
 // A restore that stops half-way has changed the drive already: the user must know it
-// holds part of the file now, and how far it got.
+// holds part of the file now, and how far it got. A line whose answer came back damaged
+// or from another address was heard by the drive, so it may hold that line too.
 CString CAmpBackupTool::PartlyRestoredText() const
 {
-    if (m_mode != kRestore || m_restoredLines == 0)
+    if (m_mode != kRestore || m_restoredLines + m_maybeRestoredLines == 0)
         return CString();
+    const CString file = m_editor ? "the editor's text" : "the backup";
+    const CString operation = OperationWord().MakeLower();
+    const char* const why = "their answers came back damaged or from another address";
+    const auto lines = [](unsigned count) { return count == 1 ? "line" : "lines"; };
     CString text;
-    text.Format("\r\nThe drive now holds part of %s: %u %s up to line %u reached it before the %s stopped; "
-                "the lines after that did not.",
-                m_editor ? "the editor's text" : "the backup", m_restoredLines,
-                m_restoredLines == 1 ? "line" : "lines", m_lastRestoredLine, OperationWord().MakeLower().GetString());
+    if (m_restoredLines == 0) {
+        text.Format("\r\nThe drive may now hold part of %s: %u %s up to line %u may have reached it before the %s "
+                    "stopped (%s); the lines after that did not.",
+                    file.GetString(), m_maybeRestoredLines, lines(m_maybeRestoredLines), m_lastMaybeRestoredLine,
+                    operation.GetString(), why);
+        return text;
+    }
+    text.Format("\r\nThe drive now holds part of %s: %u %s up to line %u reached it before the %s stopped",
+                file.GetString(), m_restoredLines, lines(m_restoredLines), m_lastRestoredLine, operation.GetString());
+    if (m_maybeRestoredLines > 0)
+        text.AppendFormat(", and %u more up to line %u may have (%s)", m_maybeRestoredLines, m_lastMaybeRestoredLine,
+                          why);
+    text += "; the lines after that did not.";
     return text;
 }
 
@@ -275,7 +289,11 @@ void CAmpBackupTool::FinishRun()
     const CString completion = GetCompletionText();
 
     if (!m_errors || m_cancel) {
-        if (!m_successMessage.IsEmpty()) {
+        // A cancelled run did not end well: it is told as cancelled, never as the success.
+        if (!m_successMessage.IsEmpty() && m_cancel) {
+            ShowBox(completion, MB_OK);
+            ServeEditor(true);
+        } else if (!m_successMessage.IsEmpty()) {
             ShowBox(m_successMessage, MB_OK);
             ServeEditor(true);
         } else if (!m_quiet) {

@@ -18,13 +18,16 @@ CFileQueueItem::~CFileQueueItem()
         fclose(m_file);
 }
 
-bool CFileQueue::Push(const CString& path)
+bool CFileQueue::Push(const CString& path, CRegularFile::Refusal* why)
 {
     // A device or a pipe named as a template could be read for ever. Read as a stream: no bound.
-    CRegularFile::Refusal why;
-    FILE* file = CRegularFile::OpenStream(path, SIZE_MAX, why);
-    if (!file)
+    CRegularFile::Refusal refusal;
+    FILE* file = CRegularFile::OpenStream(path, SIZE_MAX, refusal);
+    if (!file) {
+        if (why)
+            *why = refusal;
         return false;
+    }
     SkipUtf8ByteOrderMark(file);
     m_items.AddHead(new CFileQueueItem(file, path));
     return true;

@@ -4,6 +4,7 @@
 
 #include "backup/FileQueueItem.h"
 #include "platform/core/List.h"
+#include "platform/core/RegularFile.h"
 
 class CFileQueue {
 public:
@@ -12,8 +13,8 @@ public:
     CFileQueue(const CFileQueue&) = delete;
     CFileQueue& operator=(const CFileQueue&) = delete;
 
-    // Opens the file for reading; false when it cannot be opened.
-    bool Push(const CString& path);
+    // Opens the file for reading; false when it cannot be opened, with why when asked.
+    bool Push(const CString& path, CRegularFile::Refusal* why = nullptr);
     // A template held in memory, read as the file of that path would be.
     bool PushText(const CString& path, CString text);
     void Pop();

@@ -2,6 +2,10 @@
 
 #include "GifFile.h"
 
+#include <cerrno>
+
+#include "platform/core/FileReplacement.h"
+
 CBitBlitter::~CBitBlitter() { Release(); }
 
 void CBitBlitter::Release()
@@ -30,14 +34,18 @@ BOOL CBitBlitter::Create(CDC* dc, const CRect& rect)
     return TRUE;
 }
 
-BOOL CBitBlitter::SaveToFile(const char* path)
+BOOL CBitBlitter::SaveToFile(const char* path, CString* whyNot)
 {
     if (!m_valid || !path)
         return FALSE;
     const CString target(path);
     const int dot = target.ReverseFind('.');
     const CString extension = dot < 0 ? CString() : target.Mid(dot + 1);
-    if (extension.CompareNoCase("gif") == 0)
-        return WriteGifFile(m_bitmap, path);
-    return m_bitmap.SaveImage(path);
+    int osError = 0;
+    const BOOL saved = extension.CompareNoCase("gif") == 0 ? WriteGifFile(m_bitmap, path, &osError)
+                                                           : m_bitmap.SaveImage(path, &osError);
+    if (!saved && whyNot)
+        *whyNot = osError == EINVAL ? CString("the name does not end in .bmp, .gif, .jpg or .png")
+                                    : CString(CFileReplacement::ErrorText(osError ? osError : EIO));
+    return saved;
 }

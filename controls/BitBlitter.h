@@ -15,8 +15,9 @@ public:
     // TRUE when the bitmap is ready; an equal rectangle keeps the bitmap there is.
     BOOL Create(CDC* dc, const CRect& rect);
     // The format follows the extension: .bmp, .png, .jpg/.jpeg or .gif. The
-    // bitmap stays the blitter's, ready for the next capture.
-    BOOL SaveToFile(const char* path);
+    // bitmap stays the blitter's, ready for the next capture. FALSE when the file cannot be
+    // written, whyNot (when given) then saying why.
+    BOOL SaveToFile(const char* path, CString* whyNot = nullptr);
     void Release();
 
     CDC* GetDC() { return m_valid ? &m_dc : nullptr; }

@@ -1,5 +1,7 @@
 #include "GifFile.h"
 
+#include <cerrno>
+
 #include <gif_lib.h>
 
 #include <unistd.h>
@@ -51,15 +53,20 @@ bool WriteQuantised(int fd, int width, int height, std::vector<GifByteType>& red
 }
 }  // namespace
 
-BOOL WriteGifFile(const CBitmap& bitmap, const char* path)
+BOOL WriteGifFile(const CBitmap& bitmap, const char* path, int* osError)
 {
-    if (!bitmap.GetSafeHandle() || !path || !*path)
+    const auto fail = [osError](int error) {
+        if (osError)
+            *osError = error;
         return FALSE;
+    };
+    if (!bitmap.GetSafeHandle() || !path || !*path)
+        return fail(EINVAL);
     const CSize size = bitmap.GetBitmapDimension();
     const size_t pixels = static_cast<size_t>(size.cx) * size.cy;
     std::vector<BYTE> bits(pixels * 4);
     if (bitmap.GetBitmapBits(static_cast<DWORD>(bits.size()), bits.data()) != bits.size())
-        return FALSE;
+        return fail(EIO);
     std::vector<GifByteType> red(pixels), green(pixels), blue(pixels);
     for (size_t i = 0; i < pixels; ++i) {
         blue[i] = bits[i * 4];
@@ -67,11 +74,13 @@ BOOL WriteGifFile(const CBitmap& bitmap, const char* path)
         red[i] = bits[i * 4 + 2];
     }
     CFileReplacement replacement;
-    if (replacement.Begin(path) != 0)
-        return FALSE;
+    if (const int error = replacement.Begin(path))
+        return fail(error);
     if (!WriteQuantised(replacement.GetFd(), size.cx, size.cy, red, green, blue)) {
         replacement.Discard();
-        return FALSE;
+        return fail(EIO);
     }
-    return replacement.Commit() == 0;
+    if (const int error = replacement.Commit())
+        return fail(error);
+    return TRUE;
 }

@@ -4,4 +4,4 @@
 
 #include "platform/ui/Bitmap.h"
 
-BOOL WriteGifFile(const CBitmap& bitmap, const char* path);
+BOOL WriteGifFile(const CBitmap& bitmap, const char* path, int* osError = nullptr);

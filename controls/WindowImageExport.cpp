@@ -2,6 +2,7 @@
 
 #include "BitBlitter.h"
 #include "SaveWindowImageDlg.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/MsgBox.h"
@@ -71,8 +72,12 @@ int ExportWindowImage(CWnd* window, CSaveWindowImageCB* callback)
         AfxMessageBox(placed ? "Image successfully exported to clipboard" : kError);
         return placed ? 1 : 0;
     }
-    if (!blitter.SaveToFile(dialog.m_path)) {
-        AfxMessageBox(kError);
+    CString why;
+    if (!blitter.SaveToFile(dialog.m_path, &why)) {
+        CString message;
+        message.Format("%s to \"%s\" (%s).", kError, CRegularFile::ShowableName(dialog.m_path).GetString(),
+                       why.GetString());
+        AfxMessageBox(message);
         return 0;
     }
     CString message;

@@ -9,6 +9,8 @@
 #include "foundation/ParamParse.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Clock.h"
+#include "platform/core/FileReplacement.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/MessageBox.h"
 
 namespace {
@@ -111,10 +113,9 @@ void CSerialFlashProgrammerScript::AddLoadLine(const char* command, const CStrin
     CString line;
     line.Format("%s(\"%s\",%d)\n", command, GetFileNameFromPath(path, TRUE).GetString(), flags);
     m_script += line;
-    // A file loaded twice is packed once, and counts once toward the progress total.
-    if (m_fileList.Find(path))
-        return;
-    m_fileList.AddTail(path);
+    // A file loaded twice is packed once, but sent twice: each load counts toward the progress total.
+    if (!m_fileList.Find(path))
+        m_fileList.AddTail(path);
     const int size = GetFileSizeByName(path);
     if (size > 0)
         m_totalFileSize += size;
@@ -338,8 +339,9 @@ int CSerialFlashProgrammerScript::WriteUpdateFile(const CString& path)
 {
     m_lastError.Empty();
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-        m_lastError = "Could not open firmware update file for output.";
+    CFileException opened;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &opened)) {
+        m_lastError = OpenFailureText(path, "output", opened.m_lOsError);
         return 0;
     }
     if (!WriteArchive(file)) {
@@ -348,11 +350,19 @@ int CSerialFlashProgrammerScript::WriteUpdateFile(const CString& path)
     }
     try {
         file.Close();
-    } catch (const CFileException&) {
-        m_lastError = "Could not open firmware update file for output.";
+    } catch (const CFileException& e) {
+        m_lastError = OpenFailureText(path, "output", e.m_lOsError);
         return 0;
     }
     return 1;
+}
+
+CString CSerialFlashProgrammerScript::OpenFailureText(const CString& path, const char* direction, int osError)
+{
+    CString text;
+    text.Format("Could not open firmware update file \"%s\" for %s (%s).", CRegularFile::ShowableName(path).GetString(),
+                direction, CFileReplacement::ErrorText(osError ? osError : EIO));
+    return text;
 }
 
 int CSerialFlashProgrammerScript::WriteArchive(CFile& file)
@@ -399,8 +409,9 @@ int CSerialFlashProgrammerScript::ReadUpdateFile(const CString& path, const CStr
     m_lastError.Empty();
     SetFileFolder(folder);
     CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) {
-        m_lastError = "Could not open firmware update file for input.";
+    CRegularFile::Refusal refused;
+    if (!file.OpenToRead(path, kMaxUpdateFileBytes, refused)) {
+        m_lastError = OpenFailureText(path, "input", CRegularFile::ErrnoOf(refused));
         return 0;
     }
     // Unpacked into a folder of its own first: a refused update file leaves the
@@ -458,7 +469,8 @@ int CSerialFlashProgrammerScript::ReadArchive(CFile& file, const CString& stagin
         if (count < 0)
             ar.ThrowArchive(CArchiveException::badIndex);
     } catch (const CException&) {
-        m_lastError = "Not a valid Quorvex firmware update file.";
+        m_lastError.Format("\"%s\" is not a valid Quorvex firmware update file.",
+                           CRegularFile::ShowableName(shownName).GetString());
         return 0;
     }
     for (int i = 0; i < count; ++i) {

@@ -84,6 +84,8 @@ private:
     int MoveUnpacked(const CString& staging, const CStringList& names);
     // Why a packed file's record cannot be unpacked as it stands; empty when it can.
     static CString WhyNotUnpacked(const CString& name, ULONGLONG length, const CStringList& names);
+    // "Could not open firmware update file "<path>" for <direction> (<reason>)."
+    static CString OpenFailureText(const CString& path, const char* direction, int osError);
 
     CHPTimer m_stopwatch;
     CString m_script;

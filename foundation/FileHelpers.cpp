@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FileReplacement.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/StdioFile.h"
 
@@ -153,18 +154,43 @@ int ReadTextFile(const char* path, CString& text, CString* whyNot)
     }
 }
 
-int WriteTextFile(const char* path, const CString& text)
+namespace {
+
+// Writes through `file` (temp + rename on Close); 0 with the system's reason when it fails.
+template <class File, class WriteAll>
+int WriteWhole(File& file, const char* path, UINT flags, CString* whyNot, WriteAll writeAll)
 {
-    try {
-        CStdioFile file;
-        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
-            return 0;
-        file.WriteString(text);
-        file.Close();
-        return 1;
-    } catch (const CFileException&) {
+    const auto fail = [whyNot](int osError) {
+        if (whyNot)
+            *whyNot = CFileReplacement::ErrorText(osError ? osError : EIO);
         return 0;
+    };
+    try {
+        CFileException opened;
+        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | flags, &opened))
+            return fail(opened.m_lOsError);
+        writeAll();
+        file.Close();  // the old file is replaced only now, once the new one is whole
+        return 1;
+    } catch (const CFileException& e) {
+        file.Abort();
+        return fail(e.m_lOsError);
     }
+}
+
+}  // namespace
+
+int WriteTextFile(const char* path, const CString& text, CString* whyNot)
+{
+    CStdioFile file;
+    return WriteWhole(file, path, CFile::typeText, whyNot, [&] { file.WriteString(text); });
+}
+
+int WriteWholeFile(const char* path, const CString& bytes, UINT extraFlags, CString* whyNot)
+{
+    CFile file;
+    return WriteWhole(file, path, extraFlags, whyNot,
+                      [&] { file.Write(bytes.GetString(), static_cast<UINT>(bytes.GetLength())); });
 }
 
 int SerializeFileInArchive(CArchive& ar, const CString& path, BOOL appendName, CString* outputName,

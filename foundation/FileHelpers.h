@@ -19,8 +19,12 @@ constexpr ULONGLONG kLargestTextFile = 64ULL << 20;
 // Appends the file's text (CR LF read as LF); 0 when it is no regular file within the bound
 // or cannot be read, whyNot (when given) then saying why as a phrase.
 int ReadTextFile(const char* path, CString& text, CString* whyNot = nullptr);
-// Replaces the file with the text, written with CR LF; 0 when it cannot be written.
-int WriteTextFile(const char* path, const CString& text);
+// Replaces the file with the text, written with CR LF; 0 when it cannot be written, whyNot
+// (when given) then saying why as a phrase.
+int WriteTextFile(const char* path, const CString& text, CString* whyNot = nullptr);
+// Replaces the file with the bytes as they are (extraFlags: further CFile open flags); 0 when
+// they cannot be written, whyNot (when given) then saying why as a phrase.
+int WriteWholeFile(const char* path, const CString& bytes, UINT extraFlags = 0, CString* whyNot = nullptr);
 
 // Storing: the file's name, its length (64-bit) and its bytes. Loading: the
 // file is made in folder (name appended when asked, stripped of any folder

@@ -100,6 +100,8 @@ int BitsForSizeCode(int sizeCode)
 CString FormatBinary(DWORD value, int sizeCode)
 {
     CString text;
+    if (sizeCode < 0 || sizeCode > 2)
+        return text;
     for (int bit = BitsForSizeCode(sizeCode) - 1; bit >= 0; --bit)
         text += ((value >> bit) & 1) ? '1' : '0';
     return text;

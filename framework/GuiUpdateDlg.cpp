@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "comm/protocol/AmpErrors.h"
 #include "foundation/ParamParse.h"
 #include "framework/WindowCascade.h"
 #include "platform/core/Archive.h"
@@ -522,30 +523,68 @@ HBRUSH CGuiUpdateDlg::OnCtlColor(CDC* dc, CWnd* child, UINT kind)
 
 void CGuiUpdateDlg::OnStatusResponse(const CAmpResponseToGui& response)
 {
-    if (response.m_write && m_enableQueryId != 0 && response.m_queryId == static_cast<DWORD>(m_enableQueryId)) {
-        m_enableAnswered = true;
-        m_enableAsk = response.m_askSerial;
+    for (EnableCheck& check : m_enableChecks) {
+        if (response.m_write && check.queryId != 0 && response.m_queryId == static_cast<DWORD>(check.queryId)) {
+            check.answered = true;
+            check.error = static_cast<WORD>(response.m_error);
+            check.ask = response.m_askSerial;
+        }
     }
     CGuiUpdateItem::OnStatusResponse(response);
 }
 
+int CGuiUpdateDlg::GetEnableRequest() const
+{
+    for (const EnableCheck& check : m_enableChecks)
+        if (check.state == 1)
+            return 1;
+    return 0;
+}
+
 // A status reading asked before the command (one a glitch held up) tells nothing
-// of what the command did; the outcome waits for one asked after it.
+// of what the command did; the outcome waits for one asked after it. A command the
+// link could not carry (an off-line drive, the drive's own refusal) is told at once;
+// one whose answer the line lost is judged by the first reading after it, as soon as
+// it comes. Every click is judged on its own, and one message tells those that failed alike.
 void CGuiUpdateDlg::CheckEnableRequest()
 {
-    if (m_enableRequest != 1)
-        return;
-    const double elapsed = m_enableTimer.GetElapsedSeconds();
-    const bool readAfter = m_enableAnswered && (m_enableAsk == 0 || GetStatusAsk() > m_enableAsk);
+    CString failed[2];
+    for (auto check = m_enableChecks.begin(); check != m_enableChecks.end();) {
+        CString why;
+        if (!JudgeEnableCheck(*check, why)) {
+            ++check;
+            continue;
+        }
+        if (!why.IsEmpty() && failed[check->state].IsEmpty())
+            failed[check->state] = why;
+        check = m_enableChecks.erase(check);
+    }
+    for (const CString& message : failed)
+        if (!message.IsEmpty())
+            CGuiUpdateItem::MessageBox(message, MB_OK, kCouldNotEnableHelpId, 1);
+}
+
+// False while the check must wait; else true, with the message when the command failed.
+bool CGuiUpdateDlg::JudgeEnableCheck(const EnableCheck& check, CString& why)
+{
+    const char* const word = check.state ? "enable" : "disable";
+    const bool lost = IsUnansweredError(check.error);
+    if (check.answered && check.error != 0 && !lost) {
+        why.Format("Could not %s drive: %s", word, GetAmpErrorString(check.error).GetString());
+        return true;
+    }
+    const double elapsed = check.timer.GetElapsedSeconds();
+    const bool readAfter = check.answered && (check.ask == 0 || GetStatusAsk() > check.ask);
     // Without such a reading the drive has not confirmed either, once the link's time-outs are past.
     if (!readAfter && elapsed <= kEnableGiveUpSeconds)
-        return;
-    if (m_enableBit == 0 && elapsed <= kEnableCheckSeconds)
-        return;  // the drive may still be enabling
-    // Checked once: a drive that enables late must not raise the message later.
-    m_enableRequest = 0;
-    if (m_enableBit == 0)
-        CGuiUpdateItem::MessageBox("Could not enable drive", MB_OK, kCouldNotEnableHelpId, 1);
+        return false;
+    const bool done = m_enableBit == check.state;
+    // The drive heard the command and may still be carrying it out; one the line lost it never will.
+    if (!done && !lost && readAfter && elapsed <= kEnableCheckSeconds)
+        return false;
+    if (!done)
+        why.Format("Could not %s drive", word);
+    return true;
 }
 
 int CGuiUpdateDlg::ExecuteCommand(const CString& command, CString& reply)
@@ -664,13 +703,13 @@ int CGuiUpdateDlg::SendDriveEnable(int state)
     const int drive = GetDrive();
     if (drive == -1)
         return 0;
-    m_enableRequest = state;
-    m_enableAnswered = false;
-    m_enableAsk = 0;
-    m_enableTimer.Restart();
-    m_enableQueryId = SendCommand(static_cast<BYTE>(drive), kDriveEnableCode, state);
-    m_enableAnswered = m_enableQueryId == 0;  // refused at once: nothing will answer
-    return m_enableQueryId;
+    EnableCheck check;
+    check.state = state ? 1 : 0;
+    check.timer.Restart();
+    check.queryId = SendCommand(static_cast<BYTE>(drive), kDriveEnableCode, state);
+    check.answered = check.queryId == 0;  // refused at once: nothing will answer
+    m_enableChecks.push_back(check);
+    return check.queryId;
 }
 
 int CGuiUpdateDlg::SelectDrive(int drive)

@@ -5,6 +5,8 @@
 // drive enable button. It deletes itself once its window is gone.
 #pragma once
 
+#include <vector>
+
 #include "DlgScroller.h"
 #include "GuiUpdateItem.h"
 #include "QvxGuiToolbar.h"
@@ -135,7 +137,8 @@ public:
     void RestoreLayoutScrollPositions();
     BOOL KeepsSizeOnRestore() const;
     CQvxGuiToolbar& GetToolbar() { return m_toolbar; }
-    int GetEnableRequest() const { return m_enableRequest; }
+    // 1 while an enable the user asked for waits to be judged.
+    int GetEnableRequest() const;
     CQvxGuiControlList& GetControlList() { return m_controls; }
     // What a Send would write, for its question; false when a typed entry is refused (send nothing then).
     bool ListControls(CString& listed);
@@ -166,18 +169,24 @@ protected:
     void CheckEnableRequest();
     void ShutdownControls();
 
-    CHPTimer m_enableTimer;
     CHPTimer m_exerciseTimer;
     CString m_fontName;
     int m_fontSize = 9;
     CString m_abandonPrompt;
     CQvxGuiToolbar m_toolbar;
-    int m_enableRequest = 0;
-    // The enable write's query, whether its answer came, and the link's order of its writing
-    // (0: it never left): the outcome is judged only from a status reading written after it.
-    int m_enableQueryId = 0;
-    bool m_enableAnswered = false;
-    unsigned long long m_enableAsk = 0;
+    // Each enable or disable the user asked for until it is judged: its write's query, whether
+    // its answer came (and with what error), and the link's order of its writing (0: it never
+    // left). The outcome is judged only from a status reading written after it.
+    struct EnableCheck {
+        int state = 0;
+        int queryId = 0;
+        bool answered = false;
+        WORD error = 0;
+        unsigned long long ask = 0;
+        mutable CHPTimer timer;
+    };
+    std::vector<EnableCheck> m_enableChecks;
+    bool JudgeEnableCheck(const EnableCheck& check, CString& why);
     CWnd* m_pEnableButton = nullptr;
     CWnd* m_pOpener = nullptr;
     CString m_windowName;

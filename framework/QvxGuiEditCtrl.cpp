@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "GuiUpdateDlg.h"
 #include "GuiUpdateList.h"
@@ -115,7 +116,7 @@ bool CQvxGuiEditCtrl::Reciprocal(int id, double& value, bool toDrive)
 int CQvxGuiEditCtrl::ConvertValue(double& out, double value, int direction)
 {
     if (m_valueConversion) {
-        if (!m_valueConversion(value, direction == 0) || !std::isfinite(value))
+        if (!m_valueConversion(value, direction == 0))
             return 0;
         out = value;
         return 1;
@@ -356,6 +357,7 @@ CEntryConversion CQvxGuiEditCtrl::EntryConversion()
 
 int CQvxGuiEditCtrl::CommitEntry()
 {
+    const CString told = std::exchange(m_toldAtCommit, CString());
     if (!m_hasWriteRegister || (m_flags & kCtrlNeverCommit) || !GetSafeHwnd())
         return kEntryNone;
     double value = 0.0;
@@ -366,9 +368,15 @@ int CQvxGuiEditCtrl::CommitEntry()
     double drive = value;
     if (!ConvertValue(drive, value, 0))
         return kEntryNone;
-    const CEntryConversion::Taken taken = EntryConversion().Take(value);
+    CEntryConversion::Taken taken = EntryConversion().Take(value);
     if (!taken.converted)
         return kEntryNone;
+    if (!told.IsEmpty() && !taken.changed) {
+        taken.changed = true;
+        taken.message = told;
+    }
+    if (m_entryRule)
+        m_entryRule(value, taken);
     m_shownValue = taken.shown;
     SetWindowText(Grouped(FormatShown(taken.shown)));
     m_edited = 0;
@@ -446,9 +454,17 @@ void CQvxGuiEditCtrl::Shutdown()
 void CQvxGuiEditCtrl::StoreResponse(const CAmpResponseToGui& response)
 {
     m_state = 3;
-    // A write's echo carries no register value to show.
-    if (RemoveSentCommand(static_cast<int>(response.m_queryId)))
+    // A write's echo carries no register value to show; a write the link could not
+    // carry to the drive (it answered no probe) is told, not dropped without a word.
+    if (RemoveSentCommand(static_cast<int>(response.m_queryId))) {
+        if (response.m_error == AMP_ERR_DRIVE_OFFLINE) {
+            CString message;
+            message.Format("ERROR: %s in field \"%s\".", GetAmpErrorString(response.m_error).GetString(),
+                           m_name.GetString());
+            CQvxGuiControl::MessageBox(message, MB_OK, IDOK);
+        }
         return;
+    }
     // The link answers in order: a reading that comes before the echo of the
     // value just sent was taken before it, and would put the old value back.
     if (GetSentCount() > 0)

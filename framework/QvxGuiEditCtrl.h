@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "QvxGuiControl.h"
 #include "distribution/parameters/GlobalParameterDataClient.h"
 #include "foundation/DWinProcHandler.h"
+#include "foundation/EntryConversion.h"
 #include "platform/ui/Brush.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageMap.h"
@@ -72,10 +74,14 @@ public:
         m_valueScale = factor;
         m_value = ParameterBinding{};
     }
-    // Shown units to drive units (toDrive) or back, for a register no factor converts; false
-    // while it is not known. Used for entry and send in place of the value scale or binding.
-    using ValueConversion = std::function<bool(double& value, bool toDrive)>;
-    void SetValueConversion(ValueConversion conversion) { m_valueConversion = std::move(conversion); }
+    // The window's own conversion between what the field shows and the register (toDrive), for
+    // a register that is no fixed factor of it (an offset, a factor that follows other fields);
+    // it takes the place of the value scale and binding.
+    void SetValueConversion(CEntryConversion::Scale conversion) { m_valueConversion = std::move(conversion); }
+    // The window's own rule on what an entry keeps, once converted: it may keep another value and
+    // say why, told as any change the conversion makes, in the same one box.
+    using EntryRule = std::function<void(double typed, CEntryConversion::Taken& taken)>;
+    void SetEntryRule(EntryRule rule) { m_entryRule = std::move(rule); }
     // Through a drive conversion parameter k: multiplied by k or divided by it (direction 1);
     // reciprocal: k / value both ways, the conversion being its own inverse.
     void BindGlobalParameter(int id, int direction, int reciprocal);
@@ -93,6 +99,9 @@ public:
     double GetEnteredValue();
     // An EntryResult.
     int CommitEntry();
+    // A window's custom conversion kept another value than the one typed, by a rule of its own:
+    // the commit that follows tells why, as it tells the conversion's own changes.
+    void TellAtCommit(const CString& why) { m_toldAtCommit = why; }
     void UpdateDisplay();
     // The last reply shown again (its conversion has come), unless the user's entry waits here.
     void ShowReplyAgain();
@@ -156,7 +165,8 @@ private:
     double m_spinStep = 1.0;
     ParameterBinding m_display;
     ParameterBinding m_value;
-    ValueConversion m_valueConversion;
+    CEntryConversion::Scale m_valueConversion;
+    EntryRule m_entryRule;
     int m_replyError = 0;
     int m_unavailable = 0;
     int m_awaitingEcho = 0;
@@ -166,6 +176,7 @@ private:
     // A refusal told, until the act that brought it is over.
     bool m_refusalShown = false;
     int m_inCustomConversion = 0;
+    CString m_toldAtCommit;
     int m_reportedError = 0;
     CQvxGuiCheckboxCtrl* m_enablingBox = nullptr;
     COLORREF m_colours[4] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};

@@ -508,16 +508,15 @@ void CQvxGuiUpdateList::RefreshRows()
         CQvxGuiUpdateListData* row = m_rows.GetNext(pos);
         if (row->m_modified || row->m_labelOnly || row->m_listIndex < 0)
             continue;
+        // The row being typed in waits for the end of the typing: a refresh never
+        // commits what the user has not finished.
+        if (IsEditing() && GetEditRow() == row->m_listIndex)
+            continue;
         const CString shown = row->GetShownText();
         const CString cell = CDListComboCtrl::GetItemText(row->m_listIndex, 1);
         if (shown != cell) {
             Tell(row, cell, shown, 0);
-            const int reopen = IsEditing() ? GetEditRow() : -1;
-            if (reopen >= 0)
-                EndEdit(TRUE);
             WriteCell(row->m_listIndex, shown, row);
-            if (reopen >= 0)
-                EditSubItem(1, reopen);
         }
         ApplyValueColour(row);
     }
@@ -597,7 +596,11 @@ void CQvxGuiUpdateList::WriteCell(int line, const CString& text)
 void CQvxGuiUpdateList::WriteCell(int line, const CString& text, CQvxGuiUpdateListData* row)
 {
     ++m_internalUpdate;
-    SetItemText(line, 1, text);
+    // Another line's cell is written beside an open edit box, which keeps its typing.
+    if (IsEditing() && GetEditRow() != line)
+        CListCtrl::SetItemText(line, 1, text);
+    else
+        SetItemText(line, 1, text);
     --m_internalUpdate;
     // Kept beside the row: a definition read on the engine's thread never asks the list control.
     CSingleLock lock(&m_rowLock, TRUE);

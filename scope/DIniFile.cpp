@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/FileHelpers.h"
 #include "platform/core/File.h"
 #include "platform/core/StdioFile.h"
 #include "platform/core/RegularFile.h"
@@ -110,20 +111,9 @@ BOOL CDIniFile::SaveStream(FILE* stream) const
            static_cast<size_t>(text.GetLength());
 }
 
-BOOL CDIniFile::SaveFile(const char* path) const
+BOOL CDIniFile::SaveFile(const char* path, CString* whyNot) const
 {
-    const CString text = SaveText();
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-        return FALSE;
-    try {
-        file.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
-        file.Close();
-    } catch (const CException&) {
-        file.Abort();
-        return FALSE;
-    }
-    return TRUE;
+    return WriteWholeFile(path, SaveText(), CFile::typeBinary, whyNot) ? TRUE : FALSE;
 }
 
 void CDIniFile::SetString(const char* key, const char* text)

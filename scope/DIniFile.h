@@ -22,8 +22,9 @@ public:
     BOOL EndsInsideALine() const { return m_endsInsideALine; }
     // Whether the text last loaded holds a NUL byte, which no text of settings does.
     BOOL HoldsBinary() const { return m_holdsBinary; }
-    // Written beside the target and put in place only when the whole text was written.
-    BOOL SaveFile(const char* path) const;
+    // Written beside the target and put in place only when the whole text was written;
+    // FALSE otherwise, whyNot (when given) then saying why.
+    BOOL SaveFile(const char* path, CString* whyNot = nullptr) const;
     BOOL SaveStream(FILE* stream) const;
     CString SaveText() const;
 

@@ -270,23 +270,27 @@ void CDataPointBufferedFileArray::FreeBuffers()
 BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
 {
     Close();
+    m_recordError.Empty();
+    int err = 0;
     // Emptied only once held, so another program's live recording is never cut under it;
     // only a file of its own is ever written (see HoldBufferFile).
-    if (!HoldBufferFile(true) || ftruncate(m_bufferLockFd, 0) != 0)
-        return FALSE;
+    if (!HoldBufferFile(true, &err) || ftruncate(m_bufferLockFd, 0) != 0)
+        return RefuseRecording(err ? err : errno);
     // The duplicate shares the held descriptor's offset, which the last recording left at its
     // trailer's end: each recording starts at the file's first byte.
     const int fd = lseek(m_bufferLockFd, 0, SEEK_SET) == 0 ? dup(m_bufferLockFd) : -1;
     FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
     if (!file) {
+        err = errno;
         if (fd >= 0)
             close(fd);
-        return FALSE;
+        return RefuseRecording(err);
     }
     const int32_t notClosed = 0;
     if (std::fwrite(&notClosed, 4, 1, file) != 1) {
+        err = errno;
         std::fclose(file);
-        return FALSE;
+        return RefuseRecording(err);
     }
     m_settings = settings;
     SetReadOnly(0);
@@ -311,6 +315,16 @@ BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
     if (StartFileThread())
         return TRUE;
     Close();
+    m_recordError = "no thread could be started to write it";
+    return FALSE;
+}
+
+BOOL CDataPointBufferedFileArray::RefuseRecording(int osError)
+{
+    if (osError == EWOULDBLOCK)
+        m_recordError = "another program is recording into it";
+    else
+        m_recordError = CFileReplacement::ErrorText(osError ? osError : EIO);
     return FALSE;
 }
 
@@ -780,8 +794,11 @@ bool IsAtName(int fd, const CString& path)
 }
 }  // namespace
 
-bool CDataPointBufferedFileArray::HoldBufferFile(bool create)
+bool CDataPointBufferedFileArray::HoldBufferFile(bool create, int* error)
 {
+    int ignored = 0;
+    int& err = error ? *error : ignored;
+    err = 0;
     // Held from an earlier recording, the name may have been removed since: the file held
     // then is of no name, and the next recording would go nowhere a save could find.
     if (m_bufferLockFd >= 0) {
@@ -798,11 +815,19 @@ bool CDataPointBufferedFileArray::HoldBufferFile(bool create)
     // held, the name must still be this file, or the recording would go to one of no name.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = ::open(GetTempPath(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0666);
-        if (fd < 0)
+        if (fd < 0) {
+            err = errno;
             return false;
+        }
         struct stat held {};
         // Only a file of its own is ever written: never a device or a pipe put at the name.
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        if (fstat(fd, &held) != 0)
+            err = errno;
+        else if (!S_ISREG(held.st_mode))
+            err = CFileReplacement::kNotRegular;
+        else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+            err = errno;
+        if (err) {
             close(fd);
             return false;
         }
@@ -812,6 +837,7 @@ bool CDataPointBufferedFileArray::HoldBufferFile(bool create)
         }
         close(fd);
     }
+    err = EBUSY;  // the name went on changing under us
     return false;
 }
 

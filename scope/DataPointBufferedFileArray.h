@@ -38,6 +38,9 @@ public:
 
     // FALSE also while another program's live buffer holds the folder's buffer file.
     BOOL OpenForRecording(CDIniFile* settings);
+    // Why the last OpenForRecording failed, as a phrase about the buffer file
+    // ("Is a directory"), or empty.
+    const CString& GetRecordError() const { return m_recordError; }
     // The file is checked whole before anything changes: a damaged file leaves
     // the attached settings untouched and nothing open.
     BOOL OpenForPlayback(const char* path, CDIniFile* settings);
@@ -96,7 +99,8 @@ private:
     void FreeBuffers();
     void SetReadOnly(int readOnly);
     // Takes the buffer file, made when `create`, and its lock; false when another holds it.
-    bool HoldBufferFile(bool create);
+    bool HoldBufferFile(bool create, int* error = nullptr);
+    BOOL RefuseRecording(int osError);
     void ReleaseBufferFile();
 
     CBufferOpQueue m_ops;
@@ -140,6 +144,7 @@ private:
     double m_lastTime = 0.0;
     CString m_path;
     CString m_openError;
+    CString m_recordError;
     CString m_saveError;
     int m_readOnly = 0;
     int m_seekPending = 0;

@@ -695,12 +695,12 @@ CString CScopeSampler::FindSettingsFault(const CDIniFile& settings)
     return fault;
 }
 
-BOOL CScopeSampler::SaveSettings(const char* path)
+BOOL CScopeSampler::SaveSettings(const char* path, CString* whyNot)
 {
     WriteSettings();
     if (path && CString(path) == "$$$")
         return TRUE;
-    return m_settings.SaveFile(ResolveSettingsPath(path));
+    return m_settings.SaveFile(ResolveSettingsPath(path), whyNot);
 }
 
 void CScopeSampler::ReadSettings()

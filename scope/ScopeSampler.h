@@ -99,7 +99,8 @@ public:
     static CString FindSettingsFault(const CDIniFile& settings);
     // The same for settings loaded from a file, which may also be empty, binary or cut short.
     static CString FindFileFault(const CDIniFile& loaded);
-    BOOL SaveSettings(const char* path);
+    // FALSE when the file cannot be written, whyNot (when given) then saying why.
+    BOOL SaveSettings(const char* path, CString* whyNot = nullptr);
     void ReadSettings();
     void WriteSettings();
     // The folder of the default settings file and of the recording's temporary file.

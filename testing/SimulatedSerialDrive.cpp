@@ -162,9 +162,12 @@ void SimulatedSerialDrive::Answer(const std::vector<uint8_t>& request)
         --d.answersLeft;
     const int width = request[0] >> 5;
     const int code = request[1] * 256 + request[2];
+    const bool whole = d.wholeAnswersLeft > 0;
+    if (whole)
+        --d.wholeAnswersLeft;
 
     std::vector<uint8_t> reply;
-    const int answerAs = d.answerAs >= 0 ? d.answerAs.load() : address;
+    const int answerAs = d.answerAs >= 0 && !whole ? d.answerAs.load() : address;
     const uint8_t wireAddress = static_cast<uint8_t>(answerAs == 31 ? 0 : answerAs);
     if (d.errorCode) {
         reply = {static_cast<uint8_t>(wireAddress | (1 << 5)), 'b', static_cast<uint8_t>(d.errorCode.load())};
@@ -182,6 +185,8 @@ void SimulatedSerialDrive::Answer(const std::vector<uint8_t>& request)
                 raw |= static_cast<uint32_t>(request[3 + i]) << (8 * i);
             value = static_cast<int32_t>(raw);
             d.registers[code] = {value, width};
+            if (d.onWrite)
+                d.onWrite(d.registers, code, value);
             replyWidth = width;
         }
         reply.push_back(static_cast<uint8_t>(wireAddress | (replyWidth << 5)));
@@ -189,7 +194,7 @@ void SimulatedSerialDrive::Answer(const std::vector<uint8_t>& request)
         for (int i = 0; i < replyWidth; ++i)
             reply.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
     }
-    reply.push_back(static_cast<uint8_t>(~reply[0] ^ (d.corruptCheck ? 0x5A : 0)));
+    reply.push_back(static_cast<uint8_t>(~reply[0] ^ (d.corruptCheck && !whole ? 0x5A : 0)));
 
     SendPaced(reply, m_lineFreeAt + std::chrono::milliseconds(d.lateMs.load()), std::chrono::milliseconds(d.stallMs.load()));
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,12 @@ public:
         std::atomic<int> answersLeft{-1};  // answers this many more requests, then falls silent (-1: no end)
         std::atomic<int> answerAs{-1};     // answer with this address instead of its own
         std::atomic<bool> corruptCheck{false};
+        // Answers this many more requests whole and from its own address before answerAs
+        // and corruptCheck take effect (-1: at once).
+        std::atomic<int> wholeAnswersLeft{-1};
+        // Called (under the registers' lock) after each write, to move registers that follow it;
+        // set before Start.
+        std::function<void(std::map<int, std::pair<int32_t, int>>& registers, int code, int32_t value)> onWrite;
         std::atomic<int> lateMs{0};
         std::atomic<int> stallMs{0};       // a pause after the first byte of each reply
         std::atomic<int> errorCode{0};     // answer every request with this drive error

@@ -28,6 +28,9 @@
 #include "platform/ui/UserInput.h"
 #include "comm/protocol/AmpCommand.h"
 #include "distribution/DistMngrResponseReceiver.h"
+#include "platform/core/SingleLock.h"
+#include "resources/ids/QvxScopeIds.h"
+#include "scope/DataPointBufferedFileArray.h"
 #include "scope/windows/QvxScopeDlg.h"
 #include "testing/DemoPortFactory.h"
 
@@ -333,6 +336,72 @@ TEST_F(BackupBesideScopeTest, ABackupAndARestoreBesideASamplingScopeSucceedAndTh
         EXPECT_EQ(std::vector<CString>{run.said}, Messages());
         EXPECT_TRUE(ScopeGoesOn()) << "the scope samples again after the run";
     }
+}
+
+// A backup chosen while the scope records stops the recording, whole, and offers it to
+// be saved before the run; the backup then succeeds and the scope monitors on.
+TEST_F(BackupBesideScopeTest, ABackupDuringARecordingOffersTheRecordingWhole)
+{
+    OpenSamplingScope();
+    kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(Wait([&] {
+        CSingleLock lock(&m_scope->m_scopeLock, TRUE);
+        return m_scope->m_scopeMode == CScopeSampler::kRecording && m_scope->m_recordingState == 2 &&
+               m_scope->m_recordingClock.GetElapsedSeconds() > 1.0;
+    }));
+    const std::string saved = m_home.File("during-backup.qsd");
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::OnNextModal([&](CWnd* dialog) {
+        PickDrive(dialog, CBackupAmplifierDlg::kDriveCombo, "Kreln");
+        dialog->SetDlgItemText(CBackupAmplifierDlg::kPathEdit, m_home.File("kreln.bk").c_str());
+        kvtest::Click(dialog->GetDlgItem(IDOK));
+    });
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Backup|&Backup Drive..."));
+    ASSERT_TRUE(EngineIdle());
+    ASSERT_TRUE(Wait([&] { return Frame()->GetBackupTool().GetOperationStatus() == 0; }));
+    AfxDropScriptedAnswers();
+    const std::vector<CString> said = Messages();
+    ASSERT_EQ(said.size(), 3u) << (said.empty() ? CString() : said.back()).GetString();
+    EXPECT_EQ(said[0], "The recording has been stopped for the drive operation that starts now.\n\nSave recording?");
+    EXPECT_EQ(said[1], "Scope data successfully saved.");
+    EXPECT_EQ(said[2], "Backup successfully created.");
+    CDataPointBufferedFileArray played;
+    ASSERT_TRUE(played.OpenForPlayback(saved.c_str(), nullptr)) << played.GetOpenError().GetString();
+    double first = 0, last = 0;
+    ASSERT_TRUE(played.GetTimeSpan(first, last));
+    EXPECT_GT(last - first, 0.8) << "the whole recording";
+    played.Close();
+    EXPECT_TRUE(ScopeGoesOn()) << "the scope monitors again after the run";
+}
+
+// The program ending while the scope records does not drop the recording: it
+// ends whole and is offered before the program closes.
+TEST_F(BackupBesideScopeTest, TheProgramEndingDuringARecordingOffersTheRecordingWhole)
+{
+    OpenSamplingScope();
+    kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(Wait([&] {
+        CSingleLock lock(&m_scope->m_scopeLock, TRUE);
+        return m_scope->m_scopeMode == CScopeSampler::kRecording && m_scope->m_recordingState == 2 &&
+               m_scope->m_recordingClock.GetElapsedSeconds() > 1.0;
+    }));
+    const std::string saved = m_home.File("at-exit.qsd");
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    m_scope = nullptr;
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|E&xit"));
+    ASSERT_TRUE(Wait([&] { return Frame() == nullptr; }));
+    AfxDropScriptedAnswers();
+    const std::vector<CString> said = Messages();
+    ASSERT_EQ(said.size(), 2u) << (said.empty() ? CString() : said.back()).GetString();
+    EXPECT_EQ(said[0], "The recording has been stopped as the oscilloscope closes.\n\nSave recording?");
+    EXPECT_EQ(said[1], "Scope data successfully saved.");
+    CDataPointBufferedFileArray played;
+    ASSERT_TRUE(played.OpenForPlayback(saved.c_str(), nullptr)) << played.GetOpenError().GetString();
+    double first = 0, last = 0;
+    ASSERT_TRUE(played.GetTimeSpan(first, last));
+    EXPECT_GT(last - first, 0.8) << "the whole recording";
 }
 
 // A run asking for the link while the scope's streams still run (the scope was

@@ -61,8 +61,8 @@ TEST_F(InstalledServicesTest, TheProfileGeneratorRestoresThroughTheProgramsBacku
     const CString library = AfxGetAppPaths().programFolder + "Demo Library/QX5010-DEMO RevA.bk";
     kvtest::QueueFileDialogAnswer(library);
     kvtest::Click(generator->GetWnd()->GetDlgItem(IDC_MOVE_RESTORE));
-    EXPECT_EQ(Messages(), std::vector<CString>{"All profiles successfully restored"});
     ASSERT_TRUE(Wait([&] { return !Frame()->IsBackupBusy(); }, 60000));
+    EXPECT_EQ(Messages(), std::vector<CString>{"All profiles successfully restored"});
     EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR"))
         << Frame()->GetBackupTool().GetErrorLog().GetString();
 }

@@ -19,6 +19,7 @@
 #include "platform/core/SpecialFolders.h"
 #include "platform/ui/MdiFrameWnd.h"
 #include "platform/ui/Menu.h"
+#include "scope/windows/QvxScopeDlg.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -72,6 +73,46 @@ TEST_F(StartupTest, AFirstStartShowsACentredFrameWithTheMenuForNoDriveAndIsRemem
     ASSERT_TRUE(Start());
     Frame()->GetWindowRect(&window);
     EXPECT_EQ(CRect(40, 50, 940, 750), window);
+}
+
+// The oscilloscope opens where it was last, after a restart: closed by the user
+// before the program ended, or left open as the program ended.
+TEST_F(StartupTest, TheOscilloscopeKeepsItsPlaceBetweenStarts)
+{
+    const auto openScope = [&]() -> CWnd* {
+        if (!Start() || !kvtest::ChooseMenuItem(Frame(), "&File|&Demo") ||
+            !kvtest::ChooseMenuItem(Frame(), "&Tools|&Oscilloscope"))
+            return nullptr;
+        Messages();
+        return Frame()->GetOscilloscope();
+    };
+    const auto restart = [&] {
+        CloseFrame();
+        m_app.reset();
+    };
+    const struct {
+        const char* label;
+        CRect place;
+        bool closedFirst;
+    } runs[] = {{"closed by the user", CRect(60, 70, 860, 570), true},
+                {"open as the program ended", CRect(90, 40, 930, 600), false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.label);
+        CWnd* scope = openScope();
+        ASSERT_NE(scope, nullptr);
+        scope->MoveWindow(run.place);
+        if (run.closedFirst) {
+            kvtest::CloseWindow(scope);
+            ASSERT_FALSE(scope->IsWindowVisible());
+        }
+        restart();
+        scope = openScope();
+        ASSERT_NE(scope, nullptr);
+        CRect shown;
+        scope->GetWindowRect(&shown);
+        EXPECT_EQ(run.place, shown) << m_home.Read("config/profile.ini");
+        restart();
+    }
 }
 
 TEST_F(StartupTest, DamagedSettingsFilesAreKeptAsideAndDefaultsUsed)

@@ -6,6 +6,7 @@
 #include "QvxEditorFrameList.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
+#include "foundation/FileHelpers.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/core/File.h"
 #include "platform/core/RegularFile.h"
@@ -50,20 +51,6 @@ bool ReadWholeFile(const char* path, CString& text, CRegularFile::Refusal& why)
     return true;
 }
 
-bool WriteWholeFile(const char* path, const CString& text, UINT extraFlags)
-{
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | extraFlags))
-        return false;
-    try {
-        file.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
-        file.Close();  // the old file is replaced only now, once the new one is whole
-        return true;
-    } catch (...) {
-        file.Abort();
-        return false;
-    }
-}
 }  // namespace
 
 CQvxEditorFrame::CQvxEditorFrame(CQvxEditorFrameList* list) : m_list(list)
@@ -162,23 +149,35 @@ bool CQvxEditorFrame::LoadText(const char* path, int replace, CRegularFile::Refu
     return true;
 }
 
-int CQvxEditorFrame::SaveTextFile(const char* path)
+int CQvxEditorFrame::SaveTextFile(const char* path, CString* whyNot)
 {
-    return WriteText(path, 0);
+    return WriteText(path, 0, whyNot);
 }
 
 int CQvxEditorFrame::SaveExchangeFile(const char* path)
 {
-    return WriteText(path, CFile::modeNoFollow);
+    return WriteText(path, CFile::modeNoFollow, nullptr);
 }
 
-int CQvxEditorFrame::WriteText(const char* path, UINT extraFlags)
+int CQvxEditorFrame::WriteText(const char* path, UINT extraFlags, CString* whyNot)
 {
     // The text keeps the line ends of the file it came from (CR LF for a new one).
     CString text = m_view.GetTextBytes();
     if (!m_crlf)
         text.Replace("\r\n", "\n");
-    return path && WriteWholeFile(path, text, extraFlags) ? 1 : 0;
+    return path && WriteWholeFile(path, text, extraFlags, whyNot) ? 1 : 0;
+}
+
+int CQvxEditorFrame::SaveOrSay(const CString& path)
+{
+    CString why;
+    if (SaveTextFile(path, &why))
+        return 1;
+    CString text;
+    text.Format("ERROR: Could not save file \"%s\" (%s).", CRegularFile::ShowableName(path).GetString(),
+                why.GetString());
+    Message(text, MB_OK | MB_ICONERROR);
+    return 0;
 }
 
 void CQvxEditorFrame::Remember(const char* path)
@@ -196,12 +195,8 @@ int CQvxEditorFrame::Save()
         return SaveAs();
     // A backup file stays one: its type follows its name, not a fixed ".txt".
     m_fileType = TypeOfExtension(m_fileName);
-    if (!SaveTextFile(m_fileName)) {
-        CString text;
-        text.Format("ERROR: Could not save file \"%s\".", m_fileName.GetString());
-        Message(text, MB_OK | MB_ICONERROR);
+    if (!SaveOrSay(m_fileName))
         return 0;
-    }
     Remember(m_fileName);
     return 1;
 }
@@ -228,12 +223,8 @@ int CQvxEditorFrame::SaveAs()
             return 0;
         chosen = dialog.GetPathName();
     }
-    if (!SaveTextFile(chosen)) {
-        CString text;
-        text.Format("ERROR: Could not save file \"%s\".", chosen.GetString());
-        Message(text, MB_OK | MB_ICONERROR);
+    if (!SaveOrSay(chosen))
         return 0;
-    }
     m_fileName = chosen;
     m_fileType = TypeOfExtension(chosen);
     Remember(chosen);

@@ -88,8 +88,10 @@ protected:
 private:
     // The file's text into the pane; false with why when it is no text file that can be read.
     bool LoadText(const char* path, int replace, CRegularFile::Refusal& why);
-    // Writes the text to a file the user chose, through a link at its name too.
-    int SaveTextFile(const char* path);
+    // Writes the text to a file the user chose, through a link at its name too; 0 with why.
+    int SaveTextFile(const char* path, CString* whyNot);
+    // The same, a failure told naming the file and the reason.
+    int SaveOrSay(const CString& path);
     void OnClose();
     void OnSize();
     void OnViewChange();
@@ -98,7 +100,7 @@ private:
     void StartTransfer(UINT id);
     BOOL TransferAllowed() const;
     void Remember(const char* path);
-    int WriteText(const char* path, UINT extraFlags);
+    int WriteText(const char* path, UINT extraFlags, CString* whyNot);
     int Message(const char* text, UINT type = MB_OK) const;
 
     CQvxRichEditView m_view;

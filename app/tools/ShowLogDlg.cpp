@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "foundation/FileHelpers.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/core/File.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/MsgBox.h"
@@ -42,23 +44,14 @@ BOOL CShowLogDlg::OnInitDialog()
     return TRUE;
 }
 
-BOOL CShowLogDlg::WriteLog(const CString& text, const CString& path)
+BOOL CShowLogDlg::WriteLog(const CString& text, const CString& path, CString* whyNot)
 {
     // Text-mode lines: each line end becomes one CR LF, also where the log has CR LF already.
     CString lines = text;
     lines.Replace("\r\n", "\n");
     lines.Replace("\n", "\r\n");
     // Written beside the target and put in place whole, as every file the program writes.
-    try {
-        CFile file;
-        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-            return FALSE;
-        file.Write(lines.GetString(), static_cast<UINT>(lines.GetLength()));
-        file.Close();
-        return TRUE;
-    } catch (const CFileException&) {
-        return FALSE;
-    }
+    return WriteWholeFile(path, lines, CFile::typeBinary, whyNot) ? TRUE : FALSE;
 }
 
 void CShowLogDlg::OnSaveToFile()
@@ -73,10 +66,15 @@ void CShowLogDlg::OnSaveToFile()
             return;
         chosen = dialog.GetPathName();
     }
-    if (WriteLog(m_text, chosen))
+    CString why;
+    if (WriteLog(m_text, chosen, &why)) {
         AfxMessageBox("Log successfully saved.", MB_OK, kHelpId);
-    else
-        AfxMessageBox("ERROR: could not save log to file.", MB_OK | MB_ICONERROR, kHelpId);
+        return;
+    }
+    CString text;
+    text.Format("ERROR: could not save log to file \"%s\" (%s).", CRegularFile::ShowableName(chosen).GetString(),
+                why.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONERROR, kHelpId);
 }
 
 void CShowLogDlg::OnSaveToClipboard()

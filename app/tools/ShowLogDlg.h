@@ -22,7 +22,7 @@ public:
     void OnSaveToClipboard();
     void OnSize(UINT type, int cx, int cy);
     // Writes the log as given, one CR LF a line; FALSE when the file could not be written.
-    static BOOL WriteLog(const CString& text, const CString& path);
+    static BOOL WriteLog(const CString& text, const CString& path, CString* whyNot = nullptr);
 
 private:
     void Arrange();

@@ -215,9 +215,16 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
     };
     const std::string target = m_home.File("axis.bk");
     const std::string tmpl = m_home.File("Backup Templates/CDBU_21.dat");
+    // A template that cannot be read is named where it was looked for, with the reason.
+    const std::string missing = "ERROR: Cannot open backup template file \"" + m_home.File("none.dat") +
+                                "\": it cannot be opened (No such file or directory).";
+    const std::string folder = "ERROR: Cannot open backup template file \"" + m_home.File("Backup Templates") +
+                               "\": it is a folder.";
     const FatalCase cases[] = {
         {"missing template", [&] { m_engine.SetTemplateFile(m_home.File("none.dat").c_str()); }, target,
-         "ERROR: Cannot open backup template file \"none.dat\"."},
+         missing.c_str()},
+        {"template is a folder", [&] { m_engine.SetTemplateFile(m_home.File("Backup Templates").c_str()); }, target,
+         folder.c_str()},
         {"unwritable output", [&] { m_engine.SetTemplateFile(tmpl.c_str()); }, m_home.File("no/such/folder/x.bk"),
          nullptr},
         {"drive error 512",
@@ -248,7 +255,9 @@ TEST_F(BackupRunTest, FatalErrorsFailTheRunAndLeaveTheOldFile)
         if (c.fatal)
             EXPECT_EQ(box.rfind(std::string("Backup failed. ") + c.fatal, 0), 0u) << box;
         else
-            EXPECT_NE(box.find("Cannot open backup file \"" + c.output + "\""), std::string::npos) << box;
+            EXPECT_NE(box.find("Cannot open backup file \"" + c.output + "\" (No such file or directory)"),
+                      std::string::npos)
+                << box;
         EXPECT_EQ(ReadFileText(target), "old backup\n");
         EXPECT_FALSE(std::filesystem::exists(m_home.File("axis - CONTAINS ERRORS.bk")));
         EXPECT_FALSE(TempFilesLeft());
@@ -394,21 +403,26 @@ TEST_F(BackupRunTest, CancelLeavesTheOldFileAndSecondStartsAreRefused)
     EXPECT_EQ(ReadFileText(m_home.File("other.bk")), "TLP 1\n");
     EXPECT_EQ(m_drive.Get("TLP"), 100);
 
-    // Cancel half-way: the file that was there stays.
-    m_home.Write("busy.bk", "old backup\n");
-    m_engine.SetTemplateFile(m_home.File("long.dat").c_str());
-    ASSERT_EQ(m_engine.BackupToFile(1, m_home.File("busy.bk").c_str(), 0, ""), 1);
-    ASSERT_TRUE(WaitFor([&] {
-        m_engine.UpdateStatus();
-        return m_engine.GetProgressPercent() > 5;
-    }));
-    m_host.m_boxes.clear();
-    m_host.m_cancelPressed = 1;
-    ASSERT_TRUE(RunToEnd(m_engine));
-    EXPECT_LT(m_engine.GetProgressPercent(), 100.0);
-    EXPECT_EQ(ReadFileText(m_home.File("busy.bk")), "old backup\n");
-    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup cancelled."});
-    EXPECT_FALSE(TempFilesLeft());
+    // Cancel half-way: the file that was there stays, and the run is told as cancelled,
+    // also by a quiet run whose success has a message of its own.
+    for (const char* success : {"", "All profiles successfully backed-up"}) {
+        SCOPED_TRACE(success);
+        m_host.m_cancelPressed = 0;
+        m_home.Write("busy.bk", "old backup\n");
+        m_engine.SetTemplateFile(m_home.File("long.dat").c_str());
+        ASSERT_EQ(m_engine.BackupToFile(1, m_home.File("busy.bk").c_str(), *success ? 1 : 0, success), 1);
+        ASSERT_TRUE(WaitFor([&] {
+            m_engine.UpdateStatus();
+            return m_engine.GetProgressPercent() > 5;
+        }));
+        m_host.m_boxes.clear();
+        m_host.m_cancelPressed = 1;
+        ASSERT_TRUE(RunToEnd(m_engine));
+        EXPECT_LT(m_engine.GetProgressPercent(), 100.0);
+        EXPECT_EQ(ReadFileText(m_home.File("busy.bk")), "old backup\n");
+        EXPECT_EQ(m_host.m_boxes, std::vector<CString>{"Backup cancelled."});
+        EXPECT_FALSE(TempFilesLeft());
+    }
 }
 
 TEST_F(BackupRunTest, RunTemplateWritesAndShowsNothing)

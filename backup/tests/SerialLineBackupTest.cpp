@@ -112,8 +112,52 @@ TEST_F(SerialLineBackupTest, AnswersThatAllFailTheirCheckEndTheRestoreAfterThree
     EXPECT_EQ(m_engine.GetErrorLog().GetString(), log);
     const std::string last =
         Line(4, "CRC error \"TLP 102\"; 3 requests in a row came back damaged, so the restore stopped");
-    EXPECT_EQ(m_host.m_boxes,
-              std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + "\r\n\r\n" + log).c_str()});
+    // The drive heard each of the three: it may hold them.
+    const std::string left = "\r\nThe drive may now hold part of the backup: 3 lines up to line 4 may have reached it "
+                             "before the restore stopped (their answers came back damaged or from another address); "
+                             "the lines after that did not.";
+    EXPECT_EQ(m_host.m_boxes, std::vector<CString>{("Restore failed. " + last.substr(0, last.size() - 2) + left +
+                                                    "\r\n\r\n" + log)
+                                                       .c_str()});
+    EXPECT_EQ(m_line.GetRegister(1, MnemonicToCode("TLP")).first, 102);
+}
+
+// Answers that come back damaged, or from another address, from some line on: the drive
+// heard those lines, so the partial restore's count takes them in, and it matches what
+// the drive holds (each line writes its own value to the one register, so the register
+// tells the last line that reached the drive), wherever the fault begins.
+TEST_F(SerialLineBackupTest, APartialRestoreCountsTheLinesWhoseAnswersCameBackDamaged)
+{
+    const struct {
+        int wholeAnswers;
+        bool otherAddress;
+    } cases[] = {{5, false}, {17, false}, {30, false}, {5, true}, {17, true}, {30, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wholeAnswers) + (c.otherAddress ? " then another address" : " then damage"));
+        auto& drive = m_line.drive(1);
+        drive.wholeAnswersLeft = c.wholeAnswers;
+        drive.corruptCheck = !c.otherAddress;
+        drive.answerAs = c.otherAddress ? 5 : -1;
+        m_host.m_boxes.clear();
+        Restore();
+        ASSERT_EQ(m_host.m_boxes.size(), 1u);
+        const std::string box = m_host.m_boxes[0].GetString();
+        // The lines the drive holds: file line n writes 100 + n - 2.
+        const int lastHeld = m_line.GetRegister(1, MnemonicToCode("TLP")).first - 100 + 2;
+        const int heldLines = lastHeld - 1;
+        const std::string left = "The drive now holds part of the backup: " + std::to_string(c.wholeAnswers) +
+                                 " lines up to line " + std::to_string(c.wholeAnswers + 1) +
+                                 " reached it before the restore stopped, and " +
+                                 std::to_string(heldLines - c.wholeAnswers) + " more up to line " +
+                                 std::to_string(lastHeld) +
+                                 " may have (their answers came back damaged or from another address); the lines "
+                                 "after that did not.";
+        EXPECT_NE(box.find(left), std::string::npos) << box;
+        EXPECT_EQ(heldLines, c.wholeAnswers + 3) << "the three lines of the failing run reached the drive";
+        drive.corruptCheck = false;
+        drive.answerAs = -1;
+        drive.wholeAnswersLeft = -1;
+    }
 }
 
 // A drive set to another address answers every request whole, but from that address:

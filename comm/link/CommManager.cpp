@@ -712,13 +712,18 @@ void CCommManager::CheckTimeouts()
     }
 }
 
-void CCommManager::TimeOutJob(CAmpQryCmdJobCm& job)
+void CCommManager::AnswerWithError(const CAmpQryCmdJobCm& job, WORD error)
 {
     CAmpResponseToDistMngr response;
-    MakeErrorResponse(job, AMP_ERR_RESPONSE_TIMEOUT, response);
+    MakeErrorResponse(job, error, response);
     response.m_askSerial = job.m_askSerial;
     response.m_blockFlag = (job.m_jobFlags & kJobBlockTransfer) ? 1 : 0;
     PostResponse(response);
+}
+
+void CCommManager::TimeOutJob(CAmpQryCmdJobCm& job)
+{
+    AnswerWithError(job, AMP_ERR_RESPONSE_TIMEOUT);
     CString text;
     if (job.m_address == 0) {
         text = "Timeout occurred on expected reply from communications module";
@@ -784,37 +789,67 @@ int CCommManager::WaitForEmptyQueue()
     return 0;
 }
 
-// The one rule for a read the line lost, whoever asked it. It is lost once the
-// line answered a request of its drive written after it (a drive answers in
-// turn), or once it has waited an overdue time on a line that since answered a
-// later request or nothing at all: a dead line is asked again each such span,
-// so the first answer after it comes back is the read's own. Only a read is asked twice: its answer
-// is the same, where a write sent again could undo a later one. Its index
-// selections go again with it, as they do each time a window's read repeats.
+// The one rule for a request the line lost, whoever asked it. It is lost once the
+// line answered a request of its drive written after it (a drive answers in turn),
+// or, a read, once it has waited an overdue time on a line that since answered a
+// later request or nothing at all: a dead line is asked again each such span, so
+// the first answer after it comes back is the read's own. Only a read is asked
+// twice: its answer is the same, where a write sent again could undo a later one;
+// a lost write is answered as timed out at once, so whoever sent it learns it now
+// (a reading written after it tells whether it reached the drive). Its index
+// selections go again with a read, as they do each time a window's read repeats.
+// On a line silent for longer, a read lost again is answered "Drive off-line", as
+// the serial link answers a drive that stopped answering.
 long long CCommManager::AskLostReadsAgain()
 {
     CSingleLock lock(&m_jobs.GetLock(), TRUE);
     const auto silentMs = static_cast<long long>(m_jobs.SecondsSinceAnswer() * 1000.0);
+    if (m_lineShownSilent && silentMs < m_settle.lineSilentMs)
+        ShowLineSilent(false);  // answered since
     long long next = -1;
     for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
+        const POSITION here = pos;
         CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
-        // A read not written by the cycle (none yet, or a stream's) has nothing to lose.
-        if ((job->m_jobFlags & kJobBlockTransfer) || job->m_width != 0 || !(job->m_sent & CAmpQryCmdJobCm::kSent) ||
-            job->m_askSerial == 0)
+        // A job not written by the cycle (none yet, or a stream's) has nothing to lose.
+        if ((job->m_jobFlags & kJobBlockTransfer) || !(job->m_sent & CAmpQryCmdJobCm::kSent) || job->m_askSerial == 0)
             continue;
+        const bool answeredLater = job->m_askSerial < m_jobs.LastAnsweredAsk(job->m_address);
+        if (job->m_width != 0) {
+            if (answeredLater) {
+                TimeOutJob(*job);
+                m_jobs.RemoveAt(here);
+            }
+            continue;
+        }
         const auto waitedMs = static_cast<long long>(job->m_askTimer.GetElapsedSeconds() * 1000.0);
         // Once overdue it is lost if the line has answered anything written after it (another
         // drive's reads keep the line busy, but none of them is its answer), or nothing at all.
         const bool lineAnsweredLater = job->m_askSerial < m_jobs.NewestAnsweredAsk();
         const long long until = m_settle.overdueReadMs - (lineAnsweredLater ? waitedMs : std::min(waitedMs, silentMs));
-        if (job->m_askSerial >= m_jobs.LastAnsweredAsk(job->m_address) && until > 0) {
+        if (!answeredLater && until > 0) {
             next = next < 0 ? until : std::min(next, until);
+            continue;
+        }
+        const auto queuedMs = static_cast<long long>(job->m_timer.GetElapsedSeconds() * 1000.0);
+        if (!answeredLater && silentMs >= m_settle.lineSilentMs && queuedMs >= m_settle.lineSilentMs) {
+            AnswerWithError(*job, AMP_ERR_DRIVE_OFFLINE);
+            m_jobs.RemoveAt(here);
+            ShowLineSilent(true);
             continue;
         }
         job->m_sent = 0;  // the cycle writes it again
         job->m_answered = 0;
     }
     return next;
+}
+
+void CCommManager::ShowLineSilent(bool silent)
+{
+    if (m_lineShownSilent == silent)
+        return;
+    m_lineShownSilent = silent;
+    if (CCommAppServices* app = CCommAppServices::Get())
+        app->SetCommStatus(silent ? kCommAllDrivesLost : kCommAllDrives);
 }
 
 void CCommManager::NoteLostReadLook(long long ms)
@@ -1211,6 +1246,7 @@ void CCommManager::CloseCommunications()
     ClosePort();
     m_open = FALSE;  // a demo link too
     m_demo = FALSE;
+    m_lineShownSilent = false;
     EmptyQueues();
     SetLinkState(0);
 }

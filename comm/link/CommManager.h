@@ -58,6 +58,10 @@ struct CommSettleLimits {
     // far sooner (a synchronous request gives up after as long). It is written again,
     // once each such span, until its own time-out.
     int overdueReadMs = 1000;
+    // A line that has answered nothing this long while requests wait is silent: a read
+    // it lost again is answered "Drive off-line", and the status lamp shows the silence
+    // until the next answer.
+    int lineSilentMs = 1500;
 };
 
 
@@ -156,6 +160,8 @@ private:
     // fall overdue, -1 when none can.
     long long AskLostReadsAgain();
     void NoteLostReadLook(long long ms);
+    // Shows the line silent on the status lamp, or answering again.
+    void ShowLineSilent(bool silent);
     // True when every queued job is a running stream (a block transfer).
     bool OnlyStreamsQueued();
     void NoteQueueEmptied();
@@ -169,6 +175,7 @@ private:
     void SendRawBlocks();
     void CheckTimeouts();
     void TimeOutJob(CAmpQryCmdJobCm& job);
+    void AnswerWithError(const CAmpQryCmdJobCm& job, WORD error);
 
     // False when the job was answered with an error instead.
     bool QueueJob(const CAmpQryCmdFromDistMngr& job);
@@ -238,5 +245,6 @@ private:
     unsigned long long m_askCount = 0;  // requests written; under the queue's lock
     // When a read may next fall overdue (the cycle's thread); none while unset.
     bool m_lostLookSet = false;
+    bool m_lineShownSilent = false;  // the cycle's thread
     std::chrono::steady_clock::time_point m_lostLookAt{};
 };

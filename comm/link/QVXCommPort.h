@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "platform/core/Event.h"
 #include "platform/core/Mutex.h"
@@ -65,7 +66,34 @@ public:
     BYTE GetOpenState();
     void SetOpenState(BYTE state);
 
+    // Drives the port found silent. Only a port that talks to the drives itself
+    // marks them (the network module and the demo simulator answer for theirs).
+    int GetLostDriveCount();
+    bool IsDriveLost(int address);
+
+    // The one rule for a request to a drive marked lost, on every line kind: it
+    // goes once the drive answers a probe. A request that was already waiting
+    // when the drive last failed one (or the request that found it silent)
+    // takes that outcome; a later one probes it first. True: send it; false:
+    // answer it "Drive off-line". `arrival` orders the requests as they came
+    // (ArrivalMark's count when the request arrived).
+    bool MayAskDrive(int address, unsigned long long arrival);
+    // Probes a lost drive now; true when it answered and is no longer lost.
+    bool ProbeLostDrive(int address);
+    // The next lost drive for the periodic probe, in turn; -1 when none.
+    int NextDriveToProbe();
+
 protected:
+    // Lost drives, as the port finds them.
+    void NoteDriveLost(int address);
+    void ForgetLostDrives();
+    // What the port needs of the line for the rule: a count that orders the
+    // requests as they arrive, and a probe (true with the drive's version when it answered).
+    virtual unsigned long long ArrivalMark() { return 0; }
+    virtual bool AnswersProbe(int /*address*/, LONG& /*version*/) { return false; }
+    // The drive answered a probe and is off the lost list.
+    virtual void OnDriveFound(int /*address*/, LONG /*version*/) {}
+
     // Bytes arrived for Read: ends a wait for arrival and wakes the reader thread.
     void WakeReader();
     // Ends a wait for arrival without bytes: a port that tells its pending answers has none left.
@@ -79,4 +107,14 @@ protected:
     std::atomic<CDThread*> m_reader{nullptr};
     std::atomic<std::atomic<bool>*> m_answerUnderway{nullptr};
     CEvent m_arrival;  // auto-reset: an arrival before the wait is kept for it
+
+private:
+    struct LostDrive {
+        int address;
+        unsigned long long answeredUpTo;  // requests that arrived before this mark take the last probe's "no"
+    };
+    bool FindLost(int address, unsigned long long* answeredUpTo);
+    std::vector<LostDrive> m_lostDrives;  // in the order they were lost
+    size_t m_probeCursor = 0;
+    CMutex m_lostLock;
 };

@@ -24,3 +24,5 @@ enum AmpError : WORD {
 };
 
 CString GetAmpErrorString(int code);
+// No answer came (a time-out): the request may still have reached the drive.
+inline bool IsUnansweredError(int code) { return code == AMP_ERR_COMM_TIMEOUT || code == AMP_ERR_RESPONSE_TIMEOUT; }

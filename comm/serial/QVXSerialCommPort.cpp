@@ -112,11 +112,7 @@ int CQVXSerialCommPort::Open(BOOL startThread)
         CSingleLock lock(&m_flagsLock, TRUE);
         m_closing = 0;
     }
-    {
-        CSingleLock lock(&m_lostLock, TRUE);
-        m_lostDrives.RemoveAll();
-        m_probeCursor = nullptr;
-    }
+    ForgetLostDrives();
     m_probeClock.Restart();
     {
         CSingleLock lock(&m_pollLock, TRUE);
@@ -135,6 +131,7 @@ int CQVXSerialCommPort::Open(BOOL startThread)
         {
             CSingleLock lock(&m_txLock, TRUE);
             m_txRing.Clear();
+            m_txTaken = m_txWritten;
         }
         for (int i = 0; i < kPollSlots; ++i)
             m_pollSlots[i] = 0;
@@ -146,8 +143,10 @@ int CQVXSerialCommPort::Open(BOOL startThread)
         if (StartThread(THREAD_PRIORITY_NORMAL, 1)) {
             while (GetState() != kRunning && GetState() != kIdle)
                 Sleep(5);
-            if (GetState() == kRunning)
+            if (GetState() == kRunning) {
+                UpdateCommStatus();  // the lamp shows the line from the open on
                 return 1;
+            }
         }
         CSingleLock lock(&m_transactionLock, TRUE);
         m_device.Close();
@@ -170,11 +169,7 @@ int CQVXSerialCommPort::Close()
     }
     SetOpenState(0);
     StopThread(TRUE);
-    {
-        CSingleLock lock(&m_lostLock, TRUE);
-        m_lostDrives.RemoveAll();
-        m_probeCursor = nullptr;
-    }
+    ForgetLostDrives();
     CSingleLock lock(&m_transactionLock, TRUE);
     m_device.Close();
     return 1;
@@ -195,6 +190,7 @@ int CQVXSerialCommPort::Write(int count, const BYTE* bytes)
         return 0;
     }
     m_txRing.Write(bytes, count);
+    m_txWritten += static_cast<unsigned long long>(count);
     lock.Unlock();
     Wake();
     return 1;
@@ -215,6 +211,7 @@ int CQVXSerialCommPort::Purge(int /*what*/)
         CSingleLock txLock(&m_txLock, TRUE);
         CSingleLock rxLock(&m_rxLock, TRUE);
         m_txRing.Clear();
+        m_txTaken = m_txWritten;
         m_rxRing.Clear();
     }
     NoteAnswerUnderway(false);  // the dropped reads are answered by no one
@@ -281,12 +278,6 @@ int CQVXSerialCommPort::IdentifyDrive(int address)
     if (width > kMaxLinkWidth || count < width + 3 || reply[width + 2] != static_cast<BYTE>(~reply[0]))
         return kFamilyUnknown;
     return FamilyFromVersion(ValueFromBytes(reply + 2, width));
-}
-
-int CQVXSerialCommPort::GetLostDriveCount()
-{
-    CSingleLock lock(&m_lostLock, TRUE);
-    return static_cast<int>(m_lostDrives.GetCount());
 }
 
 // ---- serial transactions -------------------------------------------------
@@ -513,15 +504,16 @@ int CQVXSerialCommPort::Step()
     if (app)
         app->SetWatchValue("CM->Serial buff size", m_txRing.GetCount());
     BYTE frame[kMaxLinkFrame];
-    while (cycleClock.GetElapsedSeconds() < kFrameBudgetSeconds && TakeFrame(frame))
-        HandleFrame(frame);
+    unsigned long long arrival = 0;
+    while (cycleClock.GetElapsedSeconds() < kFrameBudgetSeconds && TakeFrame(frame, arrival))
+        HandleFrame(frame, arrival);
     {
         CSingleLock lock(&m_pollLock, TRUE);
         if (m_polling)
             RunPeriodicPoll();
     }
     if (m_probeClock.GetElapsedSeconds() >= 1.0) {
-        ProbeLostDrive();
+        ProbeInTurn();
         m_probeClock.Restart();
     }
     if (app)
@@ -597,7 +589,7 @@ int CQVXSerialCommPort::MsUntilTimedWork()
 // Takes one complete link frame; an incomplete one stays for the next cycle.
 // A header whose width field is above 4 is refused before the frame is read,
 // so no length taken from it can run past the frame.
-bool CQVXSerialCommPort::TakeFrame(BYTE* frame)
+bool CQVXSerialCommPort::TakeFrame(BYTE* frame, unsigned long long& arrival)
 {
     CSingleLock lock(&m_txLock, TRUE);
     for (;;) {
@@ -606,6 +598,7 @@ bool CQVXSerialCommPort::TakeFrame(BYTE* frame)
         const int header = m_txRing.GetByte();
         if (header < 0)
             return false;
+        arrival = m_txTaken++;
         const int width = header >> 5;
         if (width > kMaxLinkWidth) {
             Trace("<Invalid message error>");
@@ -618,15 +611,17 @@ bool CQVXSerialCommPort::TakeFrame(BYTE* frame)
             const int b = m_txRing.GetByte();
             if (b < 0) {
                 m_txRing.RestoreState(start);
+                m_txTaken = arrival;
                 return false;
             }
             frame[i] = static_cast<BYTE>(b);
         }
+        m_txTaken += static_cast<unsigned long long>(length - 1);
         return true;
     }
 }
 
-void CQVXSerialCommPort::HandleFrame(const BYTE* frame)
+void CQVXSerialCommPort::HandleFrame(const BYTE* frame, unsigned long long arrival)
 {
     const int address = frame[0] & 31;
     const int width = frame[0] >> 5;
@@ -640,7 +635,7 @@ void CQVXSerialCommPort::HandleFrame(const BYTE* frame)
     if (frame[3 + width] != static_cast<BYTE>(~frame[0])) {
         WriteErrorFrame(address, code, AMP_ERR_CRC);
         WriteTimeStampFrame();
-    } else if (IsLost(address) && !(IsSynchronous() && ProbeDrive(address))) {
+    } else if (!MayAskDrive(address, arrival)) {
         WriteErrorFrame(address, code, AMP_ERR_DRIVE_OFFLINE);
         WriteTimeStampFrame();
     } else if (width == 0) {
@@ -728,9 +723,9 @@ void CQVXSerialCommPort::PollSlot(int address, int slot)
         return;
     const WORD swapped = LOWORD(word);
     const WORD code = static_cast<WORD>((swapped << 8) | (swapped >> 8));
-    if (IsLost(address)) {
-        // One error frame per period, as for any failed request; the probe
-        // brings the drive back.
+    if (IsDriveLost(address)) {
+        // The module's own polls ask no probe: one error frame per period, as for
+        // any failed request, until the periodic probe or a request brings the drive back.
         WriteErrorFrame(address, code, AMP_ERR_DRIVE_OFFLINE);
         m_pollTimers[index].Restart();
     } else {
@@ -751,55 +746,42 @@ void CQVXSerialCommPort::PollSlot(int address, int slot)
     WriteTimeStampFrame();
 }
 
-void CQVXSerialCommPort::ProbeLostDrive()
+void CQVXSerialCommPort::ProbeInTurn()
 {
-    int address;
-    {
-        CSingleLock lock(&m_lostLock, TRUE);
-        if (CCommAppServices* app = App())
-            app->SetWatchValue("UndetectedDrives", static_cast<double>(m_lostDrives.GetCount()));
-        if (m_lostDrives.IsEmpty())
-            return;
-        if (!m_probeCursor)
-            m_probeCursor = m_lostDrives.GetHeadPosition();
-        address = m_lostDrives.GetNext(m_probeCursor);
-    }
-    ProbeDrive(address);
+    if (CCommAppServices* app = App())
+        app->SetWatchValue("UndetectedDrives", static_cast<double>(GetLostDriveCount()));
+    const int address = NextDriveToProbe();
+    if (address >= 0)
+        ProbeLostDrive(address);
 }
 
-// The windows' polls of a lost drive are answered off-line until the probe hears it;
-// a synchronous caller (a backup) asks one request at a time and waits for it, so its
-// request probes the drive first: the first one after the line answers goes to the drive.
-bool CQVXSerialCommPort::IsSynchronous()
+unsigned long long CQVXSerialCommPort::ArrivalMark()
 {
-    CSingleLock lock(&m_pollLock, TRUE);
-    return m_polling == 0;
+    CSingleLock lock(&m_txLock, TRUE);
+    return m_txWritten;
 }
 
-bool CQVXSerialCommPort::ProbeDrive(int address)
+bool CQVXSerialCommPort::AnswersProbe(int address, LONG& version)
 {
     const Outcome outcome = Transaction(address, kCodeVer, 0, 0, kProbeTimeoutMs, true);
-    if (!outcome.ok)
-        return false;
-    {
-        CSingleLock lock(&m_lostLock, TRUE);
-        if (POSITION pos = m_lostDrives.Find(address))
-            m_lostDrives.RemoveAt(pos);
-        m_probeCursor = nullptr;
-    }
+    version = outcome.value;
+    return outcome.ok;
+}
+
+void CQVXSerialCommPort::OnDriveFound(int address, LONG version)
+{
     CString line;
     line.Format("*** Reconnected drive: %d", address);
     Trace(line);
     // The flags first: whoever reacts to the alert reads them.
     if (CCommAppServices* app = App()) {
-        if (FamilyFromVersion(outcome.value) == app->GetDriveFamily(address))
+        if (FamilyFromVersion(version) == app->GetDriveFamily(address))
             app->SetDriveReconnected();
         else
             app->SetDriveTypeChanged();
     }
     UpdateCommStatus();
     Alert("SER_COMM_REESTABLISHED", "Communications re-established.", 1, kAlertStatusBar, address);
-    return true;
 }
 
 // ---- frames for the communication manager ---------------------------------
@@ -863,20 +845,9 @@ bool CQVXSerialCommPort::PutFrame(const BYTE* frame, int length, const char* key
 
 // ---- lost drives ------------------------------------------------------------
 
-bool CQVXSerialCommPort::IsLost(int address)
-{
-    CSingleLock lock(&m_lostLock, TRUE);
-    return m_lostDrives.Find(address) != nullptr;
-}
-
 void CQVXSerialCommPort::MarkLost(int address)
 {
-    {
-        CSingleLock lock(&m_lostLock, TRUE);
-        if (!m_lostDrives.Find(address))
-            m_lostDrives.AddTail(address);
-        m_probeCursor = nullptr;
-    }
+    NoteDriveLost(address);
     CString line;
     line.Format("*** Lost connected drive: %d", address);
     Trace(line);

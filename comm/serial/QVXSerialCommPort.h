@@ -13,7 +13,6 @@
 #include "foundation/DThread.h"
 #include "foundation/HPTimer.h"
 #include "foundation/RingBuff.h"
-#include "platform/core/List.h"
 
 class CCommStatistics;
 
@@ -45,7 +44,6 @@ public:
     void SetSilent(BOOL silent);
     // The manager's statistics, where retries and time-outs are counted.
     void SetStatistics(CCommStatistics* statistics) { m_statistics = statistics; }
-    int GetLostDriveCount();
 
     // One request to a drive: its bytes, padded to 8 on a multi-drop line.
     static int BuildRequest(int address, WORD code, LONG value, int width, bool multiDrop, BYTE* out);
@@ -55,6 +53,9 @@ public:
 protected:
     int Step() override;
     int GetRestMs() override;
+    unsigned long long ArrivalMark() override;
+    bool AnswersProbe(int address, LONG& version) override;
+    void OnDriveFound(int address, LONG version) override;
 
 private:
     struct Outcome {
@@ -78,22 +79,19 @@ private:
     bool IsClosing();
     bool IsSilent();
 
-    // The module's side.
-    bool TakeFrame(BYTE* frame);
+    // The module's side. A frame taken says where it stood among the bytes written to the port.
+    bool TakeFrame(BYTE* frame, unsigned long long& arrival);
     bool HoldsWholeFrame();
     bool ReadFrameWaits();
     int PeekFrameHeader();  // under the transmit lock; -1 when empty
     // Milliseconds until the next poll slot or probe is due; -1 when none.
     int MsUntilTimedWork();
-    void HandleFrame(const BYTE* frame);
+    void HandleFrame(const BYTE* frame, unsigned long long arrival);
     void HandleRead(int address, WORD code);
     void HandleWrite(int address, WORD code, LONG value, int width);
     void RunPeriodicPoll();
     void PollSlot(int address, int slot);
-    void ProbeLostDrive();
-    // True when the drive answered and is no longer lost.
-    bool ProbeDrive(int address);
-    bool IsSynchronous();
+    void ProbeInTurn();
 
     // Frames for the communication manager.
     void WriteReplyFrame(int address, WORD code, LONG value, int width);
@@ -102,7 +100,6 @@ private:
     bool PutFrame(const BYTE* frame, int length, const char* key, const char* text);
 
     // Lost drives.
-    bool IsLost(int address);
     void MarkLost(int address);
     void UpdateCommStatus();
 
@@ -113,6 +110,9 @@ private:
     CSerialDevicePort m_device;
     CRingBuff m_rxRing{kRingBits};
     CRingBuff m_txRing{kRingBits};
+    // Bytes written to the transmit ring since the open, and taken from it (under the transmit lock).
+    unsigned long long m_txWritten = 0;
+    unsigned long long m_txTaken = 0;
     CMutex m_rxLock;
     CMutex m_txLock;
     CMutex m_transactionLock;
@@ -139,9 +139,6 @@ private:
     CHPTimer m_pollTimers[kPollSlots];
     DWORD m_polling = 1;
     CMutex m_pollLock;
-    CList<int> m_lostDrives;
-    POSITION m_probeCursor = nullptr;
-    CMutex m_lostLock;
     CHPTimer m_probeClock;
     CCommStatistics* m_statistics = nullptr;
 };

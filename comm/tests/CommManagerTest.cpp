@@ -218,6 +218,9 @@ TEST_F(CommManagerTest, BlockTransferJobsStayQueuedAndStreamFollowUps)
 
 TEST_F(CommManagerTest, UnansweredReadTimesOutOnce)
 {
+    CommSettleLimits limits;
+    limits.lineSilentMs = 60000;  // a silent line's off-line answer is another test's
+    manager.SetSettleLimits(limits);
     CAmpQryCmdFromDistMngr job = MakeJob(5, 2, 500);
     job.m_timeout = 3;
     SubmitAndSend({job});
@@ -674,6 +677,7 @@ TEST_F(OpenTest, SynchronousModeWaitsOutAReadLostOnADeadLine)
     CommSettleLimits limits = QuickLimits();
     limits.syncQueueMs = 100;
     limits.overdueReadMs = 50;
+    limits.lineSilentMs = 60000;  // the time-outs come first here
     manager.SetSettleLimits(limits);
     ASSERT_EQ(manager.OpenCommunications(settings), 1);
     factory.m_last->SetResponder([](const CAmpMsg& frame, TestCommPort& port) {
@@ -758,11 +762,13 @@ TEST_F(OpenTest, AReadTheLineLostIsAskedAgainAsSoonAsTheLineAnswersALaterRequest
         [&] {
             for (const CAmpResponseToDistMngr& response : TakeResponses(manager))
                 answered[response.m_jobId] = response;
-            return answered.count(80) && answered.count(83);
+            return answered.count(80) && answered.count(81) && answered.count(83);
         },
         std::chrono::milliseconds(5000)))
-        << "the lost read is answered long before its time-out";
+        << "the lost read and write are answered long before their time-outs";
     EXPECT_EQ(answered[80].m_error, 0);
+    EXPECT_EQ(answered[81].m_error, AMP_ERR_RESPONSE_TIMEOUT) << "the lost write is told as soon as it is known lost";
+    EXPECT_LT(answered[81].m_askSerial, answered[83].m_askSerial);
     EXPECT_GT(answered[80].m_askSerial, answered[83].m_askSerial) << "its answer was read after the later request's";
     takeWritten();
     EXPECT_EQ(sent[600], 2);
@@ -797,6 +803,42 @@ TEST_F(OpenTest, AReadLostWhileAnotherDriveKeepsTheLineBusyIsAskedAgainOnceOverd
         std::chrono::milliseconds(5000)));
     EXPECT_EQ(answered[90].m_error, 0) << "answered, not timed out";
     EXPECT_EQ(lostFrames.load(), 2);
+}
+
+// A line that answers nothing for a while is shown silent: a read it lost again is answered
+// "Drive off-line" and the status lamp says so, until the line answers again.
+TEST_F(OpenTest, ASilentLineIsShownOffLineAndClearsWithTheNextAnswer)
+{
+    CommSettleLimits limits = QuickLimits();
+    limits.overdueReadMs = 100;
+    limits.lineSilentMs = 300;
+    manager.SetSettleLimits(limits);
+    ASSERT_EQ(manager.OpenCommunications(settings), 1);
+    app.SetCommStatus(kCommAllDrives);
+    std::atomic<bool> dead{true};
+    factory.m_last->SetResponder([&](const CAmpMsg& frame, TestCommPort& port) {
+        if (!dead)
+            port.QueueFrame(frame);
+    });
+    manager.SubmitJob(MakeJob(90, 1, 600));
+    std::vector<CAmpResponseToDistMngr> responses;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const CAmpResponseToDistMngr& response : TakeResponses(manager))
+            responses.push_back(response);
+        return !responses.empty();
+    }));
+    EXPECT_EQ(responses[0].m_error, AMP_ERR_DRIVE_OFFLINE);
+    EXPECT_EQ(app.m_commStatus, kCommAllDrivesLost);
+
+    dead = false;
+    manager.SubmitJob(MakeJob(91, 1, 601));
+    responses.clear();
+    ASSERT_TRUE(WaitFor([&] {
+        for (const CAmpResponseToDistMngr& response : TakeResponses(manager))
+            responses.push_back(response);
+        return !responses.empty() && app.m_commStatus == kCommAllDrives;
+    }));
+    EXPECT_EQ(responses[0].m_error, 0);
 }
 
 TEST(CommDebugTraceTest, TraceLineAndDriveNameLookup)

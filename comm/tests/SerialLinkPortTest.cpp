@@ -195,11 +195,11 @@ TEST_F(SerialLinkPort, ASilentDriveIsLostThenProbedBack)
     EXPECT_EQ(1, app.CountAlerts("SER_COMM_LOSTCONNECTION"));
     EXPECT_EQ(kCommSomeDrivesLost, app.Status());
 
-    // While lost, a request is answered at once from the list.
+    // While lost, a request probes the drive first and is answered off-line when it stays silent.
     const int before = drive.requests;
     Send(LinkFrame(1, kPosition, 0, 0));
-    EXPECT_EQ(ErrorFrame(1, kPosition, AMP_ERR_DRIVE_OFFLINE), Receive(7, 150ms));
-    EXPECT_LE(drive.requests - before, 1);  // at most a probe
+    EXPECT_EQ(ErrorFrame(1, kPosition, AMP_ERR_DRIVE_OFFLINE), Receive(7, 500ms));
+    EXPECT_EQ(drive.requests - before, 1) << "one probe, not the request's three tries";
 
     drive.silent = false;
     ASSERT_TRUE(WaitFor([&] { return app.CountAlerts("SER_COMM_REESTABLISHED") == 1; }, 4s));
@@ -226,6 +226,73 @@ TEST_F(SerialLinkPort, ASilentDriveIsLostThenProbedBack)
     const auto second = std::find_if(alerts.rbegin(), alerts.rend(),
                                       [](const auto& alert) { return alert.key == "SER_COMM_REESTABLISHED"; });
     EXPECT_TRUE(second->typeChanged);
+}
+
+// A request to a drive marked lost probes it first: the first one after the drive answers
+// again goes to it (whoever sends it), not "Drive off-line" until the once-a-second probe.
+class LostDrivePort : public SerialLinkFixture {
+protected:
+    // The only drive on the line, silent and marked lost.
+    SimulatedSerialDrive::Drive& OpenOnALostDrive()
+    {
+        auto& drive = sim.AddDrive(1, 450);
+        sim.Start();
+        Connect(1, kFamilyKreln);
+        OpenPort();
+        drive.silent = true;
+        Send(LinkFrame(1, kVer, 0, 0));
+        EXPECT_EQ(ErrorFrame(1, kVer, AMP_ERR_DRIVE_OFFLINE), Receive(7));
+        EXPECT_EQ(1, port->GetLostDriveCount());
+        return drive;
+    }
+};
+
+TEST_F(LostDrivePort, ARequestToALostDriveThatAnswersAgainReachesIt)
+{
+    auto& drive = OpenOnALostDrive();
+
+    drive.silent = false;
+    Send(LinkFrame(1, kPosition, 1234, 2));
+    Send(LinkFrame(1, kVer, 0, 0));
+    EXPECT_EQ(LinkFrame(1, kVer, 450, 2), Receive(6, 500ms));
+    EXPECT_EQ(1234, sim.GetRegister(1, kPosition).first) << "the write reached the drive";
+    EXPECT_EQ(0, port->GetLostDriveCount());
+    EXPECT_EQ(1, app.CountAlerts("SER_COMM_REESTABLISHED"));
+    EXPECT_EQ(kCommAllDrives, app.Status());
+}
+
+// Requests that were waiting while a lost drive failed its probe take that probe's
+// outcome: a burst of windows' reads to a dead drive costs one probe, not one each.
+TEST_F(LostDrivePort, RequestsWaitingForAFailedProbeShareItsOutcome)
+{
+    auto& drive = OpenOnALostDrive();
+
+    const int before = drive.requests;
+    Bytes burst;
+    for (int i = 0; i < 5; ++i) {
+        const Bytes frame = LinkFrame(1, kPosition + i, 0, 0);
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    Send(burst);
+    Bytes expected;
+    for (int i = 0; i < 5; ++i) {
+        const Bytes frame = ErrorFrame(1, kPosition + i, AMP_ERR_DRIVE_OFFLINE);
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    EXPECT_EQ(expected, Receive(expected.size()));
+    EXPECT_EQ(1, drive.requests - before) << "one probe for the whole burst";
+}
+
+// The status lamp shows the line's state from the open on, not the closed colour
+// until a drive has once been lost and found.
+TEST_F(SerialLinkPort, TheStatusShowsEveryDriveAnsweringOnceOpen)
+{
+    sim.AddDrive(1, 450);
+    sim.Start();
+    Connect(1, kFamilyKreln);
+    app.SetCommStatus(kCommClosed);
+    OpenPort();
+    EXPECT_EQ(kCommAllDrives, app.Status());
 }
 
 TEST_F(SerialLinkPort, TheOnlyDriveLostMeansAllDrivesLost)

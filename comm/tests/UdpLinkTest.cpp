@@ -12,6 +12,7 @@
 #include "comm/protocol/AmpCommand.h"
 #include "comm/protocol/AmpErrors.h"
 #include "comm/udp/QVX_UDPCommPort.h"
+#include "foundation/HPTimer.h"
 #include "platform/core/MessageBox.h"
 #include "testing/SimulatedNetworkModule.h"
 #include "testing/TempDir.h"
@@ -399,4 +400,25 @@ TEST_F(UdpLinkTest, SynchronousModeTalksToTheModuleDirectly)
     EXPECT_EQ(response.m_value, 510);
     manager.LeaveSynchronousMode();
     EXPECT_EQ(Ask(1, "VER").m_value, 416) << "the cycle runs again";
+}
+
+// The module falls silent: within about two seconds of its last answer the lamp shows it
+// and the reads are answered "Drive off-line" (the windows show their values so), not
+// kept as live until the reads' ten-second time-out; the next answer clears it.
+TEST_F(UdpLinkTest, ASilentModuleIsShownWithinSecondsAndClearsWhenItAnswers)
+{
+    ASSERT_EQ(manager.OpenCommunications(settings), 1);
+    EXPECT_EQ(Ask(1, "VER").m_value, 416);
+    EXPECT_EQ(app.m_commStatus, kCommAllDrives);
+    module.SetSilent(true);
+    CHPTimer silence;
+    silence.Restart();
+    manager.SubmitJob(Job(1, MnemonicToCode("VER"), 0, 0, 0));
+    EXPECT_EQ(Wait(m_lastJobId).m_error, AMP_ERR_DRIVE_OFFLINE);
+    EXPECT_LT(silence.GetElapsedSeconds(), 3.0);
+    EXPECT_EQ(app.m_commStatus, kCommAllDrivesLost);
+
+    module.SetSilent(false);
+    EXPECT_EQ(Ask(1, "VER").m_value, 416);
+    EXPECT_TRUE(WaitFor([&] { return app.m_commStatus == kCommAllDrives; }));
 }

@@ -163,11 +163,10 @@ void CDSocketThread::DoSend()
     std::unique_ptr<CDSocketThreadData> item = m_send.TakeItem();
     if (!item || item->m_size <= 0)
         return;
+    // A datagram sent says nothing of the module: the lamp is the communication manager's then.
     const int sent = m_socket.Send(item->m_bytes.get(), item->m_size);
-    if (sent == item->m_size) {
-        SetCommStatus(kCommAllDrives);
+    if (sent == item->m_size)
         return;
-    }
     const int error = m_socket.GetLastError();
     if (error == WSAEWOULDBLOCK) {
         // A full socket buffer is no reason to lose the frames: the datagram goes out on a later loop.
@@ -216,10 +215,8 @@ void CDSocketThread::DoReceive()
     if (got == 0)
         return;
     const int error = m_socket.GetLastError();
-    if (error == WSAEWOULDBLOCK) {
-        SetCommStatus(kCommAllDrives);
-        return;
-    }
+    if (error == WSAEWOULDBLOCK)
+        return;  // nothing came: silence is the communication manager's to judge
     // A refused datagram (no module listening yet) says the module is not there: a read fault.
     Fault(kSocketReadFault, "SOCKET_READ_FAULT", kReadFaultText);
 }

@@ -181,7 +181,10 @@ TEST_F(WindowImageTest, EveryFailingStepIsReportedAndTheCaptureAlwaysEnds)
         kvtest::Click(d->GetDlgItem(IDOK));
     });
     EXPECT_EQ(ExportWindowImage(&scope, nullptr), 0);
-    EXPECT_EQ(Log(), std::vector<CString>{"MSGBOX:Error exporting image"});
+    const CString refused = ("MSGBOX:Error exporting image to \"" + m_dir.File("no/such/folder/x.png") +
+                             "\" (No such file or directory).")
+                                .c_str();
+    EXPECT_EQ(Log(), std::vector<CString>{refused});
     EXPECT_EQ(scope.calls.size(), 4u) << "one begin and one end for each capture";
 }
 

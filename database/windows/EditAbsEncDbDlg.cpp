@@ -685,8 +685,16 @@ void CEditAbsEncDbDlg::OnFileExport()
     if (dialog.DoModal() != IDOK)
         return;
     const CString path = dialog.GetPathName();
-    if (!exported || !WriteTextFile(path, text)) {
+    if (!exported) {
         AfxMessageBox("Could not export records.", MB_ICONERROR);
+        return;
+    }
+    CString why;
+    if (!WriteTextFile(path, text, &why)) {
+        CString message;
+        message.Format("Could not export records to \"%s\" (%s).", CRegularFile::ShowableName(path).GetString(),
+                       why.GetString());
+        AfxMessageBox(message, MB_ICONERROR);
         return;
     }
     AfxMessageBox("Records successfully exported.", MB_ICONINFORMATION);

@@ -144,8 +144,8 @@ TEST_F(ScriptTest, RecordingWritesLinesAndPacksEachFileOnce)
     ASSERT_EQ(script.GetFileList().GetCount(), 2);
     EXPECT_EQ(script.GetFileList().GetHead(), kernel);
     EXPECT_EQ(script.GetFileList().GetTail(), firmware);
-    // Each packed file counts once toward the progress total.
-    EXPECT_EQ(script.GetTotalFileSize(), 350);
+    // Packed once, the kernel is sent twice: both loads count toward the progress total.
+    EXPECT_EQ(script.GetTotalFileSize(), 100 + 250 + 100);
     CString errors;
     EXPECT_EQ(script.CheckScript(errors), 1) << errors.GetString();
 }

@@ -137,11 +137,15 @@ TEST_F(UpdateFileTest, BadUpdateFilesAreRefusedAndLeaveNothingBehind)
     const auto damaged = [&](const char* file, const std::string& why) {
         return "The firmware update file \"" + dir.File(file) + "\" is damaged: " + why + ".";
     };
+    const auto notValid = [&](const char* file) {
+        return "\"" + dir.File(file) + "\" is not a valid Quorvex firmware update file.";
+    };
     const Case cases[] = {
-        {"missing.tmp", "Could not open firmware update file for input."},
-        {"empty.tmp", "Not a valid Quorvex firmware update file."},
-        {"header-cut.tmp", "Not a valid Quorvex firmware update file."},
-        {"magic.tmp", "Not a valid Quorvex firmware update file."},
+        {"missing.tmp",
+         "Could not open firmware update file \"" + dir.File("missing.tmp") + "\" for input (No such file or directory)."},
+        {"empty.tmp", notValid("empty.tmp")},
+        {"header-cut.tmp", notValid("header-cut.tmp")},
+        {"magic.tmp", notValid("magic.tmp")},
         {"record-cut.tmp", damaged("record-cut.tmp", "it ends too early (the file is cut short)")},
         {"too-long.tmp", damaged("too-long.tmp", "the packed file \"kernel.txt\" is larger than 10000000 bytes")},
         {"climbing.tmp", damaged("climbing.tmp", "the packed name \"../escaped.txt\" is not a plain file name")},
@@ -188,5 +192,7 @@ TEST_F(UpdateFileTest, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(dir.Read("update.tmp"), "old");
 
     EXPECT_EQ(script.WriteUpdateFile(dir.File("no/such/folder.qfu").c_str()), 0);
-    EXPECT_EQ(script.GetErrorText(), "Could not open firmware update file for output.");
+    EXPECT_EQ(script.GetErrorText(), ("Could not open firmware update file \"" + dir.File("no/such/folder.qfu") +
+                                      "\" for output (No such file or directory).")
+                                         .c_str());
 }

@@ -22,6 +22,8 @@
 #include "platform/ui/WinApp.h"
 #include "testing/DemoPortFactory.h"
 #include "testing/FaultyDemoPort.h"
+#include "comm/link/LinkPortFactory.h"
+#include "testing/SimulatedSerialDrive.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -168,6 +170,121 @@ TEST_F(SilentLineWindowTest, AnEnableRightAfterAGlitchIsShownNotRefused)
     EXPECT_EQ(Messages("Could not enable drive"), 0);
     EXPECT_EQ(dlg->GetEnableRequest(), 0) << "judged, and only once";
     EXPECT_EQ(ModelValue(1, EN), 1);
+}
+
+// ENABLE DRIVE clicked as the line falls silent, twice: both writes are lost and the drive
+// stays disabled. The clicks are judged by the first reading written after them, as soon as
+// the line answers again, and told in one message, not eleven seconds later.
+TEST_F(SilentLineWindowTest, AnEnableTheLineLostIsToldSoonAfterTheLineAnswers)
+{
+    CSampleDriveDlg* dlg = OpenReading();
+    m_frame.m_list.SetInteractive(0);
+    ASSERT_EQ(dlg->GetEnableBit(), 0);
+    m_port->GoSilent();
+    kvtest::Click(dlg->GetDlgItem(kSampleEnableButtonId));
+    AfxPumpMessagesUntil([] { return false; }, 300);
+    kvtest::Click(dlg->GetDlgItem(kSampleEnableButtonId));
+    AfxPumpMessagesUntil([] { return false; }, 700);
+    m_port->HearAgain();
+    CHPTimer sinceBack;
+    sinceBack.Restart();
+    ASSERT_TRUE(Wait([&] { return Messages("Could not enable drive") > 0; }));
+    EXPECT_LT(sinceBack.GetElapsedSeconds(), 3.0) << "told soon after the line answered";
+    AfxPumpMessagesUntil([] { return false; }, 300);
+    EXPECT_EQ(Messages("Could not enable drive"), 1) << "one message for the clicks that failed alike";
+    EXPECT_EQ(dlg->GetEnableRequest(), 0) << "neither click left unjudged";
+    EXPECT_EQ(ModelValue(1, EN), 0);
+}
+
+// The same window on a serial line to a simulated drive, whose status word follows its enable.
+class SerialLineWindowTest : public ::testing::Test {
+protected:
+    static constexpr int kStatusWord = 20065;
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_line.ok());
+        SimulatedSerialDrive::Drive& drive = m_line.AddDrive(1, 450);
+        drive.onWrite = [](auto& registers, int code, int32_t value) {
+            if (code == EN)
+                registers[kStatusWord] = {value ? 0x100 : 0, 2};
+        };
+        m_line.SetRegister(1, EN, 1, 1);
+        m_line.SetRegister(1, kStatusWord, 0x100, 2);
+        m_line.Start();
+        m_app.m_iniPath = m_home.File("kvsettings.ini");
+        m_app.m_assignments = {{1, "Axis"}};
+        m_comm.SetPortFactory(&m_factory);
+        CCommLinkSettings settings;
+        settings.m_linkType = kLinkSerial;
+        settings.m_comPort = m_line.portPath().c_str();
+        ASSERT_EQ(m_comm.OpenCommunications(settings), 1);
+        CDistManager::Install(&m_dist);
+        ASSERT_TRUE(m_dist.Start());
+        AfxTakeScriptedMessageLog();
+        CSampleDriveDlg::Register(m_frame.m_registry);
+        m_frame.StartTicking();
+        m_frame.m_list.SetInteractive(0);
+        m_app.m_debugLines.clear();  // the drives found
+    }
+    void TearDown() override
+    {
+        m_frame.StopTicking();
+        m_frame.DestroyAllWindows();
+        m_dist.Stop();
+        CDistManager::Install(nullptr);
+        m_comm.CloseCommunications();
+        AfxTakeScriptedMessageLog();
+    }
+    static bool Wait(const std::function<bool()>& condition, int ms = 10000)
+    {
+        return AfxPumpMessagesUntil(condition, ms);
+    }
+    // The drive says nothing for a second (a cable pulled and put back), then answers again.
+    void Glitch()
+    {
+        m_line.drive(1).silent = true;
+        AfxPumpMessagesUntil([] { return false; }, 1000);
+        m_line.drive(1).silent = false;
+        AfxPumpMessagesUntil([] { return false; }, 200);
+    }
+    long Messages()
+    {
+        long count = 0;
+        for (const std::string& line : m_app.m_debugLines)
+            count += line.rfind("MSGBOX:", 0) == 0;
+        return count;
+    }
+
+    TempDir m_home;
+    SimulatedSerialDrive m_line;
+    TestAppServices m_app;
+    CCommManager m_comm;
+    CLinkPortFactory m_factory{m_comm};
+    CCommManagerLink m_link{m_comm};
+    CDistManager m_dist{&m_link};
+    TestFrame m_frame;
+};
+
+// DISABLE DRIVE, and a value written the way a typed gain or a Terminal line writes it,
+// 0.2 s after the drive answers again: each reaches the drive, which the window shows.
+TEST_F(SerialLineWindowTest, WhatTheUserSendsRightAfterTheDriveAnswersAgainReachesIt)
+{
+    auto* dlg = static_cast<CSampleDriveDlg*>(m_frame.m_registry.CreateGui(kSampleWindowName, nullptr, 1));
+    ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone() && dlg->GetEnableBit() == 1; }));
+    Glitch();
+    CHPTimer sinceClick;
+    sinceClick.Restart();
+    kvtest::Click(dlg->GetDlgItem(kSampleEnableButtonId));
+    ASSERT_TRUE(Wait([&] { return dlg->GetEnableBit() == 0; }, 5000)) << "the drive was not disabled";
+    EXPECT_LT(sinceClick.GetElapsedSeconds(), 2.0);
+    EXPECT_EQ(m_line.GetRegister(1, EN).first, 0);
+
+    const WORD gain = static_cast<WORD>(MnemonicToCode("GVP"));
+    Glitch();
+    ASSERT_GT(dlg->SendCommand(1, gain, 321), 0);
+    ASSERT_TRUE(Wait([&] { return m_line.GetRegister(1, gain).first == 321; }, 2000)) << "the write never left";
+    AfxPumpMessagesUntil([] { return false; }, 300);
+    EXPECT_EQ(Messages(), 0) << "nothing to tell";
 }
 
 TEST_F(DriveWindowTest, WindowMadeByNameFollowsAndEnablesItsDrive)

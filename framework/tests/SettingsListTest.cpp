@@ -248,6 +248,54 @@ TEST_F(SettingsListTest, AValueEnteredAsItsWindowClosesReachesTheDrive)
     EXPECT_TRUE(Wait([&] { return ModelValue(1, MAA) == 640; })) << ModelValue(1, MAA);
 }
 
+// A cell half typed while another row's drive value changes: the refresh shows the
+// other row and leaves the typing alone, in a list that sends and in one that holds;
+// the entry finished goes as the user meant it.
+TEST_F(SettingsListTest, ACellHalfTypedIsNotCommittedByAnotherRowsRefresh)
+{
+    const struct {
+        const char* label;
+        unsigned flags;
+    } kinds[] = {{"sends", CQvxGuiUpdateList::kTypeValues},
+                 {"holds", CQvxGuiUpdateList::kTypeValues | CQvxGuiUpdateList::kHoldChanges}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.label);
+        SetModelValue(1, MAA, 10);
+        SetModelValue(1, AMC, 3);
+        CSettingsListDlg* dlg = OpenList(kind.flags);
+        ASSERT_NE(dlg, nullptr);
+        CQvxGuiUpdateList& list = dlg->m_list;
+        ASSERT_TRUE(WaitForCell(list, kOffsetLine, "10"));
+        ASSERT_TRUE(WaitForCell(list, kStepLine, "3"));
+
+        ASSERT_TRUE(list.EditSubItem(1, kOffsetLine));
+        kvtest::TypeText(list.GetEditBox(), "1");
+        SetModelValue(1, AMC, 7);
+        ASSERT_TRUE(WaitForCell(list, kStepLine, "7")) << "the other row is shown";
+        AfxPumpMessagesUntil([] { return false; }, 300);  // a few more refreshes
+        EXPECT_EQ(ModelValue(1, MAA), 10) << "nothing of the half-typed entry was sent";
+        EXPECT_EQ(list.GetModifiedCount(), 0) << "nor held";
+        ASSERT_TRUE(list.IsEditing());
+        EXPECT_EQ(list.GetEditRow(), kOffsetLine);
+        CString typed;
+        list.GetEditBox()->GetWindowText(typed);
+        EXPECT_EQ(typed, "1") << "the box keeps the typed text";
+        EXPECT_EQ(Cell(list, kOffsetLine), "10");
+
+        kvtest::TypeText(list.GetEditBox(), "00\r");
+        if (kind.flags & CQvxGuiUpdateList::kHoldChanges) {
+            EXPECT_EQ(Cell(list, kOffsetLine), "100");
+            EXPECT_EQ(list.GetModifiedCount(), 1);
+            CString reply;
+            ASSERT_EQ(dlg->ExecuteCommand("SENDTOAMP(1)", reply), 1);
+        }
+        EXPECT_TRUE(Wait([&] { return ModelValue(1, MAA) == 100; })) << ModelValue(1, MAA);
+        CString reply;
+        dlg->ExecuteCommand("CLOSE", reply);
+        ASSERT_TRUE(Wait([] { return CSettingsListDlg::s_alive == 0; }));
+    }
+}
+
 // A second key pressed before the drive has answered the first steps from
 // what the first one sent, not from the reading taken before it.
 TEST_F(SettingsListTest, AKeyBeforeTheDriveAnswersStepsFromTheSentValue)

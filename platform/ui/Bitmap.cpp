@@ -1,5 +1,7 @@
 #include "Bitmap.h"
 
+#include <cerrno>
+
 #include <QFile>
 #include <QImageWriter>
 #include <sys/mman.h>
@@ -86,21 +88,26 @@ BOOL CBitmap::DeleteObject()
 
 CSize CBitmap::GetBitmapDimension() const { return CSize(m_impl->image.width(), m_impl->image.height()); }
 
-BOOL CBitmap::SaveImage(const char* path) const
+BOOL CBitmap::SaveImage(const char* path, int* osError) const
 {
-    if (!m_hObject || !path || !*path)
+    const auto fail = [osError](int error) {
+        if (osError)
+            *osError = error;
         return FALSE;
+    };
+    if (!m_hObject || !path || !*path)
+        return fail(EINVAL);
     QString target = QString::fromLocal8Bit(path);
     const QString suffix = target.section('.', -1).toLower();
     QByteArray format;
     if (suffix == "bmp") format = "BMP";
     else if (suffix == "png") format = "PNG";
     else if (suffix == "jpg" || suffix == "jpeg") format = "JPEG";
-    else return FALSE;
+    else return fail(EINVAL);
     // Written beside the target and renamed over it, so a failure leaves no half file.
     CFileReplacement replacement;
-    if (replacement.Begin(path) != 0)
-        return FALSE;
+    if (const int error = replacement.Begin(path))
+        return fail(error);
     bool written = false;
     {
         QFile file;
@@ -111,9 +118,11 @@ BOOL CBitmap::SaveImage(const char* path) const
     }
     if (!written) {
         replacement.Discard();
-        return FALSE;
+        return fail(EIO);
     }
-    return replacement.Commit() == 0 ? TRUE : FALSE;
+    if (const int error = replacement.Commit())
+        return fail(error);
+    return TRUE;
 }
 
 COLORREF CBitmap::GetPixel(int x, int y) const

@@ -22,8 +22,9 @@ public:
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
     BOOL DeleteObject() override;
     CSize GetBitmapDimension() const;
-    // Writes the image; the format follows the extension (.bmp, .png, .jpg/.jpeg).
-    BOOL SaveImage(const char* path) const;
+    // Writes the image; the format follows the extension (.bmp, .png, .jpg/.jpeg). FALSE when
+    // it cannot be written, osError (when given) then the system's error (EINVAL: no such extension).
+    BOOL SaveImage(const char* path, int* osError = nullptr) const;
     COLORREF GetPixel(int x, int y) const;
     // Copies the pixels, rows top to bottom, 4 bytes a pixel: blue, green, red, unused.
     DWORD GetBitmapBits(DWORD count, void* bits) const;

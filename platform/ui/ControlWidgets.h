@@ -114,6 +114,8 @@ public:
     int position = 0;
     CWnd* buddy = nullptr;
     void Step(int delta);
+    // Up in the buddy steps as the upper arrow does, Down as the lower.
+    void StepByKey(bool up);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

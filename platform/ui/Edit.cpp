@@ -216,6 +216,8 @@ bool EditMessage(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, LRE
         }
         return true;
     case WM_KEYDOWN:
+        if (StepBuddySpin(impl, static_cast<UINT>(wParam)))
+            return true;
         if (line && wParam == VK_LEFT) line->cursorBackward(false);
         else if (line && wParam == VK_RIGHT) line->cursorForward(false);
         else if (line && wParam == VK_HOME) line->home(false);

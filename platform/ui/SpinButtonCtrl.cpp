@@ -69,7 +69,11 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
     if (!spin)
         return nullptr;
     CWnd* old = spin->buddy;
+    if (old && old->GetImpl() && old->GetImpl()->arrowKeysSpin == spin)
+        old->GetImpl()->arrowKeysSpin = nullptr;
     spin->buddy = buddy;
+    if (buddy && buddy->GetImpl() && (GetStyle() & UDS_ARROWKEYS))
+        buddy->GetImpl()->arrowKeysSpin = spin;
     return old;
 }
 
@@ -100,6 +104,23 @@ void KvUpDown::Step(int delta)
                        reinterpret_cast<LPARAM>(self));
 }
 
+void KvUpDown::StepByKey(bool up)
+{
+    if (!isEnabled())
+        return;
+    const int direction = lower <= upper ? 1 : -1;
+    Step(up ? direction : -direction);
+}
+
+bool StepBuddySpin(CWndImpl* impl, UINT key)
+{
+    auto* spin = impl && (key == VK_UP || key == VK_DOWN) ? qobject_cast<KvUpDown*>(impl->arrowKeysSpin.data()) : nullptr;
+    if (!spin)
+        return false;
+    spin->StepByKey(key == VK_UP);
+    return true;
+}
+
 void KvUpDown::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -115,8 +136,7 @@ void KvUpDown::paintEvent(QPaintEvent*)
 void KvUpDown::mousePressEvent(QMouseEvent* event)
 {
     // The upper half counts up; a range given high-to-low counts the other way.
-    const int direction = lower <= upper ? 1 : -1;
-    Step(event->position().y() < height() / 2.0 ? direction : -direction);
+    StepByKey(event->position().y() < height() / 2.0);
 }
 
 }  // namespace kvui

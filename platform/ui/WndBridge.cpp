@@ -482,6 +482,8 @@ bool CWndImpl::eventFilter(QObject* watched, QEvent* event)
         const bool keyConsumed = DispatchFromToolkit(WM_KEYDOWN, vk, repeat, true, &pretranslated);
         if (!alive || !wnd || pretranslated)
             return true;  // a key taken before translation types nothing, as on the original
+        if (!keyConsumed && kvui::StepBuddySpin(this, vk))
+            return true;
         const QByteArray chars = TypedChars(key);
         if (chars.isEmpty())
             return keyConsumed;

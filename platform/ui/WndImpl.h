@@ -45,6 +45,8 @@ struct CWndImpl : public QObject {
     std::map<int, UINT_PTR> windowIdByTimer;
     // The letters of a text shown through a symbol face, which displays other characters.
     std::optional<QString> keptText;
+    // The up-down (with UDS_ARROWKEYS) whose buddy this is: Up and Down here step it.
+    QPointer<QWidget> arrowKeysSpin;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -107,6 +109,8 @@ CSize DialogBaseUnits(const QFont& font);
 // Per-kind handling of the control messages sent by number (BM_, EM_, CB_ ...).
 bool ButtonMessage(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 bool EditMessage(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Up or Down in the buddy of an up-down with UDS_ARROWKEYS steps it; false for any other key or window.
+bool StepBuddySpin(CWndImpl* impl, UINT key);
 bool ComboMessage(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Applies the style bits a control follows after ModifyStyle.
 void ApplyStyle(CWndImpl* impl);

@@ -32,6 +32,7 @@ constexpr UINT WM_KV_RECORD_REQUEST = WM_USER + 0x231;
 BEGIN_MESSAGE_MAP(CQvxScopeDlg, CDialog)
     ON_MESSAGE(WM_KV_RECORD_REQUEST, &CQvxScopeDlg::OnPostedRecordRequest)
     ON_WM_TIMER()
+    ON_WM_DESTROY()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
@@ -136,8 +137,10 @@ int CQvxScopeDlg::ShowScope(BOOL show, const char* settingsPath)
         AttachToUpdateList();
         StartMonitoring();
     } else {
-        StopMonitoring();
+        StopOfferingRecording("The recording has been stopped as the oscilloscope closes.\n\nSave recording?");
         CGuiUpdateItem::DetachFromUpdateList(kDetachUnregister);
+        // The one scope is hidden, not destroyed, when it closes: its place is kept now.
+        CWindowPlacement().SaveToProfile(this, "");
         ShowWindow(SW_HIDE);
     }
     return 1;
@@ -238,7 +241,16 @@ BOOL CQvxScopeDlg::OnInitDialog()
     m_relayoutScales = 1;
     m_ignoreSamples = 0;
     UpdateTexts();
+    CWindowPlacement().RestoreFromProfile(FALSE, this, "", TRUE);
     return TRUE;
+}
+
+// Destroyed while shown (the program ends with the scope open): its place is kept.
+void CQvxScopeDlg::OnDestroy()
+{
+    if (IsWindowVisible())
+        CWindowPlacement().SaveToProfile(this, "");
+    CDialog::OnDestroy();
 }
 
 void CQvxScopeDlg::RememberControlPlaces()
@@ -851,23 +863,83 @@ void CQvxScopeDlg::OnTimer4()
             PlaceXWindow(now - (m_dXMax - m_dXMin), now, false);
             CSingleLock lock(&m_scopeLock, TRUE);
             m_scopeMode = kRecording;
+        } else {
+            RefuseRecordingStart();
         }
     } else if (state == kStopRequested) {
         const BOOL written = StopRecording();
         StopPlayback();
-        if (!written) {
-            // What was written before the failure is not lost: it is offered for another place.
-            CString text;
-            text.Format("Could not write the recording to \"%s\" (%s).\n\nSave what was recorded until then "
-                        "in another place?",
-                        CRegularFile::ShowableName(m_recording.GetTempPath()).GetString(),
-                        CFileReplacement::ErrorText(m_recording.GetWriteError()));
-            OfferToSaveRecording(text, MB_YESNO | MB_ICONERROR);
-        } else {
-            OfferToSaveRecording("Save recording?", MB_YESNO | MB_ICONQUESTION);
-        }
+        OfferStoppedRecording(written, "Save recording?");
         StartMonitorMode();
     }
+}
+
+// The recording's buffer cannot be written: the user learns which file and why, and the
+// scope monitors on, ready for another Record.
+void CQvxScopeDlg::RefuseRecordingStart()
+{
+    {
+        CSingleLock lock(&m_recordLock, TRUE);
+        m_recordState = kRecordIdle;
+    }
+    UpdateTexts();
+    CString text;
+    text.Format("Could not write the recording to \"%s\" (%s).\n\nNothing is recorded; the oscilloscope goes on "
+                "monitoring.",
+                CRegularFile::ShowableName(m_recording.GetTempPath()).GetString(),
+                m_recording.GetRecordError().GetString());
+    AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
+}
+
+// A recording just stopped is the user's: offered to be saved, or, when its writes failed,
+// what was written before the failure offered for another place; when nothing could be
+// written at all, the user is told so and nothing is offered.
+void CQvxScopeDlg::OfferStoppedRecording(BOOL written, const char* question)
+{
+    if (written) {
+        OfferToSaveRecording(question, MB_YESNO | MB_ICONQUESTION);
+        return;
+    }
+    const CString buffer = CRegularFile::ShowableName(m_recording.GetTempPath());
+    const char* why = CFileReplacement::ErrorText(m_recording.GetWriteError() ? m_recording.GetWriteError() : EIO);
+    CString text;
+    if (m_recording.GetBytesWritten() == 0) {
+        text.Format("Nothing was recorded: the recording could not be written to \"%s\" (%s).", buffer.GetString(),
+                    why);
+        AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
+        return;
+    }
+    text.Format("Could not write the recording to \"%s\" (%s).\n\nSave what was recorded until then in another "
+                "place?",
+                buffer.GetString(), why);
+    OfferToSaveRecording(text, MB_YESNO | MB_ICONERROR);
+}
+
+void CQvxScopeDlg::StopForDriveRun()
+{
+    StopOfferingRecording("The recording has been stopped for the drive operation that starts now.\n\nSave recording?");
+}
+
+// The scope stops for something else (a drive operation, the link closing, the program
+// ending): a recording under way ends whole and is offered, never dropped unsaid.
+void CQvxScopeDlg::StopOfferingRecording(const char* question)
+{
+    const bool recording = ScopeMode() == kRecording;
+    const BOOL written = StopRecording();
+    StopMonitoring();
+    {
+        CSingleLock lock(&m_recordLock, TRUE);
+        m_recordState = kRecordIdle;
+    }
+    if (!recording)
+        return;
+    StopPlayback();
+    {
+        CSingleLock lock(&m_scopeLock, TRUE);
+        m_scopeMode = kPlayback;
+    }
+    UpdateTexts();
+    OfferStoppedRecording(written, question);
 }
 
 void CQvxScopeDlg::HandleTraceError()
@@ -1639,9 +1711,15 @@ void CQvxScopeDlg::OnSaveSettingsFile()
     if (dialog.DoModal() != IDOK)
         return;
     m_lastSettingsFile = dialog.GetPathName();
-    const BOOL saved = SaveSettings(m_lastSettingsFile);
-    AfxEngineMessageBox(saved ? "Scope settings saved." : "ERROR: Could not save scope settings.", "Oscilloscope",
-                        saved ? MB_OK : MB_OK | MB_ICONERROR);
+    CString why;
+    if (SaveSettings(m_lastSettingsFile, &why)) {
+        AfxEngineMessageBox("Scope settings saved.", "Oscilloscope", MB_OK);
+        return;
+    }
+    CString text;
+    text.Format("ERROR: Could not save scope settings to \"%s\" (%s).",
+                CRegularFile::ShowableName(m_lastSettingsFile).GetString(), why.GetString());
+    AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
 }
 
 // ---- context menu, double-click ----
@@ -1897,7 +1975,7 @@ void CQvxScopeDlg::SerializeLayout(CArchive& ar, int version)
 void CQvxScopeDlg::ClosePoll()
 {
     const int mode = ScopeMode();
-    StopRecording();
+    const BOOL written = StopRecording();
     StopPlayback();
     StopSampler();
     {
@@ -1909,7 +1987,7 @@ void CQvxScopeDlg::ClosePoll()
         m_recordState = kRecordIdle;
     }
     if (mode == kRecording)
-        OfferToSaveRecording("Save recorded data?", MB_YESNO);
+        OfferStoppedRecording(written, "Save recorded data?");
     CancelAllQueries();
     {
         CSingleLock lock(&m_scopeLock, TRUE);

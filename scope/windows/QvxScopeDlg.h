@@ -43,6 +43,9 @@ public:
     void SetFactorySettingsPath(const char* path) { m_windowServices.SetFactorySettingsPath(path); }
     int StartMonitoring();
     int StopMonitoring();
+    // A backup, restore or report takes the drive link: the scope stops, and a
+    // recording under way ends whole and is offered to be saved before the run.
+    void StopForDriveRun();
     void ApplyMode();
     void ClosePoll();
 
@@ -132,6 +135,7 @@ public:
             ClosePoll();
     }
     void OnTimer(UINT_PTR id);
+    void OnDestroy();
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* dc);
     void OnSize(UINT type, int cx, int cy);
@@ -196,6 +200,9 @@ private:
     void DrawPlotKey(CDC* dc);
     int SaveDataFile();
     void OfferToSaveRecording(const char* question, UINT type);
+    void OfferStoppedRecording(BOOL written, const char* question);
+    void StopOfferingRecording(const char* question);
+    void RefuseRecordingStart();
     void SaveSettingsInMonitorMode();
     void RememberControlPlaces();
     void KeepControlsAtBottom(int cy);

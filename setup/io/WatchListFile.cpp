@@ -1,8 +1,11 @@
 #include "setup/io/WatchListFile.h"
 
+#include <cerrno>
+
 #include "foundation/DPropertyList.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/core/RegularFile.h"
 #include "setup/io/WatchDisplaySettings.h"
 #include "setup/io/WatchRegisterList.h"
@@ -42,21 +45,28 @@ int CWatchListFile::Save(const char* path, const CWatchRegisterList& list, const
     CDPropertyList bag;
     settings.SaveToBag(bag);
     list.SaveToBag(bag);
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-        error.Format("Cannot write the watch list file %s.", CRegularFile::ShowableName(path).GetString());
+    const auto fail = [&](int osError) {
+        error.Format("Cannot write the watch list file %s (%s).", CRegularFile::ShowableName(path).GetString(),
+                     CFileReplacement::ErrorText(osError ? osError : EIO));
         return 0;
-    }
+    };
+    CFile file;
+    CFileException opened;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &opened))
+        return fail(opened.m_lOsError);
     CArchive ar(&file, CArchive::store);
     try {
         bag.Serialize(ar);
         ar.Close();
         file.Close();
+    } catch (const CFileException& e) {
+        ar.Abort();
+        file.Abort();
+        return fail(e.m_lOsError);
     } catch (const std::exception&) {
         ar.Abort();
         file.Abort();
-        error.Format("Cannot write the watch list file %s.", CRegularFile::ShowableName(path).GetString());
-        return 0;
+        return fail(EIO);
     }
     return 1;
 }

@@ -35,6 +35,17 @@ double NormalisedPhaseLead(double phaseLead, int motorKind)
     return r;
 }
 
+// CPL counts per degree/krpm (rotary) or degree/(m/s) (linear); nothing when not computable.
+std::optional<double> CplPerPhaseLead(const PhaseLeadInputs& in)
+{
+    if (!GvsUsable(in.gvs) || !(in.lines > 0) || !(in.servoFreq > 0) || !std::isfinite(in.lines))
+        return std::nullopt;
+    const double twoToG = std::ldexp(1.0, in.gvs);
+    if (in.motorKind == 1)
+        return in.servoFreq * kTwoTo31 / twoToG * in.lines / LinearK(in.controlSystem);
+    return in.servoFreq * kTwoTo31 / (in.lines * twoToG * 24000.0);
+}
+
 // Seconds per CIR step for the current difference.
 std::optional<double> RampStep(double initialAmps, double finalAmps)
 {
@@ -47,15 +58,10 @@ std::optional<double> RampStep(double initialAmps, double finalAmps)
 
 int CCommutationFormulas::PhaseLeadToCpl(double phaseLead, const PhaseLeadInputs& in)
 {
-    if (!GvsUsable(in.gvs) || !(in.lines > 0) || !(in.servoFreq > 0) || !std::isfinite(phaseLead))
+    const std::optional<double> perLead = CplPerPhaseLead(in);
+    if (!perLead || !std::isfinite(phaseLead))
         return 0;
-    const double s = NormalisedPhaseLead(phaseLead, in.motorKind);
-    const double twoToG = std::ldexp(1.0, in.gvs);
-    double cpl;
-    if (in.motorKind == 1)
-        cpl = s * in.servoFreq * kTwoTo31 / twoToG * in.lines / LinearK(in.controlSystem);
-    else
-        cpl = s * in.servoFreq * kTwoTo31 / (in.lines * twoToG * 24000.0);
+    const double cpl = NormalisedPhaseLead(phaseLead, in.motorKind) * *perLead;
     // Clamped as a double: converting an out-of-range double is undefined.
     return static_cast<int>(std::clamp(RoundHalfAway(cpl), -32768.0, 32767.0));
 }
@@ -63,12 +69,19 @@ int CCommutationFormulas::PhaseLeadToCpl(double phaseLead, const PhaseLeadInputs
 double CCommutationFormulas::PhaseLeadLimit(const PhaseLeadInputs& in)
 {
     const double kindLimit = KindPhaseLeadLimit(in.motorKind);
-    if (!GvsUsable(in.gvs) || !(in.lines > 0) || !(in.servoFreq > 0) || !std::isfinite(in.lines))
+    const std::optional<double> perLead = CplPerPhaseLead(in);
+    if (!perLead)
         return kindLimit;
-    const double twoToG = std::ldexp(1.0, in.gvs);
-    const double perCount = in.motorKind == 1 ? twoToG * LinearK(in.controlSystem) / (in.servoFreq * kTwoTo31 * in.lines)
-                                              : in.lines * twoToG * 24000.0 / (in.servoFreq * kTwoTo31);
-    return std::min(kindLimit, TruncateToDecimals(32767.0 * perCount, 3));
+    return std::min(kindLimit, TruncateToDecimals(32767.0 / *perLead, 3));
+}
+
+bool CCommutationFormulas::ScalePhaseLead(double& value, bool toDrive, const PhaseLeadInputs& in)
+{
+    const std::optional<double> perLead = CplPerPhaseLead(in);
+    if (!perLead)
+        return false;
+    value = toDrive ? value * *perLead : value / *perLead;
+    return std::isfinite(value);
 }
 
 double CCommutationFormulas::CplToPhaseLead(int cpl, const PhaseLeadInputs& in)
@@ -101,6 +114,21 @@ std::optional<int> CCommutationFormulas::RampCir(double seconds, double initialA
     if (cir < 0 || cir > kMaxCir)
         return std::nullopt;
     return static_cast<int>(cir);
+}
+
+bool CCommutationFormulas::ScaleRamp(double& value, bool toDrive, double initial, double final)
+{
+    const std::optional<double> step = RampStep(initial, final);
+    if (!step)
+        return false;
+    value = toDrive ? (value - kTimeOffsetSeconds) / *step : value * *step + kTimeOffsetSeconds;
+    return std::isfinite(value);
+}
+
+bool CCommutationFormulas::ScaleTicks(double& value, bool toDrive)
+{
+    value = toDrive ? (value - kTimeOffsetSeconds) / kTickSeconds : value * kTickSeconds + kTimeOffsetSeconds;
+    return std::isfinite(value);
 }
 
 double CCommutationFormulas::TimerTickSeconds(int ctt)
@@ -147,8 +175,9 @@ std::optional<double> CCommutationFormulas::KrelnLinesTaken(double entered, bool
 {
     if (!std::isfinite(entered))
         return std::nullopt;
+    // Typed in um, kept in whole 0.01 um: 0.29 um is 29, not the 28.999... the product gives.
     if (!rotary)
-        return entered * 100;
+        return RoundHalfAway(entered * 100);
     if (entered == current || !(entered >= kMinKrelnRotaryLines && entered <= kMaxKrelnRotaryLines))
         return std::nullopt;
     return entered;

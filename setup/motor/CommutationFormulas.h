@@ -31,6 +31,13 @@ public:
     static double TimerTickSeconds(int ctt);
     static std::optional<int> TimerTicks(double seconds);
 
+    // A field's conversion between what it shows and the register (toDrive), not rounded: the
+    // ramp in seconds and CIR steps for the currents (drive units), timer ticks in seconds and
+    // ticks, the phase lead and CPL. False when it cannot be computed.
+    static bool ScaleRamp(double& value, bool toDrive, double initial, double final);
+    static bool ScaleTicks(double& value, bool toDrive);
+    static bool ScalePhaseLead(double& value, bool toDrive, const PhaseLeadInputs& in);
+
     // A rotary pole entry on the configuration page: rounded, an odd count
     // lowered by one, then clamped to 2..100; outOfRange tells whether the
     // range message is due.

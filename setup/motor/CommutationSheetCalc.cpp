@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "foundation/NumberHelpers.h"
 #include "setup/motor/CommutationConfigLayout.h"
@@ -122,4 +123,41 @@ std::optional<CommutationCounts> CCommutationSheetCalc::ComputeCounts(int motorK
 double CCommutationSheetCalc::CountsPerCycle(double counts, double cycles)
 {
     return cycles == 0 ? 0.0 : counts / cycles;
+}
+
+namespace {
+struct CountRow {
+    const char* name;
+    double value;
+    double high;
+};
+
+std::vector<CountRow> Rows(const CommutationCounts& counts)
+{
+    return {{"Comm Cycles/CCR", static_cast<double>(counts.cycles), CCommutationSheetCalc::kMaxCount},
+            {"Comm Count Rollover", static_cast<double>(counts.counts), CCommutationSheetCalc::kMaxCount},
+            {"Scaling", static_cast<double>(counts.scaling), CCommutationSheetCalc::kMaxScaling}};
+}
+}  // namespace
+
+CString CCommutationSheetCalc::Unheld(const CommutationCounts& counts)
+{
+    for (const CountRow& row : Rows(counts))
+        if (!(row.value >= 1 && row.value <= row.high)) {
+            CString why;
+            why.Format("%s would be %.0f; the drive holds 1 to %.0f.", row.name, row.value, row.high);
+            return why;
+        }
+    return CString();
+}
+
+CString CCommutationSheetCalc::Listed(const CommutationCounts& counts)
+{
+    CString listed;
+    for (const CountRow& row : Rows(counts)) {
+        CString line;
+        line.Format("%s = %.0f\r\n", row.name, row.value);
+        listed += line;
+    }
+    return listed;
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
 struct CommutationCounts {
@@ -29,4 +30,12 @@ public:
     static std::optional<CommutationCounts> ComputeCounts(int motorKind, double poleEntry, double linesEntry);
     // Counts per cycle of a column; 0 when there are no cycles.
     static double CountsPerCycle(double counts, double cycles);
+
+    // What the registers hold: CCC and CCR are 16-bit, CES a positive 32-bit word.
+    static constexpr int kMaxCount = 32767;
+    static constexpr DWORD kMaxScaling = 2147483647;
+    // Which of the three a register cannot hold, and what it holds; empty when all fit.
+    static CString Unheld(const CommutationCounts& counts);
+    // The three as a send question lists them, a line each.
+    static CString Listed(const CommutationCounts& counts);
 };

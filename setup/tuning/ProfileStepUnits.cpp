@@ -1,7 +1,6 @@
 #include "setup/tuning/ProfileStepUnits.h"
 
 #include <cmath>
-#include "foundation/NumberHelpers.h"
 
 void ProfileUnitContext::SetTorqueWord(DWORD word)
 {
@@ -14,8 +13,9 @@ int ControlUnitKind(const CQvxMoveBuilderStep& step, const ProfileUnitContext& c
     switch (step.m_controlType) {
     case kControlCurrent: return kUnitCurrent;
     case kControlTorque: return context.TorqueSensor() ? kUnitTorqueSensorVolts : kUnitTorque;
-    case kControlVelocity:
-    case kControlPosition: return kUnitVelocity;
+    case kControlVelocity: return kUnitVelocity;
+    // The drive moves to the position the step commands, in counts.
+    case kControlPosition: return kUnitPosition;
     default: return -1;
     }
 }
@@ -47,6 +47,11 @@ bool UnitFactor(int kind, const ProfileUnitContext& c, double& factor)
     }
 }
 
+namespace {
+// The value alone, as a cell shows it while it is typed into.
+const char* PlainFormat(int kind) { return kind == kUnitPosition ? "%0.0f" : "%0.3f"; }
+}  // namespace
+
 CString FormatUnitValue(int kind, int driveValue, const ProfileUnitContext& c, bool withUnits)
 {
     if (kind == kUnitDigitalInput)
@@ -57,7 +62,7 @@ CString FormatUnitValue(int kind, int driveValue, const ProfileUnitContext& c, b
     if (!UnitFactor(kind, c, factor))
         return "<Unavailable>";
     const double value = driveValue * factor;
-    const char* format = kind == kUnitPosition ? "%0.0f" : "%0.3f";
+    const char* format = PlainFormat(kind);
     if (withUnits) {
         switch (kind) {
         case kUnitTime: format = "%0.3f s"; break;
@@ -90,16 +95,19 @@ void UnitRange(int kind, long long& low, long long& high)
     }
 }
 
-bool ParseUnitValue(int kind, double engineering, const ProfileUnitContext& c, int& driveValue)
+std::optional<CEntryConversion> UnitConversion(int kind, const ProfileUnitContext& c, const char* name)
 {
     double factor = 0;
-    if (!UnitFactor(kind, c, factor) || factor == 0 || !std::isfinite(engineering))
-        return false;
-    const double drive = RoundToNearestUnit(engineering / factor);
+    if (!UnitFactor(kind, c, factor) || factor == 0 || !std::isfinite(factor))
+        return std::nullopt;
     long long low = 0, high = 0;
     UnitRange(kind, low, high);
-    if (!(drive >= static_cast<double>(low) && drive <= static_cast<double>(high)))
-        return false;
-    driveValue = static_cast<int>(drive);
-    return true;
+    CEntryConversion conversion(name, PlainFormat(kind));
+    conversion
+        .ScaledBy([factor](double& value, bool toDrive) {
+            value = toDrive ? value / factor : value * factor;
+            return true;
+        })
+        .DriveRange(static_cast<double>(low), static_cast<double>(high));
+    return conversion;
 }

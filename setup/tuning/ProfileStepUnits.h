@@ -2,6 +2,9 @@
 // its factor from drive units, its text, and the entry ranges.
 #pragma once
 
+#include <optional>
+
+#include "foundation/EntryConversion.h"
 #include "platform/core/String.h"
 #include "setup/tuning/QvxMoveBuilderStep.h"
 
@@ -43,9 +46,8 @@ bool UnitFactor(int kind, const ProfileUnitContext& context, double& factor);
 // The value in engineering units, with or without its unit; "<Unavailable>"
 // without a factor, "<ERROR>" for an unknown kind, "N/A" for digital inputs.
 CString FormatUnitValue(int kind, int driveValue, const ProfileUnitContext& context, bool withUnits);
-// Drive units from an entered engineering value. False, and `driveValue`
-// untouched, when the factor is zero or missing or the value is outside the
-// kind's range.
-bool ParseUnitValue(int kind, double engineering, const ProfileUnitContext& context, int& driveValue);
+// How a value of the kind typed in engineering units (as `name`) becomes drive units:
+// held to the kind's range and rounded to the nearest count. None when the factor is zero or missing.
+std::optional<CEntryConversion> UnitConversion(int kind, const ProfileUnitContext& context, const char* name);
 // The kind's entry range in drive units.
 void UnitRange(int kind, long long& low, long long& high);

@@ -32,7 +32,8 @@ grep -q '<svg' "$icons/scalable/apps/korvane.svg" 2>/dev/null ||
   { echo "no scalable icon in $icons/scalable/apps"; exit 1; }
 program=$(readlink -f "$prefix/bin/korvane")
 folder=$(dirname "$program")
-for file in kvfact.ini KVHelp21/topics.map resources/app.menu libkvflashupdate.so; do
+for file in kvfact.ini KVHelp21/topics.map resources/app.menu libkvflashupdate.so \
+    "Backup Templates/CDBU_21.dat" "Backup Templates/MoveMakerBU.dat"; do
   [ -e "$folder/$file" ] || { echo "not beside the program: $file"; exit 1; }
 done
 # Factory programming looks for its library beside the program and links to it by this entry point.

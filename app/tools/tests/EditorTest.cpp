@@ -203,7 +203,8 @@ TEST_F(EditorTest, AFailedSaveKeepsTheOldFileNameAndState)
     const CString missing = File("no such folder/x.txt");
     kvtest::QueueFileDialogAnswer(missing);
     EXPECT_EQ(0, editor->SaveAs());
-    EXPECT_EQ(std::vector<CString>{"ERROR: Could not save file \"" + missing + "\"."}, Messages());
+    EXPECT_EQ(std::vector<CString>{"ERROR: Could not save file \"" + missing + "\" (No such file or directory)."},
+              Messages());
     EXPECT_EQ(path, editor->GetFileName());
     EXPECT_EQ(CString("Editor - kept.txt*"), TitleOf(editor));
     EXPECT_EQ("OLD\r\n", ReadBytes(path));

@@ -73,11 +73,14 @@ TEST_F(ShowLogTest, CancelWritesNothingAndAnUnwritableFolderIsReported)
     const std::vector<CString> boxes = Run("text", IDC_SHOW_LOG_SAVE_FILE, (locked + "/ErrorLog.txt").c_str());
     ASSERT_EQ(1u, boxes.size());
     if (geteuid() != 0) {
-        EXPECT_EQ("ERROR: could not save log to file.", boxes[0]);
+        EXPECT_EQ("ERROR: could not save log to file \"" + CString(locked.c_str()) + "/ErrorLog.txt\" (Permission denied).",
+                  boxes[0]);
     }
-    const std::vector<CString> missing = Run("text", IDC_SHOW_LOG_SAVE_FILE, m_dir.File("no/such/ErrorLog.txt").c_str());
+    const std::string nowhere = m_dir.File("no/such/ErrorLog.txt");
+    const std::vector<CString> missing = Run("text", IDC_SHOW_LOG_SAVE_FILE, nowhere.c_str());
     ASSERT_EQ(1u, missing.size());
-    EXPECT_EQ("ERROR: could not save log to file.", missing[0]);
+    EXPECT_EQ("ERROR: could not save log to file \"" + CString(nowhere.c_str()) + "\" (No such file or directory).",
+              missing[0]);
 }
 
 TEST_F(ShowLogTest, CopiesTheWholeLogToTheClipboard)

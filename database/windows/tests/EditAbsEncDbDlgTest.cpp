@@ -720,7 +720,9 @@ TEST_F(EditAbsEncDbDlgTest, ExportWritesEveryRecordThatIsNotApprovedWhateverTheV
     EXPECT_TRUE(Boxes().empty());
     kvtest::QueueFileDialogAnswer(home.File("missing/out.json").c_str());
     ASSERT_TRUE(Menu("File|Export..."));
-    EXPECT_TRUE(Shown(Boxes(), "Could not export records."));
+    EXPECT_TRUE(Shown(Boxes(), ("Could not export records to \"" + home.File("missing/out.json") +
+                                "\" (No such file or directory).")
+                                   .c_str()));
 }
 
 TEST_F(EditAbsEncDbDlgTest, ImportMergesTheFileAndReportsWhatChanged)

@@ -294,8 +294,10 @@ TEST_F(CustomerLoadFirmwareTest, BadFilesAreRefusedAndTheWorkingFolderRemoved)
         std::string path;
         std::string box;
     } cases[] = {
-        {"not scrambled", dir.File("not-scrambled.qfu"), "ERROR: Not a valid Quorvex firmware update file."},
-        {"wrong magic", scrambled("magic.qfu", magic), "ERROR: Not a valid Quorvex firmware update file."},
+        {"not scrambled", dir.File("not-scrambled.qfu"),
+         "ERROR: \"" + dir.File("not-scrambled.qfu") + "\" is not a valid Quorvex firmware update file."},
+        {"wrong magic", scrambled("magic.qfu", magic),
+         "ERROR: \"" + dir.File("magic.qfu") + "\" is not a valid Quorvex firmware update file."},
         {"truncated", scrambled("cut.qfu", plain.substr(0, plain.size() - 50)),
          "ERROR: The firmware update file \"" + dir.File("cut.qfu") + "\" is damaged: it ends too early (the file is cut short)."},
         {"entry over the limit", scrambled("big.qfu", oversize),

@@ -435,6 +435,17 @@ TEST(ControlsTest, ListBoxProgressTabAndSpin)
     kvtest::ClickAt(&spin, CPoint(8, 3));
     EXPECT_EQ(spin.GetPos(), 3) << "stops at the top of its range";
     EXPECT_EQ(host.vscrollPos, 3);
+    kvtest::PressKey(&buddy, VK_DOWN);
+    EXPECT_EQ(spin.GetPos(), 3) << "without UDS_ARROWKEYS the buddy's arrow keys are its own";
+    CSpinButtonCtrl keyed;
+    ASSERT_TRUE(keyed.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS, CRect(60, 160, 76, 180), &host, 75));
+    keyed.SetRange(0, 3);
+    keyed.SetBuddy(&buddy);
+    kvtest::PressKey(&buddy, VK_DOWN);
+    kvtest::PressKey(&buddy, VK_DOWN);
+    EXPECT_EQ(keyed.GetPos(), 1) << "Down in the buddy steps as the lower arrow";
+    kvtest::PressKey(&buddy, VK_UP);
+    EXPECT_EQ(keyed.GetPos(), 2);
 }
 
 TEST(ControlsTest, RichEditKeepsProtectedTextFromTheUser)

@@ -3,7 +3,10 @@
 // and can be cancelled, and a recording whose save failed is offered again.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -390,6 +393,96 @@ TEST_F(ScopeFilesTest, ARecordingThatCannotBeWrittenIsOfferedForAnotherPlace)
     double first = 0, last = 0;
     EXPECT_TRUE(played.GetTimeSpan(first, last));
     played.Close();
+}
+
+// A disk full from the start: Stop says that nothing was recorded and why, and offers
+// nothing to save; the scope monitors on.
+TEST_F(ScopeFilesTest, ARecordingOfWhichNothingCouldBeWrittenSaysSoAndOffersNothing)
+{
+    struct FullDisk {
+        ~FullDisk() { kvtest::SetDiskFull(false); }
+    } restore;
+    EnableDrive1();
+    Assign(0, 1, "SVC");
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Monitoring..."; }, 10000));
+    kvtest::SetDiskFull(true);
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recordingClock.GetElapsedSeconds() > 0.5; }, 10000));
+    const CString buffer = m_scope.m_recording.GetTempPath();
+
+    AfxTakeScriptedMessageLog();
+    AfxQueueScriptedAnswer(IDYES);  // what a question to save would take
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kMonitoring; }, 10000));
+    AfxDropScriptedAnswers();
+    EXPECT_EQ(AfxTakeScriptedMessageLog(),
+              std::vector<CString>{"MSGBOX:Nothing was recorded: the recording could not be written to \"" + buffer +
+                                   "\" (No space left on device)."});
+}
+
+// Record that cannot write the recording's buffer says which file and why, leaves what
+// is at the name as it is, and the scope monitors on, ready to record.
+TEST_F(ScopeFilesTest, ARecordThatCannotStartSaysWhichFileAndWhy)
+{
+    EnableDrive1();
+    Assign(0, 1, "SVC");
+    const std::string folder = m_engine.m_home.path() + "/";
+    const std::string buffer = folder + CDataPointBufferedFileArray::kTempName;
+    int heldFd = -1;
+    const struct {
+        const char* label;
+        std::string dataFolder;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"a folder at the name", folder, [&] { std::filesystem::create_directory(buffer); }, "Is a directory"},
+        {"a pipe at the name", folder, [&] { ASSERT_EQ(mkfifo(buffer.c_str(), 0600), 0); },
+         "Not a file but a device, pipe or socket"},
+        {"another program recording into it", folder,
+         [&] {
+             heldFd = ::open(buffer.c_str(), O_RDWR | O_CREAT, 0600);
+             ASSERT_EQ(flock(heldFd, LOCK_EX | LOCK_NB), 0);
+         },
+         "another program is recording into it"},
+        {"a data folder that is not there", folder + "gone/", [] {}, "No such file or directory"},
+    };
+    ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_scope.SetDataFolder(c.dataFolder.c_str());
+        c.make();
+        ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Text(IDC_SCOPE_STATUS) == " Monitoring..."; }, 10000));
+        AfxTakeScriptedMessageLog();
+        kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+        std::vector<CString> boxes;
+        ASSERT_TRUE(AfxPumpMessagesUntil(
+            [&] {
+                for (const CString& box : AfxTakeScriptedMessageLog())
+                    boxes.push_back(box);
+                return !boxes.empty();
+            },
+            5000));
+        AfxPumpMessagesUntil([] { return false; }, 200);
+        for (const CString& box : AfxTakeScriptedMessageLog())
+            boxes.push_back(box);
+        const std::string name = c.dataFolder + CDataPointBufferedFileArray::kTempName;
+        EXPECT_EQ(boxes, std::vector<CString>{("MSGBOX:Could not write the recording to \"" + name + "\" (" + c.why +
+                                               ").\n\nNothing is recorded; the oscilloscope goes on monitoring.")
+                                                  .c_str()});
+        EXPECT_EQ(Mode(), CScopeSampler::kMonitoring);
+        EXPECT_EQ(Text(IDC_SCOPE_RECORD), "Record") << "ready to record again";
+        std::filesystem::remove(buffer);
+        if (heldFd >= 0) {
+            ::close(heldFd);
+            heldFd = -1;
+        }
+    }
+    // Once the name is free, Record records.
+    m_scope.SetDataFolder(folder.c_str());
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
 }
 
 }  // namespace

@@ -475,7 +475,11 @@ TEST_F(ScopeSheetTest, SettingsDropDownSavesAndLoadsAFileBesideTheCurrentOne)
     ASSERT_TRUE(kvtest::ChooseDropDownItem(settings, ID_SCOPE_SAVE_SETTINGS));
     boxes = AfxTakeScriptedMessageLog();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].Find("ERROR: Could not save scope settings."), -1);
+    EXPECT_NE(boxes[0].Find(("ERROR: Could not save scope settings to \"" + m_engine.m_home.File("no/such/folder.dat") +
+                             "\" (No such file or directory).")
+                                .c_str()),
+              -1)
+        << boxes[0];
 }
 
 TEST(PlotRangeDialogs, CaptionsAndTheTimeRangesBounds)

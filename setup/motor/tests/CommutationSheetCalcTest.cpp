@@ -105,3 +105,26 @@ TEST(CommutationSheetCalcTest, MotorTypeAndBoxesFromTheDrive)
     for (const Case& c : cases)
         EXPECT_EQ(CCommutationSheetCalc::FeedbackFromDrive(c.mft, c.cim), c.boxes) << c.mft << " " << c.cim;
 }
+
+// Counts the registers cannot hold are named with what the drive holds; counts that fit say nothing.
+TEST(CommutationSheetCalcTest, CountsBeyondTheirRegistersAreNamed)
+{
+    const struct {
+        double poles, lines;
+        const char* unheld;
+    } cases[] = {
+        {8, 1000, ""},
+        {8, 3, ""},
+        {8, 2, "Scaling would be 2147483648; the drive holds 1 to 2147483647."},
+        {8, 1, "Scaling would be 4294967295; the drive holds 1 to 2147483647."},
+        {98, 92000, "Comm Count Rollover would be 368000; the drive holds 1 to 32767."},
+    };
+    for (const auto& c : cases) {
+        const auto counts = CCommutationSheetCalc::ComputeCounts(0, c.poles, c.lines);
+        ASSERT_TRUE(counts) << c.lines;
+        EXPECT_EQ(CCommutationSheetCalc::Unheld(*counts), c.unheld) << c.poles << " " << c.lines;
+    }
+    const auto counts = CCommutationSheetCalc::ComputeCounts(0, 6, 2000);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(CCommutationSheetCalc::Listed(*counts), "Comm Cycles/CCR = 3\r\nComm Count Rollover = 8000\r\nScaling = 536871\r\n");
+}

@@ -12,8 +12,6 @@ namespace {
 constexpr COLORREF kOffColour = 0xFFFFFF;
 constexpr COLORREF kReadOnlyColour = 0xD9D9D9;
 constexpr COLORREF kTextColour = 0xFF0000;
-const char kRangeMessage[] = "\"%s\" must be in the range %g to %g.";
-const char kAdjusted[] = "  Entered value has been automatically adjusted to fit into that range.";
 }  // namespace
 
 void CCommutationPageTools::SetColours(CQvxGuiEditCtrl& edit)
@@ -23,13 +21,6 @@ void CCommutationPageTools::SetColours(CQvxGuiEditCtrl& edit)
     edit.SetColour(CQvxGuiEditCtrl::kColourModified, CQvxGuiEditCtrl::kUnsentTint);
     edit.SetColour(CQvxGuiEditCtrl::kColourNormal, kOffColour);
     edit.m_textColour = kTextColour;
-}
-
-CString CCommutationPageTools::RangeText(const char* name, double low, double high)
-{
-    CString text;
-    text.Format(kRangeMessage, name, low, high);
-    return text + kAdjusted;
 }
 
 CQvxGuiEditCtrl& CCommutationPageTools::BindEdit(CGuiUpdateDlg& page, CQvxGuiEditCtrl& edit, int id, const char* name,
@@ -43,13 +34,23 @@ CQvxGuiEditCtrl& CCommutationPageTools::BindEdit(CGuiUpdateDlg& page, CQvxGuiEdi
     return edit;
 }
 
-void CCommutationPageTools::ClampEntry(CGuiUpdateItem& page, const CQvxGuiEditCtrl& edit, double& value, double low,
-                                       double high)
+bool CCommutationPageTools::Keep(CQvxGuiEditCtrl& edit, const CEntryConversion::Taken& taken, double& value)
 {
-    if (value >= low && value <= high)
-        return;
-    page.MessageBox(RangeText(edit.GetControlName(), low, high), MB_OK, 0, IDOK);
-    value = std::isfinite(value) ? std::clamp(value, low, high) : low;
+    if (!taken.converted)
+        return false;
+    value = taken.shown;
+    if (taken.changed)
+        edit.TellAtCommit(taken.message);
+    return true;
+}
+
+void CCommutationPageTools::SetWritable(CQvxGuiControl& control, bool writable, int noSendId, bool listed)
+{
+    control.m_customSendId = writable ? -1 : noSendId;
+    if (writable && listed)
+        control.m_flags &= ~kCtrlNotListed;
+    else
+        control.m_flags |= kCtrlNotListed;
 }
 
 std::optional<int> CCommutationPageTools::QueryValue(const CDmQueryVar& query)

@@ -1,8 +1,8 @@
 // CCommutationPageTools: what the commutation sheet's Config and Feedback
-// Config pages do alike: their edits' colours, the range message of an entry
-// that was adjusted, a reading as a whole number, and edits that follow the
-// conversions of the drive the page now has or are shown again once their
-// conversion gain is known.
+// Config pages do alike: their edits' colours, an entry a page converts its
+// own way kept as the one conversion takes it, fields that do not write,
+// a reading as a whole number, and edits that follow the conversions of the
+// drive the page now has or are shown again once their conversion gain is known.
 #pragma once
 
 #include <initializer_list>
@@ -10,6 +10,7 @@
 #include <span>
 
 #include "distribution/DmQueryVar.h"
+#include "foundation/EntryConversion.h"
 #include "framework/QvxGuiEditCtrl.h"
 
 class CGuiUpdateDlg;
@@ -19,14 +20,17 @@ class CCommutationPageTools {
 public:
     // White, lavender while changed, grey while offline; blue text.
     static void SetColours(CQvxGuiEditCtrl& edit);
-    static CString RangeText(const char* name, double low, double high);
     // A page's edit bound to its control: subclassed, in the page's control list, with its
     // flags, the name range messages give it, and the pages' colours.
     static CQvxGuiEditCtrl& BindEdit(CGuiUpdateDlg& page, CQvxGuiEditCtrl& edit, int id, const char* name,
                                      unsigned flags);
-    // An entry outside [low, high] is brought to the nearer limit (to `low` when it is no number)
-    // and the page says so, naming the edit.
-    static void ClampEntry(CGuiUpdateItem& page, const CQvxGuiEditCtrl& edit, double& value, double low, double high);
+    // A page's entry hook: the value as the conversion kept it goes back to the edit, and
+    // why it changed is told when the edit takes it. False, the entry left as typed, while
+    // the conversion is not known.
+    static bool Keep(CQvxGuiEditCtrl& edit, const CEntryConversion::Taken& taken, double& value);
+    // A field of a choice not made writes nothing, and a send question does not list it; a
+    // group of boxes is a choice itself, never listed.
+    static void SetWritable(CQvxGuiControl& control, bool writable, int noSendId, bool listed = true);
     static std::optional<int> QueryValue(const CDmQueryVar& query);
     // The page's queries once it has a drive: its edits, bound before the page
     // had its drive, follow the drive's conversions and the drive's parameters

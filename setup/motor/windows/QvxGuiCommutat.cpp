@@ -8,7 +8,6 @@
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "distribution/parameters/GlobalParameterTable.h"
 #include "foundation/NumberHelpers.h"
-#include "foundation/TextHelpers.h"
 #include "framework/GuiAppServices.h"
 #include "framework/GuiUpdateList.h"
 #include "platform/core/TypedNumber.h"
@@ -40,8 +39,10 @@ constexpr WORD kAutoPhaseCode = 3590;  // CPF
 constexpr WORD kPositionCode = 16998;  // PSF
 constexpr double kUnlockMs = 1000.0;
 constexpr unsigned kWorkFlags = 0x2308;
-constexpr unsigned kDerivedFlags = 0x2318;
-constexpr unsigned kRampFlags = 0x2388;
+// Taken through the field's own conversion into what the window's send writes.
+constexpr unsigned kConvertedFlags = kWorkFlags | kCtrlConvertCustomSend;
+// Computed from poles and lines: shown, never typed into.
+constexpr unsigned kComputedFlags = kWorkFlags | kCtrlTakeAllReplies | kCtrlNeverCommit;
 constexpr unsigned kDriveFlags = 0x104;
 constexpr double kAngleScale = 360.0 / 65534.0;
 
@@ -50,7 +51,7 @@ const char kTryAgain[] = "Could not send values. Please try again (003)";
 
 // The window's own custom display ids: working ids whose entry the user may edit.
 enum CustomId {
-    kIdRampEntry = 1, kIdPhaseLead = 2, kIdPhaseLeadDrive = 3, kIdScaling = 4, kIdScalingDrive = 5,
+    kIdPhaseLead = 2, kIdPhaseLeadDrive = 3, kIdScaling = 4, kIdScalingDrive = 5,
     kIdTicks = 6, kIdTicksDrive = 7, kIdRamp = 8, kIdRampDrive = 9, kIdRollover = 10, kIdPoles = 11,
     kIdPolesDrive = 12, kIdLines = 13, kIdLinesDrive = 14, kIdSendCir = 15, kIdSendCtt = 16, kIdSendMp = 17,
     kIdSendFr = 18, kIdSendCpl = 19, kIdSendCes = 20, kIdCountsPerCycle = 21, kIdCountsPerCycleDrive = 22,
@@ -72,13 +73,14 @@ struct RowSpec {
 
 const RowSpec kRows[CQvxGuiCommutat::kRowCount] = {
     {IDC_COMMUTAT_POLES, IDC_COMMUTAT_POLES_DRIVE, 0, 432, kIdPoles, kIdPolesDrive, kIdSendMp, -1, "%0.0f", 2,
-     32767, "Number of Poles", kDerivedFlags, -1, 1},
+     32767, "Number of Poles", kConvertedFlags, -1, 1},
     {IDC_COMMUTAT_LINES, IDC_COMMUTAT_LINES_DRIVE, 0, 210, kIdLines, kIdLinesDrive, kIdSendFr, -1, "%0.0f", 1,
-     2147483647.0, "Lines per Revolution", kDerivedFlags, -1, 1},
-    {IDC_COMMUTAT_COUNTS_PER_CYCLE, IDC_COMMUTAT_COUNTS_PER_CYCLE_DRIVE, 0, 210, kIdCountsPerCycle,
-     kIdCountsPerCycleDrive, kIdSendFr, -1, "%0.2f", 1, 32767, "Counts per CommCycle", kDerivedFlags, -1, 1},
+     2147483647.0, "Lines per Revolution", kConvertedFlags, -1, 1},
+    // Lines are written by their own field: this one writes nothing and is not listed.
+    {IDC_COMMUTAT_COUNTS_PER_CYCLE, IDC_COMMUTAT_COUNTS_PER_CYCLE_DRIVE, 0, 0, kIdCountsPerCycle,
+     kIdCountsPerCycleDrive, -1, -1, "%0.2f", 1, 32767, "Counts per CommCycle", kComputedFlags, -1, 1},
     {IDC_COMMUTAT_SCALING, IDC_COMMUTAT_SCALING_DRIVE, 0, 3251, kIdScaling, kIdScalingDrive, kIdSendCes, -1, "%0.0f",
-     1, 4294967295.0, "Scaling", kDerivedFlags, -1, 1},
+     1, 4294967295.0, "Scaling", kComputedFlags, -1, 1},
     {IDC_COMMUTAT_ROLLOVER, IDC_COMMUTAT_ROLLOVER_DRIVE, 3186, 0, kIdRollover, -1, -1, -1, "%0.0f", 1, 32767, "CCR",
      kWorkFlags, -1, 1},
     {IDC_COMMUTAT_CYCLES, IDC_COMMUTAT_CYCLES_DRIVE, 3171, 0, kIdCycles, -1, -1, -1, "%0.0f", 1, 32767,
@@ -86,7 +88,7 @@ const RowSpec kRows[CQvxGuiCommutat::kRowCount] = {
     {IDC_COMMUTAT_ANGLE_OFFSET, IDC_COMMUTAT_ANGLE_OFFSET_DRIVE, 3119, 0, -1, -1, -1, -1, "%0.3f", -32767, 32767,
      "Angle Offset", kWorkFlags, -1, kAngleScale},
     {IDC_COMMUTAT_PHASE_LEAD, IDC_COMMUTAT_PHASE_LEAD_DRIVE, 0, 3596, kIdPhaseLead, kIdPhaseLeadDrive, kIdSendCpl,
-     -1, "%0.3f", 0, 32767, "Phase Lead", kWorkFlags, -1, 1},
+     -1, "%0.3f", 0, 32767, "Phase Lead", kConvertedFlags, -1, 1},
     {IDC_COMMUTAT_INDEX_OFFSET, IDC_COMMUTAT_INDEX_OFFSET_DRIVE, 6447, 0, -1, -1, -1, -1, "%0.3f", -32767, 32767,
      "Index Offset", kWorkFlags, -1, kAngleScale},
     {IDC_COMMUTAT_HALL_OFFSET, IDC_COMMUTAT_HALL_OFFSET_DRIVE, 3343, 0, -1, -1, -1, -1, "%0.3f", -32767, 32767,
@@ -101,10 +103,10 @@ const RowSpec kRows[CQvxGuiCommutat::kRowCount] = {
      "Initial Current", kWorkFlags, GPD_A2E_CURRENT_GAIN, 1},
     {IDC_COMMUTAT_FINAL_CURRENT, IDC_COMMUTAT_FINAL_CURRENT_DRIVE, 3366, 0, -1, -1, -1, -1, "%0.3f", 1, 19660,
      "Final Current", kWorkFlags, GPD_A2E_CURRENT_GAIN, 1},
-    {IDC_COMMUTAT_RAMP_TIME, IDC_COMMUTAT_RAMP_TIME_DRIVE, 0, 3378, kIdRamp, kIdRampDrive, kIdSendCir, kIdRampEntry,
-     "%0.3f", -32767, 32767, "Ramping Time", kRampFlags, -1, 1},
+    {IDC_COMMUTAT_RAMP_TIME, IDC_COMMUTAT_RAMP_TIME_DRIVE, 0, 3378, kIdRamp, kIdRampDrive, kIdSendCir, -1, "%0.3f",
+     0, CCommutationFormulas::kMaxCir, "Ramping Time", kConvertedFlags, -1, 1},
     {IDC_COMMUTAT_TIMER_TICKS, IDC_COMMUTAT_TIMER_TICKS_DRIVE, 0, 3732, kIdTicks, kIdTicksDrive, kIdSendCtt, -1,
-     "%0.2f", -335, 335, "Timer Ticks", kDerivedFlags, -1, 1},
+     "%0.2f", -335, 335, "Timer Ticks", kConvertedFlags, -1, 1},
 };
 
 struct RadioPair {
@@ -241,15 +243,33 @@ void CQvxGuiCommutat::BindSimulatedHall()
     m_simHallDrive.SetPollRegister(19048, kQueryMs, kQueryFlags);
 }
 
+// Ramp, ticks and phase lead are typed in seconds and degrees and become whole register steps
+// at entry, through their field's conversion: the field shows, the question lists and the send
+// writes the same steps.
+void CQvxGuiCommutat::BindConversions()
+{
+    m_work[kRampTime].SetValueConversion([this](double& value, bool toDrive) {
+        CurrentPair held;
+        return WorkingCurrents(held) && CCommutationFormulas::ScaleRamp(value, toDrive, held.initial, held.final);
+    });
+    m_work[kTimerTicks].SetValueConversion(&CCommutationFormulas::ScaleTicks);
+    m_work[kTimerTicks].m_limitsInUserUnits = 1;
+    m_work[kPhaseLead].SetValueConversion([this](double& value, bool toDrive) {
+        return CCommutationFormulas::ScalePhaseLead(value, toDrive, PhaseLeadContext(m_work[kLines].GetEnteredValue()));
+    });
+    m_work[kPhaseLead].m_limitsInUserUnits = 1;
+    m_work[kPoles].SetEntryRule(
+        [this](double typed, CEntryConversion::Taken& taken) { KeepPolesTaken(typed, taken); });
+    m_work[kLines].SetEntryRule([this](double, CEntryConversion::Taken& taken) { KeepPairThatFits(kLines, taken); });
+    for (Row row : {kCountsPerCycle, kScaling})
+        m_work[row].SetReadOnly(TRUE);
+}
+
 void CQvxGuiCommutat::BindControls()
 {
     for (int row = 0; row < kRowCount; ++row)
         BindRow(static_cast<Row>(row));
-    // Ticks are typed in seconds and become ticks only in the send: held to
-    // their limits as seconds, never rounded to whole seconds on the way.
-    m_work[kTimerTicks].m_flags &= ~kCtrlConvertCustomSend;
-    m_work[kTimerTicks].m_limitsInUserUnits = 1;
-    m_work[kPhaseLead].m_limitsInUserUnits = 1;
+    BindConversions();
     SetPolesLimits(0);
     UpdatePhaseLeadLimits();
     m_position.SubclassDlgItem(IDC_COMMUTAT_POSITION, this);
@@ -399,6 +419,13 @@ void CQvxGuiCommutat::SetPolesLimits(int kind)
 // 16 bits end sooner for the lines entered; told at entry rather than cut at the send.
 void CQvxGuiCommutat::UpdatePhaseLeadLimits()
 {
+    const double lead = CCommutationFormulas::PhaseLeadLimit(PhaseLeadContext(m_work[kLines].GetEnteredValue()));
+    m_work[kPhaseLead].SetLimits(-lead, lead);
+}
+
+// What a phase lead converts by for these lines; a value not known yet leaves it unusable.
+PhaseLeadInputs CQvxGuiCommutat::PhaseLeadContext(double lines)
+{
     PhaseLeadInputs in;
     LONG mc = 0, gvs = 0;
     double cs = 0;
@@ -409,9 +436,8 @@ void CQvxGuiCommutat::UpdatePhaseLeadLimits()
     in.motorKind = static_cast<int>(mc);
     in.gvs = static_cast<int>(gvs);
     in.controlSystem = static_cast<int>(cs);
-    in.lines = m_work[kLines].GetEnteredValue();
-    const double lead = CCommutationFormulas::PhaseLeadLimit(in);
-    m_work[kPhaseLead].SetLimits(-lead, lead);
+    in.lines = lines;
+    return in;
 }
 
 void CQvxGuiCommutat::ShowKindLabels(int kind)
@@ -528,8 +554,8 @@ bool CQvxGuiCommutat::ToDriveUnits(CurrentPair& amps)
            table->ConvertValue(GetDrive(), GPD_A2E_CURRENT_GAIN, amps.final, true);
 }
 
-// The working currents in drive units: as typed (entered) or as the controls hold them.
-bool CQvxGuiCommutat::WorkingCurrents(CurrentPair& currents, bool entered)
+// The working currents in drive units, as the controls hold them: what their send writes.
+bool CQvxGuiCommutat::WorkingCurrents(CurrentPair& currents)
 {
     CQvxGuiEditCtrl& initial = m_work[kInitialCurrent];
     CQvxGuiEditCtrl& final = m_work[kFinalCurrent];
@@ -540,8 +566,8 @@ bool CQvxGuiCommutat::WorkingCurrents(CurrentPair& currents, bool entered)
         edit.GetWindowText(text);
         return text.IsEmpty() ? 0.0 : edit.GetConvertedValue();
     };
-    currents.initial = entered ? initial.GetEnteredValue() : hold(initial);
-    currents.final = entered ? final.GetEnteredValue() : hold(final);
+    currents.initial = hold(initial);
+    currents.final = hold(final);
     return ToDriveUnits(currents);
 }
 
@@ -549,16 +575,12 @@ std::optional<double> CQvxGuiCommutat::PhaseLeadShown(bool working)
 {
     LONG cpl = 0, gvs = 0;
     double freq = 0, cs = 0;
-    int mc = 0;
     if (!Value(kCPL, cpl) || !Value(kGVS, gvs) || !Parameter(GPD_SERVO_FREQ_I, freq) || !Parameter(GPD_CS, cs))
         return std::nullopt;
-    LONG driveMc = 0;
-    mc = Value(kMC, driveMc) ? static_cast<int>(driveMc) : 0;
     const double lines = (working ? m_work[kLines] : m_drive[kLines]).GetEnteredValue();
     if (!(lines > 0))
         return std::nullopt;
-    const PhaseLeadInputs in{mc, static_cast<int>(gvs), lines, freq, static_cast<int>(cs)};
-    return CCommutationFormulas::CplToPhaseLead(static_cast<int>(cpl), in);
+    return CCommutationFormulas::CplToPhaseLead(static_cast<int>(cpl), PhaseLeadContext(lines));
 }
 
 int CQvxGuiCommutat::CustomPoll(int id, double& value, CWnd* control)
@@ -578,26 +600,22 @@ int CQvxGuiCommutat::CustomPoll(int id, double& value, CWnd* control)
         const int column = id == kIdPhaseLead ? 0 : 1;
         if (column == 0)
             UpdatePhaseLeadLimits();
-        if (column == 0 && m_work[kLines].GetEnteredValue() != m_phaseLeadLines)
-            m_phaseLeadStale[0] = true;
+        // New working lines leave the lead shown as it is: their entry takes it again.
         if (m_phaseLeadStale[column]) {
             if (const std::optional<double> shown = PhaseLeadShown(column == 0)) {
                 m_phaseLead[column] = *shown;
                 m_phaseLeadStale[column] = false;
-                if (column == 0)
-                    m_phaseLeadLines = m_work[kLines].GetEnteredValue();
             }
         }
         value = m_phaseLead[column];
         return 1;
     }
     case kIdScaling:
-        if (m_motorKind == 1) {
-            work->UpdateCounts();
+        work->UpdateCounts();
+        if (m_motorKind == 1)
             work->ComputeScaling(1, work->m_counts > 0 ? 1 : 0);
-        } else {
+        else
             work->ComputeScaling(0, 0);
-        }
         value = work->m_scaling;
         return work->m_scaling > 0 ? 1 : -1;
     case kIdScalingDrive: {
@@ -614,7 +632,7 @@ int CQvxGuiCommutat::CustomPoll(int id, double& value, CWnd* control)
         return 1;
     case kIdRamp: {
         CurrentPair currents;
-        if (!Value(kCIR, raw) || !WorkingCurrents(currents, false))
+        if (!Value(kCIR, raw) || !WorkingCurrents(currents))
             return 0;
         const std::optional<double> seconds =
             CCommutationFormulas::RampSeconds(static_cast<int>(raw), currents.initial, currents.final);
@@ -634,7 +652,7 @@ int CQvxGuiCommutat::CustomPoll(int id, double& value, CWnd* control)
         return 1;
     }
     case kIdRollover:
-        value = work->UpdateCounts();
+        value = m_sentCounts[0] ? *m_sentCounts[0] : work->UpdateCounts();
         return value > 0 ? 1 : -1;
     case kIdPoles: value = work->m_poleValue; return 1;
     case kIdPolesDrive: value = drive->m_poleValue; return 1;
@@ -642,15 +660,26 @@ int CQvxGuiCommutat::CustomPoll(int id, double& value, CWnd* control)
     case kIdLinesDrive: value = drive->m_lineValue; return 1;
     case kIdCountsPerCycle: work->UpdateCounts(); value = work->UpdateCountsPerCycle(); return 1;
     case kIdCountsPerCycleDrive: value = drive->UpdateCountsPerCycle(); return 1;
-    case kIdCycles: value = work->ComputeCycles(); return value > 0 ? 1 : -1;
+    case kIdCycles:
+        value = m_sentCounts[1] ? *m_sentCounts[1] : work->ComputeCycles();
+        return value > 0 ? 1 : -1;
     default: return -2;
     }
 }
 
 // ---------------------------------------------------------------------------
-int CQvxGuiCommutat::CustomSend(int id, double value, CWnd* /*control*/)
+// The value a field's own conversion gives the register for what it shows.
+std::optional<LONG> CQvxGuiCommutat::RegisterValue(Row row)
 {
-    LONG ccm = 0, cim = 0, gvs = 0, mc = 0;
+    int value = 0;
+    if (!m_work[row].GetIntValue(value))
+        return std::nullopt;
+    return value;
+}
+
+int CQvxGuiCommutat::CustomSend(int id, double /*value*/, CWnd* /*control*/)
+{
+    LONG ccm = 0, cim = 0, gvs = 0;
     double gain = 0, cs = 0, freq = 0;
     if (!Value(kCCM, ccm) || !Value(kCIM, cim) || !Value(kGVS, gvs) || !Parameter(GPD_A2E_CURRENT_GAIN, gain) ||
         !Parameter(GPD_CS, cs) || !Parameter(GPD_SERVO_FREQ_I, freq) || !m_workRotary)
@@ -660,38 +689,12 @@ int CQvxGuiCommutat::CustomSend(int id, double value, CWnd* /*control*/)
     std::optional<LONG> out;
     WORD code = 0;
     switch (id) {
-    case kIdSendCir: {
-        CurrentPair currents;
-        code = 3378;
-        if (WorkingCurrents(currents, false))
-            if (const std::optional<int> cir = CCommutationFormulas::RampCir(value, currents.initial, currents.final))
-                out = *cir;
-        break;
-    }
-    case kIdSendCtt:
-        code = 3732;
-        if (const std::optional<int> ticks = CCommutationFormulas::TimerTicks(value))
-            out = *ticks;
-        break;
+    case kIdSendCir: code = 3378; out = RegisterValue(kRampTime); break;
+    case kIdSendCtt: code = 3732; out = RegisterValue(kTimerTicks); break;
+    case kIdSendCpl: code = 3596; out = RegisterValue(kPhaseLead); break;
     case kIdSendMp: code = 432; out = work->m_poleValue; break;
-    case kIdSendFr: code = 210; out = static_cast<LONG>(work->m_lineValue); break;
-    case kIdSendCpl: {
-        code = 3596;
-        // A phase lead the user left goes back as the drive holds it: the one shown
-        // is derived from it, and converted back it could miss it by a count.
-        if (!m_work[kPhaseLead].IsModified()) {
-            LONG cpl = 0;
-            if (Value(kCPL, cpl))
-                out = cpl;
-            break;
-        }
-        Value(kMC, mc);
-        // The group's send has taken every entry in before this one: the lines are a number.
-        const PhaseLeadInputs in{static_cast<int>(mc), static_cast<int>(gvs), m_work[kLines].GetEnteredValue(), freq,
-                                 static_cast<int>(cs)};
-        out = CCommutationFormulas::PhaseLeadToCpl(value, in);
-        break;
-    }
+    // The motor holds the lines as the field took them: a whole count (of 0.01 um for linear).
+    case kIdSendFr: code = 210; out = static_cast<LONG>(RoundHalfAway(work->m_lineValue)); break;
     case kIdSendCes: {
         code = 3251;
         const DWORD scaling = work->ComputeScaling(m_motorKind == 1 ? 1 : 0, 1);
@@ -714,65 +717,24 @@ int CQvxGuiCommutat::CustomSend(int id, double value, CWnd* /*control*/)
     return 1;
 }
 
-// Ramping time entry: limited to what CIR 0..32767 gives, then to a whole CIR step.
-int CQvxGuiCommutat::CustomConvert(int id, double& value, CWnd* /*control*/)
-{
-    if (id != kIdRampEntry)
-        return 0;
-    CurrentPair held, entered;
-    if (!WorkingCurrents(held, false) || !WorkingCurrents(entered, true))
-        return 0;
-    const std::optional<double> low = CCommutationFormulas::RampSeconds(0, held.initial, held.final);
-    const std::optional<double> high =
-        CCommutationFormulas::RampSeconds(CCommutationFormulas::kMaxCir, held.initial, held.final);
-    if (!low || !high)
-        return 0;
-    if (value < *low || value > *high || !std::isfinite(value)) {
-        CGuiUpdateItem::MessageBox(FormatRangeMessage("Ramping Time", TRUE, *low, *high), MB_OK, 0, IDOK);
-        value = std::isfinite(value) ? std::clamp(value, *low, *high) : *low;
-    }
-    const std::optional<int> cir = CCommutationFormulas::RampCir(value, entered.initial, entered.final);
-    if (!cir)
-        return 0;
-    const std::optional<double> seconds = CCommutationFormulas::RampSeconds(*cir, held.initial, held.final);
-    if (!seconds)
-        return 0;
-    value = RoundHalfAway(*seconds * 1000.0) / 1000.0;
-    return 1;
-}
-
 // ---------------------------------------------------------------------------
 void CQvxGuiCommutat::ApplyPolesEntry()
 {
     if (!m_workRotary || !m_workLinear)
         return;
     CQvxGuiEditCtrl& edit = m_work[kPoles];
-    // The edit's own limits first, so that what it shows is what the motor may take:
-    // a count below 2 gets the range message and becomes 2, as any field's entry
-    // below its limit does. Left in the edit, it would read as the count the
-    // send writes while the send writes the motor's earlier one. A slip stays
-    // as typed, refused, and the motor keeps its count.
-    const int entry = edit.CommitEntry();
-    if (entry == kEntryRefused)
+    // The field has taken the count as the motor may take it (held to its range, a rotary count
+    // even, a pair whose rollover fits), told at entry; a slip stays as typed, refused, and the
+    // motor keeps its count.
+    if (edit.CommitEntry() == kEntryRefused)
         return;
-    // The field has held the count to its range as a whole number.
-    const int v = static_cast<int>(edit.GetEnteredValue());
     const bool rotary = m_motorKind != 1;
-    if (rotary) {
-        if (const std::optional<int> poles = CCommutationFormulas::KrelnPolesTaken(v, true))
-            m_workRotary->m_poleValue = *poles;
-    } else {
-        m_workLinear->m_poleValue = v;
-    }
-    const int shown = CCommutationFormulas::KrelnPolesShown(v, rotary);
-    CString text;
-    text.Format("%d", shown);
-    edit.SetWindowText(text);
-    if (shown != v && entry != kEntryAdjusted) {
-        CString message;
-        message.Format("\"%s\" takes %d as %d: a rotary motor has an even number of poles.",
-                       kRows[kPoles].name, v, shown);
-        CGuiUpdateItem::MessageBox(message, MB_OK, 0, IDOK);
+    const int entered = static_cast<int>(RoundHalfAway(edit.GetEnteredValue()));
+    CAbstractMotor& motor = *WorkingMotor();
+    const std::optional<int> poles = CCommutationFormulas::KrelnPolesTaken(entered, rotary);
+    if (poles && *poles != motor.m_poleValue) {
+        motor.m_poleValue = *poles;
+        ForgetSentCounts();
     }
 }
 
@@ -783,16 +745,119 @@ void CQvxGuiCommutat::ApplyLinesEntry()
     CQvxGuiEditCtrl& edit = m_work[kLines];
     if (edit.CommitEntry() == kEntryRefused)
         return;
-    const double entered = edit.GetEnteredValue();
     const bool rotary = m_motorKind != 1;
-    CAbstractMotor& motor = rotary ? static_cast<CAbstractMotor&>(*m_workRotary) : *m_workLinear;
-    if (const std::optional<double> lines = CCommutationFormulas::KrelnLinesTaken(entered, rotary, motor.m_lineValue))
+    CAbstractMotor& motor = *WorkingMotor();
+    const std::optional<double> lines =
+        CCommutationFormulas::KrelnLinesTaken(edit.GetEnteredValue(), rotary, motor.m_lineValue);
+    const bool changed = lines && *lines != motor.m_lineValue;
+    if (changed)
         motor.m_lineValue = *lines;
-    CString text;
-    text.Format(rotary ? "%0.0f" : "%0.2f", rotary ? motor.m_lineValue : motor.m_lineValue / 100.0);
-    edit.SetWindowText(text);
-    m_phaseLeadStale[0] = true;
+    edit.SetWindowText(LinesText(motor.m_lineValue));
     UpdatePhaseLeadLimits();
+    if (changed)
+        FollowNewLines();
+}
+
+// New lines change what the phase lead converts to (its limits follow them first), and what
+// the rollover and cycles are computed from: the lead shown is taken again, not re-expressed,
+// and counts sent before give way to those the new pair gives.
+void CQvxGuiCommutat::FollowNewLines()
+{
+    ForgetSentCounts();
+    RetakeShown(m_work[kPhaseLead]);
+}
+
+// What a field shows taken again through its conversion, now that what it converts by changed:
+// the send writes what it shows, and a change is told as any entry's.
+void CQvxGuiCommutat::RetakeShown(CQvxGuiEditCtrl& edit)
+{
+    double shown = 0;
+    if (edit.HoldsSlip() || !edit.GetDoubleValue(shown))
+        return;
+    CString text;
+    edit.GetValueText(text);
+    edit.SetValueText(text);
+}
+
+// A line value as the lines field shows it: whole lines, or micrometres for a linear motor.
+CString CQvxGuiCommutat::LinesText(double lineValue) const
+{
+    CString text;
+    if (m_motorKind == 1)
+        text.Format("%0.2f", lineValue / 100.0);
+    else
+        text.Format("%0.0f", lineValue);
+    return text;
+}
+
+// A rotary motor has pole pairs: an odd count is taken one lower, told in the one box of the
+// entry, naming the count kept.
+void CQvxGuiCommutat::KeepPolesTaken(double typed, CEntryConversion::Taken& taken)
+{
+    const int poles = static_cast<int>(RoundHalfAway(taken.drive));
+    const int even = CCommutationFormulas::KrelnPolesShown(poles, m_motorKind != 1);
+    if (even != poles) {
+        taken.drive = taken.shown = even;
+        taken.changed = true;
+        CString typedText;
+        typedText.Format("%.15g", typed);
+        taken.message.Format("\"%s\" takes %s as %d: a rotary motor has an even number of poles.", kRows[kPoles].name,
+                             typedText.GetString(), even);
+    }
+    KeepPairThatFits(kPoles, taken);
+}
+
+bool CQvxGuiCommutat::RolloverFits(double counts)
+{
+    return counts >= kRows[kRollover].low && counts <= kRows[kRollover].high;
+}
+
+CString CQvxGuiCommutat::RolloverText(int counts)
+{
+    CString text;
+    text.Format("\"%s\" would be %d, and it holds %.0f to %.0f", kRows[kRollover].name, counts, kRows[kRollover].low,
+                kRows[kRollover].high);
+    return text;
+}
+
+// Poles and lines make the rollover CCR: a pair whose rollover it cannot hold is not taken, the
+// field keeps what it had, and says why.
+void CQvxGuiCommutat::KeepPairThatFits(Row row, CEntryConversion::Taken& taken)
+{
+    CAbstractMotor* work = m_workRotary && m_workLinear ? WorkingMotor() : nullptr;
+    if (!work)
+        return;
+    const bool poles = row == kPoles;
+    const int poleValue = poles ? static_cast<int>(RoundHalfAway(taken.drive)) : work->m_poleValue;
+    const double lineValue = poles ? work->m_lineValue : taken.drive;
+    const int counts = work->ComputeCounts(poleValue, lineValue);
+    if (RolloverFits(counts))
+        return;
+    CString keptText = LinesText(work->m_lineValue);
+    if (poles)
+        keptText.Format("%d", work->m_poleValue);
+    taken.drive = poles ? work->m_poleValue : work->m_lineValue;
+    taken.shown = m_motorKind == 1 && !poles ? work->m_lineValue / 100.0 : taken.drive;
+    taken.changed = true;
+    taken.message.Format("\"%s\" keeps %s: with \"%s\" %d and \"%s\" %s, %s.", kRows[row].name, keptText.GetString(),
+                         kRows[kPoles].name, poleValue, kRows[kLines].name, LinesText(lineValue).GetString(),
+                         RolloverText(counts).GetString());
+}
+
+void CQvxGuiCommutat::ForgetSentCounts()
+{
+    m_sentCounts[0] = m_sentCounts[1] = std::nullopt;
+}
+
+// A rollover or cycle count the user typed and the send wrote stays in its field: computed
+// again, the next send would write another.
+void CQvxGuiCommutat::KeepSentCounts(const bool typed[2])
+{
+    const Row rows[2] = {kRollover, kCycles};
+    for (int i = 0; i < 2; ++i)
+        if (typed[i] && !m_work[rows[i]].IsModified())
+            if (const std::optional<LONG> sent = RegisterValue(rows[i]))
+                m_sentCounts[i] = *sent;
 }
 
 void CQvxGuiCommutat::SwitchKind(int kind)
@@ -805,6 +870,7 @@ void CQvxGuiCommutat::SwitchKind(int kind)
     int driveKind = 0;
     GetGlobalParameterInt(GPD_MC, driveKind);
     m_motorKind = kind;
+    ForgetSentCounts();
     m_work[kPoles].SetModified(0);
     m_work[kLines].SetModified(0);
     m_workRotary->SwitchMotorKind(driveKind, kind);
@@ -818,20 +884,9 @@ void CQvxGuiCommutat::SwitchKind(int kind)
 
 void CQvxGuiCommutat::OnCurrentKillFocus()
 {
-    // A changed current changes the ramp a CIR gives: show the time the new currents give.
-    if (!m_work[kInitialCurrent].IsModified() && !m_work[kFinalCurrent].IsModified())
-        return;
-    LONG cir = 0;
-    CurrentPair currents;
-    if (!Value(kCIR, cir) || !WorkingCurrents(currents, true))
-        return;
-    const std::optional<double> seconds =
-        CCommutationFormulas::RampSeconds(static_cast<int>(cir), currents.initial, currents.final);
-    if (!seconds)
-        return;
-    CString text;
-    text.Format("%0.3f", *seconds);
-    m_work[kRampTime].SetValueText(text);
+    // New currents change the steps of a ramp: the ramp shown is kept, its steps follow.
+    if (m_work[kInitialCurrent].IsModified() || m_work[kFinalCurrent].IsModified())
+        RetakeShown(m_work[kRampTime]);
 }
 
 // ---------------------------------------------------------------------------
@@ -995,6 +1050,12 @@ bool CQvxGuiCommutat::CheckSendable()
         CGuiUpdateItem::MessageBox("Invalid poles or lines.\nCommutation values not sent to drive.", MB_OK, 0, IDOK);
         return false;
     }
+    // Poles and lines the drive or the motor table gave, whose rollover CCR cannot hold.
+    const int counts = WorkingMotor()->m_counts;
+    if (!m_work[kRollover].IsModified() && !m_sentCounts[0] && !RolloverFits(counts)) {
+        CGuiUpdateItem::MessageBox(RolloverText(counts) + ".\nCommutation values not sent to drive.", MB_OK, 0, IDOK);
+        return false;
+    }
     return true;
 }
 
@@ -1027,8 +1088,11 @@ void CQvxGuiCommutat::SendAll(bool ask)
             return;
     }
     // A script's send meets a slip only here: then neither the fields nor the choices go.
+    const bool typedCounts[2] = {m_work[kRollover].IsModified() != 0, m_work[kCycles].IsModified() != 0};
     if (!m_controls.SendGroup(-1))
         return;
+    KeepSentCounts(typedCounts);
+    m_phaseLeadStale[0] = m_phaseLeadStale[1] = true;
     WriteSettings();
     m_driveInitMethod = m_initMethod;
     m_driveWaveform = m_waveform;
@@ -1106,9 +1170,12 @@ void CQvxGuiCommutat::ApplyDatabase()
     // A record whose lines are no number leaves the motor's lines as they are.
     if (m_dbLines && idle(m_work[kLines]) && recordset->GetFieldValue("LinesPerRev", FALSE, text) &&
         ReadTypedNumber(text, lines)) {
+        const double before = WorkingMotor()->m_lineValue;
         m_work[kLines].SetWindowText(text);
         m_workRotary->m_lineValue = m_workLinear->m_lineValue = lines;
         ApplyLinesEntry();
+        if (WorkingMotor()->m_lineValue != before)
+            FollowNewLines();
     }
     m_dbLines = false;
     if (m_dbPoles && idle(m_work[kPoles]) && recordset->GetFieldValue("NumPoles", FALSE, text)) {

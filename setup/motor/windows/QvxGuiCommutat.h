@@ -15,6 +15,7 @@
 #include "framework/QvxGuiCheckboxCtrl.h"
 #include "framework/QvxGuiEditCtrl.h"
 #include "resources/ids/CommutatIds.h"
+#include "setup/motor/CommutationFormulas.h"
 #include "setup/motor/LinearMotor.h"
 #include "setup/motor/RotaryMotor.h"
 
@@ -47,7 +48,6 @@ public:
     int GetPendingChangesState(int ignored) override;
     int CustomPoll(int id, double& value, CWnd* control) override;
     int CustomSend(int id, double value, CWnd* control) override;
-    int CustomConvert(int id, double& value, CWnd* control) override;
     // A script's send takes the same checks as the button, without the question.
     int SendGroup(int group) override;
 
@@ -93,6 +93,7 @@ private:
 
     void BindControls();
     void BindRow(Row row);
+    void BindConversions();
     void BindSimulatedHall();
     void MarkDatabasePending();
     void ApplyDatabase();
@@ -109,9 +110,11 @@ private:
     CAbstractMotor* WorkingMotor();
     CAbstractMotor* DriveMotor();
     void RebuildMotors();
-    bool WorkingCurrents(CurrentPair& amps, bool entered);
+    bool WorkingCurrents(CurrentPair& amps);
     bool ToDriveUnits(CurrentPair& amps);
+    PhaseLeadInputs PhaseLeadContext(double lines);
     std::optional<double> PhaseLeadShown(bool working);
+    std::optional<LONG> RegisterValue(Row row);
 
     // Drive side of the update cycle.
     bool ReadDriveSettings();
@@ -126,6 +129,15 @@ private:
     // User entries.
     void ApplyPolesEntry();
     void ApplyLinesEntry();
+    void FollowNewLines();
+    static void RetakeShown(CQvxGuiEditCtrl& edit);
+    CString LinesText(double lineValue) const;
+    void KeepPolesTaken(double typed, CEntryConversion::Taken& taken);
+    void KeepPairThatFits(Row row, CEntryConversion::Taken& taken);
+    static bool RolloverFits(double counts);
+    static CString RolloverText(int counts);
+    void ForgetSentCounts();
+    void KeepSentCounts(const bool typed[2]);
     void SwitchKind(int kind);
     void OnInitMethodClicked(int method);
     void UpdateEnables();
@@ -154,7 +166,8 @@ private:
 
     double m_phaseLead[2] = {0, 0};
     bool m_phaseLeadStale[2] = {true, true};
-    double m_phaseLeadLines = 0;
+    // Rollover and cycles as the user typed and sent them, until poles, lines or kind change.
+    std::optional<LONG> m_sentCounts[2];
     bool m_twoPhaseAllowed = false;
     double m_initialStampMs = 0;
 

@@ -29,7 +29,6 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr auto QueryValue = &CCommutationPageTools::QueryValue;
-constexpr auto RangeText = &CCommutationPageTools::RangeText;
 constexpr WORD kPollMs = 600;
 constexpr WORD kFastPollMs = 200;
 constexpr BYTE kOnceFlags = 0x60;
@@ -44,6 +43,11 @@ constexpr double kAngleScale = 180.0 / 32767.0;
 constexpr double kTickSeconds = 0.01024;
 constexpr double kTwoTo31 = 2147483648.0;
 constexpr int kNoSend = 99;
+constexpr double kMinPoles = 2;
+constexpr double kMaxPoles = 100;
+constexpr double kMaxCpl = 32767;
+const char kPolesFormat[] = "%0.0f";
+const char kThreeDecimals[] = "%0.3f";
 constexpr COLORREF kReadOnlyColour = 0xD9D9D9;
 constexpr COLORREF kWarningColour = 0x00FFFF;
 const char kAutoPhaseProperty[] = "bOpenAutoPhaseDlg";
@@ -63,37 +67,37 @@ constexpr Correction kCorrections[] = {
     {IDC_CCFG_NONE_WORK, IDC_CCFG_NONE_DRIVE, 0},
 };
 
-// Cut as the decimal typed: 0.3 stays 0.3 rather than its binary neighbour's 0.299.
-double CutTo3Decimals(double value)
-{
-    return TruncateToDecimals(value, 3);
-}
-
-// Phase lead in degrees per krpm (rotary) or per mm/s (linear) of a raw CPL.
-double PhaseLeadShown(double raw, double lines, int linear, int shift, double frequency, int cs)
+// Degrees per krpm (rotary) or per mm/s (linear) of one CPL unit; 0 where there is no lead to show.
+double PhaseLeadPerUnit(double lines, int linear, int shift, double frequency, int cs)
 {
     if (frequency <= 0)
         return 0.0;
     const double e = shift > 0 ? std::ldexp(1.0, shift) : 0.0;
     const double k = (cs == 1 || cs == 6) ? 3.6e8 : 3.6e10;
     if (!linear)
-        return raw * lines * e * 24000.0 / (frequency * kTwoTo31);
+        return lines * e * 24000.0 / (frequency * kTwoTo31);
     if (lines == 0)
         return 0.0;
-    return RoundHalfAway(e * raw / (frequency * kTwoTo31) * k / (lines / 100.0));
+    return e / (frequency * kTwoTo31) * k / (lines / 100.0);
 }
 
-std::optional<double> PhaseLeadRaw(double shown, double lines, int linear, int shift, double frequency, int cs)
+// A CPL the drive can be sent only with a shift it knows; no lines give no lead.
+std::optional<double> PhaseLeadSendable(double lines, int shift, double perUnit)
 {
-    if (shift < 1 || shift > 30 || !std::isfinite(shown))
+    if (shift < 1 || shift > 30)
         return std::nullopt;
     if (lines <= 0)
         return 0.0;
-    const double e = std::ldexp(1.0, shift);
-    const double k = (cs == 1 || cs == 6) ? 3.6e8 : 3.6e10;
-    if (!linear)
-        return RoundHalfAway(shown * frequency * kTwoTo31 / (lines * e * 24000.0));
-    return RoundHalfAway(shown * frequency * kTwoTo31 / e * (lines / 100.0) / k);
+    return perUnit > 0 && std::isfinite(perUnit) ? std::optional<double>(perUnit) : std::nullopt;
+}
+
+// The odd count the nearest whole count may be goes to the even count below it.
+CString EvenPolesMessage(const CString& name, double entered, double kept)
+{
+    CString message;
+    message.Format("\"%s\" takes %.15g as %.0f: a rotary motor has an even number of poles.", name.GetString(),
+                   entered, kept);
+    return message;
 }
 }  // namespace
 
@@ -239,6 +243,8 @@ void CQvxGuiTavroCommutationConfigPpg::BindControls()
     m_mccGroup.SetWriteRegister(kMccCode);
     m_mccGroup.m_keepUnrelatedBits = 1;
     m_mccGroup.SetControlName("MCC");
+    // Its boxes are choices, as the radios and the method are: the send question lists values.
+    m_mccGroup.m_flags |= kCtrlNotListed;
     m_controls.AddControl(&m_mccGroup, -1);
     BindCheckbox(m_simHallWork, IDC_CCFG_SIMHALL_WORK, 2);
     BindCheckbox(m_sequenceWork, IDC_CCFG_SEQUENCE_WORK, 1);
@@ -415,8 +421,8 @@ void CQvxGuiTavroCommutationConfigPpg::ArrangeForMotorAndFeedback(int motorType,
     if (m_methodCombo.GetCurSel() < 0 && m_methodCombo.GetCount() > 0)
         m_methodCombo.SetCurSel(0);
     // Both fields write 3343: only the one of the chosen feedback may send.
-    m_edits[kResolverWork].m_customSendId = layout.resolverOffsetWritable ? -1 : kNoSend;
-    m_edits[kHallWork].m_customSendId = layout.resolverOffsetWritable ? kNoSend : -1;
+    CCommutationPageTools::SetWritable(m_edits[kResolverWork], layout.resolverOffsetWritable, kNoSend);
+    CCommutationPageTools::SetWritable(m_edits[kHallWork], !layout.resolverOffsetWritable, kNoSend);
     OnMethodChanged();
     Invalidate();
 }
@@ -628,15 +634,14 @@ bool CQvxGuiTavroCommutationConfigPpg::PhaseLeadInputs(bool working, double& lin
     return true;
 }
 
-int CQvxGuiTavroCommutationConfigPpg::PhaseLeadRange(double& low, double& high)
+// Degrees of one CPL unit as the working column sends it (0 without lines); none while unknown.
+std::optional<double> CQvxGuiTavroCommutationConfigPpg::WorkingPhaseLeadUnit()
 {
     double lines = 0, frequency = 0;
     int linear = 0, shift = 0, cs = 0;
     if (!PhaseLeadInputs(true, lines, linear, shift, frequency, cs))
-        return 0;
-    low = PhaseLeadShown(0, lines, linear, shift, frequency, cs);
-    high = PhaseLeadShown(32767, lines, linear, shift, frequency, cs);
-    return 1;
+        return std::nullopt;
+    return PhaseLeadSendable(lines, shift, PhaseLeadPerUnit(lines, linear, shift, frequency, cs));
 }
 
 // The currents are in drive units; the ramp is reckoned from their rise in amps.
@@ -661,11 +666,27 @@ std::optional<double> CQvxGuiTavroCommutationConfigPpg::RampTime(int cir, EditIn
     return rise ? CCommutationFormulas::RampSeconds(cir, 0, *rise) : std::nullopt;
 }
 
-// Steps of the currents as typed: the ones the drive gets with them.
-std::optional<int> CQvxGuiTavroCommutationConfigPpg::RampSteps(double seconds)
+// The ramp of the currents as typed, the ones the send gives it: a ramp shows 5 ms beyond
+// its steps, so its seconds are an offset and a length per step.
+std::optional<CQvxGuiTavroCommutationConfigPpg::RampScale> CQvxGuiTavroCommutationConfigPpg::EnteredRampScale()
 {
     const std::optional<double> rise = RampRise(true, kInitialWork, kFinalWork);
-    return rise ? CCommutationFormulas::RampCir(seconds, 0, *rise) : std::nullopt;
+    const std::optional<double> start = rise ? CCommutationFormulas::RampSeconds(0, 0, *rise) : std::nullopt;
+    const std::optional<double> next = rise ? CCommutationFormulas::RampSeconds(1, 0, *rise) : std::nullopt;
+    if (!start || !next || !(*next > *start))
+        return std::nullopt;
+    return RampScale{*start, *next - *start};
+}
+
+// The nearest step of a time the field shows: a time shown at the last step's decimals may
+// lie a hair beyond it, and the register never gets more than it holds.
+std::optional<int> CQvxGuiTavroCommutationConfigPpg::RampSteps(double seconds)
+{
+    const std::optional<RampScale> scale = EnteredRampScale();
+    if (!scale || !std::isfinite(seconds))
+        return std::nullopt;
+    const double steps = RoundHalfAway((seconds - scale->offset) / scale->step);
+    return static_cast<int>(std::clamp(steps, 0.0, static_cast<double>(CCommutationFormulas::kMaxCir)));
 }
 
 int CQvxGuiTavroCommutationConfigPpg::RampDisplay(int id, double& value)
@@ -712,7 +733,7 @@ int CQvxGuiTavroCommutationConfigPpg::CustomPoll(int id, double& value, CWnd* /*
         LONG raw = 0;
         if (!m_cpl.GetValue(raw) || !PhaseLeadInputs(id == kHookPhaseWork, lines, linear, shift, frequency, cs))
             return 0;
-        value = PhaseLeadShown(raw, lines, linear, shift, frequency, cs);
+        value = raw * PhaseLeadPerUnit(lines, linear, shift, frequency, cs);
         return 1;
     }
     case kHookRampWork:
@@ -723,48 +744,66 @@ int CQvxGuiTavroCommutationConfigPpg::CustomPoll(int id, double& value, CWnd* /*
     }
 }
 
+// A rotary pole count is whole, within 2 .. 100 and even; what changed the entry is told once.
+int CQvxGuiTavroCommutationConfigPpg::TakePoles(CQvxGuiEditCtrl& edit, double& value)
+{
+    const int kind = m_sheetOwner->GetLinearOrRotary();
+    // A pitch is whole hundredths of a millimetre: the field's own conversion takes it.
+    if (kind != 0)
+        return 0;
+    CEntryConversion::Taken taken =
+        CEntryConversion(edit.GetControlName(), kPolesFormat).ShownRange(kMinPoles, kMaxPoles).Take(value);
+    bool ignored = false;
+    const double even = taken.converted ? CCommutationFormulas::ConfigPagePoles(taken.shown, ignored) : 0.0;
+    if (taken.converted && even != taken.shown) {
+        taken.message = EvenPolesMessage(edit.GetControlName(), value, even);
+        taken.shown = even;
+        taken.changed = true;
+    }
+    return CCommutationPageTools::Keep(edit, taken, value) ? 1 : 0;
+}
+
+int CQvxGuiTavroCommutationConfigPpg::TakePhaseLead(CQvxGuiEditCtrl& edit, double& value)
+{
+    const std::optional<double> unit = WorkingPhaseLeadUnit();
+    if (!unit || !(*unit > 0))
+        return 0;
+    CEntryConversion conversion(edit.GetControlName(), kThreeDecimals);
+    conversion.ScaledBy(1.0 / *unit).DriveRange(0, kMaxCpl);
+    return CCommutationPageTools::Keep(edit, conversion.Take(value), value) ? 1 : 0;
+}
+
+int CQvxGuiTavroCommutationConfigPpg::TakeRamp(CQvxGuiEditCtrl& edit, double& value)
+{
+    // Typed currents without a rise have no steps: the entry is left as it is.
+    const std::optional<RampScale> scale = EnteredRampScale();
+    if (!scale)
+        return 0;
+    CEntryConversion conversion(edit.GetControlName(), kThreeDecimals);
+    conversion
+        .ScaledBy([scale](double& seconds, bool toDrive) {
+            seconds = toDrive ? (seconds - scale->offset) / scale->step : seconds * scale->step + scale->offset;
+            return true;
+        })
+        .DriveRange(0, CCommutationFormulas::kMaxCir);
+    return CCommutationPageTools::Keep(edit, conversion.Take(value), value) ? 1 : 0;
+}
+
 int CQvxGuiTavroCommutationConfigPpg::CustomConvert(int id, double& value, CWnd* control)
 {
     CQvxGuiEditCtrl* edit = dynamic_cast<CQvxGuiEditCtrl*>(control);
     if (!edit)
         return 0;
-    if (id == kHookPoles) {
-        const int kind = m_sheetOwner->GetLinearOrRotary();
-        if (kind < 0)
-            return 0;
-        if (kind == 1)
-            return 1;
-        bool outOfRange = false;
-        value = CCommutationFormulas::ConfigPagePoles(value, outOfRange);
-        if (outOfRange)
-            CGuiUpdateItem::MessageBox(RangeText(edit->GetControlName(), 2, 100), MB_OK, 0, IDOK);
-        return 1;
+    switch (id) {
+    case kHookPoles:
+        return TakePoles(*edit, value);
+    case kHookPhaseEntry:
+        return TakePhaseLead(*edit, value);
+    case kHookRampWork:
+        return TakeRamp(*edit, value);
+    default:
+        return 0;
     }
-    if (id == kHookPhaseEntry) {
-        double low = 0, high = 0;
-        if (!PhaseLeadRange(low, high))
-            return 0;
-        if (low > high)
-            std::swap(low, high);
-        CCommutationPageTools::ClampEntry(*this, *edit, value, low, high);
-        value = CutTo3Decimals(value);
-        return 1;
-    }
-    if (id == kHookRampWork) {
-        const std::optional<double> low = RampTime(0, kInitialWork, kFinalWork);
-        const std::optional<double> high = RampTime(CCommutationFormulas::kMaxCir, kInitialWork, kFinalWork);
-        // Typed currents without a rise have no steps: the entry is left as it is.
-        if (!low || !high || !RampSteps(*low))
-            return 0;
-        CCommutationPageTools::ClampEntry(*this, *edit, value, *low, *high);
-        const std::optional<int> cir = RampSteps(value);
-        const std::optional<double> seconds = cir ? RampTime(*cir, kInitialWork, kFinalWork) : std::nullopt;
-        if (!seconds)
-            return 0;
-        value = CutTo3Decimals(*seconds);
-        return 1;
-    }
-    return 0;
 }
 
 int CQvxGuiTavroCommutationConfigPpg::CustomSend(int id, double value, CWnd* /*control*/)
@@ -773,14 +812,13 @@ int CQvxGuiTavroCommutationConfigPpg::CustomSend(int id, double value, CWnd* /*c
     if (id == kNoSend)
         return 1;
     if (id == kSendPhase) {
-        double lines = 0, frequency = 0;
-        int linear = 0, shift = 0, cs = 0;
-        if (!PhaseLeadInputs(true, lines, linear, shift, frequency, cs))
+        // The field shows a CPL the conversion kept, to its decimals: the last one may show a
+        // hair beyond the register, which never gets more than it holds.
+        const std::optional<double> unit = WorkingPhaseLeadUnit();
+        if (!unit || !std::isfinite(value))
             return 0;
-        const std::optional<double> raw = PhaseLeadRaw(value, lines, linear, shift, frequency, cs);
-        if (!raw)
-            return 0;
-        SendCommand(address, kCplCode, static_cast<LONG>(std::clamp(*raw, -32768.0, 32767.0)));
+        const double raw = *unit > 0 ? std::clamp(RoundHalfAway(value / *unit), 0.0, kMaxCpl) : 0.0;
+        SendCommand(address, kCplCode, static_cast<LONG>(raw));
         m_cpl.Query(address, kCplCode, 0, kOnceFlags);
         return 1;
     }

@@ -104,10 +104,18 @@ private:
     void StackRightColumn();
     bool IsChecked(int id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
     bool PhaseLeadInputs(bool working, double& lines, int& linear, int& shift, double& frequency, int& cs);
-    int PhaseLeadRange(double& low, double& high);
+    std::optional<double> WorkingPhaseLeadUnit();
+    int TakePoles(CQvxGuiEditCtrl& edit, double& value);
+    int TakePhaseLead(CQvxGuiEditCtrl& edit, double& value);
+    int TakeRamp(CQvxGuiEditCtrl& edit, double& value);
     int RampDisplay(int id, double& value);
     std::optional<double> RampRise(bool entered, EditIndex initial, EditIndex final);
     std::optional<double> RampTime(int cir, EditIndex initial, EditIndex final);
+    struct RampScale {
+        double offset;  // seconds of no steps
+        double step;    // seconds per step
+    };
+    std::optional<RampScale> EnteredRampScale();
     std::optional<int> RampSteps(double seconds);
 
     CQvxGuiTavroCommutationSheet* m_sheetOwner;

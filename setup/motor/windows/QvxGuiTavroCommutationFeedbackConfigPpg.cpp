@@ -103,6 +103,8 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindFaultGroup(CQvxGuiCheckboxCtr
     group.SetWriteRegister(kFaultCode);
     group.m_keepUnrelatedBits = 1;
     group.SetControlName("Encoder Fault");
+    // A box is a choice, as the combos are: the send question lists values.
+    group.m_flags |= kCtrlNotListed;
     m_controls.AddControl(&group, -1);
     work.SubclassDlgItem(workId, this);
     work.m_bitMask = kFaultBit;
@@ -176,7 +178,7 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindControls()
         const char* name;
     } abs[] = {{kSingleWork, IDC_CFBK_SINGLE_WORK, IDC_CFBK_SINGLE_DRIVE, 0, "Single Turn Resolution"},
                {kMultiWork, IDC_CFBK_MULTI_WORK, IDC_CFBK_MULTI_DRIVE, 1, "Multi Turn Resolution"},
-               {kClockWork, IDC_CFBK_CLOCK_WORK, IDC_CFBK_CLOCK_DRIVE, 2, "Clock Commmunication Frequency"}};
+               {kClockWork, IDC_CFBK_CLOCK_WORK, IDC_CFBK_CLOCK_DRIVE, 2, "Clock Communication Frequency"}};
     for (const auto& row : abs) {
         const EditIndex drive = static_cast<EditIndex>(row.work + 1);
         const char* format = row.index == 2 ? "%0.3f" : "%0.0f";
@@ -213,7 +215,10 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindControls()
         work.SetWriteRegisterAt(kAbsEncCode, kAbsEncIndexCode, row.work == kAlignWork || row.work == kCdsWork ? 4 : 5);
         work.SetCustomPollId(row.show);
         work.m_customSendId = row.send;
+        // Packed into a shared word by the page's send, each a whole count the field's conversion keeps.
+        work.m_flags |= kCtrlConvertCustomSend;
         work.SetLimits(0, row.high);
+        work.m_limitsInUserUnits = 1;
         BindEdit(drive, row.driveId, "", 0x104, "%0.0f").SetCustomPollId(row.show);
     }
     const std::pair<EditIndex, int> calibration[] = {{kSineOffset, IDC_CFBK_SINE_OFFSET},
@@ -237,7 +242,7 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindControls()
         m_controls.AddControl(box, -1);
     }
     // Never shown: it must not write back what the shown box changes.
-    m_absEncoderReverse.m_customSendId = kNoSend;
+    SetWritable(m_absEncoderReverse, false);
 }
 
 void CQvxGuiTavroCommutationFeedbackConfigPpg::BuildGroups()
@@ -426,9 +431,10 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::ArrangeFeedbackPage(int feedbackM
         m_right.ShowGroupsStacked(sinCos.left + (page.right - sinCos.right) - encoder.left, 10);
     SetWritable(m_edits[kSimBitsWork], layout.simulatedBitsWritable);
     SetWritable(m_edits[kInterpolationWork], layout.interpolationWritable);
-    SetWritable(m_faultGroup, layout.faultWriter == kFaultWriterEncoder);
-    SetWritable(m_absFaultGroup, layout.faultWriter == kFaultWriterAbsEncoder);
-    SetWritable(m_resolverFaultGroup, layout.faultWriter == kFaultWriterResolver);
+    CCommutationPageTools::SetWritable(m_faultGroup, layout.faultWriter == kFaultWriterEncoder, kNoSend, false);
+    CCommutationPageTools::SetWritable(m_absFaultGroup, layout.faultWriter == kFaultWriterAbsEncoder, kNoSend, false);
+    CCommutationPageTools::SetWritable(m_resolverFaultGroup, layout.faultWriter == kFaultWriterResolver, kNoSend,
+                                       false);
     if (!layout.calibrationShown)
         m_calibration.Close();
     Invalidate();
@@ -436,14 +442,22 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::ArrangeFeedbackPage(int feedbackM
 
 void CQvxGuiTavroCommutationFeedbackConfigPpg::SetWritable(CQvxGuiControl& control, bool writable)
 {
-    control.m_customSendId = writable ? -1 : kNoSend;
+    CCommutationPageTools::SetWritable(control, writable, kNoSend);
+}
+
+// Lines are whole; a linear resolution is whole hundredths of a micrometre.
+CQvxGuiTavroCommutationFeedbackConfigPpg::LinesUnits CQvxGuiTavroCommutationFeedbackConfigPpg::LinesUnitsOf(int kind)
+{
+    if (kind == 1)
+        return {0.01, 21474836.47, 100, "%0.2f"};
+    return {1, 2147483647, 1, "%0.0f"};
 }
 
 void CQvxGuiTavroCommutationFeedbackConfigPpg::SetLinesLabels(int remember, int kind, int setDriveFormat)
 {
     const bool linear = kind == 1;
     const char* label = linear ? "Resolution (um)" : "Lines per Revolution";
-    const char* format = linear ? "%0.2f" : "%0.0f";
+    const char* format = LinesUnitsOf(kind).format;
     SetDlgItemText(IDC_CFBK_LINES_LABEL, label);
     CQvxGuiEditCtrl& work = m_edits[kLinesWork];
     work.SetControlName(label);
@@ -697,14 +711,20 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomConvert(int id, double& valu
     if (!edit)
         return 0;
     if (id == kLinesEntry) {
-        const bool linear = m_sheetOwner->GetLinearOrRotary() == 1;
-        const double high = linear ? 21474836.47 : 2147483647.0;
-        CCommutationPageTools::ClampEntry(*this, *edit, value, 0.01, high);
-        RefillDivisorChoices(static_cast<long long>(linear ? std::trunc(value) * 100 : std::trunc(value)));
+        const int kind = m_sheetOwner->GetLinearOrRotary();
+        if (kind < 0)
+            return 0;
+        const LinesUnits units = LinesUnitsOf(kind);
+        CEntryConversion conversion(edit->GetControlName(), units.format);
+        conversion.ShownRange(units.low, units.high).ScaledBy(units.perShown);
+        if (!CCommutationPageTools::Keep(*edit, conversion.Take(value), value))
+            return 0;
+        RefillDivisorChoices(static_cast<long long>(kind == 1 ? std::trunc(value) * 100 : value));
         return 1;
     }
     if (id == kSimBitsEntry) {
-        SelectLineCount(static_cast<int>(std::clamp(std::isfinite(value) ? value : 11.0, 11.0, 14.0)));
+        // The count the field's conversion keeps: the nearest within 11 .. 14.
+        SelectLineCount(static_cast<int>(RoundToNearestUnit(std::clamp(std::isfinite(value) ? value : 11.0, 11.0, 14.0))));
         return 1;
     }
     return 0;

@@ -93,6 +93,14 @@ private:
         kCdsWork, kCdsDrive, kPositionShiftWork, kPositionShiftDrive, kVelocityShiftWork, kVelocityShiftDrive,
         kSineOffset, kSineScale, kCosineOffset, kCosineScale, kEditCount
     };
+    // How the lines field of a motor kind is shown and taken.
+    struct LinesUnits {
+        double low;
+        double high;
+        double perShown;  // register units per shown unit
+        const char* format;
+    };
+    static LinesUnits LinesUnitsOf(int kind);
     void RefreshOnNewGain();
     // A spin arrow moves its field by one step within the field's range.
     void StepEdit(NMHDR* header, LRESULT* result, int index);

@@ -17,6 +17,7 @@ namespace {
 constexpr BYTE kOnceFlags = 0x60;
 constexpr int kModeLoopsClosed = 2 | 4;
 const char kCouldNotCalculate[] = "Could not calculate additional parameters.";
+const char kUnableToSetCounts[] = "Unable to set CCC, CCR and CES registers";
 CQvxDatabase* g_database = nullptr;
 
 // A control the database may refresh: not waiting for a reply of its own.
@@ -156,11 +157,41 @@ bool CQvxGuiTavroCommutationSheet::ChecksBeforeSend(int group)
         CGuiUpdateItem::MessageBox("Please DISABLE drive before sending data.", MB_OK, 0, IDOK);
         return false;
     }
-    if (!ComputeWorkingCounts()) {
-        CGuiUpdateItem::MessageBox("Unable to set CCC, CCR and CES registers", MB_OK, 0, IDOK);
+    if (!SendableCounts())
         return false;
-    }
     return m_configPage.CanSend();
+}
+
+std::optional<CommutationCounts> CQvxGuiTavroCommutationSheet::SendableCounts()
+{
+    const std::optional<CommutationCounts> counts = ComputeWorkingCounts();
+    const CString why = counts ? CCommutationSheetCalc::Unheld(*counts) : WhyNoWorkingCounts();
+    if (why.IsEmpty())
+        return counts;
+    CGuiUpdateItem::MessageBox(CString(kUnableToSetCounts) + "\n" + why, MB_OK, 0, IDOK);
+    return std::nullopt;
+}
+
+// Listing takes in what was typed on either page, so the counts are reckoned from the
+// entries as kept; a slip or counts the drive cannot hold stop it before the question.
+int CQvxGuiTavroCommutationSheet::ConfirmSendSettings()
+{
+    if (RefuseFirstSlip(-1))
+        return 0;
+    // The lines first: the phase lead is taken in degrees of the lines as kept.
+    CString feedback, config;
+    if ((m_feedbackPage.GetSafeHwnd() && !m_feedbackPage.ListControls(feedback)) ||
+        (m_configPage.GetSafeHwnd() && !m_configPage.ListControls(config)))
+        return 0;
+    const CString listed = config + feedback;
+    const std::optional<CommutationCounts> counts = SendableCounts();
+    if (!counts)
+        return 0;
+    const CString question =
+        "Press OK to send the following values:\r\n\r\n" + listed + CCommutationSheetCalc::Listed(*counts);
+    if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, static_cast<int>(m_nIDHelp), IDOK) != IDOK)
+        return 0;
+    return SendGroup(-1);
 }
 
 int CQvxGuiTavroCommutationSheet::SendGroup(int group)

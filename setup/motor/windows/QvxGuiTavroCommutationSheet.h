@@ -44,6 +44,8 @@ public:
     void ProcessResponses() override;
     int GetPendingChangesState(int ignored) override;
     int SendGroup(int group) override;
+    // The question lists what the send writes: both pages' values and the counts computed from them.
+    int ConfirmSendSettings() override;
     void OnCurrentRecordChanged() override { OnRecordChanged(); }
     void OnRefresh() override { OnRecordChanged(); }
 
@@ -69,6 +71,8 @@ private:
     void ApplyLines(const CString& lines);
     void ApplyPoles(const CString& poles);
     bool ChecksBeforeSend(int group);
+    // The counts the send writes, each one its register holds; none, told why, when there are none.
+    std::optional<CommutationCounts> SendableCounts();
     void WriteFeedbackAndKind();
     void WriteCounts(const CommutationCounts& counts);
     CString RecordField(const char* name) const;

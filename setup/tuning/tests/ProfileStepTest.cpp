@@ -150,6 +150,7 @@ TEST(ProfileStepTest, ValueTextsByUnitKind)
     EXPECT_EQ(ControlUnitKind(torque, c), kUnitTorqueSensorVolts);
     c.firmwareVersion = 4.0;
     EXPECT_EQ(ControlUnitKind(torque, c), kUnitTorque);
+    EXPECT_EQ(ControlUnitKind(Step(kControlPosition, kTriggerPositionAbs, 0), c), kUnitPosition) << "counts, not rpm";
 }
 
 TEST(ProfileStepTest, EntriesConvertBackWithinTheirRanges)
@@ -157,20 +158,32 @@ TEST(ProfileStepTest, EntriesConvertBackWithinTheirRanges)
     ProfileUnitContext c;
     c.haveCurrentGain = true;
     c.currentGain = 0.01;
-    int value = 77;
-    EXPECT_TRUE(ParseUnitValue(kUnitTime, 1.239, c, value));
-    EXPECT_EQ(value, 124) << "the nearest count";
-    EXPECT_TRUE(ParseUnitValue(kUnitTime, 2.01, c, value));
-    EXPECT_EQ(value, 201) << "the hundredth typed, not its binary neighbour's";
-    EXPECT_FALSE(ParseUnitValue(kUnitTime, -0.5, c, value));
-    EXPECT_FALSE(ParseUnitValue(kUnitTime, 400, c, value)) << "beyond 32767 counts";
-    EXPECT_EQ(value, 201) << "a refused entry leaves the value";
-    EXPECT_TRUE(ParseUnitValue(kUnitCurrent, -327.67, c, value));
-    EXPECT_EQ(value, -32767);
+    const std::optional<CEntryConversion> time = UnitConversion(kUnitTime, c, "Trigger Value");
+    ASSERT_TRUE(time);
+    const struct {
+        double typed;
+        double drive;
+        bool held;  // to the range: always told
+    } cases[] = {
+        {1.239, 124, false},  // the nearest count
+        {2.01, 201, false},   // the hundredth typed, not its binary neighbour's
+        {-0.5, 0, true},
+        {400, 32767, true},   // beyond 32767 counts
+    };
+    for (const auto& k : cases) {
+        const CEntryConversion::Taken taken = time->Take(k.typed);
+        ASSERT_TRUE(taken.converted) << k.typed;
+        EXPECT_EQ(taken.drive, k.drive) << k.typed;
+        EXPECT_TRUE(!k.held || (taken.changed && taken.message.Find("must be in the range 0.000 to 327.670") > 0))
+            << k.typed;
+    }
+    const std::optional<CEntryConversion> current = UnitConversion(kUnitCurrent, c, "Control Value");
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->Take(-327.67).drive, -32767);
     c.currentGain = 0;
-    EXPECT_FALSE(ParseUnitValue(kUnitCurrent, 1, c, value)) << "a zero factor";
-    EXPECT_FALSE(ParseUnitValue(kUnitVelocity, 1, c, value)) << "a missing factor";
-    EXPECT_FALSE(ParseUnitValue(kUnitDigitalInput, 1, c, value));
+    EXPECT_FALSE(UnitConversion(kUnitCurrent, c, "Control Value")) << "a zero factor";
+    EXPECT_FALSE(UnitConversion(kUnitVelocity, c, "Control Value")) << "a missing factor";
+    EXPECT_FALSE(UnitConversion(kUnitDigitalInput, c, "Trigger Value"));
     long long low = 0, high = 0;
     UnitRange(kUnitPosition, low, high);
     EXPECT_EQ(low, -2147483648LL);

@@ -1,7 +1,9 @@
 // CProfileBackupEngine: what the profile generator needs of the backup
 // engine: back up one drive with a named template, restore one drive from a
-// backup file. The main frame installs the engine's implementation; while
-// none is installed the profile backups report that they cannot run.
+// backup file. A run started tells its own end: the success message when it
+// went well, else what went wrong. The main frame installs the engine's
+// implementation; while none is installed the profile backups report that
+// they cannot run.
 #pragma once
 
 #include "platform/core/String.h"
@@ -9,10 +11,12 @@
 class CProfileBackupEngine {
 public:
     virtual ~CProfileBackupEngine() = default;
-    // Non-zero when the backup was made.
-    virtual int BackupDrive(int drive, const CString& driveName, const CString& templateName, const CString& path) = 0;
-    // Non-zero when the drive was restored.
-    virtual int RestoreDrive(int drive, const CString& driveName, const CString& path) = 0;
+    // Non-zero when the backup was started; else 0 with why.
+    virtual int BackupDrive(int drive, const CString& driveName, const CString& templateName, const CString& path,
+                            const CString& successMessage, CString& whyNot) = 0;
+    // Non-zero when the restore was started; else 0 with why.
+    virtual int RestoreDrive(int drive, const CString& driveName, const CString& path, const CString& successMessage,
+                             CString& whyNot) = 0;
 
     static void Install(CProfileBackupEngine* engine);
     // Null while none is installed.

@@ -1,7 +1,11 @@
 #include "setup/tuning/windows/ProfileQuickBackup.h"
 
+#include <cerrno>
+
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
+#include "platform/core/FileReplacement.h"
+#include "platform/core/RegularFile.h"
 
 namespace {
 
@@ -27,11 +31,15 @@ bool ProfileIsValid(const CQvxMoveBuilderStepArray& profile)
 bool CProfileQuickBackup::Write(const CString& path, const CQvxMoveBuilderStepArray& working,
                                 const std::vector<const CQvxMoveBuilderStepArray*>& drives, CString& error)
 {
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-        error = "The file " + path + " could not be written.";
+    const auto fail = [&](int osError) {
+        error.Format("The file %s could not be written (%s).", CRegularFile::ShowableName(path).GetString(),
+                     CFileReplacement::ErrorText(osError ? osError : EIO));
         return false;
-    }
+    };
+    CFile file;
+    CFileException opened;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &opened))
+        return fail(opened.m_lOsError);
     try {
         CArchive archive(&file, CArchive::store);
         archive << static_cast<int>(drives.size());
@@ -43,10 +51,12 @@ bool CProfileQuickBackup::Write(const CString& path, const CQvxMoveBuilderStepAr
         }
         archive.Close();
         file.Close();
-    } catch (CException& e) {
+    } catch (const CFileException& e) {
         file.Abort();
-        error = "The file " + path + " could not be written.";
-        return false;
+        return fail(e.m_lOsError);
+    } catch (CException&) {
+        file.Abort();
+        return fail(EIO);
     }
     return true;
 }
@@ -56,10 +66,8 @@ bool CProfileQuickBackup::Read(const CString& path, CQvxMoveBuilderStepArray& wo
 {
     error = "The file " + path + " is not a profile backup; nothing was loaded.";
     CFile file;
-    if (!file.Open(path, CFile::modeRead)) {
-        error = "The file " + path + " could not be read.";
+    if (!file.OpenToRead(path, kMaxBytes, "a profile backup", error))
         return false;
-    }
     CQvxMoveBuilderStepArray readWorking(working.m_window);
     std::vector<CQvxMoveBuilderStepArray> readDrives;
     try {

@@ -10,6 +10,8 @@
 
 class CProfileQuickBackup {
 public:
+    // The count, then seventeen arrays of sixteen steps hold less than 8 KiB: a larger file is none.
+    static constexpr size_t kMaxBytes = 64 * 1024;
     // Written whole or not at all; false with a message otherwise.
     static bool Write(const CString& path, const CQvxMoveBuilderStepArray& working,
                       const std::vector<const CQvxMoveBuilderStepArray*>& drives, CString& error);

@@ -607,33 +607,37 @@ CString CQvxGuiMoveBuilderDlg::GetItemText(CDListComboCtrl* /*list*/, int row, i
 void CQvxGuiMoveBuilderDlg::OnItemTextChanged(CDListComboCtrl* /*list*/, int row, int column, CString text,
                                               BOOL unchanged)
 {
-    if (row < 0 || row >= m_working.GetSize() || (column != kControlValueColumn && column != kTriggerValueColumn)) {
+    // A cell left as it showed ("N/A", "<Unavailable>", a rounded value) keeps what the step holds.
+    if (unchanged || row < 0 || row >= m_working.GetSize() ||
+        (column != kControlValueColumn && column != kTriggerValueColumn)) {
         RefreshLists();
         return;
     }
     CQvxMoveBuilderStep& step = m_working.ElementAt(row);
     const ProfileUnitContext context = UnitContext(false);
     const int kind = column == kControlValueColumn ? ControlUnitKind(step, context) : TriggerUnitKind(step);
-    double engineering = 0;
-    double factor = 0;
-    int& target = column == kControlValueColumn ? step.m_controlValue : step.m_triggerValue;
-    int driveValue = target;
-    if (!ReadCellNumber(text, kind, context, engineering)) {
-        // A cell left as it showed ("N/A", "<Unavailable>") is no slip of the user's.
-        if (!unchanged)
-            Ask(NotANumberText("Value", text, CNumberField::kNothingKept), MB_OK, IDOK);
-    } else if (!UnitFactor(kind, context, factor) || factor == 0) {
-        Ask("This value cannot be entered: its conversion factor is not available.", MB_OK, IDOK);
-    } else if (!ParseUnitValue(kind, engineering, context, driveValue)) {
-        long long low = 0, high = 0;
-        UnitRange(kind, low, high);
-        Ask(FormatRangeMessage("Value", FALSE, static_cast<double>(low) * factor, static_cast<double>(high) * factor),
-            MB_OK, IDOK);
-    } else {
-        target = driveValue;
-        m_workChanged = true;
-    }
+    CString told = TakeCellValue(step, column, kind, text, context);
     RefreshLists();
+    // Told once the cell shows what the step keeps.
+    if (!told.IsEmpty())
+        Ask(told, MB_OK, IDOK);
+}
+
+// Held or rounded, the step keeps what the drive will get; what the user is told, if anything.
+CString CQvxGuiMoveBuilderDlg::TakeCellValue(CQvxMoveBuilderStep& step, int column, int kind, const CString& text,
+                                             const ProfileUnitContext& context)
+{
+    const char* name = kColumns[column];
+    double engineering = 0;
+    if (!ReadCellNumber(text, kind, context, engineering))
+        return NotANumberText(name, text, CNumberField::kNothingKept);
+    const std::optional<CEntryConversion> conversion = UnitConversion(kind, context, name);
+    const CEntryConversion::Taken taken = conversion ? conversion->Take(engineering) : CEntryConversion::Taken();
+    if (!taken.converted)
+        return "This value cannot be entered: its conversion factor is not available.";
+    (column == kControlValueColumn ? step.m_controlValue : step.m_triggerValue) = static_cast<int>(taken.drive);
+    m_workChanged = true;
+    return taken.changed ? taken.message : CString();
 }
 
 void CQvxGuiMoveBuilderDlg::OnAddStep()
@@ -887,11 +891,15 @@ void CQvxGuiMoveBuilderDlg::OnBackupProfiles()
     if (dialog.DoModal() != IDOK)
         return;
     CProfileBackupEngine* engine = CProfileBackupEngine::Get();
-    if (!engine || !engine->BackupDrive(GetDrive(), DriveName(), "MoveMakerBU.dat", dialog.GetPathName())) {
-        Ask("The profiles could not be backed up.", MB_OK, IDOK);
-        return;
-    }
-    Ask("All profiles successfully backed-up", MB_OK, IDOK);
+    CString why;
+    if (!engine || !engine->BackupDrive(GetDrive(), DriveName(), "MoveMakerBU.dat", dialog.GetPathName(),
+                                        "All profiles successfully backed-up", why))
+        Ask(NotStartedText("The profiles could not be backed up", why), MB_OK, IDOK);
+}
+
+CString CQvxGuiMoveBuilderDlg::NotStartedText(const char* what, const CString& why)
+{
+    return why.IsEmpty() ? CString(what) + "." : CString(what) + ": " + why + ".";
 }
 
 void CQvxGuiMoveBuilderDlg::OnRestoreProfiles()
@@ -901,11 +909,10 @@ void CQvxGuiMoveBuilderDlg::OnRestoreProfiles()
     if (dialog.DoModal() != IDOK)
         return;
     CProfileBackupEngine* engine = CProfileBackupEngine::Get();
-    if (!engine || !engine->RestoreDrive(GetDrive(), DriveName(), dialog.GetPathName())) {
-        Ask("The profiles could not be restored.", MB_OK, IDOK);
-        return;
-    }
-    Ask("All profiles successfully restored", MB_OK, IDOK);
+    CString why;
+    if (!engine ||
+        !engine->RestoreDrive(GetDrive(), DriveName(), dialog.GetPathName(), "All profiles successfully restored", why))
+        Ask(NotStartedText("The profiles could not be restored", why), MB_OK, IDOK);
 }
 
 void CQvxGuiMoveBuilderDlg::OnQuickBackup()

@@ -104,6 +104,8 @@ private:
     void FillProfileList();
     void FillStepList(CReportCtrl& list, const CQvxMoveBuilderStepArray& steps, const ProfileUnitContext& context);
     void SetCell(CReportCtrl& list, int row, int column, const CString& text);
+    CString TakeCellValue(CQvxMoveBuilderStep& step, int column, int kind, const CString& text,
+                          const ProfileUnitContext& context);
     void BindPolls();
     void StartLoad(int profile);
     bool BeginReceiveProfile(int profile);
@@ -117,6 +119,8 @@ private:
     int Ask(const CString& text, UINT type, int scripted);
     CString DriveName();
     CString DocumentsFolder() const;
+    // "<what>." or "<what>: <why>.": a run the backup engine did not start.
+    static CString NotStartedText(const char* what, const CString& why);
     bool DriveEnabled() const { return GetEnableBit() != 0; }
     CComboBox* Combo(int id) const;
 

@@ -1,4 +1,6 @@
 // The register watch window on the demo link, used as a user would.
+#include <sys/stat.h>
+
 #include <cctype>
 
 #include <gtest/gtest.h>
@@ -333,6 +335,16 @@ TEST_F(WatchWindowTest, ListsSurviveClosingAndFiles)
     const std::string path = m_home.File("list.wls");
     kvtest::QueueFileDialogAnswer(path.c_str());
     dlg->OnSave();
+    // A save that is refused names the file and the reason.
+    ASSERT_EQ(mkfifo(m_home.File("pipe.wls").c_str(), 0600), 0);
+    Boxes();
+    for (const auto& [file, reason] : {std::pair{m_home.File("no/such/list.wls"), "No such file or directory"},
+                                       std::pair{m_home.File("pipe.wls"), "Not a file but a device, pipe or socket"}}) {
+        kvtest::QueueFileDialogAnswer(file.c_str());
+        dlg->OnSave();
+        const std::string told = "Cannot write the watch list file " + file + " (" + reason + ").";
+        EXPECT_TRUE(Shown(Boxes(), told.c_str())) << told;
+    }
     kvtest::CloseWindow(dlg);
     ASSERT_TRUE(Wait([&] { return m_frame.m_list.IsEmpty(); }));
 

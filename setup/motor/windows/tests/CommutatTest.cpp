@@ -184,26 +184,30 @@ TEST_F(CommutatWindowTest, ShowsTheDriveAndSendsTheValuesThenTheSettingsInOrder)
 }
 
 // The confirmation list names every register the Send writes, the phase lead
-// too: the drive's own followed to new encoder lines goes back as the drive holds
-// it, one the user typed is converted with the working lines.
+// too: the lead shown is kept when the encoder lines change, and the drive gets
+// it converted with the working lines, as it gets one the user typed.
 TEST_F(CommutatWindowTest, TheListNamesThePhaseLeadTheSendWrites)
 {
     CQvxGuiCommutat* dlg = Open();
     ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD) == "0.004"; }));
     const struct {
         const char* name;
         int field;
         const char* typed;
-        LONG cpl;  // the drive's afterwards; 0: as converted
+        const char* shown;
+        LONG cpl;
     } cases[] = {
-        {"lines changed", IDC_COMMUTAT_LINES, "2000", 100},
-        {"phase lead typed", IDC_COMMUTAT_PHASE_LEAD, "0.5", 0},
+        {"lines changed", IDC_COMMUTAT_LINES, "2000", "0.004", 56},
+        {"phase lead typed", IDC_COMMUTAT_PHASE_LEAD, "0.5", "0.500", 6991},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Enter(dlg, c.field, c.typed);
-        ASSERT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD) != Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE); }))
-            << "the working phase lead follows the entry";
+        Settle();
+        // On a loaded machine the entry's conversion may still wait for the drive's factors.
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD) == c.shown; }))
+            << Text(dlg, IDC_COMMUTAT_PHASE_LEAD).GetString();
         const CString shown = Text(dlg, IDC_COMMUTAT_PHASE_LEAD);
         std::vector<CString> boxes;
         ASSERT_TRUE(SendAndTakeBoxes(dlg, boxes));
@@ -211,9 +215,7 @@ TEST_F(CommutatWindowTest, TheListNamesThePhaseLeadTheSendWrites)
         EXPECT_GE(boxes[0].Find("Phase Lead = " + shown + "\r\n"), 0) << boxes[0].GetString();
         const std::vector<WORD> w = Writes();
         EXPECT_EQ(std::count(w.begin(), w.end(), CPL), 1);
-        if (c.cpl) {
-            EXPECT_EQ(Register(kKreln, CPL), c.cpl);
-        }
+        EXPECT_TRUE(Wait([&] { return Register(kKreln, CPL) == c.cpl; })) << Register(kKreln, CPL);
         EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE) == shown; }))
             << "the drive holds the phase lead listed: " << Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE).GetString();
     }
@@ -497,18 +499,236 @@ TEST_F(CommutatWindowTest, AnEntryPastWhatTheDriveTakesIsToldAtEntryAndWrittenAs
 }
 
 // Lines out of the range the window takes are held to it with the range in the field's own
-// format, and the field shows the count kept, not the one before.
+// format, and the field shows the count kept, not the one before; held to the top, no pole
+// count makes a rollover CCR holds, and the field keeps what it had. (No phase lead: a lead
+// the fewer lines cannot hold would be told too.)
 TEST_F(CommutatWindowTest, LinesOutOfRangeShowTheCountKept)
+{
+    SetRegister(kKreln, CPL, 0);
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    const struct {
+        const char* typed;
+        const char* kept;
+        const char* told;
+    } cases[] = {
+        {"-12,345.6", "2", "\"Lines per Revolution\" must be in the range 2 to 999999."},
+        {"123456789012345678901234567890", "2", "\"Lines per Revolution\" keeps 2: with \"Number of Poles\" 8 and "
+                                                "\"Lines per Revolution\" 999999, \"CCR\" would be 999999"},
+    };
+    for (const auto& c : cases) {
+        Boxes();
+        Enter(dlg, IDC_COMMUTAT_LINES, c.typed);
+        Settle();
+        const std::vector<CString> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.typed;
+        EXPECT_GE(boxes[0].Find(c.told), 0) << boxes[0].GetString();
+        EXPECT_EQ(Text(dlg, IDC_COMMUTAT_LINES), c.kept) << c.typed;
+    }
+}
+
+// A ramp typed in seconds is taken as the whole steps of CIR nearest it, and that ramp is the
+// one the question lists and the drive gets; one past what CIR holds is told at entry in the
+// field's own format, and the send asks nothing more. With these currents a step is 120 ms.
+TEST_F(CommutatWindowTest, TheRampTheQuestionListsIsTheRampWritten)
 {
     CQvxGuiCommutat* dlg = Open();
     ASSERT_NE(dlg, nullptr);
-    for (const auto& [typed, kept] : {std::pair{"-12,345.6", "2"}, std::pair{"123456789012345678901234567890", "999999"}}) {
+    kvtest::Click(dlg->GetDlgItem(IDC_COMMUTAT_INIT_SMART));
+    const struct {
+        const char* typed;
+        const char* kept;
+        LONG cir;
+        const char* told;  // at entry; nullptr: a rounding, told or not by how far it moved
+    } cases[] = {
+        {"10", "9.965", 83, nullptr},
+        {"100", "99.965", 833, nullptr},
+        {"0.5", "0.485", 4, nullptr},
+        {"1e9", "3932.045", 32767,
+         "\"Ramping Time\" must be in the range 0.005 to 3932.045.  Entered value has been automatically adjusted to "
+         "3932.045."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         Boxes();
-        Enter(dlg, IDC_COMMUTAT_LINES, typed);
+        Enter(dlg, IDC_COMMUTAT_RAMP_TIME, c.typed);
+        Settle();
+        const std::vector<CString> told = Boxes();
+        if (c.told) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], CString("MSGBOX:") + c.told);
+        }
+        EXPECT_EQ(Text(dlg, IDC_COMMUTAT_RAMP_TIME), c.kept);
+        std::vector<CString> boxes;
+        ASSERT_TRUE(Wait([&] { return SendAndTakeBoxes(dlg, boxes) && !Shown(boxes, "Please try again"); }));
+        ASSERT_EQ(boxes.size(), 1u) << boxes.back().GetString();
+        EXPECT_GE(boxes[0].Find(CString("Ramping Time = ") + c.kept + "\r\n"), 0) << boxes[0].GetString();
+        EXPECT_TRUE(Wait([&] { return Register(kKreln, CIR) == c.cir; })) << Register(kKreln, CIR);
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_RAMP_TIME_DRIVE) == c.kept; }))
+            << Text(dlg, IDC_COMMUTAT_RAMP_TIME_DRIVE).GetString();
+    }
+    // Half the current difference halves a step: the ramp shown stays, its steps double.
+    Enter(dlg, IDC_COMMUTAT_RAMP_TIME, "9.965");
+    Settle();
+    Boxes();
+    Enter(dlg, IDC_COMMUTAT_FINAL_CURRENT, "14.160");
+    Settle();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Text(dlg, IDC_COMMUTAT_RAMP_TIME), "9.965");
+    std::vector<CString> boxes;
+    ASSERT_TRUE(Wait([&] { return SendAndTakeBoxes(dlg, boxes) && !Shown(boxes, "Please try again"); }));
+    EXPECT_GE(boxes[0].Find("Ramping Time = 9.965\r\n"), 0) << boxes[0].GetString();
+    EXPECT_TRUE(Wait([&] { return Register(kKreln, CIR) == 249 && Register(kKreln, CIF) == 2000; }))
+        << Register(kKreln, CIR) << " " << Register(kKreln, CIF);
+}
+
+// Scaling and the counts per cycle are computed from poles and lines: shown, never typed into,
+// and the scaling listed is the one written. A rollover or cycle count the user typed is written
+// as listed and stays in its field after the send, so the next send writes it again.
+TEST_F(CommutatWindowTest, NoQuestionListsAValueTheSendDoesNotWrite)
+{
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    for (const auto& [id, shown] : {std::pair{IDC_COMMUTAT_SCALING, "4294967"},
+                                    std::pair{IDC_COMMUTAT_COUNTS_PER_CYCLE, "1000.00"}}) {
+        auto* edit = static_cast<CEdit*>(dlg->GetDlgItem(id));
+        edit->SetFocus();
+        edit->SetSel(0, -1);
+        kvtest::TypeText(edit, "500");
+        dlg->GetDlgItem(IDC_COMMUTAT_SEND)->SetFocus();
+        Settle();
+        EXPECT_EQ(Text(dlg, id), shown) << id;
+    }
+    Enter(dlg, IDC_COMMUTAT_POLES, "6");
+    Enter(dlg, IDC_COMMUTAT_ROLLOVER, "500");
+    Enter(dlg, IDC_COMMUTAT_CYCLES, "2");
+    Settle();
+    for (int send = 0; send < 2; ++send) {
+        SCOPED_TRACE(send);
+        std::vector<CString> boxes;
+        ASSERT_TRUE(Wait([&] { return SendAndTakeBoxes(dlg, boxes) && !Shown(boxes, "Please try again"); }));
+        ASSERT_EQ(boxes.size(), 1u);
+        const CString& question = boxes[0];
+        EXPECT_GE(question.Find("Scaling = 1073742\r\n"), 0) << question.GetString();
+        EXPECT_LT(question.Find("Counts per CommCycle"), 0) << question.GetString();
+        EXPECT_GE(question.Find("CCR = 500\r\n"), 0) << question.GetString();
+        EXPECT_GE(question.Find("Comm Cycles = 2\r\n"), 0) << question.GetString();
+        const std::vector<WORD> w = Writes();
+        EXPECT_EQ(std::count(w.begin(), w.end(), FR), 1);
+        EXPECT_TRUE(Wait([&] { return Register(kKreln, CCR) == 500 && Register(kKreln, CCC) == 2; }));
+        EXPECT_EQ(Register(kKreln, CES), 1073742);
+        EXPECT_EQ(Register(kKreln, FR), 1000);
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_ROLLOVER_DRIVE) == "500"; }));
+        Settle();
+        EXPECT_EQ(Text(dlg, IDC_COMMUTAT_ROLLOVER), "500");
+        EXPECT_EQ(Text(dlg, IDC_COMMUTAT_CYCLES), "2");
+    }
+}
+
+// Poles and lines whose rollover CCR cannot hold (1 .. 32767) are told at entry: the field keeps
+// the count it had, nothing of the pair is listed or written, and no drive field reads "ERROR".
+TEST_F(CommutatWindowTest, APolesAndLinesPairTheRolloverCannotHoldIsToldAtEntry)
+{
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    const struct {
+        int first;
+        const char* firstTyped;
+        int second;
+        const char* secondTyped;
+        const char* kept;
+        const char* rollover;  // of the pair kept
+        const char* told;
+    } cases[] = {
+        {IDC_COMMUTAT_POLES, "98", IDC_COMMUTAT_LINES, "92000", "1000", "4000",
+         "\"Lines per Revolution\" keeps 1000: with \"Number of Poles\" 98 and \"Lines per Revolution\" 92000, "
+         "\"CCR\" would be 368000, and it holds 1 to 32767."},
+        {IDC_COMMUTAT_LINES, "32000", IDC_COMMUTAT_POLES, "98", "8", "32000",
+         "\"Number of Poles\" keeps 8: with \"Number of Poles\" 98 and \"Lines per Revolution\" 32000, "
+         "\"CCR\" would be 128000, and it holds 1 to 32767."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.secondTyped);
+        Enter(dlg, IDC_COMMUTAT_POLES, "8");
+        Enter(dlg, IDC_COMMUTAT_LINES, "1000");
+        Enter(dlg, c.first, c.firstTyped);
+        Settle();
+        Boxes();
+        Enter(dlg, c.second, c.secondTyped);
+        Settle();
+        const std::vector<CString> told = Boxes();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], CString("MSGBOX:") + c.told);
+        EXPECT_EQ(Text(dlg, c.second), c.kept);
+        const CString rollover = c.rollover;
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_ROLLOVER) == rollover; }))
+            << Text(dlg, IDC_COMMUTAT_ROLLOVER).GetString();
+        std::vector<CString> boxes;
+        ASSERT_TRUE(Wait([&] { return SendAndTakeBoxes(dlg, boxes) && !Shown(boxes, "Please try again"); }));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_GE(boxes[0].Find("CCR = " + rollover + "\r\n"), 0) << boxes[0].GetString();
+        EXPECT_LT(boxes[0].Find(c.secondTyped + CString("\r\n")), 0) << boxes[0].GetString();
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_ROLLOVER_DRIVE) == rollover; }))
+            << Text(dlg, IDC_COMMUTAT_ROLLOVER_DRIVE).GetString();
+        EXPECT_LE(Register(kKreln, CCR), 32767);
+        Settle();
+        for (int id : {IDC_COMMUTAT_POLES_DRIVE, IDC_COMMUTAT_LINES_DRIVE, IDC_COMMUTAT_COUNTS_PER_CYCLE_DRIVE,
+                       IDC_COMMUTAT_SCALING_DRIVE, IDC_COMMUTAT_ROLLOVER_DRIVE, IDC_COMMUTAT_CYCLES_DRIVE,
+                       IDC_COMMUTAT_PHASE_LEAD_DRIVE})
+            EXPECT_NE(Text(dlg, id), "ERROR") << id;
+    }
+}
+
+// One act, at most one box, naming what is kept; a value the user did not touch keeps what it
+// shows when another changes, and what a field shows stays within the range it tells. The drive's
+// phase lead here reads 1.000 deg/krpm at 1000 lines (1.171 the most at 1000 lines, 0.585 at 500).
+TEST_F(CommutatWindowTest, OneBoxNamesWhatIsKeptAndAnUntouchedValueKeepsWhatItShows)
+{
+    SetRegister(kKreln, CPL, 27962);
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD) == "1.000"; }))
+        << Text(dlg, IDC_COMMUTAT_PHASE_LEAD).GetString();
+    const struct {
+        int id;
+        const char* typed;
+        const char* told;  // the one box, or nullptr for none
+        int shownId;
+        const char* shown;
+    } cases[] = {
+        // Whichever way a half is rounded first, the one box names the count kept.
+        {IDC_COMMUTAT_POLES, "8.5", "\"Number of Poles\" takes 8.5 as 8", IDC_COMMUTAT_POLES, "8"},
+        {IDC_COMMUTAT_POLES, "9", "\"Number of Poles\" takes 9 as 8: a rotary motor has an even number of poles.",
+         IDC_COMMUTAT_POLES, "8"},
+        {IDC_COMMUTAT_LINES, "2000", nullptr, IDC_COMMUTAT_PHASE_LEAD, "1.000"},
+        {IDC_COMMUTAT_LINES, "500",
+         "\"Phase Lead\" must be in the range -0.585 to 0.585.  Entered value has been automatically adjusted to 0.585.",
+         IDC_COMMUTAT_PHASE_LEAD, "0.585"},
+        {IDC_COMMUTAT_LINES, "999999",
+         "\"Lines per Revolution\" keeps 500: with \"Number of Poles\" 8 and \"Lines per Revolution\" 999999, \"CCR\" "
+         "would be 999999, and it holds 1 to 32767.",
+         IDC_COMMUTAT_PHASE_LEAD, "0.585"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Boxes();
+        Enter(dlg, c.id, c.typed);
         Settle();
         const std::vector<CString> boxes = Boxes();
-        ASSERT_EQ(boxes.size(), 1u) << typed;
-        EXPECT_GE(boxes[0].Find("\"Lines per Revolution\" must be in the range 2 to 999999."), 0) << boxes[0].GetString();
-        EXPECT_EQ(Text(dlg, IDC_COMMUTAT_LINES), kept) << typed;
+        if (c.told) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].Find(CString("MSGBOX:") + c.told), 0) << boxes[0].GetString();
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes.front().GetString();
+        }
+        EXPECT_EQ(Text(dlg, c.shownId), c.shown);
     }
+    std::vector<CString> boxes;
+    ASSERT_TRUE(Wait([&] { return SendAndTakeBoxes(dlg, boxes) && !Shown(boxes, "Please try again"); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_GE(boxes[0].Find("Phase Lead = 0.585\r\n"), 0) << boxes[0].GetString();
+    EXPECT_GE(boxes[0].Find("Lines per Revolution = 500\r\n"), 0) << boxes[0].GetString();
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_LINES_DRIVE) == "500"; }));
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE) == "0.585"; }))
+        << Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE).GetString() << " CPL " << Register(kKreln, CPL);
 }

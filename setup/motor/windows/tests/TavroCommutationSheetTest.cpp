@@ -598,21 +598,234 @@ TEST_F(TavroCommutationDatabaseTest, AnUnchosenEncoderTypeStillLetsTheBoundField
 }
 
 // ---------------------------------------------------------------------------
-TEST_F(TavroCommutationTest, PoleEntriesAreEvenAndWithinRange)
+// Typed as the user types it, and taken by Tab.
+static void TypeAndTab(CWnd* page, int id, const char* text)
+{
+    CWnd* field = page->GetDlgItem(id);
+    field->SetFocus();
+    field->SetWindowText("");
+    kvtest::TypeText(field, text);
+    kvtest::PressKey(field, VK_TAB);
+}
+
+// An odd count is lowered to the even one below; what the field keeps is told once, naming it.
+TEST_F(TavroCommutationTest, PoleEntriesAreEvenAndWithinRangeAndToldWhenChanged)
 {
     CQvxGuiTavroCommutationSheet* sheet = Open();
     ASSERT_NE(sheet, nullptr);
-    CQvxGuiEditCtrl& poles = sheet->GetConfigPage().PolesEdit();
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
     const struct {
         const char* typed;
         const char* shown;
-        bool message;
-    } cases[] = {{"7", "6", false}, {"1", "2", true}, {"101", "100", false}, {"103", "100", true}};
+        const char* told;  // null: nothing told
+    } cases[] = {
+        {"6", "6", nullptr},
+        {"7", "6", "\"Number of Poles\" takes 7 as 6: a rotary motor has an even number of poles."},
+        {"8.5", "8", "\"Number of Poles\" takes 8.5 as 8: a rotary motor has an even number of poles."},
+        {"7.6", "8", "\"Number of Poles\" takes 7.6 as 8"},
+        {"1", "2", "\"Number of Poles\" must be in the range 2 to 100.  Entered value has been automatically adjusted to 2."},
+        {"101", "100", "\"Number of Poles\" must be in the range 2 to 100.  Entered value has been automatically adjusted to 100."},
+        {"103", "100", "\"Number of Poles\" must be in the range 2 to 100."},
+    };
     for (const auto& c : cases) {
         Boxes();
-        poles.SetValueText(c.typed);
-        EXPECT_EQ(Text(&sheet->GetConfigPage(), IDC_CCFG_POLES_WORK), c.shown) << c.typed;
-        EXPECT_EQ(Shown(Boxes(), "\"Number of Poles\" must be in the range 2 to 100."), c.message) << c.typed;
+        TypeAndTab(&config, IDC_CCFG_POLES_WORK, c.typed);
+        EXPECT_EQ(Text(&config, IDC_CCFG_POLES_WORK), c.shown) << c.typed;
+        const std::vector<CString> boxes = Boxes();
+        if (c.told) {
+            EXPECT_EQ(boxes.size(), 1u) << c.typed;
+            EXPECT_TRUE(Shown(boxes, c.told)) << c.typed << ": " << (boxes.empty() ? "" : boxes[0].GetString());
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.typed;
+        }
+    }
+}
+
+// Lines are a whole count: an entry is taken as the nearest, told, and the range is told in
+// the field's own format.
+TEST_F(TavroCommutationTest, LinesAreTakenAsTheNearestWholeCountAndTold)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    Settle();
+    const struct {
+        const char* typed;
+        const char* shown;
+        const char* told;  // null: not looked at (within a hair of the count kept)
+    } cases[] = {
+        {"2.5", "3", "\"Lines per Revolution\" takes 2.5 as 3"},
+        {"0.5", "1", "\"Lines per Revolution\" must be in the range 1 to 2147483647.  Entered value has been automatically adjusted to 1."},
+        {"1e10", "2147483647", "\"Lines per Revolution\" must be in the range 1 to 2147483647.  Entered value has been automatically adjusted to 2147483647."},
+        {"2000.5", "2001", nullptr},
+        {"2000", "2000", nullptr},
+    };
+    for (const auto& c : cases) {
+        Boxes();
+        TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, c.typed);
+        EXPECT_EQ(Text(&feedback, IDC_CFBK_LINES_WORK), c.shown) << c.typed;
+        if (c.told) {
+            const std::vector<CString> boxes = Boxes();
+            EXPECT_TRUE(Shown(boxes, c.told)) << c.typed << ": " << (boxes.empty() ? "" : boxes[0].GetString());
+        }
+    }
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, kLines) == 2000 && Register(kTavro, 3186) == 2000; }))
+        << Register(kTavro, kLines) << " " << Register(kTavro, 3186);
+}
+
+// Two lines with eight poles give one count per cycle, whose scaling the drive's CES does not
+// hold: told, and nothing written; every CES the sheet writes is one the register holds.
+TEST_F(TavroCommutationTest, CountsTheRegistersCannotHoldAreToldAndNotWritten)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    Settle();
+    for (const char* lines : {"2", "1"}) {
+        TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, lines);
+        Boxes();
+        StartTrace();
+        kvtest::Click(&sheet->GetSendButton());
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_TRUE(Shown(boxes, "Unable to set CCC, CCR and CES registers")) << lines;
+        EXPECT_TRUE(Shown(boxes, "Scaling")) << lines;
+        Settle();
+        EXPECT_TRUE(Written().empty()) << lines << ": " << Written().size();
+        EXPECT_EQ(Register(kTavro, 3251), 4294967) << lines;
+        m_comm.RemoveClient(&m_trace);
+        m_written.clear();
+    }
+    // Three lines fit: the scaling written is positive.
+    TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "3");
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, 3251) == 1431655765; })) << Register(kTavro, 3251);
+    EXPECT_EQ(Register(kTavro, 3186), 3);
+}
+
+// The question names each value the send writes, the computed counts among them, as written.
+TEST_F(TavroCommutationTest, TheSendQuestionListsTheValuesItWrites)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    TypeAndTab(&config, IDC_CCFG_POLES_WORK, "6");
+    sheet->SelectPage(&feedback);
+    Settle();
+    TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "2000");
+    Boxes();
+    kvtest::Click(&sheet->GetSendButton());
+    const std::vector<CString> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    const CString& question = boxes[0];
+    EXPECT_TRUE(question.Find("Send settings to drive?") < 0) << question.GetString();
+    for (const char* line : {"Press OK to send the following values:", "Number of Poles = 6\r\n",
+                             "Lines per Revolution = 2000\r\n", "Comm Cycles/CCR = 3\r\n",
+                             "Comm Count Rollover = 8000\r\n", "Scaling = 536871\r\n"})
+        EXPECT_GE(question.Find(line), 0) << line << " in " << question.GetString();
+    // Fields that do not write are not listed; nor is a line without a name.
+    for (const char* line : {"???", "NONE", "Resolver Alignment Offset", "Simulated Encoder Bits"})
+        EXPECT_LT(question.Find(line), 0) << line << " in " << question.GetString();
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, 3251) == 536871; })) << Register(kTavro, 3251);
+    EXPECT_EQ(Register(kTavro, 3186), 8000);
+    EXPECT_EQ(Register(kTavro, 3171), 3);
+    EXPECT_EQ(Register(kTavro, kPoles), 6);
+    EXPECT_EQ(Register(kTavro, kLines), 2000);
+
+    // Cancelled, nothing is written.
+    TypeAndTab(&config, IDC_CCFG_POLES_WORK, "4");
+    AfxQueueScriptedAnswer(IDCANCEL);
+    StartTrace();
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Shown(Boxes(), "Number of Poles = 4\r\n"));
+    Settle();
+    EXPECT_TRUE(Written().empty()) << Written().size();
+}
+
+// The absolute encoder's bit counts pack into shared words: each is a whole count within its
+// range, told when it changes, and the word gets what the fields show.
+TEST_F(TavroCommutationTest, AbsoluteEncoderBitCountsAreWholeAndWithinTheirRange)
+{
+    SetHardware(0x8200);
+    SetRegister(kTavro, kCim, 9);
+    SetRegister(kTavro, kMft, 0x08);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    ASSERT_TRUE(Wait([&] { return feedback.GetDlgItem(IDC_CFBK_ABS_BOX)->IsWindowVisible(); }));
+    const struct {
+        const char* name;
+        int id;
+        const char* typed;
+        const char* shown;
+        const char* told;
+    } cases[] = {
+        {"Align Bits", IDC_CFBK_ALIGN_WORK, "2.5", "3", "\"Align Bits\" takes 2.5 as 3"},
+        {"Absolute Encoder Position Shift", IDC_CFBK_POSITION_SHIFT_WORK, "40", "31",
+         "\"Absolute Encoder Position Shift\" must be in the range 0 to 31.  Entered value has been automatically adjusted to 31."},
+        {"Absolute Encoder Velocity Shift", IDC_CFBK_VELOCITY_SHIFT_WORK, "1.4", "1",
+         "\"Absolute Encoder Velocity Shift\" takes 1.4 as 1"},
+    };
+    for (const auto& c : cases) {
+        Boxes();
+        feedback.GetControlList().FindControl(c.name)->SetValueText(c.typed);
+        EXPECT_EQ(Text(&feedback, c.id), c.shown) << c.typed;
+        EXPECT_TRUE(Shown(Boxes(), c.told)) << c.typed;
+    }
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, 1200, 1193, 5) == (1 << 8 | 31); })) << Indexed(kTavro, 1200, 1193, 5);
+    EXPECT_EQ(Indexed(kTavro, 1200, 1193, 4) >> 4, 3);
+}
+
+// A phase lead is kept as the nearest the drive holds, shown so at entry and after the send;
+// with this velocity scale a CPL step is 0.00229 deg/krpm, coarser than the decimals shown.
+TEST_F(TavroCommutationTest, APhaseLeadShowsTheValueWrittenFromEntryOn)
+{
+    SetRegister(kTavro, 7891, 11);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    ASSERT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_PHASE_DRIVE) == "0.229"; }))
+        << Text(&config, IDC_CCFG_PHASE_DRIVE).GetString();
+    const struct {
+        const char* typed;
+        const char* shown;
+        LONG cpl;
+    } cases[] = {{"2.5", "2.499", 1092}, {"0.750", "0.751", 328}, {"0.229", "0.229", 100}, {"0.001", "0.000", 0}};
+    for (const auto& c : cases) {
+        TypeAndTab(&config, IDC_CCFG_PHASE_WORK, c.typed);
+        EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), c.shown) << c.typed;
+        SetRegister(kTavro, 3596, 7);
+        kvtest::Click(&sheet->GetSendButton());
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, 3596) == c.cpl; })) << c.typed << ": " << Register(kTavro, 3596);
+        EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_PHASE_DRIVE) == c.shown; }))
+            << c.typed << ": " << Text(&config, IDC_CCFG_PHASE_DRIVE).GetString();
+        EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), c.shown) << c.typed;
+    }
+}
+
+// A field whose register is finer than the decimals it shows writes the value it shows.
+// Enabled once an entry is rounded to the decimals its field shows before it is converted.
+TEST_F(TavroCommutationTest, DISABLED_TheAlignmentOffsetWritesTheValueItShows)
+{
+    SetRegister(kTavro, 13796, 0);
+    CQvxGuiTavroCommutationSheet* sheet = OpenAutoPhasing();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    ASSERT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_ALIGN_WORK) == "0.0"; }))
+        << Text(&config, IDC_CCFG_ALIGN_WORK).GetString();
+    for (const char* typed : {"0.05", "10.03", "-0.04"}) {
+        TypeAndTab(&config, IDC_CCFG_ALIGN_WORK, typed);
+        const CString shown = Text(&config, IDC_CCFG_ALIGN_WORK);
+        SetRegister(kTavro, 13345, 12345);
+        kvtest::Click(&sheet->GetSendButton());
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, 13345) != 12345; })) << typed;
+        const LONG expected = static_cast<LONG>(std::lround(atof(shown) * 32767.0 / 180.0));
+        EXPECT_EQ(Register(kTavro, 13345), expected) << typed << " shown as " << shown.GetString();
     }
 }
 
@@ -663,6 +876,29 @@ TEST_F(TavroCommutationTest, ARampBeyondTheLongestIsClampedToItsLastStep)
     // The time shown keeps three decimals: it may lie a step below the last.
     EXPECT_TRUE(Wait([&] { return Register(kTavro, 3378) >= 32766; })) << Register(kTavro, 3378);
     EXPECT_LE(Register(kTavro, 3378), 32767);
+}
+
+// A ramp is whole steps: a time between two is taken as the nearest, told, and the time the
+// field shows is the time the drive's ramp shows once written.
+TEST_F(TavroCommutationTest, ARampTimeIsTakenAsTheNearestStepAndToldSo)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    ASSERT_TRUE(Wait([&] { return atof(Text(&config, IDC_CCFG_RAMP_DRIVE)) > 0; }));
+    for (const char* typed : {"10", "0.5"}) {
+        Boxes();
+        TypeAndTab(&config, IDC_CCFG_RAMP_WORK, typed);
+        const CString shown = Text(&config, IDC_CCFG_RAMP_WORK);
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_NE(atof(shown), atof(typed)) << typed;
+        EXPECT_TRUE(Shown(boxes, CString("\"Ramping Time\" takes ") + typed + " as " + shown)) << typed;
+        SetRegister(kTavro, 3378, 7);
+        kvtest::Click(&sheet->GetSendButton());
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, 3378) != 7; })) << typed;
+        EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_RAMP_DRIVE) == shown; }))
+            << typed << ": " << Text(&config, IDC_CCFG_RAMP_DRIVE).GetString() << " / " << shown.GetString();
+    }
 }
 
 // The sheet with a program settings file of its own.
@@ -731,12 +967,12 @@ TEST_F(TavroCommutationTest, APhaseLeadBeyondItsRangeIsClampedBeforeItIsSent)
     ASSERT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_PHASE_WORK) == "0.004"; }));
     Boxes();
     config.GetControlList().FindControl("Phase Lead")->SetValueText("5000");
-    // 32767 raw is the top: 32767 x 1000 x 32 x 24000 / (10000 x 2^31) deg/krpm.
-    EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" must be in the range 0 to 1.17"));
-    EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), "1.171");
+    // 32767 raw is the top: 32767 x 1000 x 32 x 24000 / (10000 x 2^31) deg/krpm, in the field's decimals.
+    EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" must be in the range 0.000 to 1.172.  Entered value has been "
+                               "automatically adjusted to 1.172."));
+    EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), "1.172");
     kvtest::Click(&sheet->GetSendButton());
-    EXPECT_TRUE(Wait([&] { return Register(kTavro, 3596) > 32000; })) << Register(kTavro, 3596);
-    EXPECT_LE(Register(kTavro, 3596), 32767);
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, 3596) == 32767; })) << Register(kTavro, 3596);
 }
 
 TEST_F(TavroCommutationTest, APhaseLeadThatCannotBeComputedReadsUnavailable)

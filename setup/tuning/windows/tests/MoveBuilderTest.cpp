@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TuningDemoFixture.h"
 #include "comm/trace/CommManagerTraceClient.h"
@@ -62,24 +65,34 @@ bool SameSteps(const CQvxMoveBuilderStepArray& a, const CQvxMoveBuilderStepArray
     return true;
 }
 
+// Records what the window asks of the engine; starts every run, or refuses each with a reason.
 class RecordingBackupEngine : public CProfileBackupEngine {
 public:
-    int BackupDrive(int drive, const CString& name, const CString& templateName, const CString& path) override
+    int BackupDrive(int drive, const CString& name, const CString& templateName, const CString& path,
+                    const CString& success, CString& whyNot) override
     {
         CString call;
-        call.Format("backup %d %s %s %s", drive, static_cast<const char*>(name),
-                    static_cast<const char*>(templateName), static_cast<const char*>(path));
-        m_calls.push_back(call);
-        return 1;
+        call.Format("backup %d %s %s %s | %s", drive, static_cast<const char*>(name),
+                    static_cast<const char*>(templateName), static_cast<const char*>(path),
+                    static_cast<const char*>(success));
+        return Record(call, whyNot);
     }
-    int RestoreDrive(int drive, const CString& name, const CString& path) override
+    int RestoreDrive(int drive, const CString& name, const CString& path, const CString& success,
+                     CString& whyNot) override
     {
         CString call;
-        call.Format("restore %d %s %s", drive, static_cast<const char*>(name), static_cast<const char*>(path));
+        call.Format("restore %d %s %s | %s", drive, static_cast<const char*>(name), static_cast<const char*>(path),
+                    static_cast<const char*>(success));
+        return Record(call, whyNot);
+    }
+    int Record(const CString& call, CString& whyNot)
+    {
         m_calls.push_back(call);
-        return 1;
+        whyNot = m_refusal;
+        return m_refusal.IsEmpty() ? 1 : 0;
     }
     std::vector<CString> m_calls;
+    CString m_refusal;
 };
 
 class MoveBuilderTest : public TuningDemoTest {
@@ -215,18 +228,10 @@ TEST_F(MoveBuilderTest, EditingSendingAndSavingTheWorkingProfile)
     dlg->GetDlgItemText(IDC_MOVE_TOTAL_STEPS, total);
     EXPECT_EQ(total, "Total steps: 2");
 
-    // Values are typed in engineering units; one outside its range leaves the cell.
+    // Values are typed in engineering units (how each is told: the table test below).
     EditCell(list, 0, 4, "1.5 s");
     EXPECT_EQ(dlg->Working().GetAt(0).m_triggerValue, 150);
     EXPECT_EQ(list->GetItemText(0, 4), "1.500 s");
-    Boxes();
-    EditCell(list, 0, 4, "400");
-    EXPECT_TRUE(Shown(Boxes(), "\"Value\" must be in the range 0 to 327.67."));
-    EXPECT_EQ(dlg->Working().GetAt(0).m_triggerValue, 150);
-    // Its unit aside, a value is a number or nothing: a slip is not read by its leading digits.
-    EditCell(list, 0, 4, "2x5 s");
-    EXPECT_TRUE(Shown(Boxes(), "\"Value\" takes a number; \"2x5 s\" is not one, and nothing was kept."));
-    EXPECT_EQ(dlg->Working().GetAt(0).m_triggerValue, 150);
     EXPECT_TRUE(dlg->IsWorkChanged());
     // Chaining: the first step goes on to the second; a third after a stop is unreachable.
     dlg->Working().ElementAt(0).m_action = kActionNextStep;
@@ -271,6 +276,73 @@ TEST_F(MoveBuilderTest, EditingSendingAndSavingTheWorkingProfile)
     AfxQueueScriptedAnswer(IDNO);
     EXPECT_EQ(dlg->CanClose(), 0);
     EXPECT_TRUE(Shown(Boxes(), "Profile needs to be sent to the drive.  Abandon changes?"));
+}
+
+// A step's value cell takes a typed value as every field of the program does: held to
+// the range its column tells, in the column's own format, or rounded to the nearest
+// unit the drive holds, told naming the column, and the cell shows what the drive will get.
+// The Kreln with the demo library's velocity scaling: a velocity count is 0.24 rpm.
+class ProfileStepEntryTest : public MoveBuilderTest {
+protected:
+    void PrepareDrives() override
+    {
+        MoveBuilderTest::PrepareDrives();
+        using namespace demo_codes;
+        for (const auto& [name, value] : {std::pair{"FR", 2000}, {"GVF", 20000}, {"GVS", 9}, {"ETF", 0}, {"MC", 0}})
+            SetRegister(kKreln, MnemonicToCode(name), value);
+    }
+};
+
+TEST_F(ProfileStepEntryTest, AStepValueIsHeldOrRoundedAndToldNamingItsColumn)
+{
+    CQvxGuiMoveBuilderDlg* dlg = Open(kKreln);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return dlg->UnitContext(false).haveVelocityGain; }));
+    CDListComboCtrl* list = WorkList(dlg);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    ASSERT_EQ(dlg->Working().GetAt(0).m_triggerType, kTriggerTime);
+    const struct {
+        int control;
+        int column;
+        const char* typed;
+        const char* told;  // nullptr: taken as typed, no box
+        const char* shown;
+        int held;          // what the step keeps for the drive
+    } cases[] = {
+        {kControlVelocity, 2, "1e9",
+         "\"Control Value\" must be in the range -515396075.280 to 515396075.280.  "
+         "Entered value has been automatically adjusted to 515396075.280.",
+         "515396075.280 rpm", 2147483647},
+        {kControlVelocity, 2, "2.5", "\"Control Value\" takes 2.5 as 2.400, the nearest value the drive holds.",
+         "2.400 rpm", 10},
+        {kControlVelocity, 2, "-4.8 rpm", nullptr, "-4.800 rpm", -20},
+        {kControlPosition, 2, "1000", nullptr, "1000 cts", 1000},
+        {kControlPosition, 2, "1.5", "\"Control Value\" takes 1.5 as 2, the nearest value the drive holds.", "2 cts", 2},
+        {kControlVelocity, 4, "400",
+         "\"Trigger Value\" must be in the range 0.000 to 327.670.  "
+         "Entered value has been automatically adjusted to 327.670.",
+         "327.670 s", 32767},
+        {kControlVelocity, 4, "-1",
+         "\"Trigger Value\" must be in the range 0.000 to 327.670.  "
+         "Entered value has been automatically adjusted to 0.000.",
+         "0.000 s", 0},
+        // Its unit aside, a value is a number or nothing: a slip is not read by its leading digits.
+        {kControlVelocity, 4, "2x5 s", "\"Trigger Value\" takes a number; \"2x5 s\" is not one, and nothing was kept.",
+         "0.000 s", 0},
+    };
+    for (const auto& c : cases) {
+        dlg->Working().ElementAt(0).m_controlType = c.control;
+        dlg->RefreshLists();
+        Boxes();
+        EditCell(list, 0, c.column, c.typed);
+        const std::vector<CString> boxes = Boxes();
+        const char* first = boxes.empty() ? "(none)" : boxes[0].GetString();
+        EXPECT_EQ(boxes.size(), c.told ? 1u : 0u) << c.typed << ": " << first;
+        EXPECT_TRUE(!c.told || Shown(boxes, c.told)) << c.typed << ": " << first;
+        EXPECT_EQ(list->GetItemText(0, c.column), c.shown) << c.typed;
+        const CQvxMoveBuilderStep& step = dlg->Working().GetAt(0);
+        EXPECT_EQ(c.column == 2 ? step.m_controlValue : step.m_triggerValue, c.held) << c.typed;
+    }
 }
 
 // A step edited without the mouse: chosen with the arrows, opened with F2 on its
@@ -714,6 +786,46 @@ TEST_F(MoveBuilderTest, QuickBackupRoundTripAndADamagedFileLoadsNothing)
     SetRegister(kTavro, SSA, 0);
 }
 
+// Quick Restore of what is no profile backup loads nothing, and says which file and why.
+TEST_F(MoveBuilderTest, QuickRestoreOfWhatIsNoFileNamesItAndTheReason)
+{
+    CQvxGuiMoveBuilderDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(mkfifo(m_home.File("pipe.bk").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_home.File("zero.bk"));
+    std::filesystem::create_directory(m_home.File("folder.bk"));
+    std::filesystem::create_symlink(m_home.File("loop.bk"), m_home.File("loop.bk"));
+    m_home.Write("huge.bk", std::string(CProfileQuickBackup::kMaxBytes + 1, '\x01'));
+    m_home.Write("locked.bk", "x");
+    std::filesystem::permissions(m_home.File("locked.bk"), std::filesystem::perms::none);
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"pipe.bk", "is not a file but a device, pipe or socket: it cannot be a profile backup."},
+        {"zero.bk", "is not a file but a device, pipe or socket: it cannot be a profile backup."},
+        {"folder.bk", "is a folder, not a profile backup."},
+        {"loop.bk", "cannot be opened (Too many levels of symbolic links)."},
+        {"huge.bk", "is larger than a profile backup can be (64 KiB): it is not one."},
+        {"locked.bk", "cannot be opened (Permission denied)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (geteuid() == 0 && std::string(c.file) == "locked.bk")
+            continue;  // the superuser reads a file of mode 000
+        dlg->Working().ElementAt(0).m_controlValue = 77;
+        Boxes();
+        AfxQueueScriptedAnswer(IDNO);  // "Save changes first?"
+        kvtest::QueueFileDialogAnswer(m_home.File(c.file).c_str());
+        kvtest::Click(dlg->GetDlgItem(IDC_MOVE_QUICK_RESTORE));
+        const std::string told = "\"" + m_home.File(c.file) + "\" " + c.reason;
+        EXPECT_TRUE(Shown(Boxes(), told.c_str())) << told;
+        EXPECT_EQ(dlg->Working().GetAt(0).m_controlValue, 77);
+    }
+}
+
+// The window starts the runs; the engine tells their end with the window's success
+// messages, so the window says nothing of a run it started, and why it was not started.
 TEST_F(MoveBuilderTest, BackupAndRestoreGoThroughTheBackupEngine)
 {
     RecordingBackupEngine engine;
@@ -721,18 +833,31 @@ TEST_F(MoveBuilderTest, BackupAndRestoreGoThroughTheBackupEngine)
     CQvxGuiMoveBuilderDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     const std::string file = m_home.File("all.bk");
-    kvtest::QueueFileDialogAnswer(file.c_str());
-    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_BACKUP));
-    kvtest::QueueFileDialogAnswer(file.c_str());
-    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_RESTORE));
-    CProfileBackupEngine::Install(nullptr);
+    Boxes();
+    const auto both = [&] {
+        kvtest::QueueFileDialogAnswer(file.c_str());
+        kvtest::Click(dlg->GetDlgItem(IDC_MOVE_BACKUP));
+        kvtest::QueueFileDialogAnswer(file.c_str());
+        kvtest::Click(dlg->GetDlgItem(IDC_MOVE_RESTORE));
+    };
+    both();
     ASSERT_EQ(engine.m_calls.size(), 2u);
     EXPECT_NE(engine.m_calls[0].Find("backup 2 "), -1);
-    EXPECT_NE(engine.m_calls[0].Find(" MoveMakerBU.dat " + CString(file.c_str())), -1) << engine.m_calls[0];
+    EXPECT_NE(engine.m_calls[0].Find(" MoveMakerBU.dat " + CString(file.c_str()) +
+                                     " | All profiles successfully backed-up"),
+              -1)
+        << engine.m_calls[0];
     EXPECT_NE(engine.m_calls[1].Find("restore 2 "), -1);
+    EXPECT_NE(engine.m_calls[1].Find(" | All profiles successfully restored"), -1) << engine.m_calls[1];
+    EXPECT_TRUE(Boxes().empty());
+
+    engine.m_refusal = "another backup, restore or report is running";
+    both();
     const std::vector<CString> boxes = Boxes();
-    EXPECT_TRUE(Shown(boxes, "All profiles successfully backed-up"));
-    EXPECT_TRUE(Shown(boxes, "All profiles successfully restored"));
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(Shown(boxes, "The profiles could not be backed up: another backup, restore or report is running."));
+    EXPECT_TRUE(Shown(boxes, "The profiles could not be restored: another backup, restore or report is running."));
+    CProfileBackupEngine::Install(nullptr);
 }
 
 }  // namespace

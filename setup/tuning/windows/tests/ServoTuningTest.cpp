@@ -88,6 +88,12 @@ protected:
         window->GetModes().m_settings = settings;
     }
     // The window with its drive's mode, conversions and polled values in.
+    static CString FieldText(CWnd* window, int id)
+    {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    }
     CQvxGuiSetupServoTuningDlg* OpenReady()
     {
         auto* window = Open<CQvxGuiSetupServoTuningDlg>("SERVO_TUNING");
@@ -301,11 +307,7 @@ TEST_F(ServoTuningTest, AGainLeftWithTabIsSentAndARestoreRefreshesTheTuningColum
     SetModel(1, kMasterGain, 50);
     auto* window = OpenReady();
     ASSERT_NE(window, nullptr);
-    const auto shown = [&](int id) {
-        CString text;
-        window->GetDlgItemText(id, text);
-        return text;
-    };
+    const auto shown = [&](int id) { return FieldText(window, id); };
     ASSERT_TRUE(Until([&] { return shown(IDC_ST_VEL_P) == "2000" && shown(IDC_ST_MASTER_GAIN) == "50"; }));
     ASSERT_TRUE(window->GetDlgItem(IDC_ST_VEL_P)->IsWindowEnabled());
 
@@ -360,11 +362,7 @@ TEST_F(ServoTuningTest, TheSpinBesideAGainStepsItByOneAndSendsIt)
         EXPECT_EQ(low, -32768) << id;
         EXPECT_EQ(high, 32767) << id;
     }
-    const auto shown = [&](int id) {
-        CString text;
-        window->GetDlgItemText(id, text);
-        return text;
-    };
+    const auto shown = [&](int id) { return FieldText(window, id); };
     const auto click = [&](int spinId, bool up) {
         CWnd* spin = window->GetDlgItem(spinId);
         CRect arrows;
@@ -391,6 +389,31 @@ TEST_F(ServoTuningTest, TheSpinBesideAGainStepsItByOneAndSendsIt)
     ASSERT_TRUE(Until([&] { return window->GetModeWord() == 4; }));
     EXPECT_FALSE(window->GetDlgItem(IDC_ST_VEL_P_SPIN)->IsWindowEnabled());
     EXPECT_TRUE(window->GetDlgItem(IDC_ST_POS_P_SPIN)->IsWindowEnabled());
+}
+
+// A keyboard user steps a gain as the spin beside it would: Up and Down in the field
+// step it by one and send it.
+TEST_F(ServoTuningTest, UpAndDownInAGainFieldStepItAndSendItAsItsSpinDoes)
+{
+    constexpr WORD kVelocityI = 7881;
+    SetModel(1, kVelocityI, 300);
+    auto* window = OpenReady();
+    ASSERT_NE(window, nullptr);
+    const auto shown = [&](int id) { return FieldText(window, id); };
+    ASSERT_TRUE(Until([&] { return shown(IDC_ST_VEL_I) == "300"; }));
+    ClearWrites();
+    CWnd* integral = window->GetDlgItem(IDC_ST_VEL_I);
+    integral->SetFocus();
+    kvtest::PressKey(integral, VK_UP);
+    EXPECT_EQ(shown(IDC_ST_VEL_I), "301");
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, kVelocityI) == 301; }));
+    kvtest::PressKey(integral, VK_DOWN);
+    kvtest::PressKey(integral, VK_DOWN);
+    EXPECT_EQ(shown(IDC_ST_VEL_I), "299");
+    ASSERT_TRUE(Until([&] { return m_engine.Model(1, kVelocityI) == 299; }));
+    EXPECT_EQ(Writes(1, kVelocityI), (std::vector<LONG>{301, 300, 299}));
+    EXPECT_EQ(CWnd::GetFocus(), integral) << "the keys stay in the field";
+    EXPECT_TRUE(AfxTakeScriptedMessageLog().empty());
 }
 
 // A comma in a gain groups its thousands, as the window shows them; any other
