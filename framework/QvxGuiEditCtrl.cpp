@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "FieldEntryFocus.h"
@@ -77,9 +78,12 @@ void CQvxGuiEditCtrl::Unsubscribe()
 bool CQvxGuiEditCtrl::Convert(const ParameterBinding& binding, double scale, double& value, int direction)
 {
     if (binding.bound) {
+        // Direction 0 takes the value binding to drive units and the display binding from them.
+        if (binding.reciprocal)
+            return Reciprocal(binding.id, value, (&binding == &m_value) == (direction == 0));
         CGlobalParameterTable* table = ParameterTable();
         const bool divide = (binding.direction != 0) != (direction != 0);
-        return table && table->ConvertValue(GetDriveAddress(), binding.id, value, divide != (binding.reciprocal != 0));
+        return table && table->ConvertValue(GetDriveAddress(), binding.id, value, divide);
     }
     if (direction == 0) {
         value *= scale;
@@ -88,6 +92,25 @@ bool CQvxGuiEditCtrl::Convert(const ParameterBinding& binding, double scale, dou
     if (scale == 0.0)
         return false;
     value /= scale;
+    return true;
+}
+
+// k / value. An entry of nothing or less is shorter (or fewer) than anything the register
+// holds: it lies past its every count, where the entry's range holds it and says so; a drive
+// value of nothing or less shows no number.
+bool CQvxGuiEditCtrl::Reciprocal(int id, double& value, bool toDrive)
+{
+    CGlobalParameterTable* table = ParameterTable();
+    double factor = 0.0;
+    if (!table || !table->GetParameterValue(GetDriveAddress(), id, factor) || !(factor > 0.0))
+        return false;
+    if (value > 0.0) {
+        value = factor / value;
+        return std::isfinite(value);
+    }
+    if (!toDrive)
+        return false;
+    value = std::numeric_limits<double>::max();
     return true;
 }
 

@@ -82,6 +82,8 @@ public:
     // say why, told as any change the conversion makes, in the same one box.
     using EntryRule = std::function<void(double typed, CEntryConversion::Taken& taken)>;
     void SetEntryRule(EntryRule rule) { m_entryRule = std::move(rule); }
+    // Through a drive conversion parameter k: multiplied by k or divided by it (direction 1);
+    // reciprocal: k / value both ways, the conversion being its own inverse.
     void BindGlobalParameter(int id, int direction, int reciprocal);
     void BindValueParameter(int id, int direction, int reciprocal);
     // A spin button's arrows step the shown value by this much (shown units).
@@ -133,6 +135,7 @@ private:
         int bound = 0;
     };
     bool Convert(const ParameterBinding& binding, double scale, double& value, int direction);
+    bool Reciprocal(int id, double& value, bool toDrive);
     bool DisplayConversion(double raw, double& shown);
     bool TakesReplies() const;
     bool ShowsNumber();

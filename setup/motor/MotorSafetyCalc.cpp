@@ -65,21 +65,27 @@ double CMotorSafetyCalc::FoldBackRate(double x, const FoldBackConversion& conv)
 
 double CMotorSafetyCalc::MinFoldBackRate(const FoldBackConversion& conv)
 {
-    return FoldBackRate(7629, conv);
+    return FoldBackRate(kSlowestIfr, conv);
 }
 
 double CMotorSafetyCalc::MaxFoldBackRate(const FoldBackConversion& conv)
 {
-    return FoldBackRate(1, conv);
+    return FoldBackRate(kFastestIfr, conv);
 }
 
+// The rate falls as 1 / IFR: the nearest rate is the nearer of the two IFR around
+// fastest / rate, compared as rates (halfway in IFR is not halfway in rate).
 std::optional<int> CMotorSafetyCalc::FoldBackIfr(double rate, const FoldBackConversion& conv)
 {
-    const double low = MinFoldBackRate(conv);
-    const double high = MaxFoldBackRate(conv);
-    if (!(high > 0) || !(rate >= low && rate <= high))
+    const double fastest = MaxFoldBackRate(conv);
+    if (!(fastest > 0) || !(rate >= 0 && rate <= fastest))
         return std::nullopt;
-    return static_cast<int>(std::min(FoldBackRate(rate, conv), 2147483647.0));
+    if (rate <= MinFoldBackRate(conv))
+        return kSlowestIfr;
+    const int below = static_cast<int>(std::clamp(std::floor(fastest / rate), 1.0, kSlowestIfr - 1.0));
+    const int above = below + 1;
+    const bool nearerAbove = std::fabs(FoldBackRate(above, conv) - rate) < std::fabs(FoldBackRate(below, conv) - rate);
+    return nearerAbove ? above : below;
 }
 
 I2tResult CMotorSafetyCalc::PredictI2t(const I2tInputs& in)

@@ -38,10 +38,14 @@ class CMotorSafetyCalc {
 public:
     static MotorSafetyFeatures FeaturesForVersion(double firmwareVersion);
 
+    // The IFR the window writes: 1 the fastest rate, 7629 the slowest.
+    static constexpr int kFastestIfr = 1;
+    static constexpr int kSlowestIfr = 7629;
+
     // Raw IFR to amps per second and back (the formula is its own inverse);
     // 0 when it cannot be computed.
     static double FoldBackRate(double x, const FoldBackConversion& conv);
-    // The IFR for an entered rate; nothing outside rate(7629) .. rate(1).
+    // The IFR whose rate is nearest to a rate from 0 up to the fastest; nothing for any other.
     static std::optional<int> FoldBackIfr(double rate, const FoldBackConversion& conv);
     static double MinFoldBackRate(const FoldBackConversion& conv);
     static double MaxFoldBackRate(const FoldBackConversion& conv);

@@ -56,8 +56,19 @@ TEST(MotorSafetyCalcTest, FoldBackRateBothWaysAndItsRange)
     EXPECT_DOUBLE_EQ(CMotorSafetyCalc::FoldBackRate(3200, newer), 100);
     EXPECT_EQ(CMotorSafetyCalc::FoldBackIfr(100, newer), 3200);
     EXPECT_EQ(CMotorSafetyCalc::FoldBackIfr(320000, newer), 1);
-    EXPECT_FALSE(CMotorSafetyCalc::FoldBackIfr(41, newer));       // below rate(7629)
     EXPECT_FALSE(CMotorSafetyCalc::FoldBackIfr(320001, newer));   // above rate(1)
+    EXPECT_FALSE(CMotorSafetyCalc::FoldBackIfr(-1, newer));
+    // The nearest rate, never a cut: a hair above rate(3) is IFR 3, not 2; and nearest as
+    // rates (230000 lies nearer 160000 than 320000, though 320000 / 230000 rounds to 1).
+    EXPECT_EQ(CMotorSafetyCalc::FoldBackIfr(106667, newer), 3);
+    EXPECT_EQ(CMotorSafetyCalc::FoldBackIfr(230000, newer), 2);
+    EXPECT_EQ(CMotorSafetyCalc::FoldBackIfr(250000, newer), 1);
+    // Below the slowest rate down to nothing: the slowest.
+    EXPECT_EQ(CMotorSafetyCalc::FoldBackIfr(41, newer), 7629);
+    EXPECT_EQ(CMotorSafetyCalc::FoldBackIfr(0, newer), 7629);
+    for (const FoldBackConversion& conv : {older, newer})
+        for (int ifr = 1; ifr <= 7629; ++ifr)
+            ASSERT_EQ(CMotorSafetyCalc::FoldBackIfr(CMotorSafetyCalc::FoldBackRate(ifr, conv), conv), ifr);
     for (const FoldBackConversion bad : {FoldBackConversion{16, 10, 0}, FoldBackConversion{16, 10, -1}}) {
         EXPECT_EQ(CMotorSafetyCalc::FoldBackRate(3200, bad), 0);
         EXPECT_FALSE(CMotorSafetyCalc::FoldBackIfr(100, bad));

@@ -67,9 +67,11 @@ const RowSpec kRows[CQvxGuiMotorSafetyDlg::kRowCount] = {
      "%0.3f", "Low Speed Trip Time"},
     {IDC_MSAFE_FOLD_CURRENT, IDC_MSAFE_FOLD_CURRENT_DRIVE, 9428, false, GPD_A2E_CURRENT_GAIN, 0, 0, 1, 0, 32767,
      false, "%0.3f", "Fold Back Trip Current"},
-    {IDC_MSAFE_FOLD_RATE, IDC_MSAFE_FOLD_RATE_DRIVE, 0, false, -1, 0, 0, 1, 0, 32767, true, "%0.2f",
-     "Fold Back Rate"},
-    {IDC_MSAFE_THERMAL_TC, IDC_MSAFE_THERMAL_TC_DRIVE, 436, false, GPD_TSAMPLEI2TFILTERMT, 1, 0, 1, 4, 100000, false,
+    // The rate's limits are those of its register, the rates rate(7629) .. rate(1).
+    {IDC_MSAFE_FOLD_RATE, IDC_MSAFE_FOLD_RATE_DRIVE, 0, false, -1, 0, 0, 1, CMotorSafetyCalc::kFastestIfr,
+     CMotorSafetyCalc::kSlowestIfr, false, "%0.2f", "Fold Back Rate"},
+    // Seconds = factor / MT.
+    {IDC_MSAFE_THERMAL_TC, IDC_MSAFE_THERMAL_TC_DRIVE, 436, false, GPD_TSAMPLEI2TFILTERMT, 1, 1, 1, 4, 100000, false,
      "%0.0f", "Thermal Time Constant"},
     {IDC_MSAFE_CONT_CURRENT, IDC_MSAFE_CONT_CURRENT_DRIVE, 425, false, GPD_A2E_CURRENT_GAIN_RMS, 0, 0, 1, -32767,
      32767, false, "%0.3f", "Max rms Cont Current"},
@@ -171,9 +173,13 @@ void CQvxGuiMotorSafetyDlg::BindControls()
     for (int row = 0; row < kRowCount; ++row)
         BindRow(static_cast<Row>(row));
     // The write register first: setting it clears a custom send, and the rate
-    // must go through its conversion, never as the shown number.
-    m_work[kFoldRate].SetWriteRegister(9426);
-    m_work[kFoldRate].m_customSendId = kIdSendRate;
+    // must go through its conversion, never as the shown number. An entry is
+    // taken as the nearest rate the drive holds.
+    CQvxGuiEditCtrl& rate = m_work[kFoldRate];
+    rate.SetWriteRegister(9426);
+    rate.m_customSendId = kIdSendRate;
+    rate.m_flags |= kCtrlConvertCustomSend;
+    rate.SetValueConversion([this](double& value, bool toDrive) { return ConvertRate(value, toDrive); });
     for (CQvxGuiEditCtrl* edit : {&m_desiredTime, &m_desiredCurrent}) {
         edit->SubclassDlgItem(edit == &m_desiredTime ? IDC_MSAFE_DESIRED_TIME : IDC_MSAFE_DESIRED_CURRENT, this);
         m_controls.AddControl(edit, -1);
@@ -350,9 +356,6 @@ bool CQvxGuiMotorSafetyDlg::SetupFeatures()
         PollRow(kFoldCurrent, 9428);
         m_work[kFoldRate].SetCustomPollId(kIdRate);
         m_drive[kFoldRate].SetCustomPollId(kIdRateDrive);
-        FoldBackConversion conv;
-        if (Conversion(conv))
-            m_work[kFoldRate].SetLimits(CMotorSafetyCalc::MinFoldBackRate(conv), CMotorSafetyCalc::MaxFoldBackRate(conv));
         // Set up again (a restore, the drive found again), the rate keeps what the user has not sent.
         if (first)
             m_work[kFoldRate].SetModified(0);
@@ -413,7 +416,34 @@ int CQvxGuiMotorSafetyDlg::CustomPoll(int id, double& value, CWnd* control)
     return 1;
 }
 
-int CQvxGuiMotorSafetyDlg::CustomSend(int id, double value, CWnd* /*control*/)
+// A rate that shows as one the drive holds is taken as the nearest it holds; any other lies
+// past the register's range (no IFR below 1, none above 7629), where the entry holds it and says so.
+bool CQvxGuiMotorSafetyDlg::ConvertRate(double& value, bool toDrive)
+{
+    FoldBackConversion conv;
+    if (!Conversion(conv))
+        return false;
+    if (!toDrive) {
+        value = CMotorSafetyCalc::FoldBackRate(value, conv);
+        return true;
+    }
+    const double fastest = CMotorSafetyCalc::MaxFoldBackRate(conv);
+    const auto shown = [](double rate) {
+        CString text;
+        text.Format(kRows[kFoldRate].format, rate);
+        return text;
+    };
+    if (value > fastest && shown(value) == shown(fastest))
+        value = fastest;
+    if (const std::optional<int> ifr = CMotorSafetyCalc::FoldBackIfr(value, conv)) {
+        value = *ifr;
+        return true;
+    }
+    value = value > fastest ? CMotorSafetyCalc::kFastestIfr - 1 : CMotorSafetyCalc::kSlowestIfr + 1;
+    return true;
+}
+
+int CQvxGuiMotorSafetyDlg::CustomSend(int id, double /*value*/, CWnd* /*control*/)
 {
     if (id == kIdPredict) {
         RunPrediction();
@@ -421,27 +451,23 @@ int CQvxGuiMotorSafetyDlg::CustomSend(int id, double value, CWnd* /*control*/)
     }
     if (id != kIdSendRate)
         return 0;
-    FoldBackConversion conv;
-    if (!Conversion(conv)) {
+    // The field's own conversion of what it shows; untouched, what the drive holds goes back
+    // as it is, also a value the window would not write (IFR 0 shows as 0.00 too).
+    CQvxGuiEditCtrl& rate = m_work[kFoldRate];
+    LONG held = 0;
+    int ifr = 0;
+    if (!rate.IsModified() && m_queries[kIFR].GetValue(held)) {
+        ifr = held;
+    } else if (!rate.GetIntValue(ifr)) {
         CGuiUpdateItem::MessageBox(kTryAgain, MB_OK, 0, IDOK);
         return 0;
     }
-    // The rate is shown with two decimals: sent back unchanged it would move the
-    // register (a small rate rounds far), so an untouched entry keeps what the drive holds.
-    LONG held = 0;
-    if (!m_work[kFoldRate].IsModified() && m_queries[kIFR].GetValue(held) && held > 0) {
-        SendCommand(static_cast<BYTE>(GetDrive()), 9426, held);
-        return 1;
-    }
-    const std::optional<int> ifr = CMotorSafetyCalc::FoldBackIfr(value, conv);
-    if (!ifr) {
-        CString message;
-        message.Format("ERROR: Fold Back Rate Range: %-8.2lf...%-8.2lf", CMotorSafetyCalc::MinFoldBackRate(conv),
-                       CMotorSafetyCalc::MaxFoldBackRate(conv));
-        CGuiUpdateItem::MessageBox(message, MB_OK, 0, IDOK);
+    // The drive holds what was written: both columns show it, and the next Send keeps it.
+    m_queries[kIFR].AwaitWritten(ifr);
+    if (SendCommand(static_cast<BYTE>(GetDrive()), 9426, ifr) <= 0) {
+        m_queries[kIFR].StopAwaiting();
         return 0;
     }
-    SendCommand(static_cast<BYTE>(GetDrive()), 9426, *ifr);
     return 1;
 }
 

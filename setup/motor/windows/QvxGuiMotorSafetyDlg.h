@@ -68,6 +68,7 @@ private:
     void DropRow(Row row, CQvxGuiCheckboxCtrl* box);
     void PollRow(Row row, WORD code);
     bool Conversion(FoldBackConversion& conv);
+    bool ConvertRate(double& value, bool toDrive);
     void CheckProtections();
     void UpdateOverspeedLabel();
     void UpdateEnables();

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "DialogReadings.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
@@ -15,6 +19,21 @@
 
 namespace {
 enum Code : WORD { IFE = 9413, IFR = 9426, IFT = 9428, IL = 300, MI = 425, MPK = 429, MT = 436, SSA = 20065 };
+
+// A register's value as the demo library's backup restores it into the demo drives.
+LONG DemoLibraryValue(const std::string& mnemonic)
+{
+    std::ifstream in(std::string(KV_RESOURCES) + "/Demo Library/QX5010-DEMO RevA.bk");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        LONG value = 0;
+        if (words >> word >> value && word == mnemonic && !(words >> word))
+            return value;
+    }
+    ADD_FAILURE() << mnemonic << " is not in the demo library";
+    return 0;
+}
 }  // namespace
 
 // The Tavro drive (address 2) with all four protections off but the breaker.
@@ -309,4 +328,151 @@ TEST_F(MotorSafetyWindowTest, ASlipInAPredictionInputPredictsNothing)
     EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_MSAFE_ALLOWED_TIME1) == "12.00"; }))
         << Text(dlg, IDC_MSAFE_ALLOWED_TIME1).GetString();
     EXPECT_FALSE(Shown(Boxes(), "takes a number"));
+}
+
+// The demo library's motor (and the demo drive's current scale, which the fold-back rate follows).
+class MotorSafetyDemoMotorTest : public MotorSafetyWindowTest {
+protected:
+    void PrepareDrives() override
+    {
+        MotorSafetyWindowTest::PrepareDrives();
+        SetRegister(kTavro, MT, DemoLibraryValue("MT"));
+        SetIndexed(kTavro, demo_codes::MDL, demo_codes::MDI, 6, 2000);
+    }
+    // Typed into a working field and taken by Tab, as a user leaves it.
+    void Enter(CQvxGuiMotorSafetyDlg* dlg, int id, const char* text)
+    {
+        CWnd* field = dlg->GetDlgItem(id);
+        field->SetFocus();
+        field->SetWindowText("");
+        kvtest::TypeText(field, text);
+        kvtest::PressKey(field, VK_TAB);
+        Settle();
+    }
+    // Send, OK: what the question listed.
+    std::vector<CString> SendAndConfirm(CQvxGuiMotorSafetyDlg* dlg)
+    {
+        Boxes();
+        kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_SEND));
+        Settle();
+        return Boxes();
+    }
+};
+
+// The motor's thermal time constant is seconds = factor / MT: the field takes the seconds
+// typed, writes their count and tells the range it holds in seconds.
+TEST_F(MotorSafetyDemoMotorTest, TheThermalTimeConstantTakesTheSecondsTyped)
+{
+    CQvxGuiMotorSafetyDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return Text(dlg, IDC_MSAFE_THERMAL_TC_DRIVE) == "30"; }))
+        << "the demo motor: " << Text(dlg, IDC_MSAFE_THERMAL_TC_DRIVE).GetString();
+    kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_I2T));
+    ASSERT_TRUE(Wait([&] { return Enabled(dlg, IDC_MSAFE_THERMAL_TC); }));
+
+    LONG written[2] = {};
+    const char* typed[2] = {"30", "60"};
+    for (int i = 0; i < 2; ++i) {
+        SetRegister(kTavro, MT, 4);
+        Boxes();
+        Enter(dlg, IDC_MSAFE_THERMAL_TC, typed[i]);
+        EXPECT_EQ(Boxes(), std::vector<CString>{}) << typed[i];
+        EXPECT_EQ(Text(dlg, IDC_MSAFE_THERMAL_TC), CString(typed[i]));
+        EXPECT_TRUE(Shown(SendAndConfirm(dlg), CString("Thermal Time Constant = ") + typed[i] + "\r\n")) << typed[i];
+        ASSERT_TRUE(Wait([&] { return Register(kTavro, MT) != 4; })) << typed[i];
+        written[i] = Register(kTavro, MT);
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_MSAFE_THERMAL_TC_DRIVE) == typed[i]; }))
+            << Text(dlg, IDC_MSAFE_THERMAL_TC_DRIVE).GetString();
+    }
+    EXPECT_EQ(written[0], DemoLibraryValue("MT"));
+    EXPECT_NEAR(written[1], written[0] / 2.0, 1.0);
+
+    // Past either end, nothing or less too: held to the end, told in seconds.
+    const struct {
+        const char* typed;
+        const char* kept;
+    } outside[] = {{"0.5", "1"}, {"-5", "1"}, {"30000", "26214"}, {"0", "1"}};
+    for (const auto& c : outside) {
+        Enter(dlg, IDC_MSAFE_THERMAL_TC, c.typed);
+        EXPECT_TRUE(Shown(Boxes(), "\"Thermal Time Constant\" must be in the range 1 to 26214.")) << c.typed;
+        EXPECT_EQ(Text(dlg, IDC_MSAFE_THERMAL_TC), CString(c.kept)) << c.typed;
+    }
+    EXPECT_TRUE(Shown(SendAndConfirm(dlg), "Thermal Time Constant = 1\r\n"));
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, MT) == 100000; })) << Register(kTavro, MT);
+}
+
+// The rate is k / IFR: a typed rate goes to the IFR of the nearest rate the drive holds, the
+// field and the question show that rate, and the range told is the range taken.
+TEST_F(MotorSafetyDemoMotorTest, TheFoldBackRateWritesTheNearestRateItLists)
+{
+    const struct {
+        const char* typed;
+        LONG ifr;
+        const char* shown;
+        const char* told;  // nullptr: taken without a word
+    } cases[] = {
+        {"4.07", 3, "4.07", nullptr},
+        {"12.21", 1, "12.21", nullptr},
+        {"0.00", 7629, "0.00", nullptr},
+        {"2.5", 5, "2.44", "\"Fold Back Rate\" takes 2.5 as 2.44, the nearest value the drive holds."},
+        {"13", 1, "12.21", "\"Fold Back Rate\" must be in the range 0.00 to 12.21."},
+        {"-1", 7629, "0.00", "\"Fold Back Rate\" must be in the range 0.00 to 12.21."},
+    };
+    CQvxGuiMotorSafetyDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_FOLD_BACK));
+    ASSERT_TRUE(Wait([&] { return Enabled(dlg, IDC_MSAFE_FOLD_RATE) && Shows(dlg, IDC_MSAFE_FOLD_RATE_DRIVE); }));
+    for (const auto& c : cases) {
+        SetRegister(kTavro, IFR, 100);
+        Boxes();
+        Enter(dlg, IDC_MSAFE_FOLD_RATE, c.typed);
+        const std::vector<CString> told = Boxes();
+        if (c.told)
+            EXPECT_TRUE(Shown(told, c.told)) << c.typed;
+        else
+            EXPECT_EQ(told, std::vector<CString>{}) << c.typed;
+        EXPECT_EQ(Text(dlg, IDC_MSAFE_FOLD_RATE), CString(c.shown)) << c.typed;
+        const std::vector<CString> sent = SendAndConfirm(dlg);
+        EXPECT_TRUE(Shown(sent, CString("Fold Back Rate = ") + c.shown + "\r\n")) << c.typed;
+        EXPECT_FALSE(Shown(sent, "ERROR")) << c.typed;
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, IFR) == c.ifr; })) << c.typed << ": " << Register(kTavro, IFR);
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_MSAFE_FOLD_RATE_DRIVE) == c.shown; }))
+            << c.typed << ": " << Text(dlg, IDC_MSAFE_FOLD_RATE_DRIVE).GetString();
+    }
+    // Sent again untouched, the field writes what it shows.
+    SendAndConfirm(dlg);
+    Settle();
+    EXPECT_EQ(Register(kTavro, IFR), 7629);
+    EXPECT_EQ(Text(dlg, IDC_MSAFE_FOLD_RATE), "0.00");
+}
+
+// Currents the register holds finer than the three decimals shown: what is written is the
+// count of the value the field shows and the question lists, not of the decimals typed past it.
+// Disabled until a typed value is taken at the decimals its field shows before it is converted.
+TEST_F(MotorSafetyDemoMotorTest, DISABLED_ACurrentFinerThanShownWritesTheValueShown)
+{
+    CQvxGuiMotorSafetyDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_FOLD_BACK));
+    kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_I2T));
+    ASSERT_TRUE(Wait([&] { return Enabled(dlg, IDC_MSAFE_FOLD_CURRENT) && Enabled(dlg, IDC_MSAFE_CONT_CURRENT); }));
+    // 20 A / 32767 a count; the rms continuous current 1 / sqrt(2) of that.
+    const double amps = 20.0 / 32767;
+    const struct {
+        int id;
+        WORD code;
+        const char* name;
+        double unit;
+    } fields[] = {{IDC_MSAFE_FOLD_CURRENT, IFT, "Fold Back Trip Current", amps},
+                  {IDC_MSAFE_CONT_CURRENT, MI, "Max rms Cont Current", amps / std::sqrt(2.0)}};
+    for (const auto& f : fields) {
+        Enter(dlg, f.id, "5.0012");
+        ASSERT_EQ(Text(dlg, f.id), "5.001") << f.name;
+    }
+    const std::vector<CString> sent = SendAndConfirm(dlg);
+    for (const auto& f : fields) {
+        EXPECT_TRUE(Shown(sent, CString(f.name) + " = 5.001\r\n")) << f.name;
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, f.code) == std::lround(5.001 / f.unit); }))
+            << f.name << ": " << Register(kTavro, f.code);
+    }
 }
