@@ -448,8 +448,7 @@ TEST_F(MotorSafetyDemoMotorTest, TheFoldBackRateWritesTheNearestRateItLists)
 
 // Currents the register holds finer than the three decimals shown: what is written is the
 // count of the value the field shows and the question lists, not of the decimals typed past it.
-// Disabled until a typed value is taken at the decimals its field shows before it is converted.
-TEST_F(MotorSafetyDemoMotorTest, DISABLED_ACurrentFinerThanShownWritesTheValueShown)
+TEST_F(MotorSafetyDemoMotorTest, ACurrentFinerThanShownWritesTheValueShown)
 {
     CQvxGuiMotorSafetyDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);

@@ -809,8 +809,7 @@ TEST_F(TavroCommutationTest, APhaseLeadShowsTheValueWrittenFromEntryOn)
 }
 
 // A field whose register is finer than the decimals it shows writes the value it shows.
-// Enabled once an entry is rounded to the decimals its field shows before it is converted.
-TEST_F(TavroCommutationTest, DISABLED_TheAlignmentOffsetWritesTheValueItShows)
+TEST_F(TavroCommutationTest, TheAlignmentOffsetWritesTheValueItShows)
 {
     SetRegister(kTavro, 13796, 0);
     CQvxGuiTavroCommutationSheet* sheet = OpenAutoPhasing();
