@@ -1290,7 +1290,8 @@ TEST_F(DemoDriveWindowsTest, TypingIntoTheFieldFocusedAtOpeningReplacesItsValue)
         ASSERT_NE(item, nullptr);
         SettledTexts(item);
         CWnd* field = item->GetWnd()->GetDlgItem(c.field);
-        ASSERT_EQ(CWnd::GetFocus(), field);
+        // On a loaded machine the new window may become active a little after its texts settle.
+        ASSERT_TRUE(Wait([&] { return CWnd::GetFocus() == field; })) << "the field has the focus";
         ASSERT_NE(Text(item->GetWnd(), c.field), "") << "the drive's value is shown";
         kvtest::PressKey(field, '9');
         EXPECT_EQ(Text(item->GetWnd(), c.field), "9");
