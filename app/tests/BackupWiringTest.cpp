@@ -306,6 +306,24 @@ protected:
         const double until = PlottedUntil();
         return Wait([&] { return PlottedUntil() > until; }, ms);
     }
+    bool RecordForASecond()
+    {
+        kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_RECORD));
+        return Wait([&] {
+            CSingleLock lock(&m_scope->m_scopeLock, TRUE);
+            return m_scope->m_scopeMode == CScopeSampler::kRecording && m_scope->m_recordingState == 2 &&
+                   m_scope->m_recordingClock.GetElapsedSeconds() > 1.0;
+        });
+    }
+    // The file saved holds the recording from its start, not a piece of it.
+    static void ExpectAWholeRecording(const std::string& saved)
+    {
+        CDataPointBufferedFileArray played;
+        ASSERT_TRUE(played.OpenForPlayback(saved.c_str(), nullptr)) << played.GetOpenError().GetString();
+        double first = 0, last = 0;
+        ASSERT_TRUE(played.GetTimeSpan(first, last));
+        EXPECT_GT(last - first, 0.8) << "the whole recording";
+    }
     CQvxScopeDlg* m_scope = nullptr;
 };
 }  // namespace
@@ -343,12 +361,7 @@ TEST_F(BackupBesideScopeTest, ABackupAndARestoreBesideASamplingScopeSucceedAndTh
 TEST_F(BackupBesideScopeTest, ABackupDuringARecordingOffersTheRecordingWhole)
 {
     OpenSamplingScope();
-    kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_RECORD));
-    ASSERT_TRUE(Wait([&] {
-        CSingleLock lock(&m_scope->m_scopeLock, TRUE);
-        return m_scope->m_scopeMode == CScopeSampler::kRecording && m_scope->m_recordingState == 2 &&
-               m_scope->m_recordingClock.GetElapsedSeconds() > 1.0;
-    }));
+    ASSERT_TRUE(RecordForASecond());
     const std::string saved = m_home.File("during-backup.qsd");
     AfxQueueScriptedAnswer(IDYES);
     kvtest::QueueFileDialogAnswer(saved.c_str());
@@ -366,12 +379,7 @@ TEST_F(BackupBesideScopeTest, ABackupDuringARecordingOffersTheRecordingWhole)
     EXPECT_EQ(said[0], "The recording has been stopped for the drive operation that starts now.\n\nSave recording?");
     EXPECT_EQ(said[1], "Scope data successfully saved.");
     EXPECT_EQ(said[2], "Backup successfully created.");
-    CDataPointBufferedFileArray played;
-    ASSERT_TRUE(played.OpenForPlayback(saved.c_str(), nullptr)) << played.GetOpenError().GetString();
-    double first = 0, last = 0;
-    ASSERT_TRUE(played.GetTimeSpan(first, last));
-    EXPECT_GT(last - first, 0.8) << "the whole recording";
-    played.Close();
+    ExpectAWholeRecording(saved);
     EXPECT_TRUE(ScopeGoesOn()) << "the scope monitors again after the run";
 }
 
@@ -380,12 +388,7 @@ TEST_F(BackupBesideScopeTest, ABackupDuringARecordingOffersTheRecordingWhole)
 TEST_F(BackupBesideScopeTest, TheProgramEndingDuringARecordingOffersTheRecordingWhole)
 {
     OpenSamplingScope();
-    kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_RECORD));
-    ASSERT_TRUE(Wait([&] {
-        CSingleLock lock(&m_scope->m_scopeLock, TRUE);
-        return m_scope->m_scopeMode == CScopeSampler::kRecording && m_scope->m_recordingState == 2 &&
-               m_scope->m_recordingClock.GetElapsedSeconds() > 1.0;
-    }));
+    ASSERT_TRUE(RecordForASecond());
     const std::string saved = m_home.File("at-exit.qsd");
     AfxQueueScriptedAnswer(IDYES);
     kvtest::QueueFileDialogAnswer(saved.c_str());
@@ -397,11 +400,7 @@ TEST_F(BackupBesideScopeTest, TheProgramEndingDuringARecordingOffersTheRecording
     ASSERT_EQ(said.size(), 2u) << (said.empty() ? CString() : said.back()).GetString();
     EXPECT_EQ(said[0], "The recording has been stopped as the oscilloscope closes.\n\nSave recording?");
     EXPECT_EQ(said[1], "Scope data successfully saved.");
-    CDataPointBufferedFileArray played;
-    ASSERT_TRUE(played.OpenForPlayback(saved.c_str(), nullptr)) << played.GetOpenError().GetString();
-    double first = 0, last = 0;
-    ASSERT_TRUE(played.GetTimeSpan(first, last));
-    EXPECT_GT(last - first, 0.8) << "the whole recording";
+    ExpectAWholeRecording(saved);
 }
 
 // A run asking for the link while the scope's streams still run (the scope was
