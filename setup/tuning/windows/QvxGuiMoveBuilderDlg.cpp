@@ -886,6 +886,14 @@ void CQvxGuiMoveBuilderDlg::OnBackupProfiles()
                 "\r\nDo you wish to abandon all changes? (Click 'No' to abort backup)",
             MB_YESNO, IDYES) != IDYES)
         return;
+    // The backup recalls each stored profile into the table in use, which replaces a profile
+    // sent but not saved: asked as a change of profile asks.
+    if (m_needsNvmSave) {
+        CString question;
+        question.Format("Profile #%u needs to be saved to NVM.  Abandon changes?", static_cast<unsigned>(m_shownProfile));
+        if (Ask(question, MB_YESNO, IDYES) != IDYES)
+            return;
+    }
     CFileDialog dialog(FALSE, "bk", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kBackupFilter, this);
     dialog.m_ofn.lpstrTitle = "Backup All Profiles";
     if (dialog.DoModal() != IDOK)
@@ -893,8 +901,11 @@ void CQvxGuiMoveBuilderDlg::OnBackupProfiles()
     CProfileBackupEngine* engine = CProfileBackupEngine::Get();
     CString why;
     if (!engine || !engine->BackupDrive(GetDrive(), DriveName(), "MoveMakerBU.dat", dialog.GetPathName(),
-                                        "All profiles successfully backed-up", why))
+                                        "All profiles successfully backed-up", why)) {
         Ask(NotStartedText("The profiles could not be backed up", why), MB_OK, IDOK);
+        return;
+    }
+    m_needsNvmSave = false;
 }
 
 CString CQvxGuiMoveBuilderDlg::NotStartedText(const char* what, const CString& why)

@@ -859,6 +859,24 @@ TEST_F(MoveBuilderTest, BackupAndRestoreGoThroughTheBackupEngine)
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(Shown(boxes, "The profiles could not be backed up: another backup, restore or report is running."));
     EXPECT_TRUE(Shown(boxes, "The profiles could not be restored: another backup, restore or report is running."));
+    engine.m_refusal.Empty();
+    engine.m_calls.clear();
+
+    // A profile sent and not saved would be replaced by the backup's recall of each stored one:
+    // the backup asks first, and No leaves it.
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_SEND));
+    ASSERT_TRUE(Wait([&] { return Idle(dlg) && dlg->NeedsNvmSave(); }));
+    Boxes();
+    AfxQueueScriptedAnswer(IDNO);
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_BACKUP));
+    EXPECT_TRUE(Shown(Boxes(), "Profile #0 needs to be saved to NVM.  Abandon changes?"));
+    EXPECT_TRUE(engine.m_calls.empty()) << "nothing recalled over the profile sent";
+    EXPECT_TRUE(dlg->NeedsNvmSave());
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(file.c_str());
+    kvtest::Click(dlg->GetDlgItem(IDC_MOVE_BACKUP));
+    EXPECT_EQ(engine.m_calls.size(), 1u);
+    EXPECT_FALSE(dlg->NeedsNvmSave());
     CProfileBackupEngine::Install(nullptr);
 }
 
