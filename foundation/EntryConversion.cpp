@@ -237,7 +237,7 @@ CEntryConversion::Taken CEntryConversion::Take(double entered) const
         taken.message = RangeMessage(range.low, range.high, shown);
     else if (heldOffZero)
         taken.message = RoundedMessage(entered, shown, "the nearest value other than zero the drive holds");
-    else if (std::fabs(shown - entered) > kTakenWithin * std::fabs(shown))
+    else if (std::fabs(shown - entered) > kTakenWithin * std::fabs(shown) && ShowsOtherwise(taken, entered))
         taken.message = RoundedMessage(entered, shown, "the nearest value the drive holds");
     taken.changed = !taken.message.IsEmpty();
     return taken;

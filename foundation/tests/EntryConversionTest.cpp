@@ -21,6 +21,13 @@ TEST(EntryConversionTest, ScalesRoundsAndHoldsToTheRangeTellingWhatNoEngineerWou
         CEntryConversion("Loop Gain", "%0.2f").ScaledBy(32767.0 / 100.0).ShownRange(0, 100).DriveRange(0, 32767);
     const CEntryConversion acceleration =
         CEntryConversion("Acceleration", "%0.2f").ScaledBy(1.0 / 18.31).DriveRange(0, 32767).NonZero();
+    // A rate of 12.21 / count, the least held (0.0016) taken for anything less.
+    const CEntryConversion rate = CEntryConversion("Fold Back Rate", "%0.2f")
+                                      .ScaledBy([](double& value, bool toDrive) {
+                                          value = toDrive && !(value > 12.21 / 7629) ? 7629 : 12.21 / value;
+                                          return true;
+                                      })
+                                      .DriveRange(1, 7629);
     const struct {
         const CEntryConversion& conversion;
         double entered;
@@ -58,6 +65,10 @@ TEST(EntryConversionTest, ScalesRoundsAndHoldsToTheRangeTellingWhatNoEngineerWou
         {acceleration, 1.5, 1, "\"Acceleration\" takes 1.5 as 18.31, the nearest value other than zero the drive holds."},
         {acceleration, -1, 1, "\"Acceleration\" must be in the range 0.00 to "},
         {acceleration, 0, 0, nullptr},
+        // Held more than 1 % away, and still shown as typed: nothing to tell.
+        {rate, 0, 7629, nullptr},
+        {rate, 4.07, 3, nullptr},
+        {rate, 2.5, 5, "\"Fold Back Rate\" takes 2.5 as 2.44"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.conversion.Name().GetString()) + " " + std::to_string(c.entered));
