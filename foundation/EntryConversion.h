@@ -62,6 +62,8 @@ private:
     bool ToShown(double& value) const;
     bool ToldRange(Range& range) const;
     double AsShown(double limit) const;
+    double InwardAsShown(double limit, int inward) const;
+    bool RegisterHolds(double shown) const;
     double OnShownDecimals(double value) const;
     double WholeUnitWithin(double drive, const Range& range) const;
     double LeastUnit(double entered, const Range& range) const;

@@ -99,3 +99,47 @@ TEST(EntryConversionTest, AFractionalRegisterKeepsWhatTheFieldShowsAndAnUnknownC
         CEntryConversion("Current", "%0.3f").ScaledBy([](double&, bool) { return false; });
     EXPECT_FALSE(unknown.Take(1.0).converted);
 }
+
+// Each end of the range told is taken as typed: a register's limit that the field's decimals
+// would show past it is told one shown step inward (seconds = 104857.6 / MT, MT 4 .. 100000:
+// 1 s would be MT 104858).
+TEST(EntryConversionTest, EachEndOfTheRangeToldIsTakenAsTyped)
+{
+    const auto reciprocal = [](double factor) {
+        return [factor](double& value, bool) {
+            value = factor / value;
+            return true;
+        };
+    };
+    const CEntryConversion thermal =
+        CEntryConversion("Thermal Time Constant", "%0.0f").ScaledBy(reciprocal(104857.6)).DriveRange(4, 100000);
+    const CEntryConversion thermalTenths =
+        CEntryConversion("Thermal Time Constant", "%0.1f").ScaledBy(reciprocal(104857.6)).DriveRange(4, 100000);
+    const CEntryConversion current = CEntryConversion("Current", "%0.3f").ScaledBy(1000.0 / 3.0).DriveRange(-32767, 32767);
+    const CEntryConversion counts = CEntryConversion("Position", "%0.0f").DriveRange(-2147483648.0, 2147483647.0);
+    const struct {
+        const CEntryConversion& conversion;
+        const char* told;
+    } cases[] = {
+        {thermal, "\"Thermal Time Constant\" must be in the range 2 to 26214."},
+        {thermalTenths, "must be in the range 1.1 to 26214.4."},
+        {current, "must be in the range -98.301 to 98.301."},
+        {counts, "must be in the range -2147483648 to 2147483647."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        for (double past : {-1e30, 1e30}) {
+            const CEntryConversion::Taken held = c.conversion.Take(past);
+            ASSERT_TRUE(held.converted);
+            EXPECT_GE(held.message.Find(c.told), 0) << held.message.GetString();
+            const CString end = c.conversion.Format(held.shown);
+            const CEntryConversion::Taken taken = c.conversion.Take(std::atof(end));
+            EXPECT_FALSE(taken.changed) << end.GetString() << ": " << taken.message.GetString();
+            EXPECT_EQ(taken.drive, held.drive) << end.GetString();
+        }
+    }
+    // Inside the ends, the nearest count: 30 s and 60 s, one about half the other.
+    EXPECT_EQ(thermal.Take(30).drive, 3495);
+    EXPECT_EQ(thermal.Take(60).drive, 1748);
+    EXPECT_FALSE(thermal.Take(30).changed);
+}
