@@ -385,6 +385,16 @@ int CQvxGuiEditCtrl::CommitEntry()
     return taken.changed ? kEntryAdjusted : kEntryTaken;
 }
 
+void CQvxGuiEditCtrl::TakeShownAgain()
+{
+    double shown = 0;
+    if (HoldsSlip() || !GetDoubleValue(shown))
+        return;
+    CString text;
+    GetValueText(text);
+    SetValueText(text);
+}
+
 // ---------------------------------------------------------------------------
 void CQvxGuiEditCtrl::SetModified(int modified)
 {
