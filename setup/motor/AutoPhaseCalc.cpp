@@ -2,28 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "foundation/NumberHelpers.h"
 
 namespace {
 constexpr double kHalfTurn = 0.5 * 65536.0;
 constexpr double kSpeedScale = 600000.0;
 constexpr double kHighestSpeed = 1000.0;
 constexpr double kLargestDriveSpeed = 32767.0;
-
-// Time t = k / increment both ways; an increment of nothing or less shows no time.
-bool ScaleRamp(double& value, bool toDrive, double k)
-{
-    if (!(k > 0) || !std::isfinite(k))
-        return false;
-    if (value > 0) {
-        value = k / value;
-        return std::isfinite(value);
-    }
-    if (!toDrive)
-        return false;
-    value = std::numeric_limits<double>::max();
-    return true;
-}
 }  // namespace
 
 long CAutoPhaseCalc::Round(double x) { return static_cast<long>(std::lround(x)); }
@@ -70,13 +56,13 @@ bool CAutoPhaseCalc::ScaleSpeed(double& value, bool toDrive, double poles)
 
 bool CAutoPhaseCalc::ScaleCurrentRamp(double& value, bool toDrive, double finalCurrentDu)
 {
-    return ScaleRamp(value, toDrive, finalCurrentDu / 100.0);
+    return ReciprocalOf(finalCurrentDu / 100.0, value, toDrive);
 }
 
 bool CAutoPhaseCalc::ScaleSpeedRamp(double& value, bool toDrive, double driveSpeed, std::optional<long> version)
 {
     const std::optional<int> factor = RampFactor(version);
-    return factor && ScaleRamp(value, toDrive, driveSpeed / *factor);
+    return factor && ReciprocalOf(driveSpeed / *factor, value, toDrive);
 }
 
 double CAutoPhaseCalc::HighestFinalSpeed(double poles)

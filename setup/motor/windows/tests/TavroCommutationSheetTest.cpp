@@ -980,12 +980,16 @@ TEST_F(TavroCommutationTest, APhaseLeadBeyondItsRangeIsClampedBeforeItIsSent)
     ASSERT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_PHASE_WORK) == "0.004"; }));
     Boxes();
     config.GetControlList().FindControl("Phase Lead")->SetValueText("5000");
-    // 32767 raw is the top: 32767 x 1000 x 32 x 24000 / (10000 x 2^31) deg/krpm, in the field's decimals.
-    EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" must be in the range 0.000 to 1.172.  Entered value has been "
-                               "automatically adjusted to 1.172."));
-    EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), "1.172");
+    // 32767 raw is the top: 32767 x 1000 x 32 x 24000 / (10000 x 2^31) = 1.17183 deg/krpm. The
+    // field's 1.172 would be 32772: the top it tells is 1.171, the register's 32744, taken as typed.
+    EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" must be in the range 0.000 to 1.171.  Entered value has been "
+                               "automatically adjusted to 1.171."));
+    EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), "1.171");
     kvtest::Click(&sheet->GetSendButton());
-    EXPECT_TRUE(Wait([&] { return Register(kTavro, 3596) == 32767; })) << Register(kTavro, 3596);
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, 3596) == 32744; })) << Register(kTavro, 3596);
+    Boxes();
+    config.GetControlList().FindControl("Phase Lead")->SetValueText("1.171");
+    EXPECT_EQ(Boxes(), std::vector<CString>{});
 }
 
 TEST_F(TavroCommutationTest, APhaseLeadThatCannotBeComputedReadsUnavailable)
