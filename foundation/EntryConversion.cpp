@@ -140,8 +140,9 @@ double CEntryConversion::OnShownDecimals(double value) const
 }
 
 // The range the field tells, in its units and as it shows its limits: the narrower of its own
-// and the register's. A register's limit is never told narrower than it is, so a value the
-// field shows as that limit is within.
+// and the register's. A register's limit is told as the nearest value the field shows that the
+// register still holds, so each end told is taken as typed (seconds = factor / MT up to 100000
+// counts begin at 1.05 s: a field of whole seconds tells 2, since 1 s lies past the register).
 bool CEntryConversion::ToldRange(Range& range) const
 {
     if (m_hasShownRange)
@@ -151,12 +152,37 @@ bool CEntryConversion::ToldRange(Range& range) const
     double low = m_driveLow, high = m_driveHigh;
     if (!ToShown(low) || !ToShown(high))
         return false;
-    const double registerLow = std::min({low, high, AsShown(std::min(low, high))});
-    const double registerHigh = std::max({low, high, AsShown(std::max(low, high))});
+    const double registerLow = InwardAsShown(std::min(low, high), +1);
+    const double registerHigh = InwardAsShown(std::max(low, high), -1);
     range.low = range.told ? std::max(range.low, registerLow) : registerLow;
     range.high = range.told ? std::min(range.high, registerHigh) : registerHigh;
     range.told = true;
     return true;
+}
+
+// A register's limit as the field shows it, moved one shown step inward (toward +1 or -1) where
+// the value shown lies past what the register holds.
+double CEntryConversion::InwardAsShown(double limit, int inward) const
+{
+    const double shown = AsShown(limit);
+    if (RegisterHolds(shown))
+        return shown;
+    const std::optional<int> decimals = ShownDecimals(m_format);
+    if (!decimals)
+        return limit;
+    const double inner = RoundToDecimals(shown + inward * std::pow(10.0, -*decimals), *decimals);
+    return RegisterHolds(inner) ? inner : limit;
+}
+
+// The register holds the unit nearest to this shown value.
+bool CEntryConversion::RegisterHolds(double shown) const
+{
+    double drive = shown;
+    if (!ToDrive(drive))
+        return false;
+    if (m_whole)
+        drive = RoundToNearestUnit(drive);
+    return drive >= m_driveLow && drive <= m_driveHigh;
 }
 
 CString CEntryConversion::RangeMessage(double low, double high, double kept) const
@@ -183,9 +209,10 @@ double CEntryConversion::WholeUnitWithin(double drive, const Range& range) const
     const double nearest = RoundToNearestUnit(drive);
     if (!range.told)
         return nearest;
+    // As the field shows it, as the range is told.
     const auto within = [&](double unit) {
         double shown = unit;
-        return ToShown(shown) && shown >= range.low && shown <= range.high;
+        return ToShown(shown) && AsShown(shown) >= range.low && AsShown(shown) <= range.high;
     };
     if (within(nearest))
         return nearest;
@@ -224,6 +251,9 @@ CEntryConversion::Taken CEntryConversion::Take(double entered) const
         adjusted = true;
     if (m_whole)
         drive = WholeUnitWithin(drive, range);
+    // Half a unit past the register rounds away from it: the register's end holds.
+    if (m_hasDriveRange)
+        drive = std::clamp(drive, m_driveLow, m_driveHigh);
     const bool heldOffZero = m_nonZero && entered != 0.0 && drive == 0.0;
     if (heldOffZero)
         drive = LeastUnit(entered, range);
@@ -237,7 +267,7 @@ CEntryConversion::Taken CEntryConversion::Take(double entered) const
         taken.message = RangeMessage(range.low, range.high, shown);
     else if (heldOffZero)
         taken.message = RoundedMessage(entered, shown, "the nearest value other than zero the drive holds");
-    else if (std::fabs(shown - entered) > kTakenWithin * std::fabs(shown))
+    else if (std::fabs(shown - entered) > kTakenWithin * std::fabs(shown) && ShowsOtherwise(taken, entered))
         taken.message = RoundedMessage(entered, shown, "the nearest value the drive holds");
     taken.changed = !taken.message.IsEmpty();
     return taken;

@@ -21,7 +21,8 @@ public:
         double drive = 0.0;      // what the register gets
         double shown = 0.0;      // what the field shows for it
         // Held to the range, or rounded by more than 1 %: told, and not taken by the act that
-        // showed it. Within 1 % the entry is taken and `shown` may still differ a little from it.
+        // showed it. Within 1 % the entry is taken and `shown` may still differ a little from it;
+        // so is one the field shows as typed (0 as "0.00" where the least rate held is 0.0016).
         bool changed = false;
         CString message;         // why it changed, naming the field; empty when it did not
     };
@@ -61,6 +62,8 @@ private:
     bool ToShown(double& value) const;
     bool ToldRange(Range& range) const;
     double AsShown(double limit) const;
+    double InwardAsShown(double limit, int inward) const;
+    bool RegisterHolds(double shown) const;
     double OnShownDecimals(double value) const;
     double WholeUnitWithin(double drive, const Range& range) const;
     double LeastUnit(double entered, const Range& range) const;

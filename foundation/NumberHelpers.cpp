@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/core/Rand.h"
 
@@ -157,6 +158,20 @@ double RoundToDecimals(double x, int n)
 {
     const double d = PowerOfTen(n);
     return RoundToNearestUnit(x * d) / d;
+}
+
+bool ReciprocalOf(double k, double& value, bool toDrive)
+{
+    if (!(k > 0.0) || !std::isfinite(k))
+        return false;
+    if (value > 0.0) {
+        value = k / value;
+        return std::isfinite(value);
+    }
+    if (!toDrive)
+        return false;
+    value = std::numeric_limits<double>::max();
+    return true;
 }
 
 double RoundAwayToHundredths(double x)

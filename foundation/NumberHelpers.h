@@ -31,6 +31,10 @@ double RoundToNearestUnit(double value);
 // decimal it was typed as: 50.005 to two places is 50.01.
 double RoundToDecimals(double x, int n);
 double RoundAwayToHundredths(double x);
+// k / value both ways, the conversion being its own inverse. A value of nothing or less toward
+// the drive lies past its every count (the largest double, for a range to hold and tell); one
+// from the drive shows nothing (false), as does a factor of nothing or less.
+bool ReciprocalOf(double k, double& value, bool toDrive);
 // Each channel of 0x00RRGGBB times percent / 100, at most 255.
 COLORREF ScaleColorPercent(COLORREF colour, float percent);
 // Each channel plus 128, at most 255.

@@ -7,9 +7,12 @@ namespace {
 HWND g_fieldInEntry = nullptr;
 }  // namespace
 
+// The field the user's act is in keeps the focus: a field taken again because of that entry
+// (a limit or factor it changed) tells its box, but the next key still belongs to the entry.
 CFieldEntryFocus::CFieldEntryFocus(CWnd* field) : m_previous(g_fieldInEntry)
 {
-    g_fieldInEntry = field;
+    if (!g_fieldInEntry)
+        g_fieldInEntry = field;
 }
 
 CFieldEntryFocus::~CFieldEntryFocus()

@@ -10,8 +10,8 @@ class CWnd;
 
 class CFieldEntryFocus {
 public:
-    // The field's entry is being taken while this lives; an inner one names the field a box
-    // of its own is about.
+    // The field's entry is being taken while this lives; inside another field's entry (a field
+    // taken again as its consequence) the outer field keeps the focus.
     explicit CFieldEntryFocus(CWnd* field);
     ~CFieldEntryFocus();
     CFieldEntryFocus(const CFieldEntryFocus&) = delete;

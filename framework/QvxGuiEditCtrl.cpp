@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
 #include "FieldEntryFocus.h"
@@ -95,23 +94,14 @@ bool CQvxGuiEditCtrl::Convert(const ParameterBinding& binding, double scale, dou
     return true;
 }
 
-// k / value. An entry of nothing or less is shorter (or fewer) than anything the register
-// holds: it lies past its every count, where the entry's range holds it and says so; a drive
-// value of nothing or less shows no number.
+// k / value through the drive's factor k. An entry of nothing or less is shorter (or fewer)
+// than anything the register holds: it lies past its every count, where the entry's range holds
+// it and says so; a drive value of nothing or less shows no number.
 bool CQvxGuiEditCtrl::Reciprocal(int id, double& value, bool toDrive)
 {
     CGlobalParameterTable* table = ParameterTable();
     double factor = 0.0;
-    if (!table || !table->GetParameterValue(GetDriveAddress(), id, factor) || !(factor > 0.0))
-        return false;
-    if (value > 0.0) {
-        value = factor / value;
-        return std::isfinite(value);
-    }
-    if (!toDrive)
-        return false;
-    value = std::numeric_limits<double>::max();
-    return true;
+    return table && table->GetParameterValue(GetDriveAddress(), id, factor) && ReciprocalOf(factor, value, toDrive);
 }
 
 int CQvxGuiEditCtrl::ConvertValue(double& out, double value, int direction)
@@ -383,6 +373,16 @@ int CQvxGuiEditCtrl::CommitEntry()
     if (taken.changed && (m_flags & kCtrlReportRange))
         CQvxGuiControl::MessageBox(taken.message, MB_OK, IDOK);
     return taken.changed ? kEntryAdjusted : kEntryTaken;
+}
+
+void CQvxGuiEditCtrl::TakeShownAgain()
+{
+    double shown = 0;
+    if (HoldsSlip() || !GetDoubleValue(shown))
+        return;
+    CString text;
+    GetValueText(text);
+    SetValueText(text);
 }
 
 // ---------------------------------------------------------------------------

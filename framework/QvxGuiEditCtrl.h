@@ -102,6 +102,9 @@ public:
     double GetEnteredValue();
     // An EntryResult.
     int CommitEntry();
+    // What the field shows taken again through its conversion, now that what it converts by
+    // changed: the send writes what it shows, and a change is told as any entry's.
+    void TakeShownAgain();
     // A window's custom conversion kept another value than the one typed, by a rule of its own:
     // the commit that follows tells why, as it tells the conversion's own changes.
     void TellAtCommit(const CString& why) { m_toldAtCommit = why; }

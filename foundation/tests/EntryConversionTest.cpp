@@ -21,6 +21,13 @@ TEST(EntryConversionTest, ScalesRoundsAndHoldsToTheRangeTellingWhatNoEngineerWou
         CEntryConversion("Loop Gain", "%0.2f").ScaledBy(32767.0 / 100.0).ShownRange(0, 100).DriveRange(0, 32767);
     const CEntryConversion acceleration =
         CEntryConversion("Acceleration", "%0.2f").ScaledBy(1.0 / 18.31).DriveRange(0, 32767).NonZero();
+    // A rate of 12.21 / count, the least held (0.0016) taken for anything less.
+    const CEntryConversion rate = CEntryConversion("Fold Back Rate", "%0.2f")
+                                      .ScaledBy([](double& value, bool toDrive) {
+                                          value = toDrive && !(value > 12.21 / 7629) ? 7629 : 12.21 / value;
+                                          return true;
+                                      })
+                                      .DriveRange(1, 7629);
     const struct {
         const CEntryConversion& conversion;
         double entered;
@@ -58,6 +65,10 @@ TEST(EntryConversionTest, ScalesRoundsAndHoldsToTheRangeTellingWhatNoEngineerWou
         {acceleration, 1.5, 1, "\"Acceleration\" takes 1.5 as 18.31, the nearest value other than zero the drive holds."},
         {acceleration, -1, 1, "\"Acceleration\" must be in the range 0.00 to "},
         {acceleration, 0, 0, nullptr},
+        // Held more than 1 % away, and still shown as typed: nothing to tell.
+        {rate, 0, 7629, nullptr},
+        {rate, 4.07, 3, nullptr},
+        {rate, 2.5, 5, "\"Fold Back Rate\" takes 2.5 as 2.44"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.conversion.Name().GetString()) + " " + std::to_string(c.entered));
@@ -87,4 +98,48 @@ TEST(EntryConversionTest, AFractionalRegisterKeepsWhatTheFieldShowsAndAnUnknownC
     const CEntryConversion unknown =
         CEntryConversion("Current", "%0.3f").ScaledBy([](double&, bool) { return false; });
     EXPECT_FALSE(unknown.Take(1.0).converted);
+}
+
+// Each end of the range told is taken as typed: a register's limit that the field's decimals
+// would show past it is told one shown step inward (seconds = 104857.6 / MT, MT 4 .. 100000:
+// 1 s would be MT 104858).
+TEST(EntryConversionTest, EachEndOfTheRangeToldIsTakenAsTyped)
+{
+    const auto reciprocal = [](double factor) {
+        return [factor](double& value, bool) {
+            value = factor / value;
+            return true;
+        };
+    };
+    const CEntryConversion thermal =
+        CEntryConversion("Thermal Time Constant", "%0.0f").ScaledBy(reciprocal(104857.6)).DriveRange(4, 100000);
+    const CEntryConversion thermalTenths =
+        CEntryConversion("Thermal Time Constant", "%0.1f").ScaledBy(reciprocal(104857.6)).DriveRange(4, 100000);
+    const CEntryConversion current = CEntryConversion("Current", "%0.3f").ScaledBy(1000.0 / 3.0).DriveRange(-32767, 32767);
+    const CEntryConversion counts = CEntryConversion("Position", "%0.0f").DriveRange(-2147483648.0, 2147483647.0);
+    const struct {
+        const CEntryConversion& conversion;
+        const char* told;
+    } cases[] = {
+        {thermal, "\"Thermal Time Constant\" must be in the range 2 to 26214."},
+        {thermalTenths, "must be in the range 1.1 to 26214.4."},
+        {current, "must be in the range -98.301 to 98.301."},
+        {counts, "must be in the range -2147483648 to 2147483647."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        for (double past : {-1e30, 1e30}) {
+            const CEntryConversion::Taken held = c.conversion.Take(past);
+            ASSERT_TRUE(held.converted);
+            EXPECT_GE(held.message.Find(c.told), 0) << held.message.GetString();
+            const CString end = c.conversion.Format(held.shown);
+            const CEntryConversion::Taken taken = c.conversion.Take(std::atof(end));
+            EXPECT_FALSE(taken.changed) << end.GetString() << ": " << taken.message.GetString();
+            EXPECT_EQ(taken.drive, held.drive) << end.GetString();
+        }
+    }
+    // Inside the ends, the nearest count: 30 s and 60 s, one about half the other.
+    EXPECT_EQ(thermal.Take(30).drive, 3495);
+    EXPECT_EQ(thermal.Take(60).drive, 1748);
+    EXPECT_FALSE(thermal.Take(30).changed);
 }

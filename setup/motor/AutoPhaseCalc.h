@@ -5,22 +5,16 @@
 
 #include <optional>
 
-// An entry brought inside its limits; `adjusted` when it lay outside.
-struct AutoPhaseCheck {
-    double value = 0;
-    double low = 0;
-    double high = 0;
-    bool adjusted = false;
-};
-
 class CAutoPhaseCalc {
 public:
     static constexpr int kFactorVersion = 505;  // firmware from which the speed ramp uses factor 2
     static constexpr long kNoCurrentRamp = 32767;
     static constexpr long kNoSpeedRamp = 65535;
+    // The increments an entry may give: the ramp times the fields take lie between them.
+    static constexpr long kSlowestCurrentIncrement = 32767;
+    static constexpr long kSlowestSpeedIncrement = 2000;
+    static constexpr double kLowestSpeed = 50.0;
 
-    // Truncation toward zero at `decimals` places.
-    static double Cut(double x, int decimals);
     static long Round(double x);
     // The speed ramp factor of a firmware version; none without a version.
     static std::optional<int> RampFactor(std::optional<long> version);
@@ -28,18 +22,18 @@ public:
     static double SpeedFromDrive(double driveSpeed, double poles);
     static long DriveSpeed(double speed, double poles);
     static double CurrentRampTime(double finalCurrentDu, double increment);
-    static long CurrentIncrement(double finalCurrentDu, double seconds);
     static double SpeedRampTime(double driveSpeed, double increment, std::optional<long> version);
-    static long SpeedIncrement(double driveSpeed, double seconds, std::optional<long> version);
 
-    // The entry checks; currents in amps with `gain` amps per drive unit.
-    static AutoPhaseCheck CheckFinalCurrent(double amps, double continuousDu, double gain);
-    static AutoPhaseCheck CheckCurrentRampTime(double seconds, double finalAmps, double gain);
-    static AutoPhaseCheck CheckFinalSpeed(double speed, double poles);
-    static AutoPhaseCheck CheckSpeedRampTime(double seconds, double finalSpeed, double poles,
-                                             std::optional<long> version);
+    // Shown value to drive units (toDrive) or back, unrounded; false where there is no
+    // conversion. A ramp of no time or less is shorter than any increment gives: it lies past
+    // the largest, where the entry's range holds it.
+    static bool ScaleSpeed(double& value, bool toDrive, double poles);
+    static bool ScaleCurrentRamp(double& value, bool toDrive, double finalCurrentDu);
+    static bool ScaleSpeedRamp(double& value, bool toDrive, double driveSpeed, std::optional<long> version);
+    // The fastest final speed an entry may give: 1000, or less where the register's largest
+    // drive speed is reached first; none without a pole value.
+    static double HighestFinalSpeed(double poles);
 
 private:
     static double Divisor(double poles) { return poles <= 0 ? 1.0 : poles; }
-    static AutoPhaseCheck Clamp(double value, double low, double high, int decimals);
 };

@@ -1,14 +1,30 @@
 #include "setup/tuning/TFGAbstractBaseMode.h"
 
+#include <algorithm>
 #include <cmath>
 #include "foundation/NumberHelpers.h"
 
-bool CTFGAbstractBaseMode::ValidateStep(const TuningContext& context, CString& error)
+std::optional<CEntryConversion> CTFGAbstractBaseMode::BaseConversion(const char* name, const TuningContext& context)
 {
-    if (!Validate(m_base, "Base", context, error) || !Validate(m_target, "Target", context, error))
-        return false;
-    // The commanded values are base plus or minus the target: each must be in range too.
-    return Validate(m_base + m_target, "Target", context, error) && Validate(m_base - m_target, "Target", context, error);
+    const double perUnit = ToDriveUnits(1.0, context);
+    if (perUnit == 0.0 || !std::isfinite(perUnit))
+        return std::nullopt;
+    CString format;
+    format.Format("%%0.%df", m_decimals);
+    return CEntryConversion(name, format).ScaledBy(perUnit).DriveRange(RegisterMin(), RegisterMax());
+}
+
+std::optional<CEntryConversion> CTFGAbstractBaseMode::TargetConversion(const char* name, double base,
+                                                                       const TuningContext& context)
+{
+    std::optional<CEntryConversion> conversion = BaseConversion(name, context);
+    if (!conversion)
+        return std::nullopt;
+    const double perUnit = ToDriveUnits(1.0, context);
+    const double low = std::min(RegisterMin() / perUnit, RegisterMax() / perUnit);
+    const double high = std::max(RegisterMin() / perUnit, RegisterMax() / perUnit);
+    conversion->ShownRange(std::max(low - base, base - high), std::min(high - base, base - low));
+    return conversion;
 }
 
 int CTFGAbstractBaseMode::ToDriveValue(double value, const TuningContext& context)
@@ -27,12 +43,5 @@ CString CTFGAbstractBaseMode::FormatValue(double value) const
 {
     CString text;
     text.Format("%.*f", m_decimals, value);
-    return text;
-}
-
-CString CTFGAbstractBaseMode::RangeMessage(const char* format, const char* name, double low, double high)
-{
-    CString text;
-    text.Format(format, name, low, high);
     return text;
 }

@@ -2,6 +2,9 @@
 // target in engineering units, their labels, and their drive units.
 #pragma once
 
+#include <optional>
+
+#include "foundation/EntryConversion.h"
 #include "setup/tuning/TuningSettings.h"
 
 class CTFGAbstractBaseMode {
@@ -12,11 +15,13 @@ public:
     virtual CString GetBaseLabel(int motorType) = 0;
     virtual CString GetTargetLabel(int motorType) = 0;
     virtual double ToDriveUnits(double value, const TuningContext& context) = 0;
-    // False with the range message in `error` when the value is outside the loop's range.
-    virtual bool Validate(double value, const char* name, const TuningContext& context, CString& error) = 0;
 
-    // Base and base ± target, the values a test commands, all within range.
-    bool ValidateStep(const TuningContext& context, CString& error);
+    // How a typed base becomes what the loop commands: the nearest drive unit within the
+    // register, told as every field's entry is; none while the drive's conversion is not known.
+    std::optional<CEntryConversion> BaseConversion(const char* name, const TuningContext& context);
+    // A target likewise, and so that base plus or minus it, the values a test commands, are
+    // within the register too.
+    std::optional<CEntryConversion> TargetConversion(const char* name, double base, const TuningContext& context);
     // A drive value held within the register, never wrapped.
     int ToDriveValue(double value, const TuningContext& context);
     CString FormatValue(double value) const;
@@ -31,5 +36,4 @@ public:
 protected:
     virtual double RegisterMin() const { return -32767; }
     virtual double RegisterMax() const { return 32767; }
-    static CString RangeMessage(const char* format, const char* name, double low, double high);
 };

@@ -9,5 +9,4 @@ public:
     CString GetBaseLabel(int) override { return "Base Current (amps):"; }
     CString GetTargetLabel(int) override { return "Target Current (amps):"; }
     double ToDriveUnits(double value, const TuningContext& context) override;
-    bool Validate(double value, const char* name, const TuningContext& context, CString& error) override;
 };

@@ -9,7 +9,6 @@ public:
     CString GetBaseLabel(int) override { return "Base Position"; }
     CString GetTargetLabel(int) override { return "Target Position"; }
     double ToDriveUnits(double value, const TuningContext&) override { return value; }
-    bool Validate(double value, const char* name, const TuningContext& context, CString& error) override;
 
 protected:
     // The position register holds 32 bits.

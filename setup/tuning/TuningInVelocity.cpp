@@ -1,7 +1,5 @@
 #include "setup/tuning/TuningInVelocity.h"
 
-#include <cmath>
-
 CString CTuningInVelocity::GetBaseLabel(int motorType)
 {
     return motorType == 1 ? "Base Velocity (mm/sec):" : "Base Velocity (rpm):";
@@ -21,14 +19,4 @@ double CTuningInVelocity::ToDriveUnits(double value, const TuningContext& contex
 {
     const double k = Factor(context);
     return k != 0 ? value / k : 0.0;
-}
-
-bool CTuningInVelocity::Validate(double value, const char* name, const TuningContext& context, CString& error)
-{
-    const double k = Factor(context);
-    const double low = std::fmin(-32767 * k, 32767 * k), high = std::fmax(-32767 * k, 32767 * k);
-    if (value >= low && value <= high)
-        return true;
-    error = RangeMessage("ERROR:\t%s Velocity\tRange:%-8.2lf..%8.2lf", name, low, high);
-    return false;
 }

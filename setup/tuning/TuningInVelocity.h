@@ -9,7 +9,6 @@ public:
     CString GetBaseLabel(int motorType) override;
     CString GetTargetLabel(int motorType) override;
     double ToDriveUnits(double value, const TuningContext& context) override;
-    bool Validate(double value, const char* name, const TuningContext& context, CString& error) override;
 
 private:
     static double Factor(const TuningContext& context);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "setup/motor/AutoPhaseCalc.h"
 #include "setup/motor/AutoPhaseProcedure.h"
 
@@ -10,73 +12,57 @@ TEST(AutoPhaseCalcTest, SpeedRampFollowsTheFirmwareVersion)
     // Drive speed 1000 at increment 50: factor 10 before 505, 2 from it on.
     EXPECT_DOUBLE_EQ(CAutoPhaseCalc::SpeedRampTime(1000, 50, 504), 2.0);
     EXPECT_DOUBLE_EQ(CAutoPhaseCalc::SpeedRampTime(1000, 50, 505), 10.0);
-    EXPECT_EQ(CAutoPhaseCalc::SpeedIncrement(1000, 2.0, 504), 50);
-    EXPECT_EQ(CAutoPhaseCalc::SpeedIncrement(1000, 10.0, 505), 50);
+    for (const auto& [version, seconds] : {std::pair{504L, 2.0}, std::pair{505L, 10.0}}) {
+        double increment = seconds;
+        ASSERT_TRUE(CAutoPhaseCalc::ScaleSpeedRamp(increment, true, 1000, version));
+        EXPECT_DOUBLE_EQ(increment, 50.0) << version;
+    }
     EXPECT_DOUBLE_EQ(CAutoPhaseCalc::SpeedRampTime(1000, 50, std::nullopt), 0.0);
     EXPECT_DOUBLE_EQ(CAutoPhaseCalc::SpeedRampTime(1000, 0, 505), 0.0);
+    double any = 1.0;
+    EXPECT_FALSE(CAutoPhaseCalc::ScaleSpeedRamp(any, true, 1000, std::nullopt)) << "no factor without a version";
 }
 
-TEST(AutoPhaseCalcTest, RampTimesOfZeroOrLessSendTheNoRampIncrements)
+// A ramp of no time or less lies past every increment: the entry's range holds it; an
+// increment of nothing shows no time.
+TEST(AutoPhaseCalcTest, RampTimesOfZeroOrLessLiePastTheLargestIncrement)
 {
-    const struct {
-        double seconds;
-        long current;
-        long speed;
-    } cases[] = {{0, 32767, 65535}, {-1.5, 32767, 65535}, {1000, 1, 1}, {0.5, 20, 1000}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(CAutoPhaseCalc::CurrentIncrement(1000, c.seconds), c.current) << c.seconds;
-        EXPECT_EQ(CAutoPhaseCalc::SpeedIncrement(1000, c.seconds, 505), c.speed) << c.seconds;
+    for (double seconds : {0.0, -1.5}) {
+        double current = seconds, speed = seconds;
+        ASSERT_TRUE(CAutoPhaseCalc::ScaleCurrentRamp(current, true, 1000));
+        ASSERT_TRUE(CAutoPhaseCalc::ScaleSpeedRamp(speed, true, 1000, 505));
+        EXPECT_GT(current, CAutoPhaseCalc::kSlowestCurrentIncrement) << seconds;
+        EXPECT_GT(speed, CAutoPhaseCalc::kSlowestSpeedIncrement) << seconds;
     }
-    EXPECT_EQ(CAutoPhaseCalc::SpeedIncrement(1000, 1.0, std::nullopt), 65535);
+    double increment = 0;
+    EXPECT_FALSE(CAutoPhaseCalc::ScaleCurrentRamp(increment, false, 1000));
+    // 1000 units at increment 20 take 0.5 s, and back.
+    double seconds = 20;
+    ASSERT_TRUE(CAutoPhaseCalc::ScaleCurrentRamp(seconds, false, 1000));
+    EXPECT_DOUBLE_EQ(seconds, 0.5);
+    ASSERT_TRUE(CAutoPhaseCalc::ScaleCurrentRamp(seconds, true, 1000));
+    EXPECT_DOUBLE_EQ(seconds, 20.0);
     // An increment of 0 is taken as 1.
     EXPECT_DOUBLE_EQ(CAutoPhaseCalc::CurrentRampTime(1000, 0), 10.0);
 }
 
-TEST(AutoPhaseCalcTest, SpeedsWithoutAPoleValue)
+TEST(AutoPhaseCalcTest, SpeedsAndTheirLimitsFollowThePoleValue)
 {
     // P = 4: 1000 rpm is round(2 x 1000 x 65536 / 600000) = 218 drive units.
     EXPECT_EQ(CAutoPhaseCalc::DriveSpeed(1000, 4), 218);
+    double drive = 1000;
+    ASSERT_TRUE(CAutoPhaseCalc::ScaleSpeed(drive, true, 4));
+    EXPECT_NEAR(drive, 218.45, 0.01);
     EXPECT_NEAR(CAutoPhaseCalc::SpeedFromDrive(218, 4), 998.0, 0.1);
-    // P = 0 shows speeds as if it were 1 and gives no drive speed.
+    EXPECT_DOUBLE_EQ(CAutoPhaseCalc::HighestFinalSpeed(4), 1000.0);
+    // A large pole pitch lowers the limit to the speed the register still holds.
+    EXPECT_LT(CAutoPhaseCalc::HighestFinalSpeed(32000), 1000.0);
+    EXPECT_LE(CAutoPhaseCalc::DriveSpeed(CAutoPhaseCalc::HighestFinalSpeed(32000), 32000), 32767);
+    // P = 0 shows speeds as if it were 1 and takes none.
     EXPECT_DOUBLE_EQ(CAutoPhaseCalc::SpeedFromDrive(218, 0), CAutoPhaseCalc::SpeedFromDrive(218, 1));
     EXPECT_EQ(CAutoPhaseCalc::DriveSpeed(1000, 0), 0);
-    const AutoPhaseCheck check = CAutoPhaseCalc::CheckFinalSpeed(300, 0);
-    EXPECT_DOUBLE_EQ(check.high, 0.0);
-    EXPECT_DOUBLE_EQ(check.value, 0.0);
-    EXPECT_TRUE(check.adjusted);
-}
-
-TEST(AutoPhaseCalcTest, EntryChecksCorrectToTheirLimits)
-{
-    // Continuous current 1234 drive units at 0.0123 A each: 15.1782 A, cut to 15.17.
-    AutoPhaseCheck current = CAutoPhaseCalc::CheckFinalCurrent(20, 1234, 0.0123);
-    EXPECT_TRUE(current.adjusted);
-    EXPECT_DOUBLE_EQ(current.high, 15.17);
-    EXPECT_DOUBLE_EQ(current.value, 15.17);
-    current = CAutoPhaseCalc::CheckFinalCurrent(3.456, 1234, 0.0123);
-    EXPECT_FALSE(current.adjusted);
-    EXPECT_DOUBLE_EQ(current.value, 3.45);
-
-    // 10 A at 0.01 A per unit is 1000 units: 0.0003 s (increment 32767) to 10 s (increment 1).
-    const AutoPhaseCheck ramp = CAutoPhaseCalc::CheckCurrentRampTime(20, 10, 0.01);
-    EXPECT_DOUBLE_EQ(ramp.low, 0.0);
-    EXPECT_DOUBLE_EQ(ramp.high, 10.0);
-    EXPECT_DOUBLE_EQ(ramp.value, 10.0);
-
-    AutoPhaseCheck speed = CAutoPhaseCalc::CheckFinalSpeed(10, 4);
-    EXPECT_DOUBLE_EQ(speed.value, 50.0);
-    speed = CAutoPhaseCalc::CheckFinalSpeed(5000, 4);
-    EXPECT_DOUBLE_EQ(speed.value, 1000.0);
-    // A large pole pitch lowers the limit to the speed the register still holds.
-    speed = CAutoPhaseCalc::CheckFinalSpeed(900, 32000);
-    EXPECT_LT(speed.high, 1000.0);
-    EXPECT_LE(CAutoPhaseCalc::DriveSpeed(speed.value, 32000), 32767);
-
-    // 1000 rpm at P = 4 is 218 units: from increment 2000 (0.054 s) to increment 1 (109 s) at factor 2.
-    const AutoPhaseCheck speedRamp = CAutoPhaseCalc::CheckSpeedRampTime(500, 1000, 4, 505);
-    EXPECT_DOUBLE_EQ(speedRamp.high, 109.0);
-    EXPECT_DOUBLE_EQ(speedRamp.low, 0.054);
-    EXPECT_DOUBLE_EQ(speedRamp.value, 109.0);
+    EXPECT_DOUBLE_EQ(CAutoPhaseCalc::HighestFinalSpeed(0), 0.0);
+    EXPECT_FALSE(CAutoPhaseCalc::ScaleSpeed(drive, true, 0));
 }
 
 AutoPhaseTick Step(CAutoPhaseProcedure& run, double seconds, long status, std::optional<long> result = {})

@@ -4,7 +4,6 @@
 
 #include "distribution/parameters/GlobalParameterKinds.h"
 #include "distribution/parameters/GlobalParameterTable.h"
-#include "foundation/EntryConversion.h"
 #include "foundation/TextHelpers.h"
 #include "framework/GuiUpdateList.h"
 #include "platform/core/Archive.h"
@@ -46,22 +45,25 @@ struct EditBinding {
     int id;
     const char* name;
     int displayId;   // -1: polls 1539 sub 0 through the current gain
-    int checkId;
     int sendId;
     const char* format;
     unsigned flags;
     int sub;         // the setting it writes; -1 none
 };
 
+// Every entry is taken through its field's conversion (a range box included): the working
+// fields tell their changes, and what a ramp or speed field sends is its own conversion of
+// what it shows.
+constexpr unsigned kTakenFlags = 0x2328 | kCtrlConvertCustomSend;
 constexpr EditBinding kEdits[8] = {
-    {IDC_AP_FINAL_CURRENT, "Final Current", -1, 1, -1, "%0.3f", 0x2200, 0},
-    {IDC_AP_FINAL_CURRENT_DRIVE, "", -1, -1, -1, "%0.3f", kCtrlReportRange | kCtrlGroupDigits, -1},
-    {IDC_AP_CURRENT_RAMP, "Current Ramp Time", 0, 3, 0, "%0.3f", 0x2328, 1},
-    {IDC_AP_CURRENT_RAMP_DRIVE, "", 1, -1, -1, "%0.3f", 0x0120, -1},
-    {IDC_AP_FINAL_SPEED, "Final Speed", 2, 2, 2, "%0.2f", 0x2328, 2},
-    {IDC_AP_FINAL_SPEED_DRIVE, "", 3, -1, -1, "%0.2f", 0x0120, -1},
-    {IDC_AP_SPEED_RAMP, "Speed Ramp Time", 4, 4, 4, "%0.3f", 0x2328, 3},
-    {IDC_AP_SPEED_RAMP_DRIVE, "", 5, -1, -1, "%0.3f", 0x0120, -1},
+    {IDC_AP_FINAL_CURRENT, "Final Current", -1, -1, "%0.3f", 0x2200 | kCtrlReportRange, 0},
+    {IDC_AP_FINAL_CURRENT_DRIVE, "", -1, -1, "%0.3f", kCtrlReportRange | kCtrlGroupDigits, -1},
+    {IDC_AP_CURRENT_RAMP, "Current Ramp Time", 0, 0, "%0.3f", kTakenFlags, 1},
+    {IDC_AP_CURRENT_RAMP_DRIVE, "", 1, -1, "%0.3f", 0x0120, -1},
+    {IDC_AP_FINAL_SPEED, "Final Speed", 2, 2, "%0.2f", kTakenFlags, 2},
+    {IDC_AP_FINAL_SPEED_DRIVE, "", 3, -1, "%0.2f", 0x0120, -1},
+    {IDC_AP_SPEED_RAMP, "Speed Ramp Time", 4, 4, "%0.3f", kTakenFlags, 3},
+    {IDC_AP_SPEED_RAMP_DRIVE, "", 5, -1, "%0.3f", 0x0120, -1},
 };
 enum EditIndex { kCurrentEdit = 0, kCurrentRampEdit = 2, kSpeedEdit = 4, kSpeedRampEdit = 6 };
 }  // namespace
@@ -113,19 +115,56 @@ void CQvxAutoPhasingDlg::BindEdit(int index, int id)
     // The entries that go to the drive count as writable; a send id writes through the window.
     if (binding.sub >= 0)
         edit.SetWriteRegisterAt(kSettingsCode, kSettingsIndexCode, binding.sub);
-    edit.m_customConversionId = binding.checkId;
     edit.m_customSendId = binding.sendId;
     if (*binding.name)
         edit.SetControlName(binding.name);
-    if (index == kSpeedRampEdit)
-        edit.SetLimits(0, 32767);
     edit.SetDisplayFormat(binding.format, 0);
+}
+
+// The ramps are told in seconds between the times of their slowest and fastest increments, the
+// speed between 50 and the fastest the drive's speed register holds at this pole value, the
+// current up to the drive's continuous current; each converts by what the window knows now.
+void CQvxAutoPhasingDlg::BindConversions()
+{
+    m_edits[kCurrentEdit].SetValueConversion([this](double& value, bool toDrive) {
+        const std::optional<double> gain = CurrentGain();
+        if (!gain || !Reply(kContinuous))
+            return false;
+        value = toDrive ? value / *gain : value * *gain;
+        return true;
+    });
+    m_edits[kCurrentRampEdit].SetLimits(1, CAutoPhaseCalc::kSlowestCurrentIncrement);
+    m_edits[kCurrentRampEdit].SetValueConversion([this](double& value, bool toDrive) {
+        const std::optional<double> current = WorkingFinalCurrentDu();
+        return current && CAutoPhaseCalc::ScaleCurrentRamp(value, toDrive, *current);
+    });
+    m_edits[kSpeedEdit].m_limitsInUserUnits = 1;
+    m_edits[kSpeedEdit].SetValueConversion([this](double& value, bool toDrive) {
+        const std::optional<long> poles = Reply(kPoles);
+        return poles && CAutoPhaseCalc::ScaleSpeed(value, toDrive, static_cast<double>(*poles));
+    });
+    m_edits[kSpeedRampEdit].SetLimits(1, CAutoPhaseCalc::kSlowestSpeedIncrement);
+    m_edits[kSpeedRampEdit].SetValueConversion([this](double& value, bool toDrive) {
+        const std::optional<double> speed = WorkingFinalSpeedDu();
+        return speed && CAutoPhaseCalc::ScaleSpeedRamp(value, toDrive, *speed, Reply(kVersion));
+    });
+}
+
+// The limits that follow the drive's replies.
+void CQvxAutoPhasingDlg::FollowLimits()
+{
+    if (const std::optional<long> continuous = Reply(kContinuous))
+        m_edits[kCurrentEdit].SetLimits(0, static_cast<double>(*continuous));
+    if (const std::optional<long> poles = Reply(kPoles))
+        m_edits[kSpeedEdit].SetLimits(CAutoPhaseCalc::kLowestSpeed,
+                                      CAutoPhaseCalc::HighestFinalSpeed(static_cast<double>(*poles)));
 }
 
 void CQvxAutoPhasingDlg::BindControls()
 {
     for (int i = 0; i < 8; ++i)
         BindEdit(i, kEdits[i].id);
+    BindConversions();
 }
 
 bool CQvxAutoPhasingDlg::IsStepMode() const { return IsDlgButtonChecked(IDC_AP_STEP) == BST_CHECKED; }
@@ -181,6 +220,7 @@ int CQvxAutoPhasingDlg::InitialUpdate()
         return 0;
     if (!Reply(kContinuous) || !Reply(kVersion) || !Reply(kPoles) || !CurrentGain())
         return 0;
+    FollowLimits();
     // Opened alone, the window goes by its own reading of the enable bit.
     ShowIdleStatus(m_owner ? m_owner->IsOwnerDriveEnabled() : GetEnableBit() != 0);
     return 1;
@@ -200,21 +240,16 @@ void CQvxAutoPhasingDlg::ProcessResponses()
     LONG type = 0;
     if (m_queries[kMotorType].HasChanged(1) && m_queries[kMotorType].GetValue(type))
         SetDlgItemText(IDC_AP_FINAL_SPEED_LABEL, type == kLinearMotor ? "Final Speed (mm/s):" : "Final Speed (rpm):");
-    // An entry that depends on a corrected value is corrected again, quietly.
-    const struct {
-        bool* mark;
-        int index;
-    } redisplays[] = {{&m_redisplayCurrentRamp, kCurrentRampEdit}, {&m_redisplaySpeedRamp, kSpeedRampEdit}};
-    for (const auto& redisplay : redisplays) {
-        if (!*redisplay.mark)
-            continue;
-        CQvxGuiEditCtrl& edit = m_edits[redisplay.index];
-        if (edit.IsModified()) {
-            edit.ApplyCustomConversion();
-            edit.CommitEntry();
-        }
-        *redisplay.mark = false;
-    }
+    FollowLimits();
+}
+
+// A ramp entry converts by the final current or speed: a new one takes the ramp time shown
+// again, its increment following, a change told as any entry's.
+void CQvxAutoPhasingDlg::OnFieldEntered(int id)
+{
+    const int ramp = id == IDC_AP_FINAL_CURRENT ? kCurrentRampEdit : id == IDC_AP_FINAL_SPEED ? kSpeedRampEdit : -1;
+    if (ramp != -1 && m_edits[ramp].IsModified())
+        m_edits[ramp].TakeShownAgain();
 }
 
 void CQvxAutoPhasingDlg::OnEnableBitChanged(int bit)
@@ -328,63 +363,15 @@ int CQvxAutoPhasingDlg::SendSetting(int sub, long value)
     return 1;
 }
 
-int CQvxAutoPhasingDlg::CustomSend(int id, double value, CWnd* /*control*/)
+// What the field shows, as its own conversion writes it: the increment or drive speed listed is
+// the one sent.
+int CQvxAutoPhasingDlg::CustomSend(int id, double /*value*/, CWnd* /*control*/)
 {
-    const std::optional<double> currentDu = WorkingFinalCurrentDu();
-    const std::optional<double> speedDu = WorkingFinalSpeedDu();
-    const std::optional<long> poles = Reply(kPoles);
-    if (!currentDu || !speedDu || !poles)
+    const int index = id == 0 ? kCurrentRampEdit : id == 2 ? kSpeedEdit : id == 4 ? kSpeedRampEdit : -1;
+    int value = 0;
+    if (index == -1 || !WorkingFinalCurrentDu() || !WorkingFinalSpeedDu() || !m_edits[index].GetIntValue(value))
         return 0;
-    switch (id) {
-    case 0: return SendSetting(1, CAutoPhaseCalc::CurrentIncrement(*currentDu, value));
-    case 2: return SendSetting(2, CAutoPhaseCalc::DriveSpeed(value, static_cast<double>(*poles)));
-    case 4: return SendSetting(3, CAutoPhaseCalc::SpeedIncrement(*speedDu, value, Reply(kVersion)));
-    default: return 0;
-    }
-}
-
-// Told as every field tells its range: in the field's own format, with the value kept.
-void CQvxAutoPhasingDlg::ShowRangeMessage(int edit, double entered, const AutoPhaseCheck& check)
-{
-    const CEntryConversion::Taken taken =
-        CEntryConversion(kEdits[edit].name, kEdits[edit].format).ShownRange(check.low, check.high).Fractional().Take(entered);
-    CGuiUpdateItem::MessageBox(taken.message, MB_OK, 0, IDOK);
-}
-
-int CQvxAutoPhasingDlg::CustomConvert(int id, double& value, CWnd* /*control*/)
-{
-    const std::optional<long> poles = Reply(kPoles);
-    const std::optional<long> continuous = Reply(kContinuous);
-    const std::optional<double> gain = CurrentGain();
-    if (!poles || !continuous || !gain)
-        return 0;
-    const double p = static_cast<double>(*poles);
-    AutoPhaseCheck check;
-    bool quiet = false;
-    switch (id) {
-    case 1:
-        check = CAutoPhaseCalc::CheckFinalCurrent(value, static_cast<double>(*continuous), *gain);
-        m_redisplayCurrentRamp = true;
-        break;
-    case 3:
-        check = CAutoPhaseCalc::CheckCurrentRampTime(value, WorkingValue(kCurrentEdit).value_or(0), *gain);
-        quiet = m_redisplayCurrentRamp;
-        break;
-    case 2:
-        check = CAutoPhaseCalc::CheckFinalSpeed(value, p);
-        m_redisplaySpeedRamp = true;
-        break;
-    case 4:
-        check = CAutoPhaseCalc::CheckSpeedRampTime(value, WorkingValue(kSpeedEdit).value_or(0), p, Reply(kVersion));
-        quiet = m_redisplaySpeedRamp;
-        break;
-    default: return 0;
-    }
-    if (check.adjusted && !quiet)
-        ShowRangeMessage(id == 1 ? kCurrentEdit : id == 3 ? kCurrentRampEdit : id == 2 ? kSpeedEdit : kSpeedRampEdit, value,
-                         check);
-    value = check.value;
-    return 1;
+    return SendSetting(kEdits[index].sub, value);
 }
 
 // ---------------------------------------------------------------------------

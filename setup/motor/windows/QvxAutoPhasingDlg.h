@@ -46,7 +46,6 @@ public:
     int SendGroup(int group) override;
     int CustomPoll(int id, double& value, CWnd* control) override;
     int CustomSend(int id, double value, CWnd* control) override;
-    int CustomConvert(int id, double& value, CWnd* control) override;
 
     // The page that opened the window; null when it was opened alone.
     void SetOwnerPage(CMotorProcedureOwner* owner) override { m_owner = owner; }
@@ -67,6 +66,7 @@ protected:
     int OnCreate(LPCREATESTRUCT create);
     void OnClose();
     void OnDestroy();
+    void OnFieldEntered(int id) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -74,6 +74,8 @@ private:
 
     void BindControls();
     void BindEdit(int index, int id);
+    void BindConversions();
+    void FollowLimits();
     void ApplyFieldEnabling();
     void ShowStatus(AutoPhaseStatus status);
     void ShowIdleStatus(bool enabled);
@@ -90,7 +92,6 @@ private:
     std::optional<double> WorkingFinalCurrentDu();
     std::optional<double> WorkingFinalSpeedDu();
     int SendSetting(int sub, long value);
-    void ShowRangeMessage(int edit, double entered, const AutoPhaseCheck& check);
 
     CDmQueryVar m_queries[kQueries];
     CDmQueryVar m_result;
@@ -103,7 +104,4 @@ private:
     CMotorProcedureOwner* m_owner = nullptr;
     bool m_ended = false;
     double m_shownGain = 0;
-    // Entries shown again after the value they depend on changed; they are corrected without a message.
-    bool m_redisplayCurrentRamp = false;
-    bool m_redisplaySpeedRamp = false;
 };

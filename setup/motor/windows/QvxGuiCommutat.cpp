@@ -764,19 +764,7 @@ void CQvxGuiCommutat::ApplyLinesEntry()
 void CQvxGuiCommutat::FollowNewLines()
 {
     ForgetSentCounts();
-    RetakeShown(m_work[kPhaseLead]);
-}
-
-// What a field shows taken again through its conversion, now that what it converts by changed:
-// the send writes what it shows, and a change is told as any entry's.
-void CQvxGuiCommutat::RetakeShown(CQvxGuiEditCtrl& edit)
-{
-    double shown = 0;
-    if (edit.HoldsSlip() || !edit.GetDoubleValue(shown))
-        return;
-    CString text;
-    edit.GetValueText(text);
-    edit.SetValueText(text);
+    m_work[kPhaseLead].TakeShownAgain();
 }
 
 // A line value as the lines field shows it: whole lines, or micrometres for a linear motor.
@@ -886,7 +874,7 @@ void CQvxGuiCommutat::OnCurrentKillFocus()
 {
     // New currents change the steps of a ramp: the ramp shown is kept, its steps follow.
     if (m_work[kInitialCurrent].IsModified() || m_work[kFinalCurrent].IsModified())
-        RetakeShown(m_work[kRampTime]);
+        m_work[kRampTime].TakeShownAgain();
 }
 
 // ---------------------------------------------------------------------------

@@ -130,7 +130,6 @@ private:
     void ApplyPolesEntry();
     void ApplyLinesEntry();
     void FollowNewLines();
-    static void RetakeShown(CQvxGuiEditCtrl& edit);
     CString LinesText(double lineValue) const;
     void KeepPolesTaken(double typed, CEntryConversion::Taken& taken);
     void KeepPairThatFits(Row row, CEntryConversion::Taken& taken);

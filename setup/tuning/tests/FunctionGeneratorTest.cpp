@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -128,32 +131,40 @@ TEST(TuningModesTest, LabelsUnitsAndRanges)
     EXPECT_EQ(modes.Mode(0).ToDriveUnits(5, zero), 0);
     EXPECT_EQ(modes.Mode(1).ToDriveUnits(5, zero), 0);
 
-    struct Case {
-        int slot;
-        double value;
-        bool ok;
-        const char* message;
-    };
+    // Base and target are taken as any field's entry is: the range the register holds, told
+    // in the field's format; the target's so that base plus or minus it is within it too.
     context.cs = 0;
-    const Case cases[] = {
-        {0, 66.0, true, ""},
-        {0, 67.0, false, "ERROR:\tBase Current\tRange:-66.00  ..   66.00"},
-        {1, 16383.0, true, ""},
-        {1, 16384.0, false, "ERROR:\tBase Velocity\tRange:-16383.50..16383.50"},
-        {2, 4294967295.0, true, ""},
-        {2, -4294967296.0, false, "ERROR:\tBase Position\tRange:-4294967295.00..4294967295.00"},
+    const struct {
+        int slot;
+        double base;  // the target's base; NaN: the value is a base
+        double typed;
+        const char* told;  // nullptr: taken
+    } cases[] = {
+        {0, NAN, 65.53, nullptr},
+        {0, NAN, 67.0, "\"Base\" must be in the range -65.53 to 65.53."},
+        {1, NAN, 16383.5, nullptr},
+        {1, NAN, 16384.0, "\"Base\" must be in the range -16383.50 to 16383.50."},
+        {2, NAN, 2147483647.0, nullptr},
+        {2, NAN, -4294967296.0, "\"Base\" must be in the range -2147483648 to 2147483647."},
+        {1, 10000, 6383.5, nullptr},
+        {1, 10000, 10000, "\"Target\" must be in the range -6383.50 to 6383.50."},
+        {1, -10000, -6384, "\"Target\" must be in the range -6383.50 to 6383.50."},
     };
-    for (const Case& c : cases) {
-        CString error;
-        EXPECT_EQ(modes.Mode(c.slot).Validate(c.value, "Base", context, error), c.ok) << c.value;
-        EXPECT_EQ(std::string(error), c.message) << c.value;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CTFGAbstractBaseMode& mode = modes.Mode(c.slot);
+        const std::optional<CEntryConversion> conversion =
+            std::isnan(c.base) ? mode.BaseConversion("Base", context) : mode.TargetConversion("Target", c.base, context);
+        ASSERT_TRUE(conversion.has_value());
+        const CEntryConversion::Taken taken = conversion->Take(c.typed);
+        ASSERT_TRUE(taken.converted);
+        EXPECT_EQ(taken.changed, c.told != nullptr);
+        EXPECT_EQ(std::string(taken.message), c.told ? c.told + std::string("  Entered value has been automatically adjusted to ") +
+                                                           std::string(conversion->Format(taken.shown)) + "."
+                                                     : "");
     }
-    // The step itself, base plus the target, must be commandable.
-    modes.Mode(1).m_base = 10000;
-    modes.Mode(1).m_target = 10000;
-    CString error;
-    EXPECT_FALSE(modes.Mode(1).ValidateStep(context, error));
-    EXPECT_EQ(std::string(error), "ERROR:\tTarget Velocity\tRange:-16383.50..16383.50");
+    // Without the drive's conversion there is nothing to take by: the test converts when it runs.
+    EXPECT_FALSE(modes.Mode(0).BaseConversion("Base", TuningContext{}).has_value());
 }
 
 TEST(StepResponseRecordTest, ReadsDefaultsAndWritesOnlyTheDialogsKeys)

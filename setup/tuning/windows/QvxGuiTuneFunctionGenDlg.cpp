@@ -21,7 +21,14 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kEditOrder[] = {IDC_TFG_BASE, IDC_TFG_TARGET, IDC_TFG_DURATION, IDC_TFG_DWELL, IDC_TFG_STEPS};
+constexpr const char* kDurationName = "Step Duration (secs)";
+constexpr const char* kDwellName = "Inter-Step Dwell (secs)";
+
+CEntryConversion Seconds(const char* name)
+{
+    return CEntryConversion(name, "%0.2f").ShownRange(kTuningMinSeconds, kTuningMaxSeconds).Fractional();
 }
+}  // namespace
 
 CQvxGuiTuneFunctionGenDlg::CQvxGuiTuneFunctionGenDlg(CGuiUpdateDlg* owner, CTuningModeSet& modes,
                                                      const TuningContext& context, const CString& iniPath)
@@ -79,16 +86,6 @@ void CQvxGuiTuneFunctionGenDlg::ShowError(const CString& text)
         owner->CGuiUpdateItem::MessageBox(text, MB_OK | MB_ICONEXCLAMATION, 0, IDOK);
 }
 
-bool CQvxGuiTuneFunctionGenDlg::CheckSeconds(double value, const char* name)
-{
-    if (value >= kTuningMinSeconds && value <= kTuningMaxSeconds)
-        return true;
-    CString message;
-    message.Format("ERROR:\t%s Range:%-8.2lf...%8.2lf", name, kTuningMinSeconds, kTuningMaxSeconds);
-    ShowError(message);
-    return false;
-}
-
 // Every field is read before any is checked: a slip anywhere is refused naming its field,
 // and the step is kept only whole.
 bool CQvxGuiTuneFunctionGenDlg::ReadFields(TypedStep& typed)
@@ -103,8 +100,8 @@ bool CQvxGuiTuneFunctionGenDlg::ReadFields(TypedStep& typed)
     const char* kept = CNumberField::kNothingKept;
     return field.Read(this, IDC_TFG_BASE, base, typed.base, kept) &&
            field.Read(this, IDC_TFG_TARGET, target, typed.target, kept) &&
-           field.Read(this, IDC_TFG_DURATION, "Step Duration (secs)", typed.duration, kept) &&
-           field.Read(this, IDC_TFG_DWELL, "Inter-Step Dwell (secs)", typed.dwell, kept) &&
+           field.Read(this, IDC_TFG_DURATION, kDurationName, typed.duration, kept) &&
+           field.Read(this, IDC_TFG_DWELL, kDwellName, typed.dwell, kept) &&
            field.ReadInteger(this, IDC_TFG_STEPS, "Steps Per Test", typed.steps, kept);
 }
 
@@ -114,21 +111,15 @@ CString CQvxGuiTuneFunctionGenDlg::FieldName(CString label)
     return label;
 }
 
-// A base or target as the drive will command it: the nearest step of its units, which the field
-// then shows; one further than 1 % from what was typed is told and waits for the user's next OK.
-bool CQvxGuiTuneFunctionGenDlg::TakeStepValue(int id, const CString& name, double& value)
+// A value as its conversion keeps it, which the field then shows: one held to the range or
+// changed by more than 1 % is told and waits for the user's next OK, the focus back in its field.
+bool CQvxGuiTuneFunctionGenDlg::TakeValue(int id, const CEntryConversion& conversion, double& value)
 {
-    CTFGAbstractBaseMode& mode = m_modes.ActiveMode(m_context.driveModeFlags);
-    const double perUnit = mode.ToDriveUnits(1.0, m_context);
-    CString format;
-    format.Format("%%0.%df", mode.m_decimals);
-    // Without the drive's conversion the value stays as typed; the test converts it when it runs.
-    const CEntryConversion conversion = CEntryConversion(name, format).ScaledBy(perUnit);
     const CEntryConversion::Taken taken = conversion.Take(value);
-    if (perUnit == 0.0 || !taken.converted)
+    if (!taken.converted)
         return true;
     if (conversion.ShowsOtherwise(taken, value))
-        SetDlgItemText(id, mode.FormatValue(taken.shown));
+        SetDlgItemText(id, conversion.Format(taken.shown));
     if (taken.changed) {
         ShowError(taken.message);
         CFieldEntryFocus::ReturnTo(GetDlgItem(id));
@@ -138,28 +129,32 @@ bool CQvxGuiTuneFunctionGenDlg::TakeStepValue(int id, const CString& name, doubl
     return true;
 }
 
+// Base and target as the loop will command them, base plus or minus the target within it too;
+// without the drive's conversion they stay as typed and the test converts them when it runs.
+// Then the times, each in the range it tells.
+bool CQvxGuiTuneFunctionGenDlg::TakeStep(TypedStep& typed)
+{
+    CTFGAbstractBaseMode& mode = m_modes.ActiveMode(m_context.driveModeFlags);
+    const CString base = FieldName(mode.GetBaseLabel(m_context.motorType));
+    const CString target = FieldName(mode.GetTargetLabel(m_context.motorType));
+    const std::optional<CEntryConversion> baseConversion = mode.BaseConversion(base, m_context);
+    if (baseConversion && !TakeValue(IDC_TFG_BASE, *baseConversion, typed.base))
+        return false;
+    const std::optional<CEntryConversion> targetConversion = mode.TargetConversion(target, typed.base, m_context);
+    if (targetConversion && !TakeValue(IDC_TFG_TARGET, *targetConversion, typed.target))
+        return false;
+    return TakeValue(IDC_TFG_DURATION, Seconds(kDurationName), typed.duration) &&
+           TakeValue(IDC_TFG_DWELL, Seconds(kDwellName), typed.dwell);
+}
+
 bool CQvxGuiTuneFunctionGenDlg::Validate()
 {
     TypedStep typed;
-    if (!ReadFields(typed))
+    if (!ReadFields(typed) || !TakeStep(typed))
         return false;
     CTFGAbstractBaseMode& mode = m_modes.ActiveMode(m_context.driveModeFlags);
-    if (!TakeStepValue(IDC_TFG_BASE, FieldName(mode.GetBaseLabel(m_context.motorType)), typed.base) ||
-        !TakeStepValue(IDC_TFG_TARGET, FieldName(mode.GetTargetLabel(m_context.motorType)), typed.target))
-        return false;
-    const double keptBase = mode.m_base, keptTarget = mode.m_target;
     mode.m_base = typed.base;
     mode.m_target = typed.target;
-    // Base, then target, then the commanded values base plus or minus the target: each must fit the loop.
-    CString error;
-    const bool stepFits = mode.ValidateStep(m_context, error);
-    if (!stepFits)
-        ShowError(error);
-    if (!stepFits || !CheckSeconds(typed.duration, "Duration") || !CheckSeconds(typed.dwell, "Dwell")) {
-        mode.m_base = keptBase;
-        mode.m_target = keptTarget;
-        return false;
-    }
     TuningStepSettings& settings = m_modes.m_settings;
     settings.Duration = typed.duration;
     settings.Dwell = typed.dwell;

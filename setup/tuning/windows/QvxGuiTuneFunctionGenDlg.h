@@ -31,9 +31,9 @@ private:
         long long steps = 0;
     };
     bool ReadFields(TypedStep& typed);
-    bool TakeStepValue(int id, const CString& name, double& value);
+    bool TakeStep(TypedStep& typed);
+    bool TakeValue(int id, const CEntryConversion& conversion, double& value);
     static CString FieldName(CString label);
-    bool CheckSeconds(double value, const char* name);
     void ShowError(const CString& text);
 
     CTuningModeSet& m_modes;

@@ -9,6 +9,8 @@
 #include "setup/motor/windows/QvxAutoPhasingDlg.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/MsgBoxTesting.h"
+#include "platform/ui/Edit.h"
+#include "testing/TypingOver.h"
 #include "testing/WindowPixels.h"
 #include "testing/WindowShot.h"
 
@@ -167,17 +169,16 @@ TEST_F(AutoPhasingTest, EntriesAreCorrectedAndSentOnlyToADisabledDrive)
     Boxes();
     CString reply;
     ASSERT_EQ(dlg->ExecuteCommand("CONTROL(\"Final Current\").SETVALUE(100000)", reply), 1) << reply.GetString();
+    // The drive's continuous current, as the field shows it.
     CString limit;
-    limit.Format("%.2f", static_cast<double>(static_cast<long long>(kContinuous * gain * 100 + 1e-9)) / 100);
+    limit.Format("%.3f", kContinuous * gain);
     const auto boxes = Boxes();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.front().Find(limit), -1) << boxes.front().GetString() << " / " << limit.GetString();
     // Told as every field tells its range: in the field's format, with the value kept.
-    EXPECT_NE(boxes.front().Find("\"Final Current\" must be in the range 0.000 to " + limit), -1) << boxes.front().GetString();
+    EXPECT_NE(boxes.front().Find("\"Final Current\" must be in the range 0.000 to " + limit + "."), -1)
+        << boxes.front().GetString();
     EXPECT_NE(boxes.front().Find("Entered value has been automatically adjusted to " + limit), -1);
-    CString shown = Text(dlg, IDC_AP_FINAL_CURRENT);
-    shown.Replace(",", "");
-    EXPECT_NEAR(atof(shown), atof(limit), gain) << "the limit, as near as the drive's units come";
+    EXPECT_EQ(Text(dlg, IDC_AP_FINAL_CURRENT), limit);
 
     ASSERT_TRUE(SetEnabled(dlg, true));
     ASSERT_EQ(dlg->ExecuteCommand("SENDTOAMP(-1)", reply), 1);
@@ -188,9 +189,105 @@ TEST_F(AutoPhasingTest, EntriesAreCorrectedAndSentOnlyToADisabledDrive)
 
     ASSERT_TRUE(SetEnabled(dlg, false));
     ASSERT_EQ(dlg->ExecuteCommand("SENDTOAMP(-1)", reply), 1);
-    const long expected = std::lround(atof(limit) / gain);
-    EXPECT_TRUE(Wait([&] { return std::abs(Indexed(kTavro, APC, API, 0) - expected) <= 1; }))
-        << Indexed(kTavro, APC, API, 0) << " " << expected;
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 0) == kContinuous; })) << Indexed(kTavro, APC, API, 0);
+}
+
+// Every setting is taken through its field's conversion: the nearest value the drive holds,
+// without a word within 1 %, told where it moves more or is held to the range (told in the
+// field's format, each end taken as typed), and the setting written is the one the field shows.
+TEST_F(AutoPhasingTest, EachSettingWritesTheNearestValueTheDriveHoldsAsTheFieldShowsIt)
+{
+    CQvxAutoPhasingDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    double gain = 0;
+    ASSERT_TRUE(m_table.GetParameterValue(kTavro, GPD_A2E_CURRENT_GAIN, gain) && gain > 0);
+    ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_AP_FINAL_SPEED_DRIVE).IsEmpty(); }));
+    CString amps500;
+    amps500.Format("%.3f", 500 * gain);
+    const struct {
+        bool step;
+        int id;
+        CString typed;
+        const char* shown;  // nullptr: the count written as the field shows it
+        const char* told;   // nullptr: taken without a word
+        int sub;
+        long written;
+    } cases[] = {
+        {true, IDC_AP_FINAL_CURRENT, "1", nullptr, nullptr, 0, std::lround(1 / gain)},
+        {true, IDC_AP_FINAL_CURRENT, "-1", "0.000", "\"Final Current\" must be in the range 0.000 to ", 0, 0},
+        {true, IDC_AP_FINAL_CURRENT, amps500, nullptr, nullptr, 0, 500},
+        // 500 units: 5 s at increment 1, 0.001 s the shortest shown that the drive holds.
+        {true, IDC_AP_CURRENT_RAMP, "0.1", "0.100", nullptr, 1, 50},
+        {true, IDC_AP_CURRENT_RAMP, "0.3", "0.294", "\"Current Ramp Time\" takes 0.3 as 0.294", 1, 17},
+        {true, IDC_AP_CURRENT_RAMP, "100", "5.000", "\"Current Ramp Time\" must be in the range 0.001 to 5.000.", 1, 1},
+        {true, IDC_AP_CURRENT_RAMP, "0", "0.001", "must be in the range 0.001 to 5.000.", 1, 5000},
+        // 4 poles: a drive speed unit is 4.58 rpm.
+        {false, IDC_AP_FINAL_SPEED, "500", "498.96", nullptr, 2, 109},
+        {false, IDC_AP_FINAL_SPEED, "52", "50.35", "\"Final Speed\" takes 52 as 50.35", 2, 11},
+        {false, IDC_AP_FINAL_SPEED, "2000", "997.92", "\"Final Speed\" must be in the range 50.00 to 1000.00.", 2, 218},
+        // 218 units at factor 2: 109 s at increment 1, 0.055 s at 2000 (0.054 would be 2018).
+        {false, IDC_AP_SPEED_RAMP, "1", "1.000", nullptr, 3, 109},
+        {false, IDC_AP_SPEED_RAMP, "0.3", "0.300", nullptr, 3, 363},
+        {false, IDC_AP_SPEED_RAMP, "1000", "109.000", "\"Speed Ramp Time\" must be in the range 0.055 to 109.000.", 3, 1},
+        {false, IDC_AP_SPEED_RAMP, "0.055", "0.055", nullptr, 3, 1982},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.GetString());
+        if (c.step != dlg->IsStepMode()) {
+            kvtest::Click(dlg->GetDlgItem(c.step ? IDC_AP_STEP : IDC_AP_CONTINUOUS));
+            ASSERT_TRUE(Wait([&] { return Enabled(dlg, c.id); }));
+        }
+        SetIndexed(kTavro, APC, API, c.sub, 7);
+        Boxes();
+        kvtest::TypeOverAndPress(static_cast<CEdit*>(dlg->GetDlgItem(c.id)), c.typed, VK_TAB);
+        Settle();
+        const std::vector<CString> told = Boxes();
+        if (c.told) {
+            EXPECT_TRUE(Shown(told, c.told));
+        } else {
+            EXPECT_EQ(told, std::vector<CString>{});
+        }
+        CString shown = Text(dlg, c.id);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            CString expected;
+            expected.Format("%.3f", c.written * gain);
+            EXPECT_EQ(shown, expected);
+        }
+        kvtest::Click(dlg->GetDlgItem(IDC_AP_SEND));
+        EXPECT_TRUE(Shown(Boxes(), "Send settings to drive?"));
+        EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, c.sub) == c.written; })) << Indexed(kTavro, APC, API, c.sub);
+        const int drive = c.id + 1;  // the drive column beside it
+        EXPECT_TRUE(Wait([&] { return Text(dlg, drive) == shown; })) << Text(dlg, drive).GetString();
+    }
+}
+
+// A ramp time typed and not sent is kept when the final current changes: it is taken again
+// through the new current, held to the range that current gives and told; the focus stays in
+// the field the user entered.
+TEST_F(AutoPhasingTest, ANewFinalCurrentTakesTheRampTimeShownAgain)
+{
+    CQvxAutoPhasingDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    double gain = 0;
+    ASSERT_TRUE(m_table.GetParameterValue(kTavro, GPD_A2E_CURRENT_GAIN, gain) && gain > 0);
+    ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_AP_CURRENT_RAMP).IsEmpty(); }));
+    auto* ramp = static_cast<CEdit*>(dlg->GetDlgItem(IDC_AP_CURRENT_RAMP));
+    auto* current = static_cast<CEdit*>(dlg->GetDlgItem(IDC_AP_FINAL_CURRENT));
+    kvtest::TypeOverAndPress(ramp, "5", VK_TAB);
+    Settle();
+    EXPECT_EQ(Text(dlg, IDC_AP_CURRENT_RAMP), "5.000");
+    Boxes();
+    // 255 units: the longest ramp is 2.55 s.
+    kvtest::TypeOverAndPress(current, "1", VK_TAB);
+    Settle();
+    EXPECT_TRUE(Shown(Boxes(), "\"Current Ramp Time\" must be in the range 0.001 to 2.550."));
+    EXPECT_EQ(Text(dlg, IDC_AP_CURRENT_RAMP), "2.550");
+    EXPECT_TRUE(Wait([&] { return kvtest::HasFocusWithTextChosen(current); }));
+    kvtest::Click(dlg->GetDlgItem(IDC_AP_SEND));
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 0) == std::lround(1 / gain); }));
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 1) == 1; })) << Indexed(kTavro, APC, API, 1);
 }
 
 // Step mode disables the speed fields: they must not be drawn like the live Final Current

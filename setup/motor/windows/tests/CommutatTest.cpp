@@ -456,7 +456,8 @@ TEST_F(CommutatWindowTest, ASlipInACountIsRefusedOnce)
 }
 
 // After a box at entry the focus is back in the field the box is about with its text chosen:
-// the next key replaces that entry, never the field Tab moved on to.
+// the next key replaces that entry, never the field Tab moved on to, nor a field taken again
+// because of it (two lines hold the phase lead to a narrower range, told in a box of its own).
 TEST_F(CommutatWindowTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAbout)
 {
     CQvxGuiCommutat* dlg = Open();
@@ -467,16 +468,22 @@ TEST_F(CommutatWindowTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAbo
         int id;
         const char* typed;
         const char* told;
+        const char* alsoTold;
     } cases[] = {
-        {IDC_COMMUTAT_POLES, "1500", "\"Number of Poles\" must be in the range 2 to 98."},
-        {IDC_COMMUTAT_LINES, "1.5", "\"Lines per Revolution\" must be in the range 2 to 999999."},
+        {IDC_COMMUTAT_POLES, "1500", "\"Number of Poles\" must be in the range 2 to 98.", nullptr},
+        {IDC_COMMUTAT_LINES, "1.5", "\"Lines per Revolution\" must be in the range 2 to 999999.",
+         "\"Phase Lead\" must be in the range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         auto* field = static_cast<CEdit*>(dlg->GetDlgItem(c.id));
         Boxes();
         kvtest::TypeOverAndPress(field, c.typed, VK_TAB);
-        EXPECT_TRUE(Shown(Boxes(), c.told));
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_TRUE(Shown(boxes, c.told));
+        if (c.alsoTold) {
+            EXPECT_TRUE(Shown(boxes, c.alsoTold));
+        }
         EXPECT_TRUE(Wait([&] { return kvtest::HasFocusWithTextChosen(field); }));
         Settle();
         std::vector<CString> before;

@@ -370,35 +370,38 @@ TEST_F(MotorSafetyDemoMotorTest, TheThermalTimeConstantTakesTheSecondsTyped)
     kvtest::Click(dlg->GetDlgItem(IDC_MSAFE_I2T));
     ASSERT_TRUE(Wait([&] { return Enabled(dlg, IDC_MSAFE_THERMAL_TC); }));
 
-    LONG written[2] = {};
-    const char* typed[2] = {"30", "60"};
-    for (int i = 0; i < 2; ++i) {
-        SetRegister(kTavro, MT, 4);
+    // 30 s and 60 s, and each end of the range told (1 s would be past MT 100000).
+    LONG written[4] = {};
+    const char* typed[4] = {"30", "60", "2", "26214"};
+    for (int i = 0; i < 4; ++i) {
+        SetRegister(kTavro, MT, 1000);
         Boxes();
         Enter(dlg, IDC_MSAFE_THERMAL_TC, typed[i]);
         EXPECT_EQ(Boxes(), std::vector<CString>{}) << typed[i];
         EXPECT_EQ(Text(dlg, IDC_MSAFE_THERMAL_TC), CString(typed[i]));
         EXPECT_TRUE(Shown(SendAndConfirm(dlg), CString("Thermal Time Constant = ") + typed[i] + "\r\n")) << typed[i];
-        ASSERT_TRUE(Wait([&] { return Register(kTavro, MT) != 4; })) << typed[i];
+        ASSERT_TRUE(Wait([&] { return Register(kTavro, MT) != 1000; })) << typed[i];
         written[i] = Register(kTavro, MT);
         EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_MSAFE_THERMAL_TC_DRIVE) == typed[i]; }))
             << Text(dlg, IDC_MSAFE_THERMAL_TC_DRIVE).GetString();
     }
     EXPECT_EQ(written[0], DemoLibraryValue("MT"));
     EXPECT_NEAR(written[1], written[0] / 2.0, 1.0);
+    EXPECT_EQ(written[2], 52429);
+    EXPECT_EQ(written[3], 4);
 
     // Past either end, nothing or less too: held to the end, told in seconds.
     const struct {
         const char* typed;
         const char* kept;
-    } outside[] = {{"0.5", "1"}, {"-5", "1"}, {"30000", "26214"}, {"0", "1"}};
+    } outside[] = {{"1", "2"}, {"0.5", "2"}, {"-5", "2"}, {"30000", "26214"}, {"0", "2"}};
     for (const auto& c : outside) {
         Enter(dlg, IDC_MSAFE_THERMAL_TC, c.typed);
-        EXPECT_TRUE(Shown(Boxes(), "\"Thermal Time Constant\" must be in the range 1 to 26214.")) << c.typed;
+        EXPECT_TRUE(Shown(Boxes(), "\"Thermal Time Constant\" must be in the range 2 to 26214.")) << c.typed;
         EXPECT_EQ(Text(dlg, IDC_MSAFE_THERMAL_TC), CString(c.kept)) << c.typed;
     }
-    EXPECT_TRUE(Shown(SendAndConfirm(dlg), "Thermal Time Constant = 1\r\n"));
-    EXPECT_TRUE(Wait([&] { return Register(kTavro, MT) == 100000; })) << Register(kTavro, MT);
+    EXPECT_TRUE(Shown(SendAndConfirm(dlg), "Thermal Time Constant = 2\r\n"));
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, MT) == 52429; })) << Register(kTavro, MT);
 }
 
 // The rate is k / IFR: a typed rate goes to the IFR of the nearest rate the drive holds, the

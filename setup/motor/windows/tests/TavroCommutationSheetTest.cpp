@@ -877,26 +877,40 @@ TEST_F(TavroCommutationTest, ARampBeyondTheLongestIsClampedToItsLastStep)
     EXPECT_LE(Register(kTavro, 3378), 32767);
 }
 
-// A ramp is whole steps: a time between two is taken as the nearest, told, and the time the
-// field shows is the time the drive's ramp shows once written.
+// A ramp is whole steps (here 0.12 s): a time between two is taken as the nearest, told where it
+// moves by more than 1 %, taken silently where it moves less, and the time the field shows is
+// the time the drive's ramp shows once written.
 TEST_F(TavroCommutationTest, ARampTimeIsTakenAsTheNearestStepAndToldSo)
 {
     CQvxGuiTavroCommutationSheet* sheet = Open();
     ASSERT_NE(sheet, nullptr);
     CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
     ASSERT_TRUE(Wait([&] { return atof(Text(&config, IDC_CCFG_RAMP_DRIVE)) > 0; }));
-    for (const char* typed : {"10", "0.5"}) {
+    const struct {
+        const char* typed;
+        const char* shown;
+        bool told;
+    } cases[] = {
+        {"0.5", "0.485", true},
+        {"1", "0.965", true},
+        {"10", "9.965", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         Boxes();
-        TypeAndTab(&config, IDC_CCFG_RAMP_WORK, typed);
-        const CString shown = Text(&config, IDC_CCFG_RAMP_WORK);
+        TypeAndTab(&config, IDC_CCFG_RAMP_WORK, c.typed);
+        EXPECT_EQ(Text(&config, IDC_CCFG_RAMP_WORK), c.shown);
         const std::vector<CString> boxes = Boxes();
-        EXPECT_NE(atof(shown), atof(typed)) << typed;
-        EXPECT_TRUE(Shown(boxes, CString("\"Ramping Time\" takes ") + typed + " as " + shown)) << typed;
+        if (c.told) {
+            EXPECT_TRUE(Shown(boxes, CString("\"Ramping Time\" takes ") + c.typed + " as " + c.shown));
+        } else {
+            EXPECT_FALSE(Shown(boxes, "\"Ramping Time\""));
+        }
         SetRegister(kTavro, 3378, 7);
         kvtest::Click(&sheet->GetSendButton());
-        EXPECT_TRUE(Wait([&] { return Register(kTavro, 3378) != 7; })) << typed;
-        EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_RAMP_DRIVE) == shown; }))
-            << typed << ": " << Text(&config, IDC_CCFG_RAMP_DRIVE).GetString() << " / " << shown.GetString();
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, 3378) != 7; }));
+        EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_RAMP_DRIVE) == c.shown; }))
+            << Text(&config, IDC_CCFG_RAMP_DRIVE).GetString();
     }
 }
 
@@ -966,12 +980,16 @@ TEST_F(TavroCommutationTest, APhaseLeadBeyondItsRangeIsClampedBeforeItIsSent)
     ASSERT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_PHASE_WORK) == "0.004"; }));
     Boxes();
     config.GetControlList().FindControl("Phase Lead")->SetValueText("5000");
-    // 32767 raw is the top: 32767 x 1000 x 32 x 24000 / (10000 x 2^31) deg/krpm, in the field's decimals.
-    EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" must be in the range 0.000 to 1.172.  Entered value has been "
-                               "automatically adjusted to 1.172."));
-    EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), "1.172");
+    // 32767 raw is the top: 32767 x 1000 x 32 x 24000 / (10000 x 2^31) = 1.17183 deg/krpm. The
+    // field's 1.172 would be 32772: the top it tells is 1.171, the register's 32744, taken as typed.
+    EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" must be in the range 0.000 to 1.171.  Entered value has been "
+                               "automatically adjusted to 1.171."));
+    EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), "1.171");
     kvtest::Click(&sheet->GetSendButton());
-    EXPECT_TRUE(Wait([&] { return Register(kTavro, 3596) == 32767; })) << Register(kTavro, 3596);
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, 3596) == 32744; })) << Register(kTavro, 3596);
+    Boxes();
+    config.GetControlList().FindControl("Phase Lead")->SetValueText("1.171");
+    EXPECT_EQ(Boxes(), std::vector<CString>{});
 }
 
 TEST_F(TavroCommutationTest, APhaseLeadThatCannotBeComputedReadsUnavailable)

@@ -729,22 +729,50 @@ TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection
     dialog->GetDlgItemText(IDC_TFG_TARGET_LABEL, label);
     EXPECT_EQ(label, "Target Velocity (rpm):");
 
-    struct Case {
-        const char* duration;
-        const char* dwell;
-        const char* message;
-    };
-    // A step the drive commands as typed.
+    // A step the drive commands as typed. A time outside its range is told as every field's
+    // range is, the field shows the time kept and the OK that showed it stays; a time within
+    // 1 % of what its field shows is taken as shown.
     dialog->SetDlgItemText(IDC_TFG_BASE, "0");
     dialog->SetDlgItemText(IDC_TFG_TARGET, "0");
-    for (const Case& c : {Case{"0.005", "0.1", "ERROR:\tDuration Range:0.01    ...   60.00"},
-                          Case{"61", "0.1", "ERROR:\tDuration Range:"}, Case{"1", "61", "ERROR:\tDwell Range:"}}) {
-        dialog->SetDlgItemText(IDC_TFG_DURATION, c.duration);
-        dialog->SetDlgItemText(IDC_TFG_DWELL, c.dwell);
+    const struct {
+        int id;
+        const char* typed;
+        const char* told;  // nullptr: taken without a word
+        const char* shown;  // in the field, or kept once the dialog closed
+    } times[] = {
+        {IDC_TFG_DURATION, "0.005",
+         "\"Step Duration (secs)\" must be in the range 0.01 to 60.00.  Entered value has been automatically "
+         "adjusted to 0.01.",
+         "0.01"},
+        {IDC_TFG_DURATION, "61", "\"Step Duration (secs)\" must be in the range 0.01 to 60.00.", "60.00"},
+        {IDC_TFG_DWELL, "-1", "\"Inter-Step Dwell (secs)\" must be in the range 0.01 to 60.00.", "0.01"},
+        {IDC_TFG_DWELL, "0.015", "\"Inter-Step Dwell (secs)\" takes 0.015 as 0.02", "0.02"},
+        {IDC_TFG_DWELL, "1.234", nullptr, "1.23"},
+    };
+    for (const auto& c : times) {
+        SCOPED_TRACE(c.typed);
+        dialog->SetDlgItemText(IDC_TFG_DURATION, "1");
+        dialog->SetDlgItemText(IDC_TFG_DWELL, "1");
+        dialog->SetDlgItemText(c.id, c.typed);
         kvtest::Click(dialog->GetDlgItem(IDOK));
+        AfxPumpMessagesUntil([] { return false; }, 100);
         const std::vector<CString> log = AfxTakeScriptedMessageLog();
-        EXPECT_TRUE(Logged(log, c.message)) << c.duration << " " << (log.empty() ? "" : log[0].GetString());
-        ASSERT_EQ(window->GetFunctionGenDialog(), dialog);
+        if (c.told) {
+            ASSERT_EQ(window->GetFunctionGenDialog(), dialog);
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_NE(log[0].Find(c.told), -1) << log[0].GetString();
+            EXPECT_EQ(CWnd::GetFocus(), dialog->GetDlgItem(c.id));
+            CString shown;
+            dialog->GetDlgItemText(c.id, shown);
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            EXPECT_TRUE(log.empty());
+            ASSERT_TRUE(Until([&] { return window->GetFunctionGenDialog() == nullptr; }));
+            EXPECT_DOUBLE_EQ(window->GetModes().m_settings.Dwell, std::atof(c.shown));
+            kvtest::Click(window->GetDlgItem(IDC_ST_SETUP_PARAMS));
+            dialog = window->GetFunctionGenDialog();
+            ASSERT_NE(dialog, nullptr);
+        }
     }
     // A field that is no number is refused naming it, before any range is checked, and nothing is kept.
     const TuningStepSettings before = window->GetModes().m_settings;
@@ -787,7 +815,7 @@ TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection
     dialog->SetDlgItemText(IDC_TFG_BASE, "0");
     dialog->SetDlgItemText(IDC_TFG_TARGET, "1e12");
     kvtest::Click(dialog->GetDlgItem(IDOK));
-    EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "ERROR:\tTarget Velocity\tRange:"));
+    EXPECT_TRUE(Logged(AfxTakeScriptedMessageLog(), "\"Target Velocity (rpm)\" must be in the range "));
 
     dialog->SetDlgItemText(IDC_TFG_TARGET, "0");
     kvtest::Click(dialog->GetDlgItem(IDC_TFG_SAMPLE));
