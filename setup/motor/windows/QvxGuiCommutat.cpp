@@ -1087,9 +1087,11 @@ void CQvxGuiCommutat::SendAll(bool ask)
     m_driveMotorKind = m_motorKind;
     m_driveCorrection = m_correction;
     m_driveFeedback = m_feedback;
-    // Both columns follow what the drive now holds.
+    // Both columns follow what the drive now holds. GVS is not written here: read again, its
+    // factor would be missing until it answers, and a lead typed meanwhile could not be taken.
     for (int q = 0; q < kQueryCount; ++q)
-        Reread(static_cast<Query>(q));
+        if (q != kGVS)
+            Reread(static_cast<Query>(q));
     m_controls.RestartPollingAll();
 }
 

@@ -209,6 +209,9 @@ TEST_F(CommutatWindowTest, TheListNamesThePhaseLeadTheSendWrites)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A send has the window read its factors again; a lead typed before they are back
+        // would wait for the next Send to be taken.
+        ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone() && dlg->GetPendingChangesState(0) == 2; }));
         Enter(dlg, c.field, c.typed);
         Settle();
         // On a loaded machine the entry's conversion may still wait for the drive's factors.
