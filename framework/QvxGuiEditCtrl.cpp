@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "FieldEntryFocus.h"
@@ -496,7 +497,11 @@ int CQvxGuiEditCtrl::GetIntValue(int& value)
     double drive = 0.0;
     if (!GetSafeHwnd() || !ShowsNumber() || !ConvertValue(drive, m_shownValue, 0))
         return 0;
-    value = static_cast<int>(RoundHalfAway(drive));
+    drive = RoundHalfAway(drive);
+    // A shown value no register count stands for (a reciprocal of zero) is nothing to write.
+    if (!(drive >= std::numeric_limits<int>::min() && drive <= std::numeric_limits<int>::max()))
+        return 0;
+    value = static_cast<int>(drive);
     return 1;
 }
 
