@@ -18,6 +18,7 @@
 namespace entry_conversion_demo {
 
 constexpr int kKreln = 1, kTavro = 2;
+constexpr WORD kAccel = 44, kVelocityLimit = 716;
 enum class Act { kEnter, kTab, kSend };
 
 struct Window {
@@ -33,6 +34,7 @@ struct Entry {
     int drive;
     const Window* window;
     int field, driveColumn;
+    WORD code;  // the register the field writes
     const char* typed;
     Act act;
     const char* told;  // nullptr: written by the act with no box
@@ -72,6 +74,13 @@ protected:
             break;
         }
         std::vector<CString> boxes = Messages();
+        // The send's question may come a moment after the click on a loaded machine; its
+        // answer must not be dropped before it is asked.
+        if (e.act == Act::kSend && boxes.empty())
+            Wait([&] {
+                boxes = Messages();
+                return !boxes.empty();
+            });
         AfxDropScriptedAnswers();
         return boxes;
     }
@@ -83,19 +92,19 @@ protected:
 TEST_F(EntryConversionDemoTest, AValueTheDriveHoldsToAHairIsWrittenByTheFirstAct)
 {
     const Entry entries[] = {
-        {kKreln, &kAnalogIo, IDC_AIO_OUT_GAIN_WORK, IDC_AIO_OUT_GAIN_DRIVE, "60", Act::kEnter, nullptr},
-        {kKreln, &kAnalogIo, IDC_AIO_OUT_OFFSET_WORK, IDC_AIO_OUT_OFFSET_DRIVE, "1", Act::kEnter, nullptr},
-        {kKreln, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, "1000", Act::kSend, nullptr},
-        {kKreln, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, "2000", Act::kSend, nullptr},
-        {kKreln, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, "500", Act::kSend, nullptr},
-        {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, "10000", Act::kSend, nullptr},
-        {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, "5000", Act::kSend, nullptr},
-        {kTavro, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, "1000", Act::kSend, nullptr},
-        {kTavro, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, "2000", Act::kSend, nullptr},
-        {kTavro, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, "500", Act::kSend, nullptr},
-        {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, "10000", Act::kSend, nullptr},
-        {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, "5000", Act::kSend, nullptr},
-        {kKreln, &kServoTuning, IDC_ST_VEL_I, IDC_ST_VEL_I_DRIVE, "1.5", Act::kTab,
+        {kKreln, &kAnalogIo, IDC_AIO_OUT_GAIN_WORK, IDC_AIO_OUT_GAIN_DRIVE, 15411, "60", Act::kEnter, nullptr},
+        {kKreln, &kAnalogIo, IDC_AIO_OUT_OFFSET_WORK, IDC_AIO_OUT_OFFSET_DRIVE, 15407, "1", Act::kEnter, nullptr},
+        {kKreln, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, kVelocityLimit, "1000", Act::kSend, nullptr},
+        {kKreln, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, kVelocityLimit, "2000", Act::kSend, nullptr},
+        {kKreln, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, kVelocityLimit, "500", Act::kSend, nullptr},
+        {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "10000", Act::kSend, nullptr},
+        {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "5000", Act::kSend, nullptr},
+        {kTavro, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, kVelocityLimit, "1000", Act::kSend, nullptr},
+        {kTavro, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, kVelocityLimit, "2000", Act::kSend, nullptr},
+        {kTavro, &kTrajectory, IDC_TRAJ_VEL_LIMIT_WORK, IDC_TRAJ_VEL_LIMIT_DRIVE, kVelocityLimit, "500", Act::kSend, nullptr},
+        {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "10000", Act::kSend, nullptr},
+        {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "5000", Act::kSend, nullptr},
+        {kKreln, &kServoTuning, IDC_ST_VEL_I, IDC_ST_VEL_I_DRIVE, 0, "1.5", Act::kTab,
          "\"Integral\" takes 1.5 as 2, the nearest value the drive holds."},
     };
     for (const Entry& e : entries) {
@@ -103,6 +112,10 @@ TEST_F(EntryConversionDemoTest, AValueTheDriveHoldsToAHairIsWrittenByTheFirstAct
         CWnd* window = Open(e);
         ASSERT_NE(window, nullptr);
         const CString before = FieldText(window, e.driveColumn);
+        // A mark the write must replace, also where the value typed is the one the drive held.
+        const LONG mark = e.code ? DriveRegister(e.drive, e.code) + 1 : 0;
+        if (e.code)
+            SetDriveRegister(e.drive, e.code, mark);
         const std::vector<CString> boxes = Act(window, e);
         const CString shown = FieldText(window, e.field);
         if (e.told) {
@@ -114,8 +127,7 @@ TEST_F(EntryConversionDemoTest, AValueTheDriveHoldsToAHairIsWrittenByTheFirstAct
         for (const CString& box : boxes)
             EXPECT_EQ(box.Find("takes"), -1) << box.GetString();
         EXPECT_LE(std::fabs(Number(shown) - std::atof(e.typed)), 0.01 * Number(shown)) << shown.GetString();
-        EXPECT_TRUE(Wait([&] { return FieldText(window, e.driveColumn) == shown; }))
-            << FieldText(window, e.driveColumn).GetString() << " for " << shown.GetString();
+        EXPECT_TRUE(Wait([&] { return DriveRegister(e.drive, e.code) != mark; })) << "written by the act that typed it";
     }
 }
 
@@ -125,13 +137,13 @@ TEST_F(EntryConversionDemoTest, AValueTheDriveHoldsToAHairIsWrittenByTheFirstAct
 TEST_F(EntryConversionDemoTest, AnAccelerationIsNeverRoundedToZeroNorShownAsMinusZero)
 {
     const Entry entries[] = {
-        {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, "-1", Act::kTab,
+        {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "-1", Act::kTab,
          "\"Acceleration\" must be in the range 0.00 to "},
-        {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, "0.01", Act::kTab,
+        {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "0.01", Act::kTab,
          "\"Acceleration\" takes 0.01 as "},
-        {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, "-1", Act::kTab,
+        {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "-1", Act::kTab,
          "\"Acceleration\" must be in the range 0.00 to "},
-        {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, "1.5", Act::kTab,
+        {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "1.5", Act::kTab,
          "\"Acceleration\" takes 1.5 as "},
     };
     for (const Entry& e : entries) {
