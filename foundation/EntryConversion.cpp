@@ -127,7 +127,7 @@ CString CEntryConversion::Format(double value) const
 
 double CEntryConversion::AsShown(double limit) const
 {
-    return std::atof(Format(limit));
+    return RoundByFormat(m_format, limit);
 }
 
 // What the field shows is what is written: an entry with more decimals than the field shows is

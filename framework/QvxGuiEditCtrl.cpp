@@ -295,10 +295,7 @@ void CQvxGuiEditCtrl::UpdateDisplay()
                 // A lasting error is told once, not at every poll.
                 if (m_reportedError != m_replyError) {
                     m_reportedError = m_replyError;
-                    CString message;
-                    message.Format("%s %s in field \"%s\".", "ERROR:", GetAmpErrorString(m_replyError).GetString(),
-                                   m_name.GetString());
-                    CQvxGuiControl::MessageBox(message, MB_OK, IDOK);
+                    TellFieldError(m_replyError);
                 }
             } else {
                 text = "ERROR";
@@ -452,18 +449,21 @@ void CQvxGuiEditCtrl::Shutdown()
     Unsubscribe();
 }
 
+void CQvxGuiEditCtrl::TellFieldError(int error)
+{
+    CString message;
+    message.Format("ERROR: %s in field \"%s\".", GetAmpErrorString(error).GetString(), m_name.GetString());
+    CQvxGuiControl::MessageBox(message, MB_OK, IDOK);
+}
+
 void CQvxGuiEditCtrl::StoreResponse(const CAmpResponseToGui& response)
 {
     m_state = 3;
     // A write's echo carries no register value to show; a write the link could not
     // carry to the drive (it answered no probe) is told, not dropped without a word.
     if (RemoveSentCommand(static_cast<int>(response.m_queryId))) {
-        if (response.m_error == AMP_ERR_DRIVE_OFFLINE) {
-            CString message;
-            message.Format("ERROR: %s in field \"%s\".", GetAmpErrorString(response.m_error).GetString(),
-                           m_name.GetString());
-            CQvxGuiControl::MessageBox(message, MB_OK, IDOK);
-        }
+        if (response.m_error == AMP_ERR_DRIVE_OFFLINE)
+            TellFieldError(response.m_error);
         return;
     }
     // The link answers in order: a reading that comes before the echo of the

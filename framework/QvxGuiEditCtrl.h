@@ -131,6 +131,7 @@ public:
     LRESULT OnRefusalOver(WPARAM, LPARAM);
 
 private:
+    void TellFieldError(int error);
     struct ParameterBinding {
         int id = -1;
         int direction = 0;

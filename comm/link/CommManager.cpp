@@ -849,7 +849,10 @@ void CCommManager::ShowLineSilent(bool silent)
         return;
     m_lineShownSilent = silent;
     if (CCommAppServices* app = CCommAppServices::Get())
-        app->SetCommStatus(silent ? kCommAllDrivesLost : kCommAllDrives);
+        // Answering again, the line shows what the port knows: a serial line may still miss a drive.
+        app->SetCommStatus(silent                                          ? kCommAllDrivesLost
+                           : m_port && m_port->GetLostDriveCount() > 0 ? kCommSomeDrivesLost
+                                                                       : kCommAllDrives);
 }
 
 void CCommManager::NoteLostReadLook(long long ms)

@@ -78,12 +78,12 @@ public:
     // answer it "Drive off-line". `arrival` orders the requests as they came
     // (ArrivalMark's count when the request arrived).
     bool MayAskDrive(int address, unsigned long long arrival);
+
+protected:
     // Probes a lost drive now; true when it answered and is no longer lost.
     bool ProbeLostDrive(int address);
     // The next lost drive for the periodic probe, in turn; -1 when none.
     int NextDriveToProbe();
-
-protected:
     // Lost drives, as the port finds them.
     void NoteDriveLost(int address);
     void ForgetLostDrives();

@@ -91,3 +91,10 @@ void CCommutationPageTools::RefreshOnNewGain(CGuiUpdateItem& page, int gainId, d
         if (!edit->IsModified())
             edit->SetDisplayFormat(format, 1);
 }
+
+CString CCommutationPageTools::EvenPolesMessage(const char* name, double entered, double kept)
+{
+    CString message;
+    message.Format("\"%s\" takes %.15g as %.0f: a rotary motor has an even number of poles.", name, entered, kept);
+    return message;
+}

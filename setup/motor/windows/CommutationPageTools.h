@@ -28,6 +28,8 @@ public:
     // why it changed is told when the edit takes it. False, the entry left as typed, while
     // the conversion is not known.
     static bool Keep(CQvxGuiEditCtrl& edit, const CEntryConversion::Taken& taken, double& value);
+    // The one box for a rotary pole count taken as the even count below the nearest.
+    static CString EvenPolesMessage(const char* name, double entered, double kept);
     // A field of a choice not made writes nothing, and a send question does not list it; a
     // group of boxes is a choice itself, never listed.
     static void SetWritable(CQvxGuiControl& control, bool writable, int noSendId, bool listed = true);

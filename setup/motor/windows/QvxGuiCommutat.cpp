@@ -12,6 +12,7 @@
 #include "framework/GuiUpdateList.h"
 #include "platform/core/TypedNumber.h"
 #include "setup/motor/CommutationFormulas.h"
+#include "setup/motor/windows/CommutationPageTools.h"
 
 IMPLEMENT_DYNCREATE(CQvxGuiCommutat, CGuiUpdateDlg)
 
@@ -787,10 +788,7 @@ void CQvxGuiCommutat::KeepPolesTaken(double typed, CEntryConversion::Taken& take
     if (even != poles) {
         taken.drive = taken.shown = even;
         taken.changed = true;
-        CString typedText;
-        typedText.Format("%.15g", typed);
-        taken.message.Format("\"%s\" takes %s as %d: a rotary motor has an even number of poles.", kRows[kPoles].name,
-                             typedText.GetString(), even);
+        taken.message = CCommutationPageTools::EvenPolesMessage(kRows[kPoles].name, typed, even);
     }
     KeepPairThatFits(kPoles, taken);
 }

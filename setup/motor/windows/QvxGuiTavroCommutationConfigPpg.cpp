@@ -91,14 +91,6 @@ std::optional<double> PhaseLeadSendable(double lines, int shift, double perUnit)
     return perUnit > 0 && std::isfinite(perUnit) ? std::optional<double>(perUnit) : std::nullopt;
 }
 
-// The odd count the nearest whole count may be goes to the even count below it.
-CString EvenPolesMessage(const CString& name, double entered, double kept)
-{
-    CString message;
-    message.Format("\"%s\" takes %.15g as %.0f: a rotary motor has an even number of poles.", name.GetString(),
-                   entered, kept);
-    return message;
-}
 }  // namespace
 
 CQvxGuiTavroCommutationConfigPpg::CQvxGuiTavroCommutationConfigPpg(CQvxGuiTavroCommutationSheet* sheet)
@@ -756,7 +748,7 @@ int CQvxGuiTavroCommutationConfigPpg::TakePoles(CQvxGuiEditCtrl& edit, double& v
     bool ignored = false;
     const double even = taken.converted ? CCommutationFormulas::ConfigPagePoles(taken.shown, ignored) : 0.0;
     if (taken.converted && even != taken.shown) {
-        taken.message = EvenPolesMessage(edit.GetControlName(), value, even);
+        taken.message = CCommutationPageTools::EvenPolesMessage(edit.GetControlName().GetString(), value, even);
         taken.shown = even;
         taken.changed = true;
     }

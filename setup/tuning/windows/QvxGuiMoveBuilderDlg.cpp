@@ -773,18 +773,24 @@ void CQvxGuiMoveBuilderDlg::OnProfileChanged()
     }
     if (profile == m_shownProfile || profile < 0)
         return;
-    if (m_needsNvmSave) {
-        CString question;
-        question.Format("Profile #%u needs to be saved to NVM.  Abandon changes?", static_cast<unsigned>(m_shownProfile));
-        if (Ask(question, MB_YESNO, IDYES) != IDYES) {
-            list->SetCurSel(m_shownProfile);
-            return;
-        }
-        m_needsNvmSave = false;
+    if (!MayAbandonUnsavedProfile()) {
+        list->SetCurSel(m_shownProfile);
+        return;
     }
+    m_needsNvmSave = false;
     m_shownProfile = profile;
     WriteProfileLoad(profile);
     RefreshLists();
+}
+
+// A profile sent and not saved to NVM is given up only when the user says so.
+bool CQvxGuiMoveBuilderDlg::MayAbandonUnsavedProfile()
+{
+    if (!m_needsNvmSave)
+        return true;
+    CString question;
+    question.Format("Profile #%u needs to be saved to NVM.  Abandon changes?", static_cast<unsigned>(m_shownProfile));
+    return Ask(question, MB_YESNO, IDYES) == IDYES;
 }
 
 void CQvxGuiMoveBuilderDlg::OnSaveToNvm()
@@ -888,12 +894,8 @@ void CQvxGuiMoveBuilderDlg::OnBackupProfiles()
         return;
     // The backup recalls each stored profile into the table in use, which replaces a profile
     // sent but not saved: asked as a change of profile asks.
-    if (m_needsNvmSave) {
-        CString question;
-        question.Format("Profile #%u needs to be saved to NVM.  Abandon changes?", static_cast<unsigned>(m_shownProfile));
-        if (Ask(question, MB_YESNO, IDYES) != IDYES)
-            return;
-    }
+    if (!MayAbandonUnsavedProfile())
+        return;
     CFileDialog dialog(FALSE, "bk", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kBackupFilter, this);
     dialog.m_ofn.lpstrTitle = "Backup All Profiles";
     if (dialog.DoModal() != IDOK)

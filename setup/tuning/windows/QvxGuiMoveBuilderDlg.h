@@ -65,6 +65,7 @@ public:
     void OnSendToDrive();
     void OnProfileChanged();
     void OnSaveToNvm();
+    bool MayAbandonUnsavedProfile();
     void OnExecute();
     void OnBackupProfiles();
     void OnRestoreProfiles();
