@@ -832,9 +832,10 @@ long long CCommManager::AskLostReadsAgain()
         }
         const auto queuedMs = static_cast<long long>(job->m_timer.GetElapsedSeconds() * 1000.0);
         if (!answeredLater && silentMs >= m_settle.lineSilentMs && queuedMs >= m_settle.lineSilentMs) {
+            // The lamp first: a window told "Drive off-line" finds the line shown silent.
+            ShowLineSilent(true);
             AnswerWithError(*job, AMP_ERR_DRIVE_OFFLINE);
             m_jobs.RemoveAt(here);
-            ShowLineSilent(true);
             continue;
         }
         job->m_sent = 0;  // the cycle writes it again
