@@ -162,10 +162,11 @@ void CQvxGuiEditCtrl::SetTextIfChanged(const CString& text)
 }
 
 // The field holds the focus as the window or Tab gave it, all its text chosen: a value that
-// comes in now is chosen too, so what the user types replaces it.
+// comes in now is chosen too, so what the user types replaces it. A window just opened may
+// not be the active one yet when its first value comes.
 bool CQvxGuiEditCtrl::IsFocusedUntouched(const CString& shown) const
 {
-    if (m_edited || GetFocus() != this)
+    if (m_edited || !IsFocusOfItsWindow())
         return false;
     int start = 0, end = 0;
     GetSel(start, end);

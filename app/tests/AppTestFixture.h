@@ -81,6 +81,14 @@ protected:
     {
         return AfxPumpMessagesUntil(condition, ms);
     }
+    // File > Demo, until its restore window has gone: that window keeps its full bar a moment,
+    // and the offscreen desktop activates nothing when it closes over a window opened meanwhile.
+    void OpenDemo()
+    {
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+        ASSERT_EQ(std::vector<CString>{"DEMO Communications active."}, Messages()) << "the demo library was restored";
+        ASSERT_TRUE(Wait([&] { return !Frame()->GetBackupHost().GetProgressWindow().GetSafeHwnd(); }));
+    }
     // What the frame's fault manager holds once its pending alerts are processed, oldest first.
     std::vector<CFaultLogItem> Alerts();
     int CountAlerts(const char* key);
@@ -105,8 +113,7 @@ protected:
         AppFixture::SetUp();
         ASSERT_TRUE(Start());
         Frame()->SetPortFactory(&m_ports);
-        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
-        ASSERT_EQ(std::vector<CString>{"DEMO Communications active."}, Messages());
+        OpenDemo();
     }
     void TearDown() override
     {

@@ -306,8 +306,7 @@ protected:
     {
         AppFixture::SetUp();
         ASSERT_TRUE(Start());
-        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
-        ASSERT_EQ(std::vector<CString>{"DEMO Communications active."}, Messages()) << "the demo library was restored";
+        OpenDemo();
     }
     void TearDown() override
     {

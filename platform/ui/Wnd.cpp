@@ -929,6 +929,16 @@ CWnd* CWnd::GetFocus()
     return nullptr;
 }
 
+bool CWnd::IsFocusOfItsWindow() const
+{
+    if (!m_impl || !m_impl->widget)
+        return false;
+    for (QWidget* w = m_impl->widget->window()->focusWidget(); w; w = w->parentWidget())
+        if (CWnd* wnd = CWndImpl::WndOf(w))
+            return wnd == this;
+    return false;
+}
+
 CWnd* CWnd::WindowFromPoint(POINT point)
 {
     for (QWidget* w = QApplication::widgetAt(QPoint(point.x, point.y)); w; w = w->parentWidget())

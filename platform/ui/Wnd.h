@@ -127,6 +127,9 @@ public:
     // Focus, capture, redraw.
     CWnd* SetFocus();
     static CWnd* GetFocus();
+    // Whether this is the control its window gives the keyboard to, active or not yet: a
+    // window just shown holds its focus before the desktop has made it the active one.
+    bool IsFocusOfItsWindow() const;
     // The window under a screen point, null when none of the program's is there.
     static CWnd* WindowFromPoint(POINT point);
     CWnd* SetCapture();
