@@ -229,6 +229,16 @@ double CQvxGuiEditCtrl::GetEnteredValue()
     return value;
 }
 
+double CQvxGuiEditCtrl::GetValueAsWritten()
+{
+    int count = 0;
+    double shown = 0.0;
+    if (m_edited || !GetIntValue(count) ||
+        !DisplayConversion(static_cast<double>(count) + m_sendOffset + m_receiveOffset, shown))
+        return GetEnteredValue();
+    return shown;
+}
+
 bool CQvxGuiEditCtrl::ReadEntry(double& value)
 {
     CString text;

@@ -100,6 +100,9 @@ public:
     double GetRawValue() const { return m_rawValue; }
     double GetConvertedValue() const { return m_shownValue; }
     double GetEnteredValue();
+    // The value the count this field writes reads back as: what it shows is rounded to its
+    // format, the count is not. The entry as typed while it is not yet taken.
+    double GetValueAsWritten();
     // An EntryResult.
     int CommitEntry();
     // What the field shows taken again through its conversion, now that what it converts by

@@ -644,8 +644,8 @@ std::optional<double> CQvxGuiTavroCommutationConfigPpg::RampRise(bool entered, E
         return std::nullopt;
     double a = 0, b = 0;
     if (entered) {
-        a = m_edits[initial].GetEnteredValue();
-        b = m_edits[final].GetEnteredValue();
+        a = m_edits[initial].GetValueAsWritten();
+        b = m_edits[final].GetValueAsWritten();
     } else if (!m_edits[initial].GetDoubleValue(a) || !m_edits[final].GetDoubleValue(b)) {
         return std::nullopt;
     }
@@ -779,6 +779,26 @@ int CQvxGuiTavroCommutationConfigPpg::TakeRamp(CQvxGuiEditCtrl& edit, double& va
         })
         .DriveRange(0, CCommutationFormulas::kMaxCir);
     return CCommutationPageTools::Keep(edit, conversion.Take(value), value) ? 1 : 0;
+}
+
+void CQvxGuiTavroCommutationConfigPpg::TakeAgainIfTyped(EditIndex index)
+{
+    if (m_edits[index].IsModified())
+        m_edits[index].TakeShownAgain();
+}
+
+// New currents change the steps of a ramp: the ramp shown is kept, its steps follow.
+void CQvxGuiTavroCommutationConfigPpg::OnFieldEntered(int id)
+{
+    if (id == IDC_CCFG_INITIAL_CURRENT_WORK || id == IDC_CCFG_FINAL_CURRENT_WORK)
+        TakeAgainIfTyped(kRampWork);
+}
+
+void CQvxGuiTavroCommutationConfigPpg::TakeEntriesForSend()
+{
+    AcceptPendingEntry();
+    TakeAgainIfTyped(kPhaseWork);
+    TakeAgainIfTyped(kRampWork);
 }
 
 int CQvxGuiTavroCommutationConfigPpg::CustomConvert(int id, double& value, CWnd* control)

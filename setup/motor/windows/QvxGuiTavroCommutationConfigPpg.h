@@ -67,6 +67,11 @@ public:
     bool GetWorkingPoles(double& poles);
     // The checks that can stop the page's send, without writing anything.
     bool CanSend();
+    // New working lines change what a typed phase lead converts to: it is taken again.
+    void FollowNewLines() { TakeAgainIfTyped(kPhaseWork); }
+    // Before the send is listed: an entry under way, then what converts by the lines or the
+    // currents taken again with them, so what is listed is what is written.
+    void TakeEntriesForSend();
     CQvxGuiEditCtrl& PolesEdit() { return m_edits[kPolesWork]; }
     CGuiUpdateDlg* GetAutoPhasingWindow() const { return m_autoPhasing.Window(); }
     void OpenAutoPhasing() { m_autoPhasing.Open(); }
@@ -79,6 +84,7 @@ public:
     void OnNone() { CheckCorrection(IDC_CCFG_NONE_WORK); }
 
 protected:
+    void OnFieldEntered(int id) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -89,6 +95,7 @@ private:
         kResolverWork, kResolverDrive, kAlignWork, kAlignDrive, kEditCount
     };
     void RefreshOnNewGain();
+    void TakeAgainIfTyped(EditIndex index);
     void BindControls();
     void BindEdit(EditIndex index, int id, const char* name, unsigned flags);
     void BindAngle(EditIndex work, int workId, EditIndex drive, int driveId, WORD code, const char* name);

@@ -705,6 +705,12 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomPoll(int id, double& value, 
     }
 }
 
+void CQvxGuiTavroCommutationFeedbackConfigPpg::OnFieldEntered(int id)
+{
+    if (id == IDC_CFBK_LINES_WORK)
+        m_sheetOwner->GetConfigPage().FollowNewLines();
+}
+
 int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomConvert(int id, double& value, CWnd* control)
 {
     CQvxGuiEditCtrl* edit = dynamic_cast<CQvxGuiEditCtrl*>(control);

@@ -83,6 +83,7 @@ public:
     void OnVelocityShiftSpin(NMHDR* header, LRESULT* result) { StepEdit(header, result, kVelocityShiftWork); }
 
 protected:
+    void OnFieldEntered(int id) override;
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -180,9 +180,13 @@ int CQvxGuiTavroCommutationSheet::ConfirmSendSettings()
         return 0;
     // The lines first: the phase lead is taken in degrees of the lines as kept.
     CString feedback, config;
-    if ((m_feedbackPage.GetSafeHwnd() && !m_feedbackPage.ListControls(feedback)) ||
-        (m_configPage.GetSafeHwnd() && !m_configPage.ListControls(config)))
+    if (m_feedbackPage.GetSafeHwnd() && !m_feedbackPage.ListControls(feedback))
         return 0;
+    if (m_configPage.GetSafeHwnd()) {
+        m_configPage.TakeEntriesForSend();
+        if (!m_configPage.ListControls(config))
+            return 0;
+    }
     const CString listed = config + feedback;
     const std::optional<CommutationCounts> counts = SendableCounts();
     if (!counts)

@@ -1147,3 +1147,64 @@ TEST_F(TavroCommutationTest, TheDriveColumnsPhaseSequenceBoxTakesNeitherTheFocus
     EXPECT_FALSE(Checked(&config, IDC_CCFG_SEQUENCE_DRIVE));
     EXPECT_FALSE(box->IsWindowEnabled()) << "grey, as the column's other boxes";
 }
+
+// A phase lead is degrees of the lines, a ramp time steps of the currents' rise: typed before
+// those change, each is taken again with them, told where it moves, and the question lists
+// what the drive then holds. The lines are left by Tab, or Send is clicked while still in them.
+TEST_F(TavroCommutationTest, APhaseLeadOrRampTypedBeforeWhatItConvertsByChangesIsWrittenAsListed)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    ASSERT_TRUE(Wait([&] { return atof(Text(&config, IDC_CCFG_RAMP_DRIVE)) > 0; }));
+    const auto listed = [](const CString& question, const char* name) {
+        const CString key = CString(name) + " = ";
+        const int at = question.Find(key);
+        return at < 0 ? CString("(not listed)") : question.Mid(at + key.GetLength()).SpanExcluding("\r\n");
+    };
+    const struct {
+        const char* lines;
+        bool tabOut;
+    } cases[] = {{"500", true}, {"250", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        sheet->SelectPage(&config);
+        Settle();
+        TypeAndTab(&config, IDC_CCFG_PHASE_WORK, "1.171");
+        TypeAndTab(&config, IDC_CCFG_RAMP_WORK, "3000");
+        // Half the rise halves each step: 3000 s is beyond the longest ramp that is left.
+        const double initial = atof(Text(&config, IDC_CCFG_INITIAL_CURRENT_WORK));
+        const double final = atof(Text(&config, IDC_CCFG_FINAL_CURRENT_WORK));
+        Boxes();
+        CString middle;
+        middle.Format("%0.3f", (initial + final) / 2);
+        TypeAndTab(&config, IDC_CCFG_INITIAL_CURRENT_WORK, middle);
+        EXPECT_TRUE(Shown(Boxes(), "\"Ramping Time\" must be in the range 0.005 to "));
+        sheet->SelectPage(&feedback);
+        Settle();
+        CWnd* lines = feedback.GetDlgItem(IDC_CFBK_LINES_WORK);
+        lines->SetFocus();
+        lines->SetWindowText("");
+        kvtest::TypeText(lines, c.lines);
+        if (c.tabOut) {
+            kvtest::PressKey(lines, VK_TAB);
+            EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" must be in the range 0.000 to "));
+        }
+        kvtest::Click(&sheet->GetSendButton());
+        const std::vector<CString> boxes = Boxes();
+        const auto question = std::find_if(boxes.begin(), boxes.end(),
+                                           [](const CString& box) { return box.Find("Press OK to send") >= 0; });
+        ASSERT_NE(question, boxes.end());
+        const CString phase = listed(*question, "Phase Lead");
+        const CString ramp = listed(*question, "Ramping Time");
+        EXPECT_NE(phase, "1.171");
+        EXPECT_TRUE(Wait([&] { return Register(kTavro, kLines) == atoi(c.lines); }));
+        EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_PHASE_DRIVE) == phase; }))
+            << "listed " << phase.GetString() << ", the drive holds " << Text(&config, IDC_CCFG_PHASE_DRIVE).GetString()
+            << " (CPL " << Register(kTavro, 3596) << ")";
+        EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_RAMP_DRIVE) == ramp; }))
+            << "listed " << ramp.GetString() << ", the drive holds " << Text(&config, IDC_CCFG_RAMP_DRIVE).GetString()
+            << " (CIR " << Register(kTavro, 3378) << ")";
+    }
+}
