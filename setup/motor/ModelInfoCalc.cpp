@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "platform/core/RegularFile.h"
@@ -100,11 +101,13 @@ std::optional<long> CModelInfoCalc::CurrentToDrive(double amps, long feedback)
     return static_cast<long>(RoundToNearestUnit(amps * kCurrentScale / static_cast<double>(feedback)));
 }
 
-std::optional<long> CModelInfoCalc::ThermalToDrive(double timeConstant)
+// Nothing or less converts to an endless value, which no range holds.
+bool CModelInfoCalc::ScaleThermal(double& value, bool /*toDrive*/)
 {
-    if (!(timeConstant > 0.5))
-        return std::nullopt;
-    return static_cast<long>(std::trunc(kThermalScale / (timeConstant - 0.5)));
+    if (std::isnan(value))
+        return false;
+    value = value > 0 ? kThermalScale / value : std::numeric_limits<double>::infinity();
+    return true;
 }
 
 std::optional<long> CModelInfoCalc::ThermalTimeConstant(long thermal)

@@ -46,8 +46,11 @@ public:
     static std::optional<long> CurrentToDrive(double amps, long feedback);
     // The feedback entry x 100 as it becomes F.
     static long FeedbackWord(double feedbackEntry);
-    // The thermal value T for an entered time constant; none for 0.5 or less.
-    static std::optional<long> ThermalToDrive(double timeConstant);
+    // Seconds of the thermal time constant to the thermal value T (toDrive) or back: each is
+    // the reciprocal of the other, scaled.
+    static bool ScaleThermal(double& value, bool toDrive);
+    // The whole seconds of the least thermal value, 1.
+    static constexpr double kLongestThermalSeconds = 3277;
     static std::optional<long> ThermalTimeConstant(long thermal);
 
     // Bus voltages: volts = raw x S / 32767 and back; none without a scale.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "setup/motor/ModelInfoCalc.h"
@@ -55,9 +56,15 @@ TEST(ModelInfoCalcTest, SendsNeverDivideByZero)
     // 10 A with I feedback 20.00: trunc(10 x 3276700 / 2000 + 0.5).
     EXPECT_EQ(CModelInfoCalc::CurrentToDrive(10, CModelInfoCalc::FeedbackWord(20.00)), 16384);
     EXPECT_EQ(CModelInfoCalc::CurrentToDrive(10, 0), std::nullopt);
-    EXPECT_EQ(CModelInfoCalc::ThermalToDrive(2.5), 1638);
-    EXPECT_EQ(CModelInfoCalc::ThermalToDrive(0.5), std::nullopt);
-    EXPECT_EQ(CModelInfoCalc::ThermalToDrive(0.2), std::nullopt);
+    for (const bool toDrive : {true, false}) {
+        double value = 2.5;
+        EXPECT_TRUE(CModelInfoCalc::ScaleThermal(value, toDrive));
+        EXPECT_DOUBLE_EQ(value, 1310.72);
+        for (double none : {0.0, -1.0}) {
+            EXPECT_TRUE(CModelInfoCalc::ScaleThermal(none, toDrive));
+            EXPECT_TRUE(std::isinf(none)) << "never a value a register holds";
+        }
+    }
     EXPECT_EQ(CModelInfoCalc::ThermalTimeConstant(1638), 2);
     EXPECT_EQ(CModelInfoCalc::ThermalTimeConstant(0), std::nullopt);
     EXPECT_EQ(CModelInfoCalc::ThermalSubIndex(16), 22);

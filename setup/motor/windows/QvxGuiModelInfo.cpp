@@ -195,6 +195,12 @@ void CQvxGuiModelInfo::BindRow(int row)
         working->SetCustomPollId(1);
         working->m_customSendId = 6;
         working->SetWriteRegisterAt(kModelCode, kModelIndexCode, 22);  // writable; the send id writes
+        // Seconds are the reciprocal of the value written: an entry is taken as the nearest value,
+        // whole seconds up to those of the least value.
+        working->m_flags |= kCtrlConvertCustomSend;
+        working->SetValueConversion(&CModelInfoCalc::ScaleThermal);
+        working->m_limitsInUserUnits = 1;
+        working->SetLimits(1, CModelInfoCalc::kLongestThermalSeconds);
         raw->SetCustomPollId(2);
         break;
     case kSerial:
@@ -251,6 +257,16 @@ std::optional<long> CQvxGuiModelInfo::Reply(const CDmQueryVar& query) const
     if (!query.GetValue(value))
         return std::nullopt;
     return value;
+}
+
+// The thermal value the working time constant converts to, as its field keeps it.
+std::optional<long> CQvxGuiModelInfo::WorkingThermal()
+{
+    auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(IDC_MI_THERMAL_WORK));
+    int thermal = 0;
+    if (!edit || !edit->GetIntValue(thermal))
+        return std::nullopt;
+    return thermal;
 }
 
 std::optional<double> CQvxGuiModelInfo::Working(int id)
@@ -504,7 +520,7 @@ int CQvxGuiModelInfo::CustomSend(int id, double value, CWnd* /*control*/)
         return current && WriteModel(id == 4 ? 3 : 4, *current) > 0 ? 1 : 0;
     }
     case 6: {
-        const std::optional<long> thermal = CModelInfoCalc::ThermalToDrive(value);
+        const std::optional<long> thermal = WorkingThermal();
         return thermal && WriteModel(CModelInfoCalc::ThermalSubIndex(cs), *thermal) > 0 ? 1 : 0;
     }
     case 9:
@@ -574,7 +590,7 @@ void CQvxGuiModelInfo::OnSendValues()
         driveModel.Replace(",", "");
         if (m_listLoaded && m_modelList.GetCurSel() >= 0 && m_selectedModel != std::atoi(driveModel))
             WriteModel(kModelSub, m_selectedModel);
-        const std::optional<long> entered = CModelInfoCalc::ThermalToDrive(Working(IDC_MI_THERMAL_WORK).value_or(0));
+        const std::optional<long> entered = WorkingThermal();
         if (entered && *entered != *thermal)
             WriteModel(CModelInfoCalc::ThermalSubIndex(cs), *entered);
         // Only values that went to the drive wait for a save; a Cancel sent nothing.

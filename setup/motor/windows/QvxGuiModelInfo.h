@@ -67,6 +67,7 @@ private:
     int Cs();
     std::optional<long> Reply(const CDmQueryVar& query) const;
     std::optional<double> Working(int id);
+    std::optional<long> WorkingThermal();
     void LoadModelList();
     void ApplyBusScale(double scale);
     void HoldBusVoltages(bool held);

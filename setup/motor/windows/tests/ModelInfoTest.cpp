@@ -7,6 +7,7 @@
 #include "setup/motor/ModelInfoCalc.h"
 #include "setup/motor/windows/QvxGuiModelInfo.h"
 #include "testing/WindowPixels.h"
+#include "testing/TypingOver.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -198,6 +199,43 @@ TEST_F(ModelInfoTest, SendingConvertsTheCurrentsAndAsksToSaveOnClose)
     dlg->SendMessage(WM_CLOSE);
     EXPECT_TRUE(Shown(Boxes(), "You have NOT saved changes to NVM!\nPress YES if you wish changes to be saved!"));
     EXPECT_TRUE(Wait([&] { return Register(kTavro, 611) == 4 && Register(kTavro, 12395) == 1; }));
+}
+
+// The thermal count is the reciprocal of the time constant: an entry is taken as the nearest
+// count, told where it moves by more than 1 %, and the drive's column then shows what the
+// working column showed.
+TEST_F(ModelInfoTest, TheThermalTimeConstantWrittenIsTheOneShown)
+{
+    CQvxGuiModelInfo* dlg = Open("factory configuration");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return Number(dlg, IDC_MI_FEEDBACK_WORK) == 20.0 && Number(dlg, IDC_MI_THERMAL_WORK) > 0; }));
+    const struct {
+        const char* typed;
+        const char* shown;
+        long count;
+        const char* told;
+    } cases[] = {
+        {"100", "99", 33, nullptr},
+        {"1", "1", 3277, nullptr},
+        {"30", "30", 109, nullptr},
+        {"1000", "1092", 3, "\"Thermal TC\" takes 1000 as 1092"},
+        {"0", "1", 3277, "\"Thermal TC\" must be in the range 1 to 3277."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Boxes();
+        kvtest::TypeOverAndPress(dlg->GetDlgItem(IDC_MI_THERMAL_WORK), c.typed, VK_TAB);
+        const std::vector<CString> told = Boxes();
+        if (c.told)
+            EXPECT_TRUE(Shown(told, c.told)) << (told.empty() ? "" : told[0].GetString());
+        else
+            EXPECT_TRUE(told.empty()) << told[0].GetString();
+        EXPECT_EQ(Text(dlg, IDC_MI_THERMAL_WORK), c.shown);
+        kvtest::Click(dlg->GetDlgItem(IDC_MI_SEND));
+        EXPECT_TRUE(Shown(Boxes(), "Press OK to send these values to the drive."));
+        EXPECT_TRUE(Wait([&] { return Number(dlg, IDC_MI_THERMAL_RAW) == c.count; })) << Text(dlg, IDC_MI_THERMAL_RAW);
+        EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_MI_THERMAL) == c.shown; })) << Text(dlg, IDC_MI_THERMAL);
+    }
 }
 
 TEST_F(ModelInfoTest, AKrelnDriveShowsItsModelFromTheList)
