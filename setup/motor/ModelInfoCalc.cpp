@@ -94,11 +94,13 @@ long CModelInfoCalc::FeedbackWord(double feedbackEntry)
     return static_cast<long>(std::clamp(RoundToNearestUnit(feedbackEntry * 100.0), -2147483648.0, 2147483647.0));
 }
 
-std::optional<long> CModelInfoCalc::CurrentToDrive(double amps, long feedback)
+bool CModelInfoCalc::ScaleCurrent(double& value, bool toDrive, long feedback)
 {
     if (feedback == 0)
-        return std::nullopt;
-    return static_cast<long>(RoundToNearestUnit(amps * kCurrentScale / static_cast<double>(feedback)));
+        return false;
+    const double perAmp = kCurrentScale / static_cast<double>(feedback);
+    value = toDrive ? value * perAmp : value / perAmp;
+    return true;
 }
 
 // Nothing or less converts to an endless value, which no range holds.

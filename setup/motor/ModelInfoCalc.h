@@ -41,9 +41,9 @@ public:
     static bool ShowsThermalRow(int cs) { return cs == 9 || cs >= 16; }
     static const char* FeedbackLabel(int cs) { return cs < 16 ? "I feedback A/V:" : "I full scale A:"; }
 
-    // The drive's current value for `amps` with F = working I feedback x 100;
-    // none while F is 0.
-    static std::optional<long> CurrentToDrive(double amps, long feedback);
+    // Amps to the drive's current value (toDrive) or back, with F = working I feedback x 100;
+    // false while F is 0.
+    static bool ScaleCurrent(double& value, bool toDrive, long feedback);
     // The feedback entry x 100 as it becomes F.
     static long FeedbackWord(double feedbackEntry);
     // Seconds of the thermal time constant to the thermal value T (toDrive) or back: each is

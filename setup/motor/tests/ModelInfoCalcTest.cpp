@@ -53,9 +53,13 @@ TEST(ModelInfoCalcTest, TheModelListIsReadInPiecesAndBounded)
 
 TEST(ModelInfoCalcTest, SendsNeverDivideByZero)
 {
-    // 10 A with I feedback 20.00: trunc(10 x 3276700 / 2000 + 0.5).
-    EXPECT_EQ(CModelInfoCalc::CurrentToDrive(10, CModelInfoCalc::FeedbackWord(20.00)), 16384);
-    EXPECT_EQ(CModelInfoCalc::CurrentToDrive(10, 0), std::nullopt);
+    // 10 A with I feedback 20.00: 10 x 3276700 / 2000, and back.
+    double current = 10;
+    EXPECT_TRUE(CModelInfoCalc::ScaleCurrent(current, true, CModelInfoCalc::FeedbackWord(20.00)));
+    EXPECT_DOUBLE_EQ(current, 16383.5);
+    EXPECT_TRUE(CModelInfoCalc::ScaleCurrent(current, false, CModelInfoCalc::FeedbackWord(20.00)));
+    EXPECT_DOUBLE_EQ(current, 10);
+    EXPECT_FALSE(CModelInfoCalc::ScaleCurrent(current, true, 0));
     for (const bool toDrive : {true, false}) {
         double value = 2.5;
         EXPECT_TRUE(CModelInfoCalc::ScaleThermal(value, toDrive));

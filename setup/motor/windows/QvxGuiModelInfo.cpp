@@ -187,8 +187,14 @@ void CQvxGuiModelInfo::BindRow(int row)
     case kPeak:
         for (CQvxGuiEditCtrl* edit : {shown, working})
             edit->BindGlobalParameter(GPD_A2E_CURRENT_GAIN, 0, 0);
-        working->BindValueParameter(GPD_A2E_CURRENT_GAIN, 1, 0);
+        // Written by the working I feedback: an entry is taken as the nearest value the drive
+        // holds at that feedback, within the register's range.
         working->m_customSendId = row == kContinuous ? 4 : 5;
+        working->m_flags |= kCtrlConvertCustomSend;
+        working->SetValueConversion([this](double& value, bool toDrive) {
+            const long feedback = CModelInfoCalc::FeedbackWord(Working(IDC_MI_FEEDBACK_WORK).value_or(0));
+            return CModelInfoCalc::ScaleCurrent(value, toDrive, feedback);
+        });
         break;
     case kThermal:
         shown->SetCustomPollId(1);
@@ -259,14 +265,28 @@ std::optional<long> CQvxGuiModelInfo::Reply(const CDmQueryVar& query) const
     return value;
 }
 
-// The thermal value the working time constant converts to, as its field keeps it.
-std::optional<long> CQvxGuiModelInfo::WorkingThermal()
+// The value a working field writes, by its own conversion of what it shows.
+std::optional<long> CQvxGuiModelInfo::WorkingCount(int id)
 {
-    auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(IDC_MI_THERMAL_WORK));
-    int thermal = 0;
-    if (!edit || !edit->GetIntValue(thermal))
+    auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(id));
+    int count = 0;
+    if (!edit || !edit->GetIntValue(count))
         return std::nullopt;
-    return thermal;
+    return count;
+}
+
+// The currents convert by the working I feedback: typed ones are taken again with a new one.
+void CQvxGuiModelInfo::TakeCurrentsAgain()
+{
+    for (const int id : {IDC_MI_CONT_WORK, IDC_MI_PEAK_WORK})
+        if (auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(id)); edit && edit->IsModified())
+            edit->TakeShownAgain();
+}
+
+void CQvxGuiModelInfo::OnFieldEntered(int id)
+{
+    if (id == IDC_MI_FEEDBACK_WORK)
+        TakeCurrentsAgain();
 }
 
 std::optional<double> CQvxGuiModelInfo::Working(int id)
@@ -504,25 +524,19 @@ int CQvxGuiModelInfo::WriteModel(int sub, LONG value)
     return SendCommandWithArgument(static_cast<BYTE>(drive), kModelCode, value, kModelIndexCode, static_cast<WORD>(sub));
 }
 
-// The current sends divide by the working feedback, the thermal one by the
-// entry less a half: neither goes out when that would be zero or less.
-int CQvxGuiModelInfo::CustomSend(int id, double value, CWnd* /*control*/)
+// The currents and the thermal value write their fields' own conversions of what they show;
+// none goes out while that conversion is not known (a working I feedback of zero).
+int CQvxGuiModelInfo::CustomSend(int id, double value, CWnd* control)
 {
     double gain = 0;
     int cs = 0;
     if (!GetGlobalParameterValue(-1, GPD_A2E_CURRENT_GAIN, gain) || !GetGlobalParameterInt(GPD_CS, cs))
         return 0;
-    const long feedback = CModelInfoCalc::FeedbackWord(Working(IDC_MI_FEEDBACK_WORK).value_or(0));
+    const std::optional<long> count = control ? WorkingCount(control->GetDlgCtrlID()) : std::nullopt;
     switch (id) {
     case 4:
-    case 5: {
-        const std::optional<long> current = CModelInfoCalc::CurrentToDrive(value, feedback);
-        return current && WriteModel(id == 4 ? 3 : 4, *current) > 0 ? 1 : 0;
-    }
-    case 6: {
-        const std::optional<long> thermal = WorkingThermal();
-        return thermal && WriteModel(CModelInfoCalc::ThermalSubIndex(cs), *thermal) > 0 ? 1 : 0;
-    }
+    case 5: return count && WriteModel(id == 4 ? 3 : 4, *count) > 0 ? 1 : 0;
+    case 6: return count && WriteModel(CModelInfoCalc::ThermalSubIndex(cs), *count) > 0 ? 1 : 0;
     case 9:
         Write(kFactoryAccessCode, 0);
         return Write(kSerialCode, static_cast<LONG>(RoundToNearestUnit(value))) > 0 ? 1 : 0;
@@ -574,6 +588,7 @@ void CQvxGuiModelInfo::OnSendValues()
     CString listed;
     if (!ListControls(listed))
         return;
+    TakeCurrentsAgain();
     if (CModelInfoCalc::FeedbackWord(Working(IDC_MI_FEEDBACK_WORK).value_or(0)) == 0) {
         CGuiUpdateItem::MessageBox(kCouldNotSend, MB_OK, 0, IDOK);
         return;
@@ -590,7 +605,7 @@ void CQvxGuiModelInfo::OnSendValues()
         driveModel.Replace(",", "");
         if (m_listLoaded && m_modelList.GetCurSel() >= 0 && m_selectedModel != std::atoi(driveModel))
             WriteModel(kModelSub, m_selectedModel);
-        const std::optional<long> entered = WorkingThermal();
+        const std::optional<long> entered = WorkingCount(IDC_MI_THERMAL_WORK);
         if (entered && *entered != *thermal)
             WriteModel(CModelInfoCalc::ThermalSubIndex(cs), *entered);
         // Only values that went to the drive wait for a save; a Cancel sent nothing.

@@ -41,6 +41,7 @@ public:
     int GetSelectedModel() const { return m_selectedModel; }
 
 protected:
+    void OnFieldEntered(int id) override;
     void OnSendValues();
     void OnSaveModel();
     void OnSaveActivity();
@@ -67,7 +68,8 @@ private:
     int Cs();
     std::optional<long> Reply(const CDmQueryVar& query) const;
     std::optional<double> Working(int id);
-    std::optional<long> WorkingThermal();
+    std::optional<long> WorkingCount(int id);
+    void TakeCurrentsAgain();
     void LoadModelList();
     void ApplyBusScale(double scale);
     void HoldBusVoltages(bool held);

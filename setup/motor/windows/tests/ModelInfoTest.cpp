@@ -238,6 +238,40 @@ TEST_F(ModelInfoTest, TheThermalTimeConstantWrittenIsTheOneShown)
     }
 }
 
+// A current is written at the working I feedback, within what its register holds: beyond it is
+// held and told, also when a new feedback is typed after the current.
+TEST_F(ModelInfoTest, ACurrentIsHeldToWhatItsRegisterHoldsAtTheWorkingFeedback)
+{
+    CQvxGuiModelInfo* dlg = Open("factory configuration");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return Number(dlg, IDC_MI_FEEDBACK_WORK) == 20.0 && Number(dlg, IDC_MI_CONT_WORK) > 0; }));
+    const auto send = [&] {
+        kvtest::Click(dlg->GetDlgItem(IDC_MI_SEND));
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_TRUE(Shown(boxes, "Press OK to send these values to the drive."));
+        return boxes;
+    };
+    Boxes();
+    kvtest::TypeOverAndPress(dlg->GetDlgItem(IDC_MI_CONT_WORK), "1e9", VK_TAB);
+    EXPECT_TRUE(Shown(Boxes(), "\"I Continuous\" must be in the range 0.00 to 20.00.  Entered value has been "
+                               "automatically adjusted to 20.00."));
+    EXPECT_EQ(Text(dlg, IDC_MI_CONT_WORK), "20.00");
+    send();
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, MDL, MDI, 3) == 32767; })) << Indexed(kTavro, MDL, MDI, 3);
+
+    // Half the feedback halves the current the register holds; Send clicked still in the feedback.
+    kvtest::TypeOverAndPress(dlg->GetDlgItem(IDC_MI_CONT_WORK), "15", VK_TAB);
+    CWnd* feedback = dlg->GetDlgItem(IDC_MI_FEEDBACK_WORK);
+    feedback->SetFocus();
+    kvtest::PressKey(feedback, 'A', true);
+    kvtest::TypeText(feedback, "10.00");
+    Boxes();
+    const std::vector<CString> boxes = send();
+    EXPECT_TRUE(Shown(boxes, "\"I Continuous\" must be in the range 0.00 to 10.00.")) << boxes.size();
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, MDL, MDI, 6) == 1000 && Indexed(kTavro, MDL, MDI, 3) == 32767; }))
+        << Indexed(kTavro, MDL, MDI, 6) << " " << Indexed(kTavro, MDL, MDI, 3);
+}
+
 TEST_F(ModelInfoTest, AKrelnDriveShowsItsModelFromTheList)
 {
     SetIndexed(kKreln, MDL, MDI, 0, 620);
