@@ -214,6 +214,7 @@ void CQvxGuiModelInfo::BindRow(int row)
         raw->SetControlName(ids.name);
         working->SetWriteRegister(kSerialCode);
         working->m_customSendId = 9;
+        working->m_flags |= kCtrlConvertCustomSend;
         break;
     case kDrivePn: working->m_flags = 0x2318; break;
     default: break;
@@ -524,9 +525,9 @@ int CQvxGuiModelInfo::WriteModel(int sub, LONG value)
     return SendCommandWithArgument(static_cast<BYTE>(drive), kModelCode, value, kModelIndexCode, static_cast<WORD>(sub));
 }
 
-// The currents and the thermal value write their fields' own conversions of what they show;
-// none goes out while that conversion is not known (a working I feedback of zero).
-int CQvxGuiModelInfo::CustomSend(int id, double value, CWnd* control)
+// Each writes its field's own conversion of what it shows; none goes out while that
+// conversion is not known (a working I feedback of zero).
+int CQvxGuiModelInfo::CustomSend(int id, double /*value*/, CWnd* control)
 {
     double gain = 0;
     int cs = 0;
@@ -538,8 +539,10 @@ int CQvxGuiModelInfo::CustomSend(int id, double value, CWnd* control)
     case 5: return count && WriteModel(id == 4 ? 3 : 4, *count) > 0 ? 1 : 0;
     case 6: return count && WriteModel(CModelInfoCalc::ThermalSubIndex(cs), *count) > 0 ? 1 : 0;
     case 9:
+        if (!count)
+            return 0;
         Write(kFactoryAccessCode, 0);
-        return Write(kSerialCode, static_cast<LONG>(RoundToNearestUnit(value))) > 0 ? 1 : 0;
+        return Write(kSerialCode, static_cast<LONG>(*count)) > 0 ? 1 : 0;
     default: return 0;
     }
 }

@@ -272,6 +272,21 @@ TEST_F(ModelInfoTest, ACurrentIsHeldToWhatItsRegisterHoldsAtTheWorkingFeedback)
         << Indexed(kTavro, MDL, MDI, 6) << " " << Indexed(kTavro, MDL, MDI, 3);
 }
 
+// A serial number is a whole number the drive's register holds: beyond it, held and told.
+TEST_F(ModelInfoTest, ASerialNumberBeyondItsRegisterIsHeldAndTold)
+{
+    CQvxGuiModelInfo* dlg = Open("factory configuration");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return Number(dlg, IDC_MI_FEEDBACK_WORK) == 20.0 && !Text(dlg, IDC_MI_SERIAL_WORK).IsEmpty(); }));
+    Boxes();
+    kvtest::TypeOverAndPress(dlg->GetDlgItem(IDC_MI_SERIAL_WORK), "1e12", VK_TAB);
+    const std::vector<CString> told = Boxes();
+    EXPECT_TRUE(Shown(told, "\"Serial Number\" must be in the range 0 to 2147483647.")) << (told.empty() ? "" : told[0].GetString());
+    kvtest::Click(dlg->GetDlgItem(IDC_MI_SEND));
+    EXPECT_TRUE(Shown(Boxes(), "Press OK to send these values to the drive."));
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, 622) == 2147483647; })) << Register(kTavro, 622);
+}
+
 TEST_F(ModelInfoTest, AKrelnDriveShowsItsModelFromTheList)
 {
     SetIndexed(kKreln, MDL, MDI, 0, 620);
