@@ -892,21 +892,25 @@ void CQvxScopeDlg::RefuseRecordingStart()
 }
 
 // A recording just stopped is the user's: offered to be saved, or, when its writes failed,
-// what was written before the failure offered for another place; when nothing could be
-// written at all, the user is told so and nothing is offered.
+// what was written before the failure offered for another place; when it holds no sample
+// (none came, or none could be written), the user is told so and nothing is offered.
 void CQvxScopeDlg::OfferStoppedRecording(BOOL written, const char* question)
 {
-    if (written) {
+    const bool empty = m_recording.GetBytesWritten() == 0;
+    if (written && !empty) {
         OfferToSaveRecording(question, MB_YESNO | MB_ICONQUESTION);
         return;
     }
     const CString buffer = CRegularFile::ShowableName(m_recording.GetTempPath());
     const char* why = CFileReplacement::ErrorText(m_recording.GetWriteError() ? m_recording.GetWriteError() : EIO);
     CString text;
-    if (m_recording.GetBytesWritten() == 0) {
-        text.Format("Nothing was recorded: the recording could not be written to \"%s\" (%s).", buffer.GetString(),
-                    why);
-        AfxEngineMessageBox(text, "Oscilloscope", MB_OK | MB_ICONERROR);
+    if (empty) {
+        if (written)
+            text = "Nothing was recorded: the recording was stopped before its first sample.";
+        else
+            text.Format("Nothing was recorded: the recording could not be written to \"%s\" (%s).",
+                        buffer.GetString(), why);
+        AfxEngineMessageBox(text, "Oscilloscope", MB_OK | (written ? MB_ICONINFORMATION : MB_ICONERROR));
         return;
     }
     text.Format("Could not write the recording to \"%s\" (%s).\n\nSave what was recorded until then in another "

@@ -19,6 +19,7 @@
 #include "platform/ui/UserInput.h"
 #include "resources/ids/QvxScopeIds.h"
 #include "scope/DataPointBufferedFileArray.h"
+#include "testing/FaultyDemoPort.h"
 
 namespace {
 
@@ -483,6 +484,37 @@ TEST_F(ScopeFilesTest, ARecordThatCannotStartSaysWhichFileAndWhy)
     m_scope.SetDataFolder(folder.c_str());
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
     EXPECT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+}
+
+// The demo line can go silent, so a recording can end before its first sample.
+class ScopeSilentLineTest : public ScopeFilesTest {
+protected:
+    void SetUp() override
+    {
+        m_engine.m_factory.m_make = [this] { return m_port = new FaultyDemoPort; };
+        ScopeFilesTest::SetUp();
+    }
+    FaultyDemoPort* m_port = nullptr;
+};
+
+// A recording stopped before its first sample holds nothing a file could keep: Stop says so
+// and offers nothing to save, rather than a file the scope would then refuse to load.
+TEST_F(ScopeSilentLineTest, ARecordingStoppedBeforeItsFirstSampleSaysSoAndOffersNothing)
+{
+    MonitorVelocity();
+    m_port->GoSilent();
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+    AfxTakeScriptedMessageLog();
+    AfxQueueScriptedAnswer(IDYES);  // what a question to save would take
+    kvtest::QueueFileDialogAnswer(m_engine.m_home.File("empty.qsd").c_str());
+    kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kMonitoring; }, 10000));
+    AfxDropScriptedAnswers();
+    EXPECT_EQ(AfxTakeScriptedMessageLog(),
+              std::vector<CString>{"MSGBOX:Nothing was recorded: the recording was stopped before its first sample."});
+    EXPECT_FALSE(std::filesystem::exists(m_engine.m_home.File("empty.qsd")));
+    m_port->HearAgain();
 }
 
 }  // namespace

@@ -821,6 +821,7 @@ TEST_F(ScopeWindowTest, ClosingDuringARecordingAsksToSaveAndHidesTheWindow)
     ASSERT_EQ(m_scope.ShowScope(TRUE, ""), 1);
     kvtest::Click(m_scope.GetDlgItem(IDC_SCOPE_RECORD));
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return Mode() == CScopeSampler::kRecording; }, 5000));
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return m_scope.m_recording.GetBytesWritten() > 0; }, 10000));
     const std::string temp = m_scope.m_recording.GetTempPath().GetString();
     AfxTakeScriptedMessageLog();
     AfxQueueScriptedAnswer(IDNO);
