@@ -1,11 +1,13 @@
 #include "firmware/windows/CustomerLoadFirmwareDlg.h"
 
+#include <cerrno>
+
 #include "controls/QvxFileDialog.h"
 #include "firmware/windows/FirmwareLinkControl.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Scramblers.h"
-#include "foundation/SystemHelpers.h"
 #include "foundation/TextHelpers.h"
+#include "platform/core/FileReplacement.h"
 #include "platform/core/SpecialFolders.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DropFiles.h"
@@ -41,9 +43,11 @@ CCustomerLoadFirmwareDlg::CCustomerLoadFirmwareDlg(CWnd* parent) : CFirmwareDlgB
 
 int CCustomerLoadFirmwareDlg::GetWorkingFolder(CString& folder)
 {
-    CString documents;
-    if (!GetDocumentsFolder(documents) || documents.IsEmpty())
+    // Only named here: it is made with the work folder, so a failure names the folder and why.
+    char path[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPath(nullptr, path, CSIDL_PERSONAL, FALSE))
         return 0;
+    CString documents = path;
     documents.TrimRight('/');
     if (documents.IsEmpty())
         return 0;  // never the root's product folder
@@ -149,7 +153,11 @@ int CCustomerLoadFirmwareDlg::LoadUpdateFile(const CString& path)
     }
     DeleteFolderTree(folder);
     if (!AfxCreateFolders(folder)) {
-        LoadFailed("Could not create temporary file folder.", folder);
+        const int error = errno ? errno : EIO;
+        CString why;
+        why.Format("Could not create the folder \"%s\" for the update's temporary files (%s).",
+                   CRegularFile::ShowableName(folder).GetString(), CFileReplacement::ErrorText(error));
+        LoadFailed(why, folder);
         return 0;
     }
     const CString unpacked = folder + "/__TEMP.qfu";

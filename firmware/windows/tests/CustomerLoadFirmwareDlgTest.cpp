@@ -447,7 +447,8 @@ TEST_F(CustomerLoadFirmwareTest, WithoutADocumentsFolderTheLoadFailsAndDeletesNo
         setenv("KORVANE_HOME", dir.path().c_str(), 1);
         const auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find("ERROR: Could not create temporary file folder."), std::string::npos);
+        EXPECT_EQ(boxes[0], "MSGBOX:ERROR: Could not create the folder \"" + dir.File("blocker/home") +
+                                "/documents/Korvane/__FwUpdate\" for the update's temporary files (Not a directory).");
         EXPECT_FALSE(dialog.IsFileLoaded());
         CloseKeepingLines(dialog);
     });
