@@ -658,27 +658,22 @@ std::optional<double> CQvxGuiTavroCommutationConfigPpg::RampTime(int cir, EditIn
     return rise ? CCommutationFormulas::RampSeconds(cir, 0, *rise) : std::nullopt;
 }
 
-// The ramp of the currents as typed, the ones the send gives it: a ramp shows 5 ms beyond
-// its steps, so its seconds are an offset and a length per step.
-std::optional<CQvxGuiTavroCommutationConfigPpg::RampScale> CQvxGuiTavroCommutationConfigPpg::EnteredRampScale()
+// The rise of the currents as typed, the ones the send gives the ramp; none without one.
+std::optional<double> CQvxGuiTavroCommutationConfigPpg::EnteredRampRise()
 {
     const std::optional<double> rise = RampRise(true, kInitialWork, kFinalWork);
-    const std::optional<double> start = rise ? CCommutationFormulas::RampSeconds(0, 0, *rise) : std::nullopt;
-    const std::optional<double> next = rise ? CCommutationFormulas::RampSeconds(1, 0, *rise) : std::nullopt;
-    if (!start || !next || !(*next > *start))
-        return std::nullopt;
-    return RampScale{*start, *next - *start};
+    return rise && *rise > 0 ? rise : std::nullopt;
 }
 
 // The nearest step of a time the field shows: a time shown at the last step's decimals may
 // lie a hair beyond it, and the register never gets more than it holds.
 std::optional<int> CQvxGuiTavroCommutationConfigPpg::RampSteps(double seconds)
 {
-    const std::optional<RampScale> scale = EnteredRampScale();
-    if (!scale || !std::isfinite(seconds))
+    const std::optional<double> rise = EnteredRampRise();
+    if (!rise || !CCommutationFormulas::ScaleRamp(seconds, true, 0, *rise))
         return std::nullopt;
-    const double steps = RoundHalfAway((seconds - scale->offset) / scale->step);
-    return static_cast<int>(std::clamp(steps, 0.0, static_cast<double>(CCommutationFormulas::kMaxCir)));
+    const double steps = std::clamp(RoundHalfAway(seconds), 0.0, static_cast<double>(CCommutationFormulas::kMaxCir));
+    return static_cast<int>(steps);
 }
 
 int CQvxGuiTavroCommutationConfigPpg::RampDisplay(int id, double& value)
@@ -768,14 +763,13 @@ int CQvxGuiTavroCommutationConfigPpg::TakePhaseLead(CQvxGuiEditCtrl& edit, doubl
 int CQvxGuiTavroCommutationConfigPpg::TakeRamp(CQvxGuiEditCtrl& edit, double& value)
 {
     // Typed currents without a rise have no steps: the entry is left as it is.
-    const std::optional<RampScale> scale = EnteredRampScale();
-    if (!scale)
+    const std::optional<double> rise = EnteredRampRise();
+    if (!rise)
         return 0;
     CEntryConversion conversion(edit.GetControlName(), kThreeDecimals);
     conversion
-        .ScaledBy([scale](double& seconds, bool toDrive) {
-            seconds = toDrive ? (seconds - scale->offset) / scale->step : seconds * scale->step + scale->offset;
-            return true;
+        .ScaledBy([rise](double& seconds, bool toDrive) {
+            return CCommutationFormulas::ScaleRamp(seconds, toDrive, 0, *rise);
         })
         .DriveRange(0, CCommutationFormulas::kMaxCir);
     return CCommutationPageTools::Keep(edit, conversion.Take(value), value) ? 1 : 0;

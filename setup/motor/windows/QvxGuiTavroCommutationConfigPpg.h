@@ -118,11 +118,7 @@ private:
     int RampDisplay(int id, double& value);
     std::optional<double> RampRise(bool entered, EditIndex initial, EditIndex final);
     std::optional<double> RampTime(int cir, EditIndex initial, EditIndex final);
-    struct RampScale {
-        double offset;  // seconds of no steps
-        double step;    // seconds per step
-    };
-    std::optional<RampScale> EnteredRampScale();
+    std::optional<double> EnteredRampRise();
     std::optional<int> RampSteps(double seconds);
 
     CQvxGuiTavroCommutationSheet* m_sheetOwner;
