@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "ProcedureDemoFixture.h"
@@ -272,7 +273,10 @@ TEST_F(AutoPhasingTest, ANewFinalCurrentTakesTheRampTimeShownAgain)
     ASSERT_NE(dlg, nullptr);
     double gain = 0;
     ASSERT_TRUE(m_table.GetParameterValue(kTavro, GPD_A2E_CURRENT_GAIN, gain) && gain > 0);
-    ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_AP_CURRENT_RAMP).IsEmpty(); }));
+    // The ramp converts by the final current: both are shown before the user types.
+    ASSERT_TRUE(Wait([&] {
+        return std::atof(Text(dlg, IDC_AP_CURRENT_RAMP)) > 0 && std::atof(Text(dlg, IDC_AP_FINAL_CURRENT)) > 0;
+    }));
     auto* ramp = static_cast<CEdit*>(dlg->GetDlgItem(IDC_AP_CURRENT_RAMP));
     auto* current = static_cast<CEdit*>(dlg->GetDlgItem(IDC_AP_FINAL_CURRENT));
     kvtest::TypeOverAndPress(ramp, "5", VK_TAB);
