@@ -243,7 +243,7 @@ TEST_F(MainFrameTest, F1InAWindowOpensThatWindowsPage)
 // focused, as after a click on its tabs or its frame. (This fixture's Control Panel is a sample window.)
 TEST_F(MainFrameTest, F1InEveryDriveWindowOpensItsOwnPage)
 {
-    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|&Demo"));
+    OpenDemo();
     const struct {
         UINT command;
         int topic;
