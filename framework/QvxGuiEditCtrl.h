@@ -108,6 +108,12 @@ public:
     // What the field shows taken again through its conversion, now that what it converts by
     // changed: the send writes what it shows, and a change is told as any entry's.
     void TakeShownAgain();
+    // The same for an entry the user typed and has not sent; a field showing the drive is left.
+    void TakeTypedAgain()
+    {
+        if (IsModified())
+            TakeShownAgain();
+    }
     // A window's custom conversion kept another value than the one typed, by a rule of its own:
     // the commit that follows tells why, as it tells the conversion's own changes.
     void TellAtCommit(const CString& why) { m_toldAtCommit = why; }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 #include "platform/core/RegularFile.h"
@@ -103,13 +102,9 @@ bool CModelInfoCalc::ScaleCurrent(double& value, bool toDrive, long feedback)
     return true;
 }
 
-// Nothing or less converts to an endless value, which no range holds.
-bool CModelInfoCalc::ScaleThermal(double& value, bool /*toDrive*/)
+bool CModelInfoCalc::ScaleThermal(double& value, bool toDrive)
 {
-    if (std::isnan(value))
-        return false;
-    value = value > 0 ? kThermalScale / value : std::numeric_limits<double>::infinity();
-    return true;
+    return ReciprocalOf(kThermalScale, value, toDrive);
 }
 
 std::optional<long> CModelInfoCalc::ThermalTimeConstant(long thermal)

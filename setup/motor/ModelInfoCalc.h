@@ -47,7 +47,7 @@ public:
     // The feedback entry x 100 as it becomes F.
     static long FeedbackWord(double feedbackEntry);
     // Seconds of the thermal time constant to the thermal value T (toDrive) or back: each is
-    // the reciprocal of the other, scaled.
+    // the reciprocal of the other, scaled (`ReciprocalOf`).
     static bool ScaleThermal(double& value, bool toDrive);
     // The whole seconds of the least thermal value, 1.
     static constexpr double kLongestThermalSeconds = 3277;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 
 #include "setup/motor/ModelInfoCalc.h"
@@ -64,9 +63,12 @@ TEST(ModelInfoCalcTest, SendsNeverDivideByZero)
         double value = 2.5;
         EXPECT_TRUE(CModelInfoCalc::ScaleThermal(value, toDrive));
         EXPECT_DOUBLE_EQ(value, 1310.72);
+        // Nothing or less lies past every value toward the drive, and shows nothing from it.
         for (double none : {0.0, -1.0}) {
-            EXPECT_TRUE(CModelInfoCalc::ScaleThermal(none, toDrive));
-            EXPECT_TRUE(std::isinf(none)) << "never a value a register holds";
+            EXPECT_EQ(CModelInfoCalc::ScaleThermal(none, toDrive), toDrive);
+            if (toDrive) {
+                EXPECT_GT(none, 1e300) << "never a value a register holds";
+            }
         }
     }
     EXPECT_EQ(CModelInfoCalc::ThermalTimeConstant(1638), 2);

@@ -248,8 +248,8 @@ void CQvxAutoPhasingDlg::ProcessResponses()
 void CQvxAutoPhasingDlg::OnFieldEntered(int id)
 {
     const int ramp = id == IDC_AP_FINAL_CURRENT ? kCurrentRampEdit : id == IDC_AP_FINAL_SPEED ? kSpeedRampEdit : -1;
-    if (ramp != -1 && m_edits[ramp].IsModified())
-        m_edits[ramp].TakeShownAgain();
+    if (ramp != -1)
+        m_edits[ramp].TakeTypedAgain();
 }
 
 void CQvxAutoPhasingDlg::OnEnableBitChanged(int bit)

@@ -280,8 +280,8 @@ std::optional<long> CQvxGuiModelInfo::WorkingCount(int id)
 void CQvxGuiModelInfo::TakeCurrentsAgain()
 {
     for (const int id : {IDC_MI_CONT_WORK, IDC_MI_PEAK_WORK})
-        if (auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(id)); edit && edit->IsModified())
-            edit->TakeShownAgain();
+        if (auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(id)))
+            edit->TakeTypedAgain();
 }
 
 void CQvxGuiModelInfo::OnFieldEntered(int id)

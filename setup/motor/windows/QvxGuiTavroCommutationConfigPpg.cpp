@@ -775,24 +775,18 @@ int CQvxGuiTavroCommutationConfigPpg::TakeRamp(CQvxGuiEditCtrl& edit, double& va
     return CCommutationPageTools::Keep(edit, conversion.Take(value), value) ? 1 : 0;
 }
 
-void CQvxGuiTavroCommutationConfigPpg::TakeAgainIfTyped(EditIndex index)
-{
-    if (m_edits[index].IsModified())
-        m_edits[index].TakeShownAgain();
-}
-
 // New currents change the steps of a ramp: the ramp shown is kept, its steps follow.
 void CQvxGuiTavroCommutationConfigPpg::OnFieldEntered(int id)
 {
     if (id == IDC_CCFG_INITIAL_CURRENT_WORK || id == IDC_CCFG_FINAL_CURRENT_WORK)
-        TakeAgainIfTyped(kRampWork);
+        m_edits[kRampWork].TakeTypedAgain();
 }
 
 void CQvxGuiTavroCommutationConfigPpg::TakeEntriesForSend()
 {
     AcceptPendingEntry();
-    TakeAgainIfTyped(kPhaseWork);
-    TakeAgainIfTyped(kRampWork);
+    m_edits[kPhaseWork].TakeTypedAgain();
+    m_edits[kRampWork].TakeTypedAgain();
 }
 
 int CQvxGuiTavroCommutationConfigPpg::CustomConvert(int id, double& value, CWnd* control)

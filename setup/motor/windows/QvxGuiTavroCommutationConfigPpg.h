@@ -68,7 +68,7 @@ public:
     // The checks that can stop the page's send, without writing anything.
     bool CanSend();
     // New working lines change what a typed phase lead converts to: it is taken again.
-    void FollowNewLines() { TakeAgainIfTyped(kPhaseWork); }
+    void FollowNewLines() { m_edits[kPhaseWork].TakeTypedAgain(); }
     // Before the send is listed: an entry under way, then what converts by the lines or the
     // currents taken again with them, so what is listed is what is written.
     void TakeEntriesForSend();
@@ -95,7 +95,6 @@ private:
         kResolverWork, kResolverDrive, kAlignWork, kAlignDrive, kEditCount
     };
     void RefreshOnNewGain();
-    void TakeAgainIfTyped(EditIndex index);
     void BindControls();
     void BindEdit(EditIndex index, int id, const char* name, unsigned flags);
     void BindAngle(EditIndex work, int workId, EditIndex drive, int driveId, WORD code, const char* name);
