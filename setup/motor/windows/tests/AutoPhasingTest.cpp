@@ -29,6 +29,12 @@ protected:
         return dlg;
     }
     static CString Lamp(CQvxAutoPhasingDlg* dlg) { return dlg->GetLamp().m_onText; }
+    // Amps of one drive current unit; 0 while the drive's gain is not known.
+    double CurrentGain()
+    {
+        double gain = 0;
+        return m_table.GetParameterValue(kTavro, GPD_A2E_CURRENT_GAIN, gain) ? gain : 0.0;
+    }
     // The lamp's colour as the window shows it, read inside its sunken edge.
     static COLORREF LampPixel(CQvxAutoPhasingDlg* dlg)
     {
@@ -164,8 +170,8 @@ TEST_F(AutoPhasingTest, EntriesAreCorrectedAndSentOnlyToADisabledDrive)
 {
     CQvxAutoPhasingDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
-    double gain = 0;
-    ASSERT_TRUE(m_table.GetParameterValue(kTavro, GPD_A2E_CURRENT_GAIN, gain) && gain > 0);
+    const double gain = CurrentGain();
+    ASSERT_GT(gain, 0);
     ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_AP_FINAL_CURRENT).IsEmpty(); }));
     Boxes();
     CString reply;
@@ -200,8 +206,8 @@ TEST_F(AutoPhasingTest, EachSettingWritesTheNearestValueTheDriveHoldsAsTheFieldS
 {
     CQvxAutoPhasingDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
-    double gain = 0;
-    ASSERT_TRUE(m_table.GetParameterValue(kTavro, GPD_A2E_CURRENT_GAIN, gain) && gain > 0);
+    const double gain = CurrentGain();
+    ASSERT_GT(gain, 0);
     ASSERT_TRUE(Wait([&] { return !Text(dlg, IDC_AP_FINAL_SPEED_DRIVE).IsEmpty(); }));
     CString amps500;
     amps500.Format("%.3f", 500 * gain);
@@ -271,8 +277,8 @@ TEST_F(AutoPhasingTest, ANewFinalCurrentTakesTheRampTimeShownAgain)
 {
     CQvxAutoPhasingDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
-    double gain = 0;
-    ASSERT_TRUE(m_table.GetParameterValue(kTavro, GPD_A2E_CURRENT_GAIN, gain) && gain > 0);
+    const double gain = CurrentGain();
+    ASSERT_GT(gain, 0);
     // The ramp converts by the final current: both are shown before the user types.
     ASSERT_TRUE(Wait([&] {
         return std::atof(Text(dlg, IDC_AP_CURRENT_RAMP)) > 0 && std::atof(Text(dlg, IDC_AP_FINAL_CURRENT)) > 0;
