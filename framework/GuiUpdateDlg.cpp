@@ -522,16 +522,17 @@ HBRUSH CGuiUpdateDlg::OnCtlColor(CDC* dc, CWnd* child, UINT kind)
     return CDialog::OnCtlColor(dc, child, kind);
 }
 
-void CGuiUpdateDlg::OnStatusResponse(const CAmpResponseToGui& response)
+void CGuiUpdateDlg::NoteAnswer(const CAmpResponseToGui& response)
 {
+    if (!response.m_write)
+        return;
     for (EnableCheck& check : m_enableChecks) {
-        if (response.m_write && check.queryId != 0 && response.m_queryId == static_cast<DWORD>(check.queryId)) {
+        if (check.queryId != 0 && response.m_queryId == static_cast<DWORD>(check.queryId)) {
             check.answered = true;
             check.error = static_cast<WORD>(response.m_error);
             check.ask = response.m_askSerial;
         }
     }
-    CGuiUpdateItem::OnStatusResponse(response);
 }
 
 int CGuiUpdateDlg::GetEnableRequest() const
@@ -546,7 +547,8 @@ int CGuiUpdateDlg::GetEnableRequest() const
 // of what the command did; the outcome waits for one asked after it. A command the
 // link could not carry (an off-line drive, the drive's own refusal) is told at once;
 // one whose answer the line lost is judged by the first reading after it, as soon as
-// it comes. Every click is judged on its own, and one message tells those that failed alike.
+// it comes, or told once the link finds the drive off-line after it. Every click is
+// judged on its own, and one message tells those that failed alike.
 void CGuiUpdateDlg::CheckEnableRequest()
 {
     CString failed[2];
@@ -569,11 +571,16 @@ void CGuiUpdateDlg::CheckEnableRequest()
 bool CGuiUpdateDlg::JudgeEnableCheck(const EnableCheck& check, CString& why)
 {
     const char* const word = check.state ? "enable" : "disable";
-    const bool lost = IsUnansweredError(check.error);
-    if (check.answered && check.error != 0 && !lost) {
-        why.Format("Could not %s drive: %s", word, GetAmpErrorString(check.error).GetString());
+    const auto failedFor = [&](int error) {
+        why.Format("Could not %s drive: %s", word, GetAmpErrorString(error).GetString());
         return true;
-    }
+    };
+    const bool lost = IsUnansweredError(check.error);
+    if (check.answered && check.error != 0 && !lost)
+        return failedFor(check.error);
+    const bool offlineAfter = check.answered && check.ask != 0 && GetOfflineAsk() > check.ask;
+    if (lost && offlineAfter && m_enableBit != check.state)
+        return failedFor(AMP_ERR_DRIVE_OFFLINE);
     const double elapsed = check.timer.GetElapsedSeconds();
     const bool readAfter = check.answered && (check.ask == 0 || GetStatusAsk() > check.ask);
     // Without such a reading the drive has not confirmed either, once the link's time-outs are past.
@@ -583,8 +590,13 @@ bool CGuiUpdateDlg::JudgeEnableCheck(const EnableCheck& check, CString& why)
     // The drive heard the command and may still be carrying it out; one the line lost it never will.
     if (!done && !lost && readAfter && elapsed <= kEnableCheckSeconds)
         return false;
-    if (!done)
-        why.Format("Could not %s drive", word);
+    if (done)
+        return true;
+    // The line's silence is the reason for a command it lost; a drive that heard the command
+    // and stayed as it was gives none.
+    if (lost)
+        return failedFor(check.error);
+    why.Format("Could not %s drive", word);
     return true;
 }
 

@@ -57,7 +57,7 @@ public:
     int ExecuteCommand(const CString& command, CString& reply) override;
     void OnDriveChanged() override {}
     void SerializeLayout(CArchive& ar, int version) override;
-    void OnStatusResponse(const CAmpResponseToGui& response) override;
+    void NoteAnswer(const CAmpResponseToGui& response) final;
     void OnEnableBitChanged(int bit) override;
     void OnFaultWordChanged(int value) override;
     void OnDriveStateChanged() override;

@@ -6,6 +6,7 @@
 #include "FieldEntryFocus.h"
 #include "GuiFrameServices.h"
 #include "GuiUpdateList.h"
+#include "comm/protocol/AmpErrors.h"
 #include "distribution/parameters/GlobalParameterTable.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Profile.h"
@@ -35,6 +36,7 @@ void CGuiUpdateItem::AttachToUpdateList()
     m_enableBit = 0;
     m_statusWord = 0;
     m_statusAsk = 0;
+    m_offlineAsk = 0;
     m_faultWord = 0;
     if (CGuiUpdateList* list = ListForRegistration())
         list->AddItem(this);
@@ -125,14 +127,24 @@ void CGuiUpdateItem::ProcessQueuedResponses()
 {
     CAmpResponseToGui response;
     while (GetNextResponse(response))
-        OnStatusResponse(response);
+        TakeResponse(response);
 }
 
-void CGuiUpdateItem::OnStatusResponse(const CAmpResponseToGui& response)
+void CGuiUpdateItem::TakeResponse(const CAmpResponseToGui& response)
+{
+    TakeStatusWords(response);
+    NoteAnswer(response);
+    OnStatusResponse(response);
+}
+
+void CGuiUpdateItem::TakeStatusWords(const CAmpResponseToGui& response)
 {
     // An answer that carries an error (a time-out) read nothing: the words keep their last reading.
-    if (response.m_error != 0)
+    if (response.m_error != 0) {
+        if (response.m_code == kStatusWordCode && response.m_error == AMP_ERR_DRIVE_OFFLINE)
+            m_offlineAsk = std::max(m_offlineAsk, response.m_askSerial);
         return;
+    }
     const int value = static_cast<int>(response.m_value);
     switch (response.m_code) {
     case kModeWordCode:

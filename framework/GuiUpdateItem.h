@@ -77,7 +77,9 @@ public:
     virtual int PrepareQueries() { return 1; }
     virtual int SubscribeStatusQueries();
     virtual int InitialUpdate() { return 1; }
-    virtual void OnStatusResponse(const CAmpResponseToGui& response);
+    // A window's own use of an answer. The status words, and the answers the window
+    // waits on to judge a command, are taken before it (TakeResponse), whatever it does.
+    virtual void OnStatusResponse(const CAmpResponseToGui& /*response*/) {}
     virtual void OnDelayedMessage(const CString& /*text*/) {}
     virtual int ExecuteCommand(const CString& /*command*/, CString& /*reply*/) { return 0; }
     virtual void OnDriveChanged() {}
@@ -118,6 +120,11 @@ public:
     int GetModeWord() const { return m_modeWord; }
     // The link's order of the request behind the status word shown (0: none read yet).
     unsigned long long GetStatusAsk() const { return m_statusAsk; }
+    // The same for the last status request the link answered "Drive off-line".
+    unsigned long long GetOfflineAsk() const { return m_offlineAsk; }
+    // One answer as every queued one is handled: the status words, the commands the
+    // item judges, then the window's own use (OnStatusResponse).
+    void TakeResponse(const CAmpResponseToGui& response);
     bool AreStagesDone() const { return m_stage1Done && m_stage2Done && m_stage3Done; }
     int IsClosing() const { return m_closing; }
     // A window marked closing is closed without the unsent-settings question.
@@ -127,12 +134,16 @@ public:
     CDPropertyList& GetProperties() { return m_properties; }
 
 protected:
-    // Every queued response, oldest first, through OnStatusResponse.
+    // Every queued response, oldest first, through TakeResponse.
     void ProcessQueuedResponses();
+    // An item that judges its commands by their answers notes them here; no window's
+    // handling of an answer can keep it from the judge.
+    virtual void NoteAnswer(const CAmpResponseToGui& /*response*/) {}
     // The list the item uses: its own, else the main frame's.
     CGuiUpdateList* ListForRegistration() const;
 
 private:
+    void TakeStatusWords(const CAmpResponseToGui& response);
     int AskThrough(CGuiUpdateList* list, const char* text, UINT type, int helpId, int scriptedAnswer,
                    const char* caption);
 
@@ -149,6 +160,7 @@ protected:
     int m_enableBit = 0;
     int m_statusWord = 0;
     unsigned long long m_statusAsk = 0;
+    unsigned long long m_offlineAsk = 0;
     int m_faultWord = 0;
     int m_modeWord = 0;
     int m_closing = 0;

@@ -55,7 +55,6 @@ void CGuiUpdateList::COwnItem::RandomExercise(int flags)
 
 void CGuiUpdateList::COwnItem::OnStatusResponse(const CAmpResponseToGui& response)
 {
-    CGuiUpdateItem::OnStatusResponse(response);
     if (CGuiFrameServices* frame = CGuiFrameServices::Get())
         frame->OnDriveStatusResponse(response);
 }
@@ -263,7 +262,7 @@ void CGuiUpdateList::HandOwnResponses()
 {
     CAmpResponseToGui response;
     while (m_ownItem.GetNextResponse(response))
-        m_ownItem.OnStatusResponse(response);
+        m_ownItem.TakeResponse(response);
 }
 
 void CGuiUpdateList::FollowDriveStates()

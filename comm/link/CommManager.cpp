@@ -796,7 +796,8 @@ int CCommManager::WaitForEmptyQueue()
 // the first answer after it comes back is the read's own. Only a read is asked
 // twice: its answer is the same, where a write sent again could undo a later one;
 // a lost write is answered as timed out at once, so whoever sent it learns it now
-// (a reading written after it tells whether it reached the drive). Its index
+// (a reading written after it tells whether it reached the drive), as is one that
+// has waited as long on a line silent since before it was written. Its index
 // selections go again with a read, as they do each time a window's read repeats.
 // On a line silent for longer, a read lost again is answered "Drive off-line", as
 // the serial link answers a drive that stopped answering.
@@ -814,14 +815,18 @@ long long CCommManager::AskLostReadsAgain()
         if ((job->m_jobFlags & kJobBlockTransfer) || !(job->m_sent & CAmpQryCmdJobCm::kSent) || job->m_askSerial == 0)
             continue;
         const bool answeredLater = job->m_askSerial < m_jobs.LastAnsweredAsk(job->m_address);
+        const auto waitedMs = static_cast<long long>(job->m_askTimer.GetElapsedSeconds() * 1000.0);
         if (job->m_width != 0) {
-            if (answeredLater) {
+            // A write on a line silent since before it was written is as lost as one a later answer passed.
+            const long long untilSilent = m_settle.lineSilentMs - std::min(waitedMs, silentMs);
+            if (answeredLater || untilSilent <= 0) {
                 TimeOutJob(*job);
                 m_jobs.RemoveAt(here);
+            } else {
+                next = next < 0 ? untilSilent : std::min(next, untilSilent);
             }
             continue;
         }
-        const auto waitedMs = static_cast<long long>(job->m_askTimer.GetElapsedSeconds() * 1000.0);
         // Once overdue it is lost if the line has answered anything written after it (another
         // drive's reads keep the line busy, but none of them is its answer), or nothing at all.
         const bool lineAnsweredLater = job->m_askSerial < m_jobs.NewestAnsweredAsk();

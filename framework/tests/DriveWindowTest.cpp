@@ -128,11 +128,13 @@ protected:
         AfxPumpMessagesUntil([] { return false; }, 1000);
         m_port->HearAgain();
     }
+    // The boxes shown that begin with the text (a reason may follow it).
     long Messages(const char* text)
     {
-        const CString line = CString("MSGBOX:") + text;
+        const std::string start = std::string("MSGBOX:") + text;
         const auto& lines = m_app.m_debugLines;
-        return static_cast<long>(std::count(lines.begin(), lines.end(), line));
+        return static_cast<long>(std::count_if(lines.begin(), lines.end(),
+                                               [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
     }
     FaultyDemoPort* m_port = nullptr;
 };

@@ -137,7 +137,7 @@ TEST_F(UpdateListTest, StatusWordsRaiseOnlyTheirOwnChanges)
         CAmpResponseToDistMngr response;
         response.m_code = step.code;
         response.m_value = step.value;
-        item.OnStatusResponse(CAmpResponseToGui(response));
+        item.TakeResponse(CAmpResponseToGui(response));
         EXPECT_EQ(item.m_changes, step.expected) << "code " << step.code << " value " << step.value;
     }
     EXPECT_EQ(item.GetFaultWord(), 4);

@@ -1,0 +1,223 @@
+// What the real drive windows tell when the line drops what the user sent, on File > Demo
+// with a line that can fall silent, and over a serial line to a simulated drive.
+#include <functional>
+
+#include "AppTestFixture.h"
+#include "comm/demo/DemoRegisterCodes.h"
+#include "comm/protocol/AmpMsg.h"
+#include "framework/GuiUpdateItem.h"
+#include "framework/GuiUpdateList.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Profile.h"
+#include "resources/ids/SetupServoTuningIds.h"
+#include "testing/FaultyDemoPort.h"
+#include "testing/SimulatedSerialDrive.h"
+
+namespace {
+
+constexpr const char* kServoTuning = "CQvxGuiSetupServoTuningDlg";
+const WORD kEnableCode = static_cast<WORD>(MnemonicToCode("EN"));
+
+CString ButtonText(CGuiUpdateItem* item)
+{
+    CString text;
+    item->GetWnd()->GetDlgItemText(IDC_ST_ENABLE, text);
+    return text;
+}
+
+int Count(const std::vector<CString>& messages, const char* text)
+{
+    int count = 0;
+    for (const CString& message : messages)
+        count += message.Find(text) == 0;
+    return count;
+}
+
+void Pump(int ms)
+{
+    AfxPumpMessagesUntil([] { return false; }, ms);
+}
+
+class LineLossDemoTest : public DemoAppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();  // the demo opens on a line that can fall silent
+        ASSERT_TRUE(Start());
+        m_ports.m_make = [this] { return m_port = new FaultyDemoPort; };
+        Frame()->SetPortFactory(&m_ports);
+        OpenDemo();
+    }
+    void TearDown() override
+    {
+        if (m_port)
+            m_port->HearAgain();
+        DemoAppFixture::TearDown();
+    }
+    CGuiUpdateItem* OpenServoTuning(int drive)
+    {
+        AfxWriteProfileInt("GENERAL", "DFLTDRV", drive);
+        if (!kvtest::ChooseMenuItem(Frame(), "&Setup|Servo T&uning..."))
+            return nullptr;
+        CGuiUpdateItem* item = nullptr;
+        Wait([&] { return (item = Frame()->GetUpdateList()->FindItem(kServoTuning, drive)) && item->AreStagesDone(); });
+        return item;
+    }
+    // Clicks the button and waits until the drive shows the state asked.
+    bool SetEnabled(CGuiUpdateItem* item, int enabled)
+    {
+        if (item->GetEnableBit() != enabled)
+            kvtest::Click(item->GetWnd()->GetDlgItem(IDC_ST_ENABLE));
+        return Wait([&] { return item->GetEnableBit() == enabled; });
+    }
+
+    FaultyDemoPort* m_port = nullptr;
+};
+
+}  // namespace
+
+// DISABLE or ENABLE DRIVE clicked while the line is silent for a second: the command is lost,
+// and the user is told soon after the line answers again, the button showing the drive's state.
+TEST_F(LineLossDemoTest, AnEnableOrDisableTheLineLostIsToldSoonAfterItAnswers)
+{
+    CGuiUpdateItem* tuning = OpenServoTuning(1);
+    ASSERT_NE(tuning, nullptr);
+    for (const int wanted : {0, 1}) {
+        SCOPED_TRACE(wanted ? "ENABLE" : "DISABLE");
+        ASSERT_TRUE(SetEnabled(tuning, wanted ? 0 : 1));
+        Messages();
+        m_port->GoSilent();
+        Pump(200);
+        kvtest::Click(tuning->GetWnd()->GetDlgItem(IDC_ST_ENABLE));
+        Pump(800);
+        m_port->HearAgain();
+        CHPTimer sinceBack;
+        sinceBack.Restart();
+        const char* failed = wanted ? "Could not enable drive" : "Could not disable drive";
+        std::vector<CString> told;
+        ASSERT_TRUE(Wait([&] {
+            for (const CString& message : Messages())
+                told.push_back(message);
+            return Count(told, failed) > 0;
+        }, 15000));
+        EXPECT_LT(sinceBack.GetElapsedSeconds(), 3.0) << "told soon after the line answered";
+        EXPECT_EQ(DriveRegister(1, kEnableCode), wanted ? 0 : 1) << "the line lost the command";
+        EXPECT_EQ(ButtonText(tuning), wanted ? "ENABLE DRIVE" : "DISABLE DRIVE") << "the button shows the drive";
+    }
+}
+
+namespace {
+
+// The program on a serial line to a simulated drive whose status word follows its enable.
+class LineLossSerialTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(m_line.ok());
+        SimulatedSerialDrive::Drive& drive = m_line.AddDrive(1, 450);
+        drive.onWrite = [](auto& registers, int code, int32_t value) {
+            if (code == kEnableCode)
+                registers[kStatusWordCode] = {value ? 0x100 : 0, 2};
+        };
+        m_line.SetRegister(1, kEnableCode, 1, 1);
+        m_line.SetRegister(1, kStatusWordCode, 0x100, 2);
+        m_line.Start();
+        m_home.Write("common/Korvane/kvsettings.ini", "");
+        ASSERT_TRUE(Start());
+        Frame()->GetDriveAssignments().RemoveAll();
+        Frame()->GetDriveAssignments().Set("Axis", 1);
+        CCommLinkSettings settings;
+        settings.m_linkType = kLinkSerial;
+        settings.m_comPort = m_line.portPath().c_str();
+        settings.m_description = "Serial line";
+        ASSERT_NE(0, Frame()->OpenCommunication(settings));
+        Messages();
+    }
+    void TearDown() override
+    {
+        m_line.drive(1).silent = false;
+        if (Frame() && Frame()->IsCommOpen())
+            Frame()->CloseCommunication(0);
+        m_line.Stop();
+        AppFixture::TearDown();
+    }
+    CGuiUpdateItem* OpenServoTuning()
+    {
+        AfxWriteProfileInt("GENERAL", "DFLTDRV", 1);
+        if (!kvtest::ChooseMenuItem(Frame(), "&Setup|Servo T&uning..."))
+            return nullptr;
+        CGuiUpdateItem* item = nullptr;
+        Wait([&] { return (item = Frame()->GetUpdateList()->FindItem(kServoTuning, 1)) && item->AreStagesDone(); });
+        return item;
+    }
+    int DriveEnable() { return m_line.GetRegister(1, kEnableCode).first; }
+    // Waits until the drive shows `enabled` and the window has told nothing, or until it told
+    // why not: the message, or empty when the command was carried.
+    CString Outcome(CGuiUpdateItem* item, int enabled, double& seconds)
+    {
+        CHPTimer clock;
+        clock.Restart();
+        CString told;
+        const bool ended = Wait([&] {
+            for (const CString& message : Messages())
+                if (message.Find("Could not") == 0)
+                    told = message;
+            return !told.IsEmpty() || (item->GetEnableBit() == enabled && DriveEnable() == enabled);
+        }, 15000);
+        seconds = clock.GetElapsedSeconds();
+        return ended ? told : CString("(nothing within 15 s)");
+    }
+
+    SimulatedSerialDrive m_line;
+};
+
+}  // namespace
+
+// DISABLE DRIVE to a drive that stays silent: told within three seconds, with the reason.
+TEST_F(LineLossSerialTest, ADisableToADriveThatStaysSilentIsToldSoonWithItsReason)
+{
+    CGuiUpdateItem* tuning = OpenServoTuning();
+    ASSERT_NE(tuning, nullptr);
+    ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() == 1; }));
+    for (const int before : {0, 1500}) {
+        SCOPED_TRACE(before ? "clicked once the drive is marked lost" : "clicked as the drive falls silent");
+        m_line.drive(1).silent = true;
+        Pump(before);
+        Messages();
+        kvtest::Click(tuning->GetWnd()->GetDlgItem(IDC_ST_ENABLE));
+        double seconds = 0;
+        const CString told = Outcome(tuning, 0, seconds);
+        EXPECT_EQ(told.Find("Could not disable drive: "), 0) << told.GetString();
+        EXPECT_LT(seconds, 3.0) << told.GetString();
+        EXPECT_EQ(ButtonText(tuning), "DISABLE DRIVE") << "the drive was last seen enabled";
+        m_line.drive(1).silent = false;
+        ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() == 1 && Messages().empty(); }));
+    }
+    EXPECT_EQ(DriveEnable(), 1);
+}
+
+// DISABLE DRIVE clicked 30 ms after the drive answers again, ten times: the drive answers, so
+// the command is carried, not refused "off-line" for a probe that failed as it came back.
+TEST_F(LineLossSerialTest, ADisableRightAfterTheDriveAnswersAgainIsCarried)
+{
+    CGuiUpdateItem* tuning = OpenServoTuning();
+    ASSERT_NE(tuning, nullptr);
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        m_line.SetRegister(1, kEnableCode, 1, 1);
+        m_line.SetRegister(1, kStatusWordCode, 0x100, 2);
+        ASSERT_TRUE(Wait([&] { return tuning->GetEnableBit() == 1; }));
+        m_line.drive(1).silent = true;
+        Pump(1000);
+        m_line.drive(1).silent = false;
+        Pump(30);
+        Messages();
+        kvtest::Click(tuning->GetWnd()->GetDlgItem(IDC_ST_ENABLE));
+        double seconds = 0;
+        const CString told = Outcome(tuning, 0, seconds);
+        EXPECT_LT(seconds, 3.0) << told.GetString();
+        EXPECT_EQ(told, "") << "the drive answers";
+        EXPECT_EQ(DriveEnable(), 0);
+    }
+}
