@@ -76,10 +76,11 @@ int CQVXCommPort::GetLostDriveCount()
     return static_cast<int>(m_lostDrives.size());
 }
 
-// The request that found the drive silent was its probe: those already waiting behind it share its outcome.
-void CQVXCommPort::NoteDriveLost(int address)
+// The request that found the drive silent was its probe: those already waiting when it
+// was written share its outcome (`mark`, ArrivalMark's count then); a later one may find
+// the drive answering again and probes for itself.
+void CQVXCommPort::NoteDriveLost(int address, unsigned long long mark)
 {
-    const unsigned long long mark = ArrivalMark();
     CSingleLock lock(&m_lostLock, TRUE);
     for (LostDrive& drive : m_lostDrives) {
         if (drive.address == address) {
@@ -108,12 +109,14 @@ bool CQVXCommPort::MayAskDrive(int address, unsigned long long arrival)
     return ProbeLostDrive(address);
 }
 
-// Whatever arrived while the probe waited for its answer waited for this probe.
+// A request that came before the probe was written waited for it and shares its
+// outcome; one that came while it was on the line may find the drive answering
+// again, and probes for itself.
 bool CQVXCommPort::ProbeLostDrive(int address)
 {
     LONG version = 0;
-    const bool answered = AnswersProbe(address, version);
     const unsigned long long mark = ArrivalMark();
+    const bool answered = AnswersProbe(address, version);
     {
         CSingleLock lock(&m_lostLock, TRUE);
         const auto found = std::find_if(m_lostDrives.begin(), m_lostDrives.end(),

@@ -85,7 +85,7 @@ protected:
     // The next lost drive for the periodic probe, in turn; -1 when none.
     int NextDriveToProbe();
     // Lost drives, as the port finds them.
-    void NoteDriveLost(int address);
+    void NoteDriveLost(int address, unsigned long long mark);
     void ForgetLostDrives();
     // What the port needs of the line for the rule: a count that orders the
     // requests as they arrive, and a probe (true with the drive's version when it answered).

@@ -648,6 +648,7 @@ void CQVXSerialCommPort::HandleFrame(const BYTE* frame, unsigned long long arriv
 void CQVXSerialCommPort::HandleRead(int address, WORD code)
 {
     NoteAnswerUnderway(true);  // every outcome below writes a frame
+    const unsigned long long askedAt = ArrivalMark();
     const Outcome outcome = Transaction(address, code, 0, 0, kTransactionTimeoutMs, false);
     if (outcome.ok) {
         // The drive gets its 2 ms of quiet after a good reply before the line
@@ -660,7 +661,7 @@ void CQVXSerialCommPort::HandleRead(int address, WORD code)
     if (outcome.refused)
         return;  // its error frame is written
     if (outcome.value == AMP_ERR_COMM_TIMEOUT) {
-        MarkLost(address);
+        MarkLost(address, askedAt);
         UpdateCommStatus();
         WriteErrorFrame(address, code, AMP_ERR_DRIVE_OFFLINE);
     } else {
@@ -729,12 +730,13 @@ void CQVXSerialCommPort::PollSlot(int address, int slot)
         WriteErrorFrame(address, code, AMP_ERR_DRIVE_OFFLINE);
         m_pollTimers[index].Restart();
     } else {
+        const unsigned long long askedAt = ArrivalMark();
         const Outcome outcome = Transaction(address, code, 0, 0, kTransactionTimeoutMs, false);
         if (outcome.ok) {
             m_pollTimers[index].Restart();
             WriteReplyFrame(address, code, outcome.value, outcome.width);
         } else if (outcome.value == AMP_ERR_COMM_TIMEOUT && !outcome.refused) {
-            MarkLost(address);
+            MarkLost(address, askedAt);
             UpdateCommStatus();
             WriteErrorFrame(address, code, AMP_ERR_DRIVE_OFFLINE);
         } else {
@@ -845,9 +847,9 @@ bool CQVXSerialCommPort::PutFrame(const BYTE* frame, int length, const char* key
 
 // ---- lost drives ------------------------------------------------------------
 
-void CQVXSerialCommPort::MarkLost(int address)
+void CQVXSerialCommPort::MarkLost(int address, unsigned long long askedAt)
 {
-    NoteDriveLost(address);
+    NoteDriveLost(address, askedAt);
     CString line;
     line.Format("*** Lost connected drive: %d", address);
     Trace(line);

@@ -100,7 +100,7 @@ private:
     bool PutFrame(const BYTE* frame, int length, const char* key, const char* text);
 
     // Lost drives.
-    void MarkLost(int address);
+    void MarkLost(int address, unsigned long long askedAt);
     void UpdateCommStatus();
 
     void Alert(const char* key, const char* text, int level, int flags, int address = -1);
