@@ -30,6 +30,16 @@ void CKVStatusBar::OnTimer(UINT_PTR id)
         InvalidatePane(kLampPane);
 }
 
+void CKVStatusBar::FollowStatus()
+{
+    const int status = m_source ? m_source() : m_commStatus;
+    if (status == m_commStatus)
+        return;
+    m_commStatus = status;
+    m_blink = 0;
+    InvalidatePane(kLampPane);
+}
+
 BOOL CKVStatusBar::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     CWnd* frame = GetParent();

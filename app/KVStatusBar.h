@@ -1,7 +1,8 @@
 // CKVStatusBar: the main frame's status bar, whose pane 4 is the
 // communication lamp: "Comm Status:" and a coloured box, refreshed on its own
 // 500 ms timer (timer 0) from the communication status, blinking red while
-// all drives are lost; a tick repaints the lamp's pane only when its colour changes.
+// all drives are lost, and sooner by the frame's update tick while the link is
+// open; a refresh repaints the lamp's pane only when its colour changes.
 #pragma once
 
 #include <functional>
@@ -21,6 +22,8 @@ public:
 
     void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
     void OnTimer(UINT_PTR id);
+    // Takes a changed status at once (a lamp that turns red starts lit).
+    void FollowStatus();
     // The alert buttons are children of the bar; their commands go to the frame.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 

@@ -386,6 +386,7 @@ void CMainFrame::GuiUpdateTick()
             QueryDriveStatus();
         }
         m_openWindows.UpdateAll();
+        m_statusBar.FollowStatus();
     }
     m_openWindows.RefreshAll();
     m_distManager.PublishMonitorSnapshot();
