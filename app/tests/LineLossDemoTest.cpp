@@ -1,6 +1,7 @@
 // What the real drive windows tell when the line drops what the user sent, on File > Demo
 // with a line that can fall silent, and over a serial line to a simulated drive.
 #include <functional>
+#include <string>
 
 #include "AppTestFixture.h"
 #include "comm/demo/DemoRegisterCodes.h"
@@ -101,9 +102,33 @@ TEST_F(LineLossDemoTest, AnEnableOrDisableTheLineLostIsToldSoonAfterItAnswers)
             return Count(told, failed) > 0;
         }, 15000));
         EXPECT_LT(sinceBack.GetElapsedSeconds(), 3.0) << "told soon after the line answered";
+        EXPECT_EQ(Count(told, (std::string(failed) + ": ").c_str()), 1) << "once, with the reason";
         EXPECT_EQ(DriveRegister(1, kEnableCode), wanted ? 0 : 1) << "the line lost the command";
         EXPECT_EQ(ButtonText(tuning), wanted ? "ENABLE DRIVE" : "DISABLE DRIVE") << "the button shows the drive";
     }
+}
+
+// DISABLE DRIVE clicked on a line that stays silent: told within three seconds, with the reason.
+TEST_F(LineLossDemoTest, ADisableOnALineThatStaysSilentIsToldSoonWithItsReason)
+{
+    CGuiUpdateItem* tuning = OpenServoTuning(1);
+    ASSERT_NE(tuning, nullptr);
+    ASSERT_TRUE(SetEnabled(tuning, 1));
+    Messages();
+    m_port->GoSilent();
+    Pump(200);
+    CHPTimer sinceClick;
+    sinceClick.Restart();
+    kvtest::Click(tuning->GetWnd()->GetDlgItem(IDC_ST_ENABLE));
+    std::vector<CString> told;
+    ASSERT_TRUE(Wait([&] {
+        for (const CString& message : Messages())
+            told.push_back(message);
+        return Count(told, "Could not disable drive") > 0;
+    }, 15000));
+    EXPECT_LT(sinceClick.GetElapsedSeconds(), 3.0);
+    EXPECT_EQ(Count(told, "Could not disable drive: Drive off-line"), 1);
+    EXPECT_EQ(ButtonText(tuning), "DISABLE DRIVE") << "the drive was last seen enabled";
 }
 
 namespace {
@@ -221,3 +246,4 @@ TEST_F(LineLossSerialTest, ADisableRightAfterTheDriveAnswersAgainIsCarried)
         EXPECT_EQ(DriveEnable(), 0);
     }
 }
+

@@ -1,6 +1,7 @@
 #include "comm/link/CommManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -817,12 +818,15 @@ long long CCommManager::AskLostReadsAgain()
         const bool answeredLater = job->m_askSerial < m_jobs.LastAnsweredAsk(job->m_address);
         const auto waitedMs = static_cast<long long>(job->m_askTimer.GetElapsedSeconds() * 1000.0);
         if (job->m_width != 0) {
-            // A write on a line silent since before it was written is as lost as one a later answer passed.
-            const long long untilSilent = m_settle.lineSilentMs - std::min(waitedMs, silentMs);
+            // A write on a line silent since before it was written is as lost as one a later answer
+            // passed, unless the port still holds it and will answer it itself.
+            const long long untilSilent = m_port && m_port->AnswersUnheardRequests()
+                                              ? std::numeric_limits<long long>::max()
+                                              : m_settle.lineSilentMs - std::min(waitedMs, silentMs);
             if (answeredLater || untilSilent <= 0) {
                 TimeOutJob(*job);
                 m_jobs.RemoveAt(here);
-            } else {
+            } else if (untilSilent != std::numeric_limits<long long>::max()) {
                 next = next < 0 ? untilSilent : std::min(next, untilSilent);
             }
             continue;

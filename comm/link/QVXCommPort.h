@@ -34,6 +34,9 @@ public:
     virtual int EnterSync() { return 1; }
     virtual void LeaveSync() {}
     virtual int GetPortKind() { return 0; }
+    // The port talks to the drives itself and answers a request its drive did not hear
+    // (after its own tries); a request waiting in it may still reach the drive later.
+    virtual bool AnswersUnheardRequests() { return false; }
     // The size of the next read for a port that hands over whole datagrams
     // (a read with a smaller buffer drops it); 0 for a byte stream.
     virtual int NextReadSize() { return 0; }

@@ -39,6 +39,7 @@ public:
     int EnterSync() override;
     void LeaveSync() override;
     int GetPortKind() override { return 1; }
+    bool AnswersUnheardRequests() override { return true; }
     bool WakesReader() override { return true; }
 
     void SetSilent(BOOL silent);
