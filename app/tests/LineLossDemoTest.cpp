@@ -10,13 +10,16 @@
 #include "framework/GuiUpdateList.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Profile.h"
+#include "app/tools/QvxTerminalDlg.h"
 #include "resources/ids/SetupServoTuningIds.h"
+#include "resources/ids/TerminalIds.h"
 #include "testing/FaultyDemoPort.h"
 #include "testing/SimulatedSerialDrive.h"
 
 namespace {
 
 constexpr const char* kServoTuning = "CQvxGuiSetupServoTuningDlg";
+constexpr WORD kVelocityP = 7888;  // GVP
 const WORD kEnableCode = static_cast<WORD>(MnemonicToCode("EN"));
 
 CString ButtonText(CGuiUpdateItem* item)
@@ -177,6 +180,15 @@ protected:
         return item;
     }
     int DriveEnable() { return m_line.GetRegister(1, kEnableCode).first; }
+    // The drive says nothing for a second (a cable pulled and put back), then answers again;
+    // returns `afterMs` after that.
+    void Glitch(int afterMs)
+    {
+        m_line.drive(1).silent = true;
+        Pump(1000);
+        m_line.drive(1).silent = false;
+        Pump(afterMs);
+    }
     // Waits until the drive shows `enabled` and the window has told nothing, or until it told
     // why not: the message, or empty when the command was carried.
     CString Outcome(CGuiUpdateItem* item, int enabled, double& seconds)
@@ -247,3 +259,70 @@ TEST_F(LineLossSerialTest, ADisableRightAfterTheDriveAnswersAgainIsCarried)
     }
 }
 
+// A velocity gain typed and entered 0.1 s after the drive answers again, ten times: once the
+// drive holds it, the Drive column shows it within three seconds, never a reading asked before.
+TEST_F(LineLossSerialTest, AGainEnteredRightAfterTheDriveAnswersAgainIsWhatTheDriveColumnShows)
+{
+    m_line.SetRegister(1, kVelocityP, 2000, 2);
+    m_line.SetRegister(1, kModeWordCode, 2, 2);  // velocity mode: its gains may be typed
+    CGuiUpdateItem* tuning = OpenServoTuning();
+    ASSERT_NE(tuning, nullptr);
+    CWnd* window = tuning->GetWnd();
+    const auto shown = [&](int id) {
+        CString text;
+        window->GetDlgItemText(id, text);
+        return text;
+    };
+    ASSERT_TRUE(Wait([&] { return shown(IDC_ST_VEL_P_DRIVE) == "2000" && window->GetDlgItem(IDC_ST_VEL_P)->IsWindowEnabled(); }));
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        const std::string typed = std::to_string(2100 + run * 10);
+        Glitch(100 + 10 * run);
+        CWnd* edit = window->GetDlgItem(IDC_ST_VEL_P);
+        edit->SetFocus();
+        kvtest::PressKey(edit, 'A', true);
+        kvtest::TypeText(edit, typed.c_str());
+        kvtest::PressKey(edit, VK_RETURN);
+        ASSERT_TRUE(Wait([&] { return m_line.GetRegister(1, kVelocityP).first == std::stoi(typed); }, 5000));
+        EXPECT_TRUE(Wait([&] { return shown(IDC_ST_VEL_P_DRIVE) == typed.c_str(); }, 3000))
+            << shown(IDC_ST_VEL_P_DRIVE).GetString();
+        Messages();
+    }
+}
+
+// The same for the Terminal, open beside Servo Tuning: its reply to a typed write is the
+// drive's answer to that write, never a reading of the register asked before it.
+TEST_F(LineLossSerialTest, ATerminalWriteRightAfterTheDriveAnswersAgainIsAnsweredWithItsValue)
+{
+    m_line.SetRegister(1, kVelocityP, 2000, 2);
+    ASSERT_NE(OpenServoTuning(), nullptr);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Tools|Terminal &Window..."));
+    CQvxTerminalDlg* terminal = nullptr;
+    ASSERT_TRUE(Wait([&] {
+        for (POSITION pos = Frame()->GetUpdateList()->GetHeadPosition(); pos && !terminal;)
+            terminal = dynamic_cast<CQvxTerminalDlg*>(Frame()->GetUpdateList()->GetNext(pos));
+        return terminal && terminal->AreStagesDone();
+    }));
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        const std::string value = std::to_string(2300 + run * 10);
+        Glitch(100);
+        const int before = terminal->GetResponseText().GetLength();
+        CWnd* box = terminal->GetDlgItem(IDC_TERMINAL_COMMAND);
+        box->SetWindowText("");
+        kvtest::TypeText(box, ("GVP " + value).c_str());
+        kvtest::Click(terminal->GetDlgItem(IDC_TERMINAL_SEND));
+        const auto reply = [&] {
+            const std::string text = terminal->GetResponseText().Mid(before).GetString();
+            const std::string mark = "\nAxis:GVP ";
+            const size_t at = text.find(mark);
+            if (at == std::string::npos)
+                return std::string();
+            const size_t from = at + mark.size();
+            return text.substr(from, text.find_first_of("\r\n", from) - from);
+        };
+        ASSERT_TRUE(Wait([&] { return !reply().empty(); }, 5000)) << terminal->GetResponseText().Mid(before).GetString();
+        EXPECT_EQ(reply(), value);
+        EXPECT_EQ(m_line.GetRegister(1, kVelocityP).first, std::stoi(value));
+    }
+}

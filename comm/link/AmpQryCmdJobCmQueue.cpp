@@ -108,21 +108,53 @@ int CAmpQryCmdJobCmQueue::GetUnmatchedCount(int which)
     return (which == 0 || which == 1) ? m_unmatched[which] : 0;
 }
 
-CAmpQryCmdJobCmQueue::MatchStep CAmpQryCmdJobCmQueue::MatchJob(CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply)
+bool CAmpQryCmdJobCmQueue::Fits(const CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply)
 {
     if (!(job.m_sent & CAmpQryCmdJobCm::kSent) || job.m_address != reply.m_address)
-        return kSkip;
+        return false;
     if (BlockTransferClass(job.m_code, job.m_value) != BlockTransferClass(reply.m_code, reply.m_value))
-        return kSkip;
+        return false;
     if (job.m_answered < job.m_subCommands.GetCount()) {
         const CAmpCommand& next = job.m_subCommands.GetAt(job.m_subCommands.FindIndex(job.m_answered));
         // Compared as the drive sent them back: sign-extended from their widths.
-        if (next.m_code != reply.m_code || next.GetValue() != reply.GetValue())
-            return kSkip;
+        return next.m_code == reply.m_code && next.GetValue() == reply.GetValue();
+    }
+    return job.m_code == reply.m_code;
+}
+
+CAmpQryCmdJobCmQueue::MatchStep CAmpQryCmdJobCmQueue::MatchJob(CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply)
+{
+    if (!Fits(job, reply))
+        return kSkip;
+    if (job.m_answered < job.m_subCommands.GetCount()) {
         ++job.m_answered;
         return kSubCommandAnswered;
     }
-    return job.m_code == reply.m_code ? kAnswered : kSkip;
+    return kAnswered;
+}
+
+// A drive answers its requests in turn, one reply each: a reply answers the oldest
+// written request it fits that the drive has not passed over (one written before
+// a request the line has answered since was lost). A request written after it
+// waits for its own reply, since a write between the two may have changed the value.
+POSITION CAmpQryCmdJobCmQueue::FindAnsweredRequest(const CAmpResponseMsg& reply)
+{
+    const unsigned long long passed = LastAnsweredAsk(reply.m_address);
+    POSITION chosen = nullptr, oldestLost = nullptr;
+    unsigned long long chosenAsk = 0, lostAsk = 0;
+    for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
+        const POSITION here = pos;
+        const CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
+        if ((job->m_jobFlags & kJobBlockTransfer) || job->m_askSerial == 0 || !Fits(*job, reply))
+            continue;
+        POSITION& best = job->m_askSerial > passed ? chosen : oldestLost;
+        unsigned long long& bestAsk = job->m_askSerial > passed ? chosenAsk : lostAsk;
+        if (!best || job->m_askSerial < bestAsk) {
+            best = here;
+            bestAsk = job->m_askSerial;
+        }
+    }
+    return chosen ? chosen : oldestLost;
 }
 
 void CAmpQryCmdJobCmQueue::BuildResponse(CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply,
@@ -165,9 +197,32 @@ bool CAmpQryCmdJobCmQueue::HandsOn(const CAmpQryCmdJobCm& job, const CAmpRespons
     return (job.m_jobFlags & kJobReplyOnWriteError) != 0;
 }
 
+// Once a reply has answered its request, the streams take it too, and so does a read
+// written before that request that the line passed over: a later reading answers it.
+bool CAmpQryCmdJobCmQueue::SharesReply(const CAmpQryCmdJobCm& job) const
+{
+    if (m_replyAnswersAsk == 0 || (job.m_jobFlags & kJobBlockTransfer))
+        return true;
+    return job.m_width == 0 && job.m_askSerial != 0 && job.m_askSerial < m_replyAnswersAsk;
+}
+
 int CAmpQryCmdJobCmQueue::MatchResponse(const CAmpResponseMsg& reply, CAmpResponseToDistMngr& response, int counted)
 {
     CSingleLock lock(&m_lock, TRUE);
+    if (counted == 0) {
+        m_replyAnswersAsk = 0;
+        if (const POSITION answered = FindAnsweredRequest(reply)) {
+            CAmpQryCmdJobCm* job = m_jobs.GetAt(answered);
+            if (MatchJob(*job, reply) == kSubCommandAnswered)
+                return 0;
+            BuildResponse(*job, reply, response);
+            NoteAnswered(*job);
+            m_replyAnswersAsk = job->m_askSerial;
+            const bool handOn = HandsOn(*job, reply);
+            RemoveAt(answered);
+            return handOn ? 1 : 0;  // a write's reply answers one job only
+        }
+    }
     bool matched = false;
     POSITION pos = m_cursorAtStart ? m_jobs.GetHeadPosition() : m_cursor;
     while (pos) {
@@ -175,6 +230,8 @@ int CAmpQryCmdJobCmQueue::MatchResponse(const CAmpResponseMsg& reply, CAmpRespon
         CAmpQryCmdJobCm* job = m_jobs.GetNext(pos);
         m_cursor = pos;
         m_cursorAtStart = false;
+        if (!SharesReply(*job))
+            continue;
         const MatchStep step = MatchJob(*job, reply);
         if (step == kSkip)
             continue;

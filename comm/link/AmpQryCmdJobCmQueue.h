@@ -50,9 +50,9 @@ public:
     BYTE GetModeBits();
 
     void ResetCursor() { m_cursor = nullptr; m_cursorAtStart = true; }
-    // Matches a reply against the jobs from the cursor on. 0: nothing handed
-    // on (or a sub-command answered); 1: a response; 2: a response and the
-    // cursor is at the end of the queue.
+    // Matches a reply to the written request it answers, or a stream's reply against
+    // the stream jobs from the cursor on. 0: nothing handed on (or a sub-command
+    // answered); 1: a response; 2: a response, and no other job shares the reply.
     int MatchResponse(const CAmpResponseMsg& reply, CAmpResponseToDistMngr& response, int counted);
 
     // Replies that matched no job: 0 PSD, 1 APE.
@@ -66,7 +66,10 @@ public:
 
 private:
     enum MatchStep { kSkip, kSubCommandAnswered, kAnswered };
+    static bool Fits(const CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply);
     MatchStep MatchJob(CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply);
+    POSITION FindAnsweredRequest(const CAmpResponseMsg& reply);
+    bool SharesReply(const CAmpQryCmdJobCm& job) const;
     static void BuildResponse(CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply, CAmpResponseToDistMngr& response);
     static bool HandsOn(const CAmpQryCmdJobCm& job, const CAmpResponseMsg& reply);
     void NoteAnswered(const CAmpQryCmdJobCm& job);
@@ -76,6 +79,7 @@ private:
     CMap<DWORD, DWORD, POSITION, POSITION> m_index;
     POSITION m_cursor = nullptr;
     bool m_cursorAtStart = true;
+    unsigned long long m_replyAnswersAsk = 0;  // the request the reply being matched answered (0: none)
     int m_unmatched[2] = {0, 0};
     unsigned long long m_answeredAsk[32] = {};
     unsigned long long m_newestAnsweredAsk = 0;

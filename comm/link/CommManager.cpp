@@ -1,7 +1,6 @@
 #include "comm/link/CommManager.h"
 
 #include <algorithm>
-#include <limits>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -808,6 +807,11 @@ long long CCommManager::AskLostReadsAgain()
     const auto silentMs = static_cast<long long>(m_jobs.SecondsSinceAnswer() * 1000.0);
     if (m_lineShownSilent && silentMs < m_settle.lineSilentMs)
         ShowLineSilent(false);  // answered since
+    // A port that talks to the drives itself answers every request it took, in turn, and
+    // marks a silent drive lost: a request waiting there is not lost, and written again it
+    // would be answered twice, the first reply taken for the copy written after a write.
+    if (m_port && m_port->AnswersUnheardRequests())
+        return -1;
     long long next = -1;
     for (POSITION pos = m_jobs.GetHeadPosition(); pos;) {
         const POSITION here = pos;
@@ -818,15 +822,12 @@ long long CCommManager::AskLostReadsAgain()
         const bool answeredLater = job->m_askSerial < m_jobs.LastAnsweredAsk(job->m_address);
         const auto waitedMs = static_cast<long long>(job->m_askTimer.GetElapsedSeconds() * 1000.0);
         if (job->m_width != 0) {
-            // A write on a line silent since before it was written is as lost as one a later answer
-            // passed, unless the port still holds it and will answer it itself.
-            const long long untilSilent = m_port && m_port->AnswersUnheardRequests()
-                                              ? std::numeric_limits<long long>::max()
-                                              : m_settle.lineSilentMs - std::min(waitedMs, silentMs);
+            // A write on a line silent since before it was written is as lost as one a later answer passed.
+            const long long untilSilent = m_settle.lineSilentMs - std::min(waitedMs, silentMs);
             if (answeredLater || untilSilent <= 0) {
                 TimeOutJob(*job);
                 m_jobs.RemoveAt(here);
-            } else if (untilSilent != std::numeric_limits<long long>::max()) {
+            } else {
                 next = next < 0 ? untilSilent : std::min(next, untilSilent);
             }
             continue;

@@ -94,22 +94,49 @@ TEST_F(CommManagerTest, SubmitAnswersErrorsAndQueuesNothingThen)
     EXPECT_EQ(manager.GetJobQueue().GetCount(), 0) << "a job answered at once is not queued as well";
 }
 
-TEST_F(CommManagerTest, OneReplyFinishesEveryWaitingReadInQueueOrder)
+// A drive answers its requests in turn: a reply answers the oldest request written that it
+// fits, and a request written after it waits for its own reply (a write between the two would
+// make the earlier reading wrong for it). A read the line passed over is written again and
+// takes its own reply.
+TEST_F(CommManagerTest, AReplyAnswersTheRequestItWasWrittenFor)
 {
-    SubmitAndSend({MakeJob(1, 2, 500), MakeJob(2, 3, 500), MakeJob(3, 2, 500), MakeJob(4, 2, 501),
-                   MakeJob(5, 2, 500)});
-    Reply(CAmpMsg(2, 500, 42, 2));
-    const auto responses = TakeResponses(manager);
-    ASSERT_EQ(responses.size(), 3u);
-    EXPECT_EQ(responses[0].m_jobId, 1u);
-    EXPECT_EQ(responses[1].m_jobId, 3u);
-    EXPECT_EQ(responses[2].m_jobId, 5u);
-    for (const auto& response : responses) {
-        EXPECT_EQ(response.m_value, 42);
-        EXPECT_EQ(response.m_width, 2);
-        EXPECT_EQ(response.m_error, 0);
+    struct Case {
+        const char* name;
+        std::vector<CAmpQryCmdFromDistMngr> sent;   // written in this order
+        std::vector<std::pair<WORD, LONG>> replies;  // (code, value), in order
+        std::vector<std::pair<DWORD, LONG>> answers;  // (job, value) handed on, in order
+    };
+    const Case cases[] = {
+        {"reads of one register",
+         {MakeJob(1, 2, 500), MakeJob(2, 3, 500), MakeJob(3, 2, 500), MakeJob(4, 2, 501)},
+         {{500, 42}, {500, 43}},
+         {{1, 42}, {3, 43}}},
+        {"a read, then a write of its register",
+         {MakeJob(11, 2, 500), MakeWrite(12, 2, 500, 9, 0x10)},
+         {{500, 7}, {500, 9}},
+         {{11, 7}, {12, 9}}},
+        {"a write, then a read of its register",
+         {MakeWrite(21, 2, 500, 9, 0x10), MakeJob(22, 2, 500)},
+         {{500, 9}, {500, 9}},
+         {{21, 9}, {22, 9}}},
+        {"a read the line passed over, written again",
+         {MakeJob(31, 2, 500), MakeJob(32, 2, 600), MakeJob(33, 2, 500)},
+         {{600, 1}, {500, 5}, {500, 6}},
+         {{32, 1}, {33, 5}, {31, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& job : c.sent)
+            SubmitAndSend({job});
+        std::vector<std::pair<DWORD, LONG>> answers;
+        for (const auto& [code, value] : c.replies) {
+            Reply(CAmpMsg(2, code, value, 2));
+            for (const auto& response : TakeResponses(manager))
+                answers.emplace_back(response.m_jobId, response.m_value);
+        }
+        EXPECT_EQ(answers, c.answers);
+        manager.GetJobQueue().RemoveAll();
     }
-    EXPECT_EQ(manager.GetJobQueue().GetCount(), 2);
 }
 
 TEST_F(CommManagerTest, WriteRepliesFollowTheJobFlags)
