@@ -326,3 +326,25 @@ TEST_F(LineLossSerialTest, ATerminalWriteRightAfterTheDriveAnswersAgainIsAnswere
         EXPECT_EQ(m_line.GetRegister(1, kVelocityP).first, std::stoi(value));
     }
 }
+
+// Every answer 800 ms late (a slow adapter or a radio link) for 15 s with the drive windows
+// open, ten times: a late answer is never taken for the version the link asks of a lost drive,
+// so the communications stay open.
+TEST_F(LineLossSerialTest, LateAnswersNeverCloseTheCommunications)
+{
+    ASSERT_NE(OpenServoTuning(), nullptr);
+    AfxWriteProfileInt("GENERAL", "DFLTDRV", 1);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Setup|Motor &Parameters..."));
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        m_line.drive(1).lateMs = 800;
+        CHPTimer late;
+        late.Restart();
+        Wait([&] { return !Frame()->IsCommOpen() || late.GetElapsedSeconds() > 15.0; }, 20000);
+        m_line.drive(1).lateMs = 0;
+        ASSERT_TRUE(Frame()->IsCommOpen()) << "closed after " << late.GetElapsedSeconds() << " s";
+        for (const CString& message : Messages())
+            EXPECT_NE(message, "Drive type change detected.  Closing communications.");
+        Pump(2000);
+    }
+}

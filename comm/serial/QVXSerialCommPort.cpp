@@ -315,9 +315,11 @@ CQVXSerialCommPort::Outcome CQVXSerialCommPort::Transaction(int address, WORD co
     SleepUntil(m_lineQuietUntil);
     const int tries = oneTry ? 1 : kTries;
     for (int attempt = 0; attempt < tries; ++attempt) {
+        DropStaleReply(address);
         CHPTimer tryClock;
         tryClock.Restart();
         const auto tryStart = std::chrono::steady_clock::now();
+        outcome.asked = tryStart;
         if (!m_device.WriteBytes(request, length)) {
             if (!IsSilent())
                 Alert("SER_WRITE_ERROR",
@@ -332,7 +334,7 @@ CQVXSerialCommPort::Outcome CQVXSerialCommPort::Transaction(int address, WORD co
         int replyAddress = 0;
         LONG replyValue = 0;
         int replyWidth = 1;
-        const int error = ReadReply(timeoutMs, replyAddress, replyValue, replyWidth);
+        const int error = ReadReply(ReplyTimeoutMs(address, timeoutMs), replyAddress, replyValue, replyWidth);
         CString line;
         line.Format("RTime=%0.0f ms", tryClock.GetElapsedSeconds() * 1000.0);
         Trace(line);
@@ -340,6 +342,9 @@ CQVXSerialCommPort::Outcome CQVXSerialCommPort::Transaction(int address, WORD co
         outcome.width = replyWidth;
         if (error == AMP_ERR_NONE && replyAddress == address) {
             LearnFromReply(address, code, replyWidth);
+            // A drive that answers in time again is soon given up on in time again.
+            if (tryClock.GetElapsedSeconds() * 1000.0 < timeoutMs)
+                m_lateReplyMs[address & 31] /= 2;
             outcome.ok = true;
             outcome.value = replyValue;
             return outcome;
@@ -357,6 +362,8 @@ CQVXSerialCommPort::Outcome CQVXSerialCommPort::Transaction(int address, WORD co
             DropLateReply();
             CountStatistic(kStatSerialRetry, address);
         } else if (error == AMP_ERR_COMM_TIMEOUT) {
+            m_lastUnansweredTry = tryStart;
+            m_owedReplies.push_back(tryStart);
             CountStatistic(kStatSerialRetry, address);
             CountStatistic(kStatReplyTimeout, address);
             if (IsClosing())
@@ -405,6 +412,42 @@ void CQVXSerialCommPort::LearnFromReply(int address, WORD code, int width)
         lateness = std::max(lateness - kLatenessFall, std::chrono::nanoseconds(0));
     else
         lateness = std::min(lateness + kLatenessRise, kMaxLateness);
+}
+
+void CQVXSerialCommPort::DropStaleReply(int address)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto horizon = std::chrono::milliseconds(kMaxLateReplyMs);
+    while (!m_owedReplies.empty() && now - m_owedReplies.front() > horizon)
+        m_owedReplies.pop_front();
+    BYTE stale[kMaxReply];
+    int dropped = 0;
+    for (int count; (count = m_device.ReadBytes(stale, sizeof stale, FALSE)) > 0;)
+        dropped += count;
+    if (dropped == 0)
+        return;
+    Trace("<Late reply dropped>");
+    CountStatistic(kStatRxFrameError, address);
+    // The drive answers in turn: this is the reply to the oldest try still owed one.
+    if (m_owedReplies.empty())
+        return;
+    const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_owedReplies.front());
+    m_owedReplies.pop_front();
+    int& learned = m_lateReplyMs[address & 31];
+    learned = std::min(kMaxLateReplyMs, std::max(learned, static_cast<int>(late.count()) + kRetryPauseMs));
+}
+
+int CQVXSerialCommPort::ReplyTimeoutMs(int address, int timeoutMs) const
+{
+    return std::max(timeoutMs, m_lateReplyMs[address & 31]);
+}
+
+bool CQVXSerialCommPort::MayTrustVersion(std::chrono::steady_clock::time_point asked) const
+{
+    int latest = 0;
+    for (const int late : m_lateReplyMs)
+        latest = std::max(latest, late);
+    return asked - m_lastUnansweredTry > std::chrono::milliseconds(std::max(kMaxLateReplyMs, latest));
 }
 
 void CQVXSerialCommPort::DropLateReply()
@@ -767,7 +810,14 @@ bool CQVXSerialCommPort::AnswersProbe(int address, LONG& version)
 {
     const Outcome outcome = Transaction(address, kCodeVer, 0, 0, kProbeTimeoutMs, true);
     version = outcome.value;
-    return outcome.ok;
+    if (!outcome.ok)
+        return false;
+    // A reply that may be a late one to an earlier request says nothing of the drive's type:
+    // only one that tells the family it had brings it back; the next probe asks again.
+    CCommAppServices* app = App();
+    const bool sameFamily = app && FamilyFromVersion(version) == app->GetDriveFamily(address);
+    CSingleLock lock(&m_transactionLock, TRUE);
+    return sameFamily || MayTrustVersion(outcome.asked);
 }
 
 void CQVXSerialCommPort::OnDriveFound(int address, LONG version)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <unordered_map>
 
 #include "comm/link/QVXCommPort.h"
@@ -64,6 +65,7 @@ private:
         LONG value = 0;  // the value, or the error code on failure
         int width = 1;
         bool refused = false;  // address not connected: its error frame is written already
+        std::chrono::steady_clock::time_point asked{};  // when its last try was written
     };
 
     // Transactions with the drives.
@@ -77,6 +79,13 @@ private:
     void LearnFromReply(int address, WORD code, int width);
     static DWORD ReplyKey(int address, WORD code) { return (static_cast<DWORD>(address) << 16) | code; }
     void DropLateReply();
+    // Bytes that came while no request waited are a reply to an earlier one that came late:
+    // dropped before the next request, and the drive's replies awaited that much longer.
+    void DropStaleReply(int address);
+    int ReplyTimeoutMs(int address, int timeoutMs) const;
+    // A version read is the drive's own answer only when no reply to an earlier request
+    // could still have been on its way.
+    bool MayTrustVersion(std::chrono::steady_clock::time_point asked) const;
     bool IsClosing();
     bool IsSilent();
 
@@ -130,6 +139,12 @@ private:
     static constexpr std::chrono::nanoseconds kMaxLateness{200000};
     std::chrono::nanoseconds m_replyLateness[32] = {};
     int m_replyLooks = 0;  // the reads the last reply took
+    // Replies that came after their request's time-out: when the last try went unanswered,
+    // and how late each drive's replies have been seen to come (under the transaction lock).
+    static constexpr int kMaxLateReplyMs = 2000;
+    std::chrono::steady_clock::time_point m_lastUnansweredTry{};
+    std::deque<std::chrono::steady_clock::time_point> m_owedReplies;  // unanswered tries, oldest first
+    int m_lateReplyMs[32] = {};
     CHPTimer m_timeStampClock;
     DWORD m_timeStamps = 0;
     DWORD m_echo = 0;
