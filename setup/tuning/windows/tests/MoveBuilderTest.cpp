@@ -85,6 +85,7 @@ public:
                     static_cast<const char*>(success));
         return Record(call, whyNot);
     }
+    RestoreEnd LastRestoreEnd() override { return kDriveReached; }
     int Record(const CString& call, CString& whyNot)
     {
         m_calls.push_back(call);
