@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(CDListComboCtrl, CReportCtrl)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, &CDListComboCtrl::OnEndLabelEdit)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CDListComboCtrl::OnCustomDraw)
     ON_MESSAGE(WM_LISTCOMBO_EDITNEXT, &CDListComboCtrl::OnEditNextCell)
+    ON_MESSAGE(WM_LISTCOMBO_EDITAGAIN, &CDListComboCtrl::OnEditCellAgain)
 END_MESSAGE_MAP()
 
 int CDListComboCtrl::OnCreate(LPCREATESTRUCT cs) { return CReportCtrl::OnCreate(cs); }
@@ -181,6 +182,23 @@ LRESULT CDListComboCtrl::OnEditNextCell(WPARAM row, LPARAM columnAndDirection)
     const bool editorOpen = IsEditing() || !m_editorClosed || GetDlgItem(IDC_INPLACE_LIST) || GetDlgItem(IDC_INPLACE_EDIT);
     if (!editorOpen)
         OpenEditorFrom(static_cast<int>(row), column, step);
+    return 0;
+}
+
+// Posted while the editor that was left still ends: this lands before the Tab's move, which
+// then finds an editor open and does nothing.
+void CDListComboCtrl::EditCellAgain(int row, int column)
+{
+    PostMessage(WM_LISTCOMBO_EDITAGAIN, static_cast<WPARAM>(row), column);
+}
+
+LRESULT CDListComboCtrl::OnEditCellAgain(WPARAM row, LPARAM column)
+{
+    const int cell = static_cast<int>(column);
+    if (IsRowInList(static_cast<int>(row)) && !IsRowLocked(static_cast<int>(row))) {
+        m_editorKind = m_callback ? m_callback->GetColumnEditType(this, static_cast<int>(row), cell) : -1;
+        ShowEditor(static_cast<int>(row), cell);
+    }
     return 0;
 }
 

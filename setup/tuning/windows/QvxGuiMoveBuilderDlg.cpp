@@ -644,7 +644,7 @@ CString CQvxGuiMoveBuilderDlg::GetItemText(CDListComboCtrl* /*list*/, int row, i
                : FormatUnitValue(TriggerUnitKind(step), step.m_triggerValue, context, false);
 }
 
-void CQvxGuiMoveBuilderDlg::OnItemTextChanged(CDListComboCtrl* /*list*/, int row, int column, CString text,
+void CQvxGuiMoveBuilderDlg::OnItemTextChanged(CDListComboCtrl* list, int row, int column, CString text,
                                               BOOL unchanged)
 {
     // A cell left as it showed ("N/A", "<Unavailable>", a rounded value) keeps what the step holds.
@@ -658,9 +658,11 @@ void CQvxGuiMoveBuilderDlg::OnItemTextChanged(CDListComboCtrl* /*list*/, int row
     const int kind = column == kControlValueColumn ? ControlUnitKind(step, context) : TriggerUnitKind(step);
     CString told = TakeCellValue(step, column, kind, text, context);
     RefreshLists();
-    // Told once the cell shows what the step keeps.
-    if (!told.IsEmpty())
+    // Told once the cell shows what the step keeps; the next key then belongs to that cell.
+    if (!told.IsEmpty()) {
         Ask(told, MB_OK, IDOK);
+        list->EditCellAgain(row, column);
+    }
 }
 
 // Held or rounded, the step keeps what the drive will get; what the user is told, if anything.
