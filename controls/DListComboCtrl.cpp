@@ -323,8 +323,7 @@ void CDListComboCtrl::OnEndLabelEdit(NMHDR* header, LRESULT* result)
         const CString text = info->item.pszText;
         const BOOL unchanged = CListCtrl::GetItemText(row, column) == text ? TRUE : FALSE;
         EndEdit(TRUE);
-        ClearSortMark();
-        CListCtrl::SetItemText(row, column, text);
+        WriteCellText(row, column, text);
         if (m_callback) {
             if (m_editorKind == LCC_EDIT_TEXT)
                 m_callback->OnItemTextChanged(this, row, column, text, unchanged);
