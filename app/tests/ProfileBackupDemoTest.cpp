@@ -70,6 +70,13 @@ protected:
             return !Frame()->IsBackupBusy();
         }, 120000);
     }
+    // The drive's generator once Backup Profiles has written its profiles to `file`; null when not.
+    CQvxGuiMoveBuilderDlg* OpenBackedUp(int drive, const std::string& file)
+    {
+        CQvxGuiMoveBuilderDlg* generator = OpenGenerator(drive);
+        std::vector<CString> boxes;
+        return generator && RunToItsEnd(generator, IDC_MOVE_BACKUP, file, boxes) ? generator : nullptr;
+    }
     // Saved profile n as the drive holds it: control value of its first step.
     LONG SavedFirstControlValue(int drive, int n)
     {
@@ -184,12 +191,11 @@ TEST_F(ProfileBackupDemoTest, BackupThenRestoreBringsAChangedStepBack)
 // success comes only once its registers are on the drive.
 TEST_F(ProfileBackupDemoTest, ARestoreIsToldOnceWhenItHasEnded)
 {
-    CQvxGuiMoveBuilderDlg* generator = OpenGenerator(kKreln);
+    const std::string file = m_home.File("kreln.bk");
+    CQvxGuiMoveBuilderDlg* generator = OpenBackedUp(kKreln, file);
     ASSERT_NE(generator, nullptr);
     const int selected = generator->GetSelectedProfile();
-    const std::string file = m_home.File("kreln.bk");
     std::vector<CString> boxes;
-    ASSERT_TRUE(RunToItsEnd(generator, IDC_MOVE_BACKUP, file, boxes));
     const std::string backup = ReadAll(file);
     EXPECT_NE(backup.find("; PROFILE 7\n"), std::string::npos);
     EXPECT_EQ(backup.find("; PROFILE 8\n"), std::string::npos) << "a Kreln holds profiles 0 to 7";
@@ -239,13 +245,12 @@ TEST_F(ProfileBackupDemoTest, ARestoreIsToldOnceWhenItHasEnded)
 // and the Drive Profile list shows it; a good one, agreed to, replaces it.
 TEST_F(ProfileBackupDemoTest, ARestoreAsksAboutAnUnsavedProfileAndARefusedOneLeavesIt)
 {
-    CQvxGuiMoveBuilderDlg* generator = OpenGenerator(kKreln);
-    ASSERT_NE(generator, nullptr);
-    const int selected = generator->GetSelectedProfile();
     const std::string file = m_home.File("kreln.bk");
-    std::vector<CString> boxes;
-    ASSERT_TRUE(RunToItsEnd(generator, IDC_MOVE_BACKUP, file, boxes));
+    CQvxGuiMoveBuilderDlg* generator = OpenBackedUp(kKreln, file);
+    ASSERT_NE(generator, nullptr);
     ASSERT_TRUE(Reloaded(generator));
+    const int selected = generator->GetSelectedProfile();
+    std::vector<CString> boxes;
     const LONG stored = generator->DriveProfile(selected).GetAt(0).m_triggerValue;
     ASSERT_NE(stored, 250);
     const std::string backup = ReadAll(file);
