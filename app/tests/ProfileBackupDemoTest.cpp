@@ -78,14 +78,14 @@ protected:
         return generator && RunToItsEnd(generator, IDC_MOVE_BACKUP, file, boxes) ? generator : nullptr;
     }
     // Saved profile n as the drive holds it: control value of its first step.
-    LONG SavedFirstControlValue(int drive, int n)
+    LONG SavedFirstControlValue(int drive, int n, int column = 0)
     {
         CDemoRegisterModel& model = m_ports.m_simulator->Model();
         CSingleLock hold(&model.Lock(), TRUE);
         // Recalling it is what the generator does to read it too.
         model.SetRegister(drive, demo_codes::RC, 32 + n, 0);
         LONG value = 0;
-        model.GetTableCell(drive, 0, 0, value);
+        model.GetTableCell(drive, 0, column, value);
         return value;
     }
     // A cell of the drive's profile table in use (0 control value, 1 trigger value), read without recalling.
@@ -249,10 +249,14 @@ TEST_F(ProfileBackupDemoTest, ARestoreAsksAboutAnUnsavedProfileAndARefusedOneLea
     CQvxGuiMoveBuilderDlg* generator = OpenBackedUp(kKreln, file);
     ASSERT_NE(generator, nullptr);
     ASSERT_TRUE(Reloaded(generator));
-    const int selected = generator->GetSelectedProfile();
-    std::vector<CString> boxes;
-    const LONG stored = generator->DriveProfile(selected).GetAt(0).m_triggerValue;
+    // A profile the user chose, not the one the drive's selector names.
+    const int chosen = 2;
+    ASSERT_NE(DriveRegister(kKreln, kProfileSelectorParameter), chosen);
+    ASSERT_TRUE(kvtest::PickItem(generator->GetDlgItem(IDC_MOVE_PROFILE), chosen));
+    ASSERT_TRUE(Wait([&] { return generator->GetSelectedProfile() == chosen && Loaded(generator); }));
+    const LONG stored = generator->DriveProfile(chosen).GetAt(0).m_triggerValue;
     ASSERT_NE(stored, 250);
+    std::vector<CString> boxes;
     const std::string backup = ReadAll(file);
     const std::string cut = m_home.File("cut.bk");
     std::ofstream(cut, std::ios::binary) << backup.substr(0, backup.size() / 2);
@@ -260,7 +264,7 @@ TEST_F(ProfileBackupDemoTest, ARestoreAsksAboutAnUnsavedProfileAndARefusedOneLea
     ASSERT_TRUE(SendFirstStepTime(generator, "2.5", 250));
     ASSERT_EQ(TableInUse(kKreln, 0, 1), 250);
     CString question;
-    question.Format("Profile #%d needs to be saved to NVM.  Abandon changes?", selected);
+    question.Format("Profile #%d needs to be saved to NVM.  Abandon changes?", chosen);
     Messages();
 
     // No: no file is asked for, nothing runs.
@@ -273,13 +277,16 @@ TEST_F(ProfileBackupDemoTest, ARestoreAsksAboutAnUnsavedProfileAndARefusedOneLea
     // Yes, and the file is refused: the drive still holds the step sent, and the window says it needs saving.
     AfxQueueScriptedAnswer(IDYES);
     ASSERT_TRUE(RunToItsEnd(generator, IDC_MOVE_RESTORE, cut, boxes));
+    ASSERT_TRUE(Reloaded(generator));
+    for (const CString& box : Messages())
+        boxes.push_back(box);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes.front(), question);
     EXPECT_EQ(boxes.back().Find("Restore failed."), 0) << boxes.back().GetString();
-    ASSERT_TRUE(Reloaded(generator));
     EXPECT_EQ(TableInUse(kKreln, 0, 1), 250) << "the drive keeps the step sent";
-    EXPECT_EQ(generator->DriveProfile(selected).GetAt(0).m_triggerValue, 250) << "the Drive Profile list shows it";
+    EXPECT_EQ(generator->GetSelectedProfile(), chosen);
+    EXPECT_EQ(generator->DriveProfile(chosen).GetAt(0).m_triggerValue, 250) << "the Drive Profile list shows it";
     auto* driveList = static_cast<CReportCtrl*>(generator->GetDlgItem(IDC_MOVE_DRIVE_LIST));
     EXPECT_EQ(driveList->GetItemText(0, 4), "2.500 s");
     EXPECT_TRUE(generator->NeedsNvmSave());
@@ -289,9 +296,8 @@ TEST_F(ProfileBackupDemoTest, ARestoreAsksAboutAnUnsavedProfileAndARefusedOneLea
     ASSERT_TRUE(RunToItsEnd(generator, IDC_MOVE_RESTORE, file, boxes));
     EXPECT_EQ(boxes, (std::vector<CString>{question, kRestored}));
     ASSERT_TRUE(Reloaded(generator));
-    EXPECT_EQ(generator->DriveProfile(selected).GetAt(0).m_triggerValue, stored);
-    EXPECT_EQ(TableInUse(kKreln, 0, 1), stored);
     EXPECT_FALSE(generator->NeedsNvmSave());
+    EXPECT_EQ(SavedFirstControlValue(kKreln, chosen, 1), stored);
 }
 
 // Quick Restore puts the file's working profile in the working list; the Drive Profile list

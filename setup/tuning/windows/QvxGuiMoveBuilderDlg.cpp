@@ -241,16 +241,12 @@ int CQvxGuiMoveBuilderDlg::InitialUpdate()
         } else {
             Trace("Loading the Hardware Selector profile");
             m_handledSelector = m_selector;
-            const int profile = m_selector >= 0 && m_selector < m_profileCount ? m_selector : 0;
             // Started again (a backup engine's run has ended): a profile sent and not saved is
-            // read where it is, as a recall would replace it.
-            if (m_needsNvmSave && profile == m_unsavedProfile) {
-                ReadProfileInUse(profile);
-            } else {
-                if (m_needsNvmSave)
-                    LoseUnsavedToSelector();
-                StartLoad(profile);
-            }
+            // read where it is, in the drive's table in use, which a recall would replace.
+            if (m_needsNvmSave && m_unsavedProfile >= 0 && m_unsavedProfile < m_profileCount)
+                ReadProfileInUse(m_unsavedProfile);
+            else
+                StartLoad(m_selector >= 0 && m_selector < m_profileCount ? m_selector : 0);
         }
     }
     RefreshLists();
@@ -271,16 +267,6 @@ void CQvxGuiMoveBuilderDlg::ReadProfileInUse(int profile)
     Combo(IDC_MOVE_PROFILE)->SetCurSel(profile);
     m_shownProfile = profile;
     BeginReceiveProfile(profile);
-}
-
-void CQvxGuiMoveBuilderDlg::LoseUnsavedToSelector()
-{
-    CString text;
-    text.Format("Hardware selector changed the currently selected profile.  Changes to Profile #%d not saved to "
-                "NVM have been lost.",
-                m_unsavedProfile);
-    Ask(text, MB_OK, IDOK);
-    m_needsNvmSave = false;
 }
 
 // A restore this window started ends by starting every window again: one that reached the
@@ -454,8 +440,14 @@ void CQvxGuiMoveBuilderDlg::CheckHardwareSelector()
     m_handledSelector = m_selector;
     if (m_selector == m_shownProfile || m_selector < 0 || m_selector >= m_profileCount)
         return;
-    if (m_needsNvmSave)
-        LoseUnsavedToSelector();
+    if (m_needsNvmSave) {
+        CString text;
+        text.Format("Hardware selector changed the currently selected profile.  Changes to Profile #%d not saved to "
+                    "NVM have been lost.",
+                    m_shownProfile);
+        Ask(text, MB_OK, IDOK);
+        m_needsNvmSave = false;
+    }
     StartLoad(m_selector);
 }
 

@@ -111,8 +111,6 @@ private:
     void StartLoad(int profile);
     // Reads the profile the drive's table holds now, recalling nothing over it.
     void ReadProfileInUse(int profile);
-    // The drive's selector chose another profile than the one sent and not saved, which its load replaces.
-    void LoseUnsavedToSelector();
     void TakeRestoreEnd();
     bool BeginReceiveProfile(int profile);
     void OnExchangeResponse(const CAmpResponseToGui& response);
