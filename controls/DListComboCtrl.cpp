@@ -192,13 +192,13 @@ void CDListComboCtrl::EditCellAgain(int row, int column)
     PostMessage(WM_LISTCOMBO_EDITAGAIN, static_cast<WPARAM>(row), column);
 }
 
-LRESULT CDListComboCtrl::OnEditCellAgain(WPARAM row, LPARAM column)
+LRESULT CDListComboCtrl::OnEditCellAgain(WPARAM rowParam, LPARAM columnParam)
 {
-    const int cell = static_cast<int>(column);
-    if (IsRowInList(static_cast<int>(row)) && !IsRowLocked(static_cast<int>(row))) {
-        m_editorKind = m_callback ? m_callback->GetColumnEditType(this, static_cast<int>(row), cell) : -1;
-        ShowEditor(static_cast<int>(row), cell);
-    }
+    const int row = static_cast<int>(rowParam), column = static_cast<int>(columnParam);
+    if (!IsRowInList(row) || IsRowLocked(row))
+        return 0;
+    m_editorKind = m_callback ? m_callback->GetColumnEditType(this, row, column) : -1;
+    ShowEditor(row, column);
     return 0;
 }
 
