@@ -30,3 +30,10 @@ int CFrameProfileBackup::RestoreDrive(int drive, const CString& driveName, const
         return 0;
     return m_backup.RestoreFromFile(drive, driveName, path, kQuiet, successMessage);
 }
+
+CProfileBackupEngine::RestoreEnd CFrameProfileBackup::LastRestoreEnd()
+{
+    if (!m_backup.IsIdle())
+        return kRestoreRunning;
+    return m_backup.RestoreReachedDrive() ? kDriveReached : kDriveUntouched;
+}

@@ -15,6 +15,7 @@ public:
                     const CString& successMessage, CString& whyNot) override;
     int RestoreDrive(int drive, const CString& driveName, const CString& path, const CString& successMessage,
                      CString& whyNot) override;
+    RestoreEnd LastRestoreEnd() override;
 
 private:
     // False, with why, while another run holds the engine.

@@ -1,10 +1,10 @@
 #include "ScriptSectionList.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/DPropertyList.h"
+#include "foundation/FileHelpers.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
@@ -104,26 +104,10 @@ int CScriptSectionList::SaveFile(const char* path, CString& error) const
 {
     CDPropertyList bag;
     WriteProperties(bag);
-    const auto fail = [&](int osError) {
-        error.Format("Could not save script file \"%s\": %s.", CRegularFile::ShowableName(path).GetString(),
-                     CFileReplacement::ErrorText(osError != 0 ? osError : EIO));
-        return 0;
-    };
-    CFile file;
-    CFileException opened;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &opened))
-        return fail(opened.m_lOsError);
-    try {
-        CArchive ar(&file, CArchive::store, 4096);
-        bag.Serialize(ar);
-        ar.Close();
-        file.Close();
-    } catch (const CFileException& e) {
-        file.Abort();
-        return fail(e.m_lOsError);
-    } catch (const CException&) {
-        file.Abort();
-        return fail(EIO);
-    }
-    return 1;
+    CString why;
+    if (WriteArchiveFile(path, [&](CArchive& ar) { bag.Serialize(ar); }, &why))
+        return 1;
+    error.Format("Could not save script file \"%s\": %s.", CRegularFile::ShowableName(path).GetString(),
+                 why.GetString());
+    return 0;
 }

@@ -89,6 +89,8 @@ public:
     CString GetCompletionText();
     CString GetErrorLog() const { return m_errorLog; }
     CString GetLastError() const { return m_lastError; }
+    // The last restore sent the drive a line that it took, or may have (its answer came back damaged).
+    bool RestoreReachedDrive() const { return m_restoredLines + m_maybeRestoredLines > 0; }
     CString GetEditorExchangeFile();
 
     int ReadIntoEditor(CAmpBackupEditor* editor, int report);

@@ -42,7 +42,7 @@ CString CBackupOutputFile::TempPrefixFor(const CString& target)
 void CBackupOutputFile::Fail(int osError)
 {
     m_failed = true;
-    m_failureText = CFileReplacement::ErrorText(osError ? osError : EIO);
+    m_failureText = CFileReplacement::ErrorText(osError);
 }
 
 bool CBackupOutputFile::Open(const CString& target)

@@ -46,6 +46,6 @@ BOOL CBitBlitter::SaveToFile(const char* path, CString* whyNot)
                                                            : m_bitmap.SaveImage(path, &osError);
     if (!saved && whyNot)
         *whyNot = osError == EINVAL ? CString("the name does not end in .bmp, .gif, .jpg or .png")
-                                    : CString(CFileReplacement::ErrorText(osError ? osError : EIO));
+                                    : CString(CFileReplacement::ErrorText(osError));
     return saved;
 }

@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(CDListComboCtrl, CReportCtrl)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, &CDListComboCtrl::OnEndLabelEdit)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CDListComboCtrl::OnCustomDraw)
     ON_MESSAGE(WM_LISTCOMBO_EDITNEXT, &CDListComboCtrl::OnEditNextCell)
+    ON_MESSAGE(WM_LISTCOMBO_EDITAGAIN, &CDListComboCtrl::OnEditCellAgain)
 END_MESSAGE_MAP()
 
 int CDListComboCtrl::OnCreate(LPCREATESTRUCT cs) { return CReportCtrl::OnCreate(cs); }
@@ -184,6 +185,23 @@ LRESULT CDListComboCtrl::OnEditNextCell(WPARAM row, LPARAM columnAndDirection)
     return 0;
 }
 
+// Posted while the editor that was left still ends: this lands before the Tab's move, which
+// then finds an editor open and does nothing.
+void CDListComboCtrl::EditCellAgain(int row, int column)
+{
+    PostMessage(WM_LISTCOMBO_EDITAGAIN, static_cast<WPARAM>(row), column);
+}
+
+LRESULT CDListComboCtrl::OnEditCellAgain(WPARAM rowParam, LPARAM columnParam)
+{
+    const int row = static_cast<int>(rowParam), column = static_cast<int>(columnParam);
+    if (!IsRowInList(row) || IsRowLocked(row))
+        return 0;
+    m_editorKind = m_callback ? m_callback->GetColumnEditType(this, row, column) : -1;
+    ShowEditor(row, column);
+    return 0;
+}
+
 bool CDListComboCtrl::PlaceEditor(int row, int column, CRect& rect)
 {
     if (!EnsureVisible(row, TRUE) || !IsColumnInList(column) || GetColumnWidth(column) < kNarrowestColumn)
@@ -305,8 +323,7 @@ void CDListComboCtrl::OnEndLabelEdit(NMHDR* header, LRESULT* result)
         const CString text = info->item.pszText;
         const BOOL unchanged = CListCtrl::GetItemText(row, column) == text ? TRUE : FALSE;
         EndEdit(TRUE);
-        ClearSortMark();
-        CListCtrl::SetItemText(row, column, text);
+        WriteCellText(row, column, text);
         if (m_callback) {
             if (m_editorKind == LCC_EDIT_TEXT)
                 m_callback->OnItemTextChanged(this, row, column, text, unchanged);

@@ -18,6 +18,8 @@ constexpr UINT IDC_INPLACE_LIST = 10001;
 constexpr UINT IDC_INPLACE_EDIT = 55000;
 // Posted to the grid by an editor's Tab: wParam row, lParam column * 2 + 1 when going back.
 constexpr UINT WM_LISTCOMBO_EDITNEXT = WM_USER + 122;
+// Posted by EditCellAgain: wParam row, lParam column.
+constexpr UINT WM_LISTCOMBO_EDITAGAIN = WM_USER + 123;
 
 class CDListComboCtrl : public CReportCtrl {
 public:
@@ -47,6 +49,9 @@ public:
     // An editor's Tab (step 1) or Shift+Tab (-1): once its commit is through, the row's
     // next or previous editable cell opens; past the row's last one the editing ends.
     void EditNextCellLater(int row, int column, int step);
+    // The owner told the user about the cell's entry (refused, held or rounded): once that is
+    // over, the cell's editor opens again with its text chosen, and an editor's Tab goes nowhere.
+    void EditCellAgain(int row, int column);
 
     BOOL CanEditSubItem(int row, int column) override;
     void OnEndEdit(int row, int column, CString text, BOOL changed) override;
@@ -62,6 +67,7 @@ protected:
     void OnEndLabelEdit(NMHDR* header, LRESULT* result);
     void OnCustomDraw(NMHDR* header, LRESULT* result);
     LRESULT OnEditNextCell(WPARAM row, LPARAM columnAndDirection);
+    LRESULT OnEditCellAgain(WPARAM row, LPARAM column);
     DECLARE_MESSAGE_MAP()
 
 private:

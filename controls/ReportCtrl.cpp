@@ -251,6 +251,11 @@ BOOL CReportCtrl::DeleteAllColumns()
 BOOL CReportCtrl::SetItemText(int row, int column, LPCSTR text)
 {
     EndEdit(TRUE);
+    return WriteCellText(row, column, text);
+}
+
+BOOL CReportCtrl::WriteCellText(int row, int column, LPCSTR text)
+{
     ClearSortMark();
     return CListCtrl::SetItemText(row, column, text);
 }
@@ -519,8 +524,7 @@ BOOL CReportCtrl::EndEdit(BOOL commit)
     m_edit->GetWindowText(text);
     const BOOL changed = commit && text != CListCtrl::GetItemText(row, column) ? TRUE : FALSE;
     if (changed) {
-        CListCtrl::SetItemText(row, column, text);
-        ClearSortMark();
+        WriteCellText(row, column, text);
         SendToParent(WM_REPORT_CHANGED, static_cast<WPARAM>(row), column);
     }
     // The keyboard stays with the grid rather than wandering to the next control.

@@ -125,6 +125,9 @@ protected:
     virtual void OnButton(UINT message, UINT flags, CPoint point);
 
     void ClearSortMark();
+    // A cell's text written with an edit under way left open; the rows are no longer known to be
+    // in their sort order.
+    BOOL WriteCellText(int row, int column, LPCSTR text);
     LRESULT SendToParent(UINT message, WPARAM wParam, LPARAM lParam);
     REPORTITEMDATA* RecordOf(int row) const;
     BOOL IsRowInList(int row) const { return row >= 0 && row < GetItemCount(); }

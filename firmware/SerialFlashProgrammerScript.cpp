@@ -361,7 +361,7 @@ CString CSerialFlashProgrammerScript::OpenFailureText(const CString& path, const
 {
     CString text;
     text.Format("Could not open firmware update file \"%s\" for %s (%s).", CRegularFile::ShowableName(path).GetString(),
-                direction, CFileReplacement::ErrorText(osError ? osError : EIO));
+                direction, CFileReplacement::ErrorText(osError));
     return text;
 }
 

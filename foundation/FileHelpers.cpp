@@ -136,7 +136,7 @@ int ReadTextFile(const char* path, CString& text, CString* whyNot)
         CStdioFile file;
         CFileException opened;
         if (!file.Open(path, CFile::modeRead | CFile::typeText, &opened))
-            return fail(CFileReplacement::ErrorText(opened.m_lOsError ? opened.m_lOsError : EIO));
+            return fail(CFileReplacement::ErrorText(opened.m_lOsError));
         if (file.GetLength() > kLargestTextFile)
             return fail(tooLarge);
         // Bounded as read too: the file may grow meanwhile.
@@ -150,7 +150,7 @@ int ReadTextFile(const char* path, CString& text, CString* whyNot)
         text.Append(read.data(), static_cast<int>(read.size()));
         return 1;
     } catch (const CFileException& e) {
-        return fail(CFileReplacement::ErrorText(e.m_lOsError ? e.m_lOsError : EIO));
+        return fail(CFileReplacement::ErrorText(e.m_lOsError));
     }
 }
 
@@ -162,7 +162,7 @@ int WriteWhole(File& file, const char* path, UINT flags, CString* whyNot, WriteA
 {
     const auto fail = [whyNot](int osError) {
         if (whyNot)
-            *whyNot = CFileReplacement::ErrorText(osError ? osError : EIO);
+            *whyNot = CFileReplacement::ErrorText(osError);
         return 0;
     };
     try {
@@ -175,6 +175,10 @@ int WriteWhole(File& file, const char* path, UINT flags, CString* whyNot, WriteA
     } catch (const CFileException& e) {
         file.Abort();
         return fail(e.m_lOsError);
+    } catch (const std::exception&) {
+        // What was being written could not be made (an archive's object): the old file stays.
+        file.Abort();
+        return fail(EIO);
     }
 }
 
@@ -191,6 +195,16 @@ int WriteWholeFile(const char* path, const CString& bytes, UINT extraFlags, CStr
     CFile file;
     return WriteWhole(file, path, extraFlags, whyNot,
                       [&] { file.Write(bytes.GetString(), static_cast<UINT>(bytes.GetLength())); });
+}
+
+int WriteArchiveFile(const char* path, const std::function<void(CArchive&)>& store, CString* whyNot)
+{
+    CFile file;
+    return WriteWhole(file, path, 0, whyNot, [&] {
+        CArchive archive(&file, CArchive::store);
+        store(archive);
+        archive.Close();
+    });
 }
 
 int SerializeFileInArchive(CArchive& ar, const CString& path, BOOL appendName, CString* outputName,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
@@ -25,6 +26,9 @@ int WriteTextFile(const char* path, const CString& text, CString* whyNot = nullp
 // Replaces the file with the bytes as they are (extraFlags: further CFile open flags); 0 when
 // they cannot be written, whyNot (when given) then saying why as a phrase.
 int WriteWholeFile(const char* path, const CString& bytes, UINT extraFlags = 0, CString* whyNot = nullptr);
+// Replaces the file with what `store` writes into an archive on it; 0 when it cannot be written
+// or `store` throws (the file then left as it was), whyNot (when given) saying why as a phrase.
+int WriteArchiveFile(const char* path, const std::function<void(CArchive&)>& store, CString* whyNot = nullptr);
 
 // Storing: the file's name, its length (64-bit) and its bytes. Loading: the
 // file is made in folder (name appended when asked, stripped of any folder

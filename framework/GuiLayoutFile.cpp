@@ -1,6 +1,5 @@
 #include "GuiLayoutFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,6 +15,7 @@
 #include "comm/link/CommManager.h"
 #include "controls/QvxFileDialog.h"
 #include "distribution/DistManager.h"
+#include "foundation/FileHelpers.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
@@ -148,41 +148,12 @@ int CGuiLayoutFile::Save(const char* path, int ask, int keepFolder, CString* why
     if (chosen.IsEmpty())
         return 2;
     m_list.SetLayoutPath(chosen);
-    int osError = 0;
-    if (WriteLayoutTo(chosen, &osError))
-        return 1;
-    if (whyNot)
-        *whyNot = CFileReplacement::ErrorText(osError != 0 ? osError : EIO);
-    return 0;
+    return WriteLayoutTo(chosen, whyNot) ? 1 : 0;
 }
 
-// The file is written beside the old one and replaces it only once whole.
-bool CGuiLayoutFile::WriteLayoutTo(const CString& path, int* osError)
+bool CGuiLayoutFile::WriteLayoutTo(const CString& path, CString* whyNot)
 {
-    CFile file;
-    CFileException opened;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &opened)) {
-        if (osError)
-            *osError = opened.m_lOsError;
-        return false;
-    }
-    CArchive ar(&file, CArchive::store);
-    try {
-        WriteBody(ar);
-        ar.Close();
-        file.Close();
-    } catch (const CFileException& failure) {
-        ar.Abort();
-        file.Abort();
-        if (osError)
-            *osError = failure.m_lOsError;
-        return false;
-    } catch (const std::exception&) {
-        ar.Abort();
-        file.Abort();
-        return false;
-    }
-    return true;
+    return WriteArchiveFile(path, [this](CArchive& ar) { WriteBody(ar); }, whyNot) != 0;
 }
 
 // ---------------------------------------------------------------------------

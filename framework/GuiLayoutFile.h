@@ -41,7 +41,7 @@ private:
     CString DefaultPath() const;
     void CollectWritten(CList<CGuiUpdateItem*, CGuiUpdateItem*>& items) const;
     void WriteBody(CArchive& ar);
-    bool WriteLayoutTo(const CString& path, int* osError = nullptr);
+    bool WriteLayoutTo(const CString& path, CString* whyNot = nullptr);
     enum class LayoutRead { kWhole, kDamaged, kLinkBusy };
     // Reads every record, under synchronous access when asked; stops at the first that cannot be read.
     LayoutRead ReadRecords(CArchive& ar, int count, short version, bool& dropped, bool synchronous);

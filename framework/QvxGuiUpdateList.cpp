@@ -598,7 +598,7 @@ void CQvxGuiUpdateList::WriteCell(int line, const CString& text, CQvxGuiUpdateLi
     ++m_internalUpdate;
     // Another line's cell is written beside an open edit box, which keeps its typing.
     if (IsEditing() && GetEditRow() != line)
-        CListCtrl::SetItemText(line, 1, text);
+        WriteCellText(line, 1, text);
     else
         SetItemText(line, 1, text);
     --m_internalUpdate;
@@ -820,12 +820,15 @@ bool CQvxGuiUpdateList::ChoicesOfLine(int line, CStringArray& texts)
     return true;
 }
 
+bool CQvxGuiUpdateList::ChoicesOfCell(int line, int column, CStringArray& texts)
+{
+    return column == 1 && !m_readOnly && ChoicesOfLine(line, texts);
+}
+
 int CQvxGuiUpdateList::GetItemSelection(CDListComboCtrl*, int row, int column)
 {
-    if (column != 1 || m_readOnly)
-        return -1;
     CStringArray texts;
-    if (!ChoicesOfLine(row, texts))
+    if (!ChoicesOfCell(row, column, texts))
         return -1;
     const CString cell = CDListComboCtrl::GetItemText(row, 1);
     for (int i = 0; i < texts.GetSize(); ++i)
@@ -836,10 +839,8 @@ int CQvxGuiUpdateList::GetItemSelection(CDListComboCtrl*, int row, int column)
 
 int CQvxGuiUpdateList::GetColumnEditType(CDListComboCtrl*, int row, int column)
 {
-    if (column != 1 || m_readOnly)
-        return -1;
     CStringArray texts;
-    if (!ChoicesOfLine(row, texts))
+    if (!ChoicesOfCell(row, column, texts))
         return -1;
     CStringList* choices = AddComboList(1);
     choices->RemoveAll();
@@ -850,10 +851,8 @@ int CQvxGuiUpdateList::GetColumnEditType(CDListComboCtrl*, int row, int column)
 
 void CQvxGuiUpdateList::OnItemSelectionChanged(CDListComboCtrl*, int line, int column, int index, BOOL unchanged)
 {
-    if (column != 1 || m_readOnly)
-        return;
     CStringArray texts;
-    if (!ChoicesOfLine(line, texts) || index < 0 || index >= texts.GetSize())
+    if (!ChoicesOfCell(line, column, texts) || index < 0 || index >= texts.GetSize())
         return;
     const CString chosen = texts[index];
     if (m_sourceMode == kRecordsetMode) {

@@ -184,6 +184,8 @@ private:
     void ApplyValueColour(CQvxGuiUpdateListData* row);
     const CQvxDatabaseTableFieldDef* FieldOfLine(int line) const;
     bool ChoicesOfLine(int line, CStringArray& texts);
+    // The choices of a cell the user picks the value of now (the value column of a list not read-only).
+    bool ChoicesOfCell(int line, int column, CStringArray& texts);
     void CancelReplies();
     int ApplyRowLine(const CString& line);
 

@@ -324,7 +324,7 @@ BOOL CDataPointBufferedFileArray::RefuseRecording(int osError)
     if (osError == EWOULDBLOCK)
         m_recordError = "another program is recording into it";
     else
-        m_recordError = CFileReplacement::ErrorText(osError ? osError : EIO);
+        m_recordError = CFileReplacement::ErrorText(osError);
     return FALSE;
 }
 

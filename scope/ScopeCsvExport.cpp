@@ -245,7 +245,7 @@ int CScopeCsvExport::Export(const CDataPointBufferedFileArray& data, const CDIni
     CFile csv;
     CFileException opened;
     if (!csv.Open(csvPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &opened))
-        return fail(CFileReplacement::ErrorText(opened.m_lOsError ? opened.m_lOsError : EIO));
+        return fail(CFileReplacement::ErrorText(opened.m_lOsError));
     const int64_t records = (data.GetTrailerOffset() - CDataPointBufferedFileArray::kDataStart) / 24;
     ProgressClock clock(progress, records);
     int result = kFailed;
@@ -268,7 +268,7 @@ int CScopeCsvExport::Export(const CDataPointBufferedFileArray& data, const CDIni
         }
     } catch (const CFileException& e) {
         result = kFailed;
-        reason = CFileReplacement::ErrorText(e.m_lOsError ? e.m_lOsError : EIO);
+        reason = CFileReplacement::ErrorText(e.m_lOsError);
     } catch (const CException&) {
         result = kFailed;
     }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "foundation/FileHelpers.h"
+#include "platform/core/FileReplacement.h"
 #include "testing/TempDir.h"
 
 TEST(FileHelpersTest, PathParts)
@@ -119,6 +122,32 @@ TEST(FileHelpersTest, FilesTravelInsideArchives)
     CString after;
     ar >> after;
     EXPECT_EQ(after, "after");
+}
+
+// An archive written whole: what it stores replaces the file; a store that throws half-way, or a
+// folder that is not there, leaves the old file and gives the reason, an unknown cause as an I/O error.
+TEST(FileHelpersTest, AnArchiveFileIsWrittenWholeOrNotAtAll)
+{
+    TempDir dir;
+    const std::string path = dir.File("list.arc");
+    dir.Write("list.arc", "old");
+    CString why;
+    ASSERT_EQ(WriteArchiveFile(path.c_str(), [](CArchive& ar) { ar << 7 << CString("seven"); }, &why), 1);
+    EXPECT_EQ(dir.Read("list.arc"), std::string("\x07\0\0\0\x05seven", 10));
+
+    dir.Write("list.arc", "old");
+    const auto halfThenThrow = [](CArchive& ar) {
+        ar << CString(std::string(100000, 'x').c_str());
+        throw CArchiveException(CArchiveException::badIndex, "list.arc");
+    };
+    EXPECT_EQ(WriteArchiveFile(path.c_str(), halfThenThrow, &why), 0);
+    EXPECT_EQ(why, std::strerror(EIO));
+    EXPECT_EQ(dir.Read("list.arc"), "old");
+    EXPECT_EQ(dir.CountEntries(), 1) << "no temporary is left";
+
+    EXPECT_EQ(WriteArchiveFile(dir.File("no/such/folder.arc").c_str(), [](CArchive& ar) { ar << 1; }, &why), 0);
+    EXPECT_EQ(why, std::strerror(ENOENT));
+    EXPECT_STREQ(CFileReplacement::ErrorText(0), std::strerror(EIO));
 }
 
 TEST(FileHelpersTest, ArchivedFileAboveTheLimitIsSkipped)

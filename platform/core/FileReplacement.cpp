@@ -261,7 +261,9 @@ void CFileReplacement::RemoveStaleFiles(const char* folder, bool (*isWriterFile)
 
 const char* CFileReplacement::ErrorText(int osError)
 {
-    return osError == kNotRegular ? "Not a file but a device, pipe or socket" : std::strerror(osError);
+    if (osError == kNotRegular)
+        return "Not a file but a device, pipe or socket";
+    return std::strerror(osError != 0 ? osError : EIO);
 }
 
 void kvtest::SetDiskFull(bool full) { g_diskFullForTests = full; }

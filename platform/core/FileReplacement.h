@@ -17,7 +17,8 @@ public:
     // The failure of a save whose name holds a device, a pipe or a socket: the value the
     // readers' refusal of such a node stands for too.
     static constexpr int kNotRegular = ENODEV;
-    // The reason of a failed save, as a phrase ("No space left on device").
+    // The reason of a failed save, as a phrase ("No space left on device"); a failure whose
+    // cause was not told (0) is an input/output error.
     static const char* ErrorText(int osError);
 
     CFileReplacement() = default;

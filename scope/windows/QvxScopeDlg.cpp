@@ -902,7 +902,7 @@ void CQvxScopeDlg::OfferStoppedRecording(BOOL written, const char* question)
         return;
     }
     const CString buffer = CRegularFile::ShowableName(m_recording.GetTempPath());
-    const char* why = CFileReplacement::ErrorText(m_recording.GetWriteError() ? m_recording.GetWriteError() : EIO);
+    const char* why = CFileReplacement::ErrorText(m_recording.GetWriteError());
     CString text;
     if (empty) {
         if (written)
@@ -1981,27 +1981,13 @@ void CQvxScopeDlg::SerializeLayout(CArchive& ar, int version)
 
 void CQvxScopeDlg::ClosePoll()
 {
-    const int mode = ScopeMode();
-    const BOOL written = StopRecording();
+    StopOfferingRecording("Save recorded data?");
     StopPlayback();
-    StopSampler();
     {
         CSingleLock lock(&m_scopeLock, TRUE);
         m_scopeMode = kPlayback;
     }
-    {
-        CSingleLock lock(&m_recordLock, TRUE);
-        m_recordState = kRecordIdle;
-    }
-    if (mode == kRecording)
-        OfferStoppedRecording(written, "Save recorded data?");
-    CancelAllQueries();
-    {
-        CSingleLock lock(&m_scopeLock, TRUE);
-        m_queriesRunning = 0;
-    }
     m_recording.Close();
     m_recording.DeleteTempFile();
-    StopMonitoring();
     ShowScope(FALSE, nullptr);
 }

@@ -1,11 +1,9 @@
 #include "setup/io/WatchListFile.h"
 
-#include <cerrno>
-
 #include "foundation/DPropertyList.h"
+#include "foundation/FileHelpers.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
-#include "platform/core/FileReplacement.h"
 #include "platform/core/RegularFile.h"
 #include "setup/io/WatchDisplaySettings.h"
 #include "setup/io/WatchRegisterList.h"
@@ -45,28 +43,10 @@ int CWatchListFile::Save(const char* path, const CWatchRegisterList& list, const
     CDPropertyList bag;
     settings.SaveToBag(bag);
     list.SaveToBag(bag);
-    const auto fail = [&](int osError) {
-        error.Format("Cannot write the watch list file %s (%s).", CRegularFile::ShowableName(path).GetString(),
-                     CFileReplacement::ErrorText(osError ? osError : EIO));
-        return 0;
-    };
-    CFile file;
-    CFileException opened;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &opened))
-        return fail(opened.m_lOsError);
-    CArchive ar(&file, CArchive::store);
-    try {
-        bag.Serialize(ar);
-        ar.Close();
-        file.Close();
-    } catch (const CFileException& e) {
-        ar.Abort();
-        file.Abort();
-        return fail(e.m_lOsError);
-    } catch (const std::exception&) {
-        ar.Abort();
-        file.Abort();
-        return fail(EIO);
-    }
-    return 1;
+    CString why;
+    if (WriteArchiveFile(path, [&](CArchive& ar) { bag.Serialize(ar); }, &why))
+        return 1;
+    error.Format("Cannot write the watch list file %s (%s).", CRegularFile::ShowableName(path).GetString(),
+                 why.GetString());
+    return 0;
 }

@@ -17,6 +17,10 @@ public:
     // Non-zero when the restore was started; else 0 with why.
     virtual int RestoreDrive(int drive, const CString& driveName, const CString& path, const CString& successMessage,
                              CString& whyNot) = 0;
+    enum RestoreEnd { kRestoreRunning, kDriveUntouched, kDriveReached };
+    // The restore last started: still running, or ended with none of its lines at the drive,
+    // or with some that reached it (or may have).
+    virtual RestoreEnd LastRestoreEnd() = 0;
 
     static void Install(CProfileBackupEngine* engine);
     // Null while none is installed.

@@ -1,10 +1,8 @@
 #include "setup/tuning/windows/ProfileQuickBackup.h"
 
-#include <cerrno>
-
+#include "foundation/FileHelpers.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
-#include "platform/core/FileReplacement.h"
 #include "platform/core/RegularFile.h"
 
 namespace {
@@ -31,17 +29,7 @@ bool ProfileIsValid(const CQvxMoveBuilderStepArray& profile)
 bool CProfileQuickBackup::Write(const CString& path, const CQvxMoveBuilderStepArray& working,
                                 const std::vector<const CQvxMoveBuilderStepArray*>& drives, CString& error)
 {
-    const auto fail = [&](int osError) {
-        error.Format("The file %s could not be written (%s).", CRegularFile::ShowableName(path).GetString(),
-                     CFileReplacement::ErrorText(osError ? osError : EIO));
-        return false;
-    };
-    CFile file;
-    CFileException opened;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &opened))
-        return fail(opened.m_lOsError);
-    try {
-        CArchive archive(&file, CArchive::store);
+    const auto store = [&](CArchive& archive) {
         archive << static_cast<int>(drives.size());
         CQvxMoveBuilderStepArray copy(working);
         copy.Serialize(archive);
@@ -49,16 +37,13 @@ bool CProfileQuickBackup::Write(const CString& path, const CQvxMoveBuilderStepAr
             CQvxMoveBuilderStepArray drive(*profile);
             drive.Serialize(archive);
         }
-        archive.Close();
-        file.Close();
-    } catch (const CFileException& e) {
-        file.Abort();
-        return fail(e.m_lOsError);
-    } catch (CException&) {
-        file.Abort();
-        return fail(EIO);
-    }
-    return true;
+    };
+    CString why;
+    if (WriteArchiveFile(path, store, &why))
+        return true;
+    error.Format("The file %s could not be written (%s).", CRegularFile::ShowableName(path).GetString(),
+                 why.GetString());
+    return false;
 }
 
 bool CProfileQuickBackup::Read(const CString& path, CQvxMoveBuilderStepArray& working,

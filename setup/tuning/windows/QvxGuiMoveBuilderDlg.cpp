@@ -190,6 +190,10 @@ int CQvxGuiMoveBuilderDlg::PrepareQueries()
         for (int id : {GPD_A2E_CURRENT_GAIN, GPD_A2E_VEL_GAIN, GPD_MDL13, GPD_VER})
             table->RequestParameterQuery(GetDrive(), id);
     FillProfileList();
+    TakeRestoreEnd();
+    // The profile sent to the drive left behind is not this drive's to save.
+    if (GetDrive() != m_unsavedDrive)
+        m_needsNvmSave = false;
     // Another drive, or the same one again: what was read of its profiles is read anew.
     for (CQvxMoveBuilderStepArray& profile : m_drive)
         profile.RemoveAll();
@@ -237,7 +241,12 @@ int CQvxGuiMoveBuilderDlg::InitialUpdate()
         } else {
             Trace("Loading the Hardware Selector profile");
             m_handledSelector = m_selector;
-            StartLoad(m_selector >= 0 && m_selector < m_profileCount ? m_selector : 0);
+            // Started again (a backup engine's run has ended): a profile sent and not saved is
+            // read where it is, in the drive's table in use, which a recall would replace.
+            if (m_needsNvmSave && m_unsavedProfile >= 0 && m_unsavedProfile < m_profileCount)
+                ReadProfileInUse(m_unsavedProfile);
+            else
+                StartLoad(m_selector >= 0 && m_selector < m_profileCount ? m_selector : 0);
         }
     }
     RefreshLists();
@@ -251,6 +260,27 @@ void CQvxGuiMoveBuilderDlg::StartLoad(int profile)
     Combo(IDC_MOVE_PROFILE)->SetCurSel(profile);
     m_shownProfile = profile;
     WriteProfileLoad(profile);
+}
+
+void CQvxGuiMoveBuilderDlg::ReadProfileInUse(int profile)
+{
+    Combo(IDC_MOVE_PROFILE)->SetCurSel(profile);
+    m_shownProfile = profile;
+    BeginReceiveProfile(profile);
+}
+
+// A restore this window started ends by starting every window again: one that reached the
+// drive has recalled stored profiles over the one sent; one refused before any line left it there.
+void CQvxGuiMoveBuilderDlg::TakeRestoreEnd()
+{
+    CProfileBackupEngine* engine = CProfileBackupEngine::Get();
+    const CProfileBackupEngine::RestoreEnd end =
+        engine ? engine->LastRestoreEnd() : CProfileBackupEngine::kDriveUntouched;
+    if (!m_restoreStarted || end == CProfileBackupEngine::kRestoreRunning)
+        return;
+    m_restoreStarted = false;
+    if (end == CProfileBackupEngine::kDriveReached)
+        m_needsNvmSave = false;
 }
 
 bool CQvxGuiMoveBuilderDlg::WriteProfileLoad(int profile)
@@ -353,6 +383,8 @@ void CQvxGuiMoveBuilderDlg::EndExchange(int result)
         } else {
             m_workChanged = false;
             m_needsNvmSave = true;
+            m_unsavedDrive = GetDrive();
+            m_unsavedProfile = GetSelectedProfile();
             BeginReceiveProfile(GetSelectedProfile());
         }
     }
@@ -604,7 +636,7 @@ CString CQvxGuiMoveBuilderDlg::GetItemText(CDListComboCtrl* /*list*/, int row, i
                : FormatUnitValue(TriggerUnitKind(step), step.m_triggerValue, context, false);
 }
 
-void CQvxGuiMoveBuilderDlg::OnItemTextChanged(CDListComboCtrl* /*list*/, int row, int column, CString text,
+void CQvxGuiMoveBuilderDlg::OnItemTextChanged(CDListComboCtrl* list, int row, int column, CString text,
                                               BOOL unchanged)
 {
     // A cell left as it showed ("N/A", "<Unavailable>", a rounded value) keeps what the step holds.
@@ -618,9 +650,11 @@ void CQvxGuiMoveBuilderDlg::OnItemTextChanged(CDListComboCtrl* /*list*/, int row
     const int kind = column == kControlValueColumn ? ControlUnitKind(step, context) : TriggerUnitKind(step);
     CString told = TakeCellValue(step, column, kind, text, context);
     RefreshLists();
-    // Told once the cell shows what the step keeps.
-    if (!told.IsEmpty())
+    // Told once the cell shows what the step keeps; the next key then belongs to that cell.
+    if (!told.IsEmpty()) {
         Ask(told, MB_OK, IDOK);
+        list->EditCellAgain(row, column);
+    }
 }
 
 // Held or rounded, the step keeps what the drive will get; what the user is told, if anything.
@@ -917,6 +951,9 @@ CString CQvxGuiMoveBuilderDlg::NotStartedText(const char* what, const CString& w
 
 void CQvxGuiMoveBuilderDlg::OnRestoreProfiles()
 {
+    // The restore recalls each stored profile into the table in use, as the backup does.
+    if (!MayAbandonUnsavedProfile())
+        return;
     CFileDialog dialog(TRUE, "bk", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kBackupFilter, this);
     dialog.m_ofn.lpstrTitle = "Restore Profiles";
     if (dialog.DoModal() != IDOK)
@@ -924,8 +961,12 @@ void CQvxGuiMoveBuilderDlg::OnRestoreProfiles()
     CProfileBackupEngine* engine = CProfileBackupEngine::Get();
     CString why;
     if (!engine ||
-        !engine->RestoreDrive(GetDrive(), DriveName(), dialog.GetPathName(), "All profiles successfully restored", why))
+        !engine->RestoreDrive(GetDrive(), DriveName(), dialog.GetPathName(), "All profiles successfully restored", why)) {
         Ask(NotStartedText("The profiles could not be restored", why), MB_OK, IDOK);
+        return;
+    }
+    // Whether the profile sent is given up is known at the end: a file refused leaves it on the drive.
+    m_restoreStarted = true;
 }
 
 void CQvxGuiMoveBuilderDlg::OnQuickBackup()
@@ -981,13 +1022,8 @@ void CQvxGuiMoveBuilderDlg::OnQuickRestore()
     }
     m_moveFolder = dialog.GetFolderPath();
     m_working.m_window = this;
-    for (int n = 0; n < kMaxProfiles; ++n) {
-        if (n < static_cast<int>(drives.size()))
-            m_drive[n] = drives[static_cast<size_t>(n)];
-        else
-            m_drive[n].RemoveAll();
-        m_drive[n].m_window = this;
-    }
+    // The file's copies of the drive's profiles are what the drive held then: the Drive Profile
+    // list goes on showing what it holds now, and the restored profile is the working one, to send.
     m_workChanged = true;
     RefreshLists();
 }

@@ -109,6 +109,9 @@ private:
                           const ProfileUnitContext& context);
     void BindPolls();
     void StartLoad(int profile);
+    // Reads the profile the drive's table holds now, recalling nothing over it.
+    void ReadProfileInUse(int profile);
+    void TakeRestoreEnd();
     bool BeginReceiveProfile(int profile);
     void OnExchangeResponse(const CAmpResponseToGui& response);
     void EndExchange(int result);
@@ -133,6 +136,10 @@ private:
     int m_shownProfile = -1;
     bool m_workChanged = false;
     bool m_needsNvmSave = false;
+    // Where the profile sent and not saved is: the drive's table in use holds it.
+    int m_unsavedDrive = -1;
+    int m_unsavedProfile = -1;
+    bool m_restoreStarted = false;
     int m_exchange = kNoExchange;
     int m_exchangeProfile = -1;
     int m_pendingLoad = 0;     // 0 none, 1 requested, 2 confirmed by the drive

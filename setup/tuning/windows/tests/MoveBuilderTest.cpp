@@ -85,6 +85,7 @@ public:
                     static_cast<const char*>(success));
         return Record(call, whyNot);
     }
+    RestoreEnd LastRestoreEnd() override { return kDriveReached; }
     int Record(const CString& call, CString& whyNot)
     {
         m_calls.push_back(call);
@@ -177,7 +178,12 @@ protected:
         edit->SetWindowText("");
         kvtest::TypeText(edit, text);
         kvtest::PressKey(edit, VK_RETURN);
-        AfxPumpMessagesUntil([&] { return list->GetDlgItem(IDC_INPLACE_EDIT) == nullptr; }, 5000);
+        // A value told about opens the cell again (AfterASlipInAStepCellTheNextKeyLandsInThatCell): Esc leaves it.
+        AfxPumpMessagesUntil([&] { return list->GetDlgItem(IDC_INPLACE_EDIT) != edit; }, 5000);
+        if (CWnd* again = list->GetDlgItem(IDC_INPLACE_EDIT)) {
+            kvtest::PressKey(again, VK_ESCAPE);
+            AfxPumpMessagesUntil([&] { return list->GetDlgItem(IDC_INPLACE_EDIT) == nullptr; }, 5000);
+        }
     }
 
     CQvxMoveBuilderStepArray m_profile0 = MakeProfile({{kControlVelocity, kTriggerTime, kActionNextStep, 100, 50},
@@ -420,9 +426,19 @@ TEST_F(MoveBuilderTest, AStepIsFinishedCellByCellFromTheKeyboard)
         << "Tab took the control type in and opened the control value";
     EXPECT_EQ(dlg->Working().GetAt(1).m_controlType, kControlVelocity);
     CWnd* value = list->GetDlgItem(IDC_INPLACE_EDIT);
+    Boxes();
     kvtest::TypeText(value, "1000");
     kvtest::PressKey(value, VK_RETURN);
+    // Told, the cell opens again on the value kept, for the next key; Enter keeps it and closes the cell.
+    EXPECT_TRUE(Shown(Boxes(), "\"Control Value\" takes 1000 as "));
+    CWnd* again = nullptr;
+    ASSERT_TRUE(Wait([&] {
+        again = list->GetDlgItem(IDC_INPLACE_EDIT);
+        return again && again != value && CWnd::GetFocus() == again;
+    }));
+    kvtest::PressKey(again, VK_RETURN);
     ASSERT_TRUE(Wait([&] { return list->GetDlgItem(IDC_INPLACE_EDIT) == nullptr; }));
+    EXPECT_TRUE(Boxes().empty());
     // 1000 rpm as the nearest whole count of the drive's velocity.
     const ProfileUnitContext units = dlg->UnitContext(false);
     ASSERT_TRUE(units.haveVelocityGain);
@@ -444,6 +460,55 @@ TEST_F(MoveBuilderTest, AStepIsFinishedCellByCellFromTheKeyboard)
     EXPECT_EQ(CWnd::GetFocus(), list);
     EXPECT_EQ(dlg->Working().GetAt(1).m_controlType, kControlVelocity);
     EXPECT_EQ(dlg->Working().GetAt(1).m_controlValue, thousandRpm);
+}
+
+// A slip in a step's value cell is told, and the box hands the keyboard back to that cell with
+// its text chosen, as every field's box does: the key after it lands there, not in the cell the
+// Tab was going to, and the Tab after a good value goes on from there.
+TEST_F(MoveBuilderTest, AfterASlipInAStepCellTheNextKeyLandsInThatCell)
+{
+    CQvxGuiMoveBuilderDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    dlg->Working().ElementAt(0).m_controlType = kControlPosition;
+    dlg->Working().ElementAt(0).m_controlValue = 7;
+    dlg->RefreshLists();
+    CDListComboCtrl* list = WorkList(dlg);
+    list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list->SetFocus();
+    kvtest::PressKey(list, VK_F2);
+    ASSERT_NE(list->GetDlgItem(IDC_INPLACE_LIST), nullptr);
+    kvtest::PressKey(list->GetDlgItem(IDC_INPLACE_LIST), VK_TAB);
+    ASSERT_TRUE(Wait([&] { return !list->GetDlgItem(IDC_INPLACE_LIST) && list->GetDlgItem(IDC_INPLACE_EDIT); }));
+    CWnd* value = list->GetDlgItem(IDC_INPLACE_EDIT);
+    Boxes();
+    kvtest::TypeText(value, "2x5");
+    kvtest::PressKey(value, VK_TAB);
+    const std::vector<CString> told = Boxes();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(Shown(told, "\"Control Value\" takes a number; \"2x5\" is not one, and nothing was kept."));
+    const auto editing = [&](int id) {
+        CWnd* focus = CWnd::GetFocus();
+        return focus && focus->GetParent() == list && focus->GetDlgCtrlID() == id;
+    };
+    EXPECT_TRUE(AfxPumpMessagesUntil([&] { return editing(IDC_INPLACE_EDIT) && !list->GetDlgItem(IDC_INPLACE_LIST); }, 3000))
+        << "the keyboard is back in Control Value";
+    CWnd* focus = CWnd::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    if (editing(IDC_INPLACE_EDIT)) {
+        CString kept;
+        focus->GetWindowText(kept);
+        EXPECT_EQ(kept, "7");
+        int start = -1, end = -1;
+        static_cast<CEdit*>(focus)->GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, kept.GetLength()) << "its whole text chosen";
+    }
+    kvtest::TypeText(focus, "5");
+    kvtest::PressKey(focus, VK_TAB);
+    EXPECT_EQ(dlg->Working().GetAt(0).m_controlValue, 5);
+    EXPECT_EQ(list->GetItemText(0, 2), "5 cts");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(Wait([&] { return editing(IDC_INPLACE_LIST); })) << "Tab goes on to Action Trigger";
 }
 
 // An emptied Torque Constant is no value: leaving it writes nothing over the
