@@ -28,7 +28,7 @@ public:
     void DetachFromUpdateList(int flags) override;
 
     virtual int ApplyPage();
-    virtual void ResetPage() { CGuiUpdateDlg::OnCancel(); }
+    virtual void ResetPage() { CloseChildDialogs(); }
     virtual int OnPageActivate();
     virtual int OnPageDeactivate() { return UpdateData(TRUE); }
     virtual int QueryCancelPage() { return 1; }
