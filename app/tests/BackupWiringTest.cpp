@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -381,6 +382,42 @@ TEST_F(BackupBesideScopeTest, ABackupDuringARecordingOffersTheRecordingWhole)
     EXPECT_EQ(said[2], "Backup successfully created.");
     ExpectAWholeRecording(saved);
     EXPECT_TRUE(ScopeGoesOn()) << "the scope monitors again after the run";
+}
+
+// A recording holding samples that are no number (a channel's Scale too large for its values, as 1e300
+// on a large raw value gives) is saved as what loads back, and the save says what it left out.
+TEST_F(BackupBesideScopeTest, ARecordingWithSamplesThatAreNoNumberSavesWhatLoadsBackAndSaysSo)
+{
+    OpenSamplingScope();
+    m_scope->m_sources.Lock();
+    ASSERT_FALSE(m_scope->m_sources.IsEmpty());
+    CScopeSourceData* source = m_scope->m_sources.GetHead();
+    source->Scale = 1e300;
+    const int sourceId = source->SourceID;
+    m_scope->m_sources.Unlock();
+    ASSERT_TRUE(RecordForASecond());
+    // The drive's next answer for the channel is a large raw value.
+    double now = 0;
+    {
+        CSingleLock lock(&m_scope->m_scopeLock, TRUE);
+        now = m_scope->m_recordStart + m_scope->m_latestDataTime;
+    }
+    m_scope->StoreSample(sourceId, 0, now, std::numeric_limits<LONG>::max());
+    const std::string saved = m_home.File("overflowing.qsd");
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(Wait([&] { return std::filesystem::exists(saved); }));
+    AfxDropScriptedAnswers();
+    const std::vector<CString> said = Messages();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().Find("Scope data saved without "), 0) << said.back().GetString();
+    EXPECT_NE(said.back().Find("no finite number (inf or NaN)"), -1) << said.back().GetString();
+
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_LOAD_FILE));
+    EXPECT_EQ(Messages(), std::vector<CString>{}) << "what was saved loads back";
+    EXPECT_EQ(m_scope->m_recording.GetFilePath(), CString(saved.c_str()));
 }
 
 // The program ending while the scope records does not drop the recording: it
