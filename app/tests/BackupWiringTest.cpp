@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <cstring>
+#include <sys/mount.h>
 
 #include "AppTestFixture.h"
 #include "app/AppPaths.h"
@@ -30,6 +32,7 @@
 #include "comm/protocol/AmpCommand.h"
 #include "distribution/DistMngrResponseReceiver.h"
 #include "platform/core/SingleLock.h"
+#include "resources/ids/ExportWindowImageIds.h"
 #include "resources/ids/QvxScopeIds.h"
 #include "scope/DataPointBufferedFileArray.h"
 #include "scope/windows/QvxScopeDlg.h"
@@ -418,6 +421,37 @@ TEST_F(BackupBesideScopeTest, ARecordingWithSamplesThatAreNoNumberSavesWhatLoads
     kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_LOAD_FILE));
     EXPECT_EQ(Messages(), std::vector<CString>{}) << "what was saved loads back";
     EXPECT_EQ(m_scope->m_recording.GetFilePath(), CString(saved.c_str()));
+}
+
+// Capture Image onto a full disk says the system's reason, in each format, and leaves nothing there.
+TEST_F(BackupBesideScopeTest, CaptureImageOnAFullDiskSaysNoSpaceIsLeft)
+{
+    const std::string full = m_home.File("full");
+    std::filesystem::create_directory(full);
+    if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount(at.c_str()); }
+    } unmount{full};
+    {
+        std::ofstream filler(full + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    OpenSamplingScope();
+    for (const auto& [format, name] : {std::pair{IDC_EXPORT_PNG, "scope.png"}, std::pair{IDC_EXPORT_GIF, "scope.gif"}}) {
+        const std::string path = full + "/" + name;
+        kvtest::OnNextModal([&, format = format](CWnd* dialog) {
+            kvtest::Click(dialog->GetDlgItem(format));
+            dialog->SetDlgItemText(IDC_EXPORT_PATH, path.c_str());
+            kvtest::Click(dialog->GetDlgItem(IDOK));
+        });
+        kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_CAPTURE_IMAGE));
+        EXPECT_EQ(Messages(), std::vector<CString>{("Error exporting image to \"" + path + "\" (No space left on device).").c_str()});
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(full), {}), 1) << "only the filler is there";
+    }
 }
 
 // The program ending while the scope records does not drop the recording: it
