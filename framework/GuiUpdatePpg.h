@@ -28,6 +28,8 @@ public:
     void DetachFromUpdateList(int flags) override;
 
     virtual int ApplyPage();
+    // True when one of the page's fields holds a slip, which is then refused in its field.
+    bool RefuseSlip();
     virtual void ResetPage() { CloseChildDialogs(); }
     virtual int OnPageActivate();
     virtual int OnPageDeactivate() { return UpdateData(TRUE); }

@@ -1516,6 +1516,7 @@ TEST_F(DemoDriveWindowsTest, TabOutOfEveryFieldOfATabbedWindowTakesItsEntry)
         auto* sheet = dynamic_cast<CGuiUpdatePropSheet*>(Open(w));
         ASSERT_NE(sheet, nullptr);
         SettledTexts(sheet);
+        int fieldPage = -1;
         for (int page = 0; page < sheet->GetPageCount(); ++page) {
             CRect tab;
             sheet->GetTabControl()->GetItemRect(page, &tab);
@@ -1527,6 +1528,7 @@ TEST_F(DemoDriveWindowsTest, TabOutOfEveryFieldOfATabbedWindowTakesItsEntry)
                 if (!field || !field->IsWindowVisible() || !field->IsWindowEnabled() || (field->GetStyle() & ES_READONLY))
                     continue;
                 SCOPED_TRACE(testing::Message() << w.className << " page " << page << " field " << field->GetDlgCtrlID());
+                fieldPage = page;
                 const CString before = Text(shown, field->GetDlgCtrlID());
                 for (const bool back : {false, true}) {
                     Messages();
@@ -1540,6 +1542,27 @@ TEST_F(DemoDriveWindowsTest, TabOutOfEveryFieldOfATabbedWindowTakesItsEntry)
                 }
             }
         }
+        // A click on another tab meets the slip as Tab does, and the page stays for it to be mended.
+        const int page = fieldPage;
+        ASSERT_GE(page, 0);
+        CRect first;
+        sheet->GetTabControl()->GetItemRect(page, &first);
+        kvtest::ClickAt(sheet->GetTabControl(), first.CenterPoint());
+        ASSERT_TRUE(Wait([&] { return sheet->GetActiveIndex() == page; }));
+        CWnd* field = nullptr;
+        for (CWnd* child = sheet->GetPage(page)->GetWindow(GW_CHILD); child && !field; child = child->GetWindow(GW_HWNDNEXT))
+            if (dynamic_cast<CQvxGuiEditCtrl*>(child) && child->IsWindowVisible() && child->IsWindowEnabled() &&
+                !(child->GetStyle() & ES_READONLY))
+                field = child;
+        ASSERT_NE(field, nullptr);
+        Messages();
+        TypeOver(field, "3z");
+        CRect other;
+        sheet->GetTabControl()->GetItemRect((page + 1) % sheet->GetPageCount(), &other);
+        kvtest::ClickAt(sheet->GetTabControl(), other.CenterPoint());
+        EXPECT_EQ(Messages().size(), 1u) << "the slip is refused as the tab is clicked";
+        EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == field; }));
+        EXPECT_EQ(sheet->GetActiveIndex(), page);
         ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
         Wait([&] { return Frame()->GetUpdateList()->IsEmpty(); });
         Messages();
