@@ -63,6 +63,15 @@ protected:
         return Editors().GetCount() == before + 1 ? Editors().GetTail() : nullptr;
     }
     CString File(const char* name) const { return m_home.File(name).c_str(); }
+    // A file holding `bytes`, opened from the menu, with `typed` typed at its start.
+    CQvxEditorFrame* OpenAndType(const CString& path, const std::string& bytes, const char* typed)
+    {
+        WriteBytes(path, bytes);
+        CQvxEditorFrame* editor = Open(path);
+        if (editor)
+            kvtest::TypeText(&editor->GetView(), typed);
+        return editor;
+    }
     static CString Text(CQvxEditorFrame* editor) { return editor->GetView().GetTextBytes(); }
     std::vector<CString> Recent()
     {
@@ -196,10 +205,8 @@ TEST_F(EditorTest, SaveKeepsABackupFilesTypeAndSaveAsTakesTheChosenOne)
 TEST_F(EditorTest, AFailedSaveKeepsTheOldFileNameAndState)
 {
     const CString path = File("kept.txt");
-    WriteBytes(path, "OLD\r\n");
-    CQvxEditorFrame* editor = Open(path);
+    CQvxEditorFrame* editor = OpenAndType(path, "OLD\r\n", "NEW ");
     ASSERT_NE(nullptr, editor);
-    kvtest::TypeText(&editor->GetView(), "NEW ");
     const CString missing = File("no such folder/x.txt");
     kvtest::QueueFileDialogAnswer(missing);
     EXPECT_EQ(0, editor->SaveAs());
@@ -570,10 +577,8 @@ TEST_F(EditorTest, SaveAsFromTheMenuAndItsKeyWritesTheNewFileAndKeepsTheOld)
 {
     OpenDemo();
     const CString opened = File("program.txt");
-    WriteBytes(opened, "A\r\n");
-    CQvxEditorFrame* editor = Open(opened);
+    CQvxEditorFrame* editor = OpenAndType(opened, "A\r\n", "1");
     ASSERT_NE(nullptr, editor);
-    kvtest::TypeText(&editor->GetView(), "1");
     const CString copy = File("copy.txt");
     kvtest::QueueFileDialogAnswer(copy);
     ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|Editor|Save &As..."));
