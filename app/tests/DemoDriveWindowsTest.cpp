@@ -315,6 +315,10 @@ protected:
         AppFixture::TearDown();
     }
 
+    bool IsDriveWindowOpenHere(const char* className) const
+    {
+        return Frame()->GetUpdateList()->FindItem(className, kTavro) != nullptr;
+    }
     CGuiUpdateItem* Open(const DemoWindow& window)
     {
         AfxWriteProfileInt("GENERAL", "DFLTDRV", window.drive);
@@ -1505,6 +1509,25 @@ TEST_F(DemoDriveWindowsTest, EscapeClosesEveryDriveWindow)
             Messages();
         }
     }
+}
+
+// Escape in a panel of a tabbed window (the Tavro commutation sheet's motor and feedback choices)
+// closes the window too.
+TEST_F(DemoDriveWindowsTest, EscapeInATabbedWindowsPanelClosesIt)
+{
+    auto* sheet = dynamic_cast<CQvxGuiTavroCommutationSheet*>(
+        Open({kTavro, "&Setup|Tavro Drive|Commutation...", "CQvxGuiTavroCommutationSheet"}));
+    ASSERT_NE(sheet, nullptr);
+    SettledTexts(sheet);
+    CWnd* choice = sheet->GetSubDlg().GetWindow(GW_CHILD);
+    while (choice && !(choice->IsWindowVisible() && choice->IsWindowEnabled() && (choice->GetStyle() & WS_TABSTOP)))
+        choice = choice->GetWindow(GW_HWNDNEXT);
+    ASSERT_NE(choice, nullptr);
+    choice->SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), choice);
+    kvtest::PressKey(choice, VK_ESCAPE);
+    EXPECT_TRUE(Wait([&] { return !IsDriveWindowOpenHere("CQvxGuiTavroCommutationSheet"); }));
+    EXPECT_EQ(Joined(Messages()), "");
 }
 
 // Tab out of any field of a tabbed window's pages takes what was typed there, also out of a

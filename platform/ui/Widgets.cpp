@@ -73,6 +73,11 @@ void KvDialogWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
+        // A dialog inside another (a page, a panel) is part of it: Escape is the outer dialog's.
+        if (!isWindow()) {
+            event->ignore();
+            return;
+        }
         reject();
         return;
     }
