@@ -808,7 +808,7 @@ void CGuiUpdateDlg::OnCancel()
 {
     // Escape and Close throw away what the title bar's close would: they ask the same. Escape in a
     // page or an embedded window is the outer window's; in a window without a Close button it is the
-    // title bar's close, which some windows extend.
+    // title bar's close, which some windows extend, posted: the command that brought it is not over.
     CloseChildDialogs();
     if (CGuiUpdateDlg* outer = OuterDriveWindow())
         outer->OnCancel();
@@ -817,7 +817,7 @@ void CGuiUpdateDlg::OnCancel()
     else if (const CWnd* close = GetDlgItem(IDCANCEL); close && close->IsWindowVisible())
         CloseIfAllowed(kDetachDestroy);
     else
-        SendMessage(WM_CLOSE);
+        PostMessage(WM_CLOSE);
 }
 
 CGuiUpdateDlg* CGuiUpdateDlg::OuterDriveWindow() const

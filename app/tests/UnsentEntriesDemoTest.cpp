@@ -349,8 +349,15 @@ TEST_F(UnsentEntriesDemoTest, EscapeClosesAWindowWithoutACloseButtonAskingAboutI
             CWnd* focus = CWnd::GetFocus();
             ASSERT_TRUE(focus && (focus == window || window->IsChild(focus)));
             kvtest::PressKey(focus, VK_ESCAPE);
-            EXPECT_TRUE(Mentions(Messages(), "Abandon changes?"));
-            EXPECT_EQ(IsOpen(c.window), answer == IDNO);
+            std::vector<CString> said;
+            EXPECT_TRUE(Wait([&] {
+                for (const CString& line : Messages())
+                    said.push_back(line);
+                return Mentions(said, "Abandon changes?");
+            }));
+            if (answer == IDNO) {
+                EXPECT_TRUE(IsOpen(c.window)) << "No keeps the window";
+            }
         }
         EXPECT_TRUE(Wait([&] { return !IsOpen(c.window); }));
         EXPECT_EQ(WritesUntilOwnRead(c.window.drive, c.code), std::vector<LONG>{}) << "nothing is written";
