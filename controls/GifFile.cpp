@@ -4,7 +4,6 @@
 
 #include <gif_lib.h>
 
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/FileReplacement.h"
@@ -21,7 +20,15 @@ struct GifCloser {
     }
 };
 
-bool WriteQuantised(int fd, int width, int height, std::vector<GifByteType>& red,
+// The image is made in memory, so that a failing write tells its own reason (a full disk's).
+int AppendBytes(GifFileType* gif, const GifByteType* data, int length)
+{
+    auto* bytes = static_cast<std::vector<GifByteType>*>(gif->UserData);
+    bytes->insert(bytes->end(), data, data + length);
+    return length;
+}
+
+bool WriteQuantised(std::vector<GifByteType>& bytes, int width, int height, std::vector<GifByteType>& red,
                     std::vector<GifByteType>& green, std::vector<GifByteType>& blue)
 {
     int colours = 256;
@@ -35,11 +42,7 @@ bool WriteQuantised(int fd, int width, int height, std::vector<GifByteType>& red
         return false;
     }
     int error = 0;
-    // The library closes the descriptor it is given; the replacement keeps its own.
-    const int own = dup(fd);
-    GifCloser file{own < 0 ? nullptr : EGifOpenFileHandle(own, &error)};
-    if (!file.gif && own >= 0)
-        close(own);
+    GifCloser file{EGifOpen(&bytes, AppendBytes, &error)};
     bool ok = file.gif && EGifPutScreenDesc(file.gif, width, height, 8, 0, map) != GIF_ERROR &&
               EGifPutImageDesc(file.gif, 0, 0, width, height, false, nullptr) != GIF_ERROR;
     for (int y = 0; ok && y < height; ++y)
@@ -76,9 +79,14 @@ BOOL WriteGifFile(const CBitmap& bitmap, const char* path, int* osError)
     CFileReplacement replacement;
     if (const int error = replacement.Begin(path))
         return fail(error);
-    if (!WriteQuantised(replacement.GetFd(), size.cx, size.cy, red, green, blue)) {
+    std::vector<GifByteType> bytes;
+    if (!WriteQuantised(bytes, size.cx, size.cy, red, green, blue)) {
         replacement.Discard();
         return fail(EIO);
+    }
+    if (const int error = replacement.Write(bytes.data(), bytes.size())) {
+        replacement.Discard();
+        return fail(error);
     }
     if (const int error = replacement.Commit())
         return fail(error);

@@ -408,10 +408,12 @@ int CSerialFlashProgrammerScript::ReadUpdateFile(const CString& path, const CStr
 {
     m_lastError.Empty();
     SetFileFolder(folder);
+    // The user hears of the file he chose, not of the copy read in its stead.
+    const CString shown = shownName.IsEmpty() ? path : shownName;
     CFile file;
     CRegularFile::Refusal refused;
     if (!file.OpenToRead(path, kMaxUpdateFileBytes, refused)) {
-        m_lastError = OpenFailureText(path, "input", CRegularFile::ErrnoOf(refused));
+        m_lastError = OpenFailureText(shown, "input", CRegularFile::ErrnoOf(refused));
         return 0;
     }
     // Unpacked into a folder of its own first: a refused update file leaves the
@@ -425,7 +427,7 @@ int CSerialFlashProgrammerScript::ReadUpdateFile(const CString& path, const CStr
     CStringList names;
     UpdateFileHead head;
     const int result =
-        ReadArchive(file, staging, names, head, shownName.IsEmpty() ? path : shownName) && MoveUnpacked(staging, names)
+        ReadArchive(file, staging, names, head, shown) && MoveUnpacked(staging, names)
             ? 1
             : 0;
     DeleteFolderTree(staging);

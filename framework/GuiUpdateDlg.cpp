@@ -818,11 +818,29 @@ void CGuiUpdateDlg::OnClose() { CloseIfAllowed(kDetachDestroy | kDetachUnregiste
 
 void CGuiUpdateDlg::OnCancel()
 {
-    // Escape and Close throw away what the title bar's close would: they ask the same.
-    if (GetDlgItem(IDCANCEL))
+    // Escape and Close throw away what the title bar's close would: they ask the same. Escape in a
+    // page or an embedded window is the outer window's; in a window without a Close button it is the
+    // title bar's close, which some windows extend, posted: the command that brought it is not over.
+    CloseChildDialogs();
+    if (CGuiUpdateDlg* outer = OuterDriveWindow())
+        outer->OnCancel();
+    else if (GetStyle() & WS_CHILD)
+        return;
+    else if (const CWnd* close = GetDlgItem(IDCANCEL); close && close->IsWindowVisible())
         CloseIfAllowed(kDetachDestroy);
     else
-        CloseChildDialogs();
+        PostMessage(WM_CLOSE);
+}
+
+CGuiUpdateDlg* CGuiUpdateDlg::OuterDriveWindow() const
+{
+    for (CWnd* wnd = (GetStyle() & WS_CHILD) ? GetParent() : nullptr; wnd; wnd = wnd->GetParent()) {
+        if (auto* outer = dynamic_cast<CGuiUpdateDlg*>(wnd))
+            return outer;
+        if (!(wnd->GetStyle() & WS_CHILD))
+            break;
+    }
+    return nullptr;
 }
 
 void CGuiUpdateDlg::CloseIfAllowed(int detachFlags)
@@ -866,6 +884,9 @@ BOOL CGuiUpdateDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 bool CGuiUpdateDlg::IsMoveToOwnControl(const CWnd* field, const CWnd* next) const
 {
+    // A page's field left for its sheet's tabs or buttons stays within the user's window.
+    if (const CGuiUpdateDlg* outer = OuterDriveWindow(); outer && next != this)
+        return outer->IsMoveToOwnControl(field, next);
     if (!next || next == field || next == this || !GetSafeHwnd() || !IsChild(next))
         return false;
     if (m_toolbar.GetSafeHwnd() && (next == &m_toolbar || m_toolbar.IsChild(next)))

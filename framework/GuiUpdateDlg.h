@@ -150,6 +150,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnClose();
+    // The drive window a page or an embedded window lies in; null for a window of its own.
+    CGuiUpdateDlg* OuterDriveWindow() const;
     // Closes the window unless its close question keeps it open.
     void CloseIfAllowed(int detachFlags);
     void OnDestroy();

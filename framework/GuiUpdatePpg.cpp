@@ -1,6 +1,7 @@
 #include "GuiUpdatePpg.h"
 
 #include "GuiUpdatePropSheet.h"
+#include "QvxGuiControl.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/PropertySheet.h"
@@ -131,11 +132,20 @@ BOOL CGuiUpdatePpg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     }
 }
 
+// A slip is mended on its page: another tab waits for that, the slip refused (told once for the one act).
+bool CGuiUpdatePpg::RefuseSlip()
+{
+    CQvxGuiControl* slip = GetControlList().FindSlip(-1);
+    if (slip)
+        slip->CommitPendingEntry();
+    return slip != nullptr;
+}
+
 LRESULT CGuiUpdatePpg::OnPageNotify(UINT code)
 {
     switch (code) {
     case PSN_SETACTIVE: return OnPageActivate() ? 0 : -1;
-    case PSN_KILLACTIVE: return OnPageDeactivate() ? 0 : 1;
+    case PSN_KILLACTIVE: return !RefuseSlip() && OnPageDeactivate() ? 0 : 1;
     case PSN_APPLY: return ApplyPage() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
     case PSN_RESET: ResetPage(); return 0;
     case PSN_HELP: AfxRequestHelp(m_nIDHelp); return 0;

@@ -28,7 +28,9 @@ public:
     void DetachFromUpdateList(int flags) override;
 
     virtual int ApplyPage();
-    virtual void ResetPage() { CGuiUpdateDlg::OnCancel(); }
+    // True when one of the page's fields holds a slip, which is then refused in its field.
+    bool RefuseSlip();
+    virtual void ResetPage() { CloseChildDialogs(); }
     virtual int OnPageActivate();
     virtual int OnPageDeactivate() { return UpdateData(TRUE); }
     virtual int QueryCancelPage() { return 1; }

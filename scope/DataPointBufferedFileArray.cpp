@@ -305,6 +305,7 @@ BOOL CDataPointBufferedFileArray::OpenForRecording(CDIniFile* settings)
     }
     m_timeIndex.Clear();
     m_sourceMap.Clear();
+    m_leftOut = 0;
     {
         CSingleLock lock(&m_sizeLock, TRUE);
         m_bytesWritten = 0;
@@ -588,6 +589,10 @@ void CDataPointBufferedFileArray::DoReloadAfterGap()
 
 int CDataPointBufferedFileArray::AddPoint(int sourceId, double time, double value)
 {
+    if (!IsGoodRecord(CDataPoint{sourceId, 0, time, value})) {
+        ++m_leftOut;
+        return 1;
+    }
     {
         CSingleLock lock(&m_arrayLock, TRUE);
         if (!m_file || m_readOnly)

@@ -3,6 +3,7 @@
 // object reads a closed file back in blocks, seeking by time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -56,7 +57,10 @@ public:
     // Why the last SaveAs failed, as a phrase ("No space left on device"), or empty.
     const CString& GetSaveError() const { return m_saveError; }
 
+    // A sample that is no finite number (a channel's scale overflowing) is left out, counted:
+    // scope data holds numbers only, so what is saved loads back.
     int AddPoint(int sourceId, double time, double value);
+    int64_t GetLeftOutCount() const { return m_leftOut; }
     int ReadNext(int forward, int& sourceId, double& time, double& value);
     void SeekTime(double time);
     BOOL GetTimeSpan(double& first, double& last) const;
@@ -146,6 +150,7 @@ private:
     CString m_openError;
     CString m_recordError;
     CString m_saveError;
+    std::atomic<int64_t> m_leftOut{0};
     int m_readOnly = 0;
     int m_seekPending = 0;
 };

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <cstring>
+#include <sys/mount.h>
 
 #include "AppTestFixture.h"
 #include "app/AppPaths.h"
@@ -29,6 +32,7 @@
 #include "comm/protocol/AmpCommand.h"
 #include "distribution/DistMngrResponseReceiver.h"
 #include "platform/core/SingleLock.h"
+#include "resources/ids/ExportWindowImageIds.h"
 #include "resources/ids/QvxScopeIds.h"
 #include "scope/DataPointBufferedFileArray.h"
 #include "scope/windows/QvxScopeDlg.h"
@@ -381,6 +385,73 @@ TEST_F(BackupBesideScopeTest, ABackupDuringARecordingOffersTheRecordingWhole)
     EXPECT_EQ(said[2], "Backup successfully created.");
     ExpectAWholeRecording(saved);
     EXPECT_TRUE(ScopeGoesOn()) << "the scope monitors again after the run";
+}
+
+// A recording holding samples that are no number (a channel's Scale too large for its values, as 1e300
+// on a large raw value gives) is saved as what loads back, and the save says what it left out.
+TEST_F(BackupBesideScopeTest, ARecordingWithSamplesThatAreNoNumberSavesWhatLoadsBackAndSaysSo)
+{
+    OpenSamplingScope();
+    m_scope->m_sources.Lock();
+    ASSERT_FALSE(m_scope->m_sources.IsEmpty());
+    CScopeSourceData* source = m_scope->m_sources.GetHead();
+    source->Scale = 1e300;
+    const int sourceId = source->SourceID;
+    m_scope->m_sources.Unlock();
+    ASSERT_TRUE(RecordForASecond());
+    // The drive's next answer for the channel is a large raw value.
+    double now = 0;
+    {
+        CSingleLock lock(&m_scope->m_scopeLock, TRUE);
+        now = m_scope->m_recordStart + m_scope->m_latestDataTime;
+    }
+    m_scope->StoreSample(sourceId, 0, now, std::numeric_limits<LONG>::max());
+    const std::string saved = m_home.File("overflowing.qsd");
+    AfxQueueScriptedAnswer(IDYES);
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_RECORD));
+    ASSERT_TRUE(Wait([&] { return std::filesystem::exists(saved); }));
+    AfxDropScriptedAnswers();
+    const std::vector<CString> said = Messages();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().Find("Scope data saved without "), 0) << said.back().GetString();
+    EXPECT_NE(said.back().Find("no finite number (inf or NaN)"), -1) << said.back().GetString();
+
+    kvtest::QueueFileDialogAnswer(saved.c_str());
+    kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_LOAD_FILE));
+    EXPECT_EQ(Messages(), std::vector<CString>{}) << "what was saved loads back";
+    EXPECT_EQ(m_scope->m_recording.GetFilePath(), CString(saved.c_str()));
+}
+
+// Capture Image onto a full disk says the system's reason, in each format, and leaves nothing there.
+TEST_F(BackupBesideScopeTest, CaptureImageOnAFullDiskSaysNoSpaceIsLeft)
+{
+    const std::string full = m_home.File("full");
+    std::filesystem::create_directory(full);
+    if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount(at.c_str()); }
+    } unmount{full};
+    {
+        std::ofstream filler(full + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    OpenSamplingScope();
+    for (const auto& [format, name] : {std::pair{IDC_EXPORT_PNG, "scope.png"}, std::pair{IDC_EXPORT_GIF, "scope.gif"}}) {
+        const std::string path = full + "/" + name;
+        kvtest::OnNextModal([&, format = format](CWnd* dialog) {
+            kvtest::Click(dialog->GetDlgItem(format));
+            dialog->SetDlgItemText(IDC_EXPORT_PATH, path.c_str());
+            kvtest::Click(dialog->GetDlgItem(IDOK));
+        });
+        kvtest::Click(m_scope->GetDlgItem(IDC_SCOPE_CAPTURE_IMAGE));
+        EXPECT_EQ(Messages(), std::vector<CString>{("Error exporting image to \"" + path + "\" (No space left on device).").c_str()});
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(full), {}), 1) << "only the filler is there";
+    }
 }
 
 // The program ending while the scope records does not drop the recording: it

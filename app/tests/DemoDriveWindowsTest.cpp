@@ -315,6 +315,10 @@ protected:
         AppFixture::TearDown();
     }
 
+    bool IsDriveWindowOpenHere(const char* className) const
+    {
+        return Frame()->GetUpdateList()->FindItem(className, kTavro) != nullptr;
+    }
     CGuiUpdateItem* Open(const DemoWindow& window)
     {
         AfxWriteProfileInt("GENERAL", "DFLTDRV", window.drive);
@@ -1475,4 +1479,115 @@ TEST_F(DemoDriveWindowsTest, TheScopesChannelPageListsADemoDrivesSignalsByItsTyp
     });
     kvtest::Click(scope->GetDlgItem(IDC_SCOPE_SETTINGS_SPLIT));
     EXPECT_TRUE(ran);
+}
+
+// Escape closes every drive window the menus open as its Close (or the title bar's close) does.
+TEST_F(DemoDriveWindowsTest, EscapeClosesEveryDriveWindow)
+{
+    std::vector<DemoWindow> windows(std::begin(kWindows), std::end(kWindows));
+    windows.push_back({kKreln, "&Tools|Terminal &Window...", "CQvxTerminalDlg"});
+    windows.push_back({kKreln, "&Tools|Watch Registers", "CQvxWatchRegistersDlg"});
+    windows.push_back({kKreln, "&Tools|Profile Generator", "CQvxGuiMoveBuilderDlg"});
+    for (const DemoWindow& w : windows) {
+        SCOPED_TRACE(testing::Message() << w.className << " drive " << w.drive);
+        CGuiUpdateItem* item = Open(w);
+        ASSERT_NE(item, nullptr);
+        CWnd* window = item->GetWnd();
+        Wait([&] { return item->AreStagesDone(); });
+        CWnd* focus = nullptr;
+        Wait([&] {
+            focus = CWnd::GetFocus();
+            return focus && (focus == window || window->IsChild(focus));
+        });
+        kvtest::PressKey(focus ? focus : window, VK_ESCAPE);
+        const bool closed = Wait([&] { return !Frame()->GetUpdateList()->Contains(item); }, 2000);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(Joined(Messages()), "");
+        if (!closed) {
+            ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+            Wait([&] { return Frame()->GetUpdateList()->IsEmpty(); });
+            Messages();
+        }
+    }
+}
+
+// Escape in a panel of a tabbed window (the Tavro commutation sheet's motor and feedback choices)
+// closes the window too.
+TEST_F(DemoDriveWindowsTest, EscapeInATabbedWindowsPanelClosesIt)
+{
+    auto* sheet = dynamic_cast<CQvxGuiTavroCommutationSheet*>(
+        Open({kTavro, "&Setup|Tavro Drive|Commutation...", "CQvxGuiTavroCommutationSheet"}));
+    ASSERT_NE(sheet, nullptr);
+    SettledTexts(sheet);
+    CWnd* choice = sheet->GetSubDlg().GetWindow(GW_CHILD);
+    while (choice && !(choice->IsWindowVisible() && choice->IsWindowEnabled() && (choice->GetStyle() & WS_TABSTOP)))
+        choice = choice->GetWindow(GW_HWNDNEXT);
+    ASSERT_NE(choice, nullptr);
+    choice->SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), choice);
+    kvtest::PressKey(choice, VK_ESCAPE);
+    EXPECT_TRUE(Wait([&] { return !IsDriveWindowOpenHere("CQvxGuiTavroCommutationSheet"); }));
+    EXPECT_EQ(Joined(Messages()), "");
+}
+
+// Tab out of any field of a tabbed window's pages takes what was typed there, also out of a
+// page's last field, where the focus goes on to the tab strip or the window's buttons.
+TEST_F(DemoDriveWindowsTest, TabOutOfEveryFieldOfATabbedWindowTakesItsEntry)
+{
+    for (const DemoWindow& w : {DemoWindow{kTavro, "&Setup|Tavro Drive|Commutation...", "CQvxGuiTavroCommutationSheet"},
+                                DemoWindow{kTavro, "&Setup|Tavro Drive|Drive Mode...", "CQvxGuiAmpModeSettingsSheet"}}) {
+        auto* sheet = dynamic_cast<CGuiUpdatePropSheet*>(Open(w));
+        ASSERT_NE(sheet, nullptr);
+        SettledTexts(sheet);
+        int fieldPage = -1;
+        for (int page = 0; page < sheet->GetPageCount(); ++page) {
+            CRect tab;
+            sheet->GetTabControl()->GetItemRect(page, &tab);
+            kvtest::ClickAt(sheet->GetTabControl(), tab.CenterPoint());
+            ASSERT_TRUE(Wait([&] { return sheet->GetActiveIndex() == page; }));
+            CGuiUpdatePpg* shown = sheet->GetPage(page);
+            for (CWnd* child = shown->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+                auto* field = dynamic_cast<CQvxGuiEditCtrl*>(child);
+                if (!field || !field->IsWindowVisible() || !field->IsWindowEnabled() || (field->GetStyle() & ES_READONLY))
+                    continue;
+                SCOPED_TRACE(testing::Message() << w.className << " page " << page << " field " << field->GetDlgCtrlID());
+                fieldPage = page;
+                const CString before = Text(shown, field->GetDlgCtrlID());
+                for (const bool back : {false, true}) {
+                    Messages();
+                    TypeOver(field, back ? "2y" : "1x");
+                    kvtest::PressKey(field, VK_TAB, false, back);
+                    EXPECT_EQ(Messages().size(), 1u) << (back ? "Shift+Tab" : "Tab") << " refuses the slip";
+                    EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == field; })) << "and hands the focus back";
+                    TypeOver(field, before);
+                    kvtest::PressKey(field, VK_RETURN);
+                    Messages();
+                }
+            }
+        }
+        // A click on another tab meets the slip as Tab does, and the page stays for it to be mended.
+        const int page = fieldPage;
+        ASSERT_GE(page, 0);
+        CRect first;
+        sheet->GetTabControl()->GetItemRect(page, &first);
+        kvtest::ClickAt(sheet->GetTabControl(), first.CenterPoint());
+        ASSERT_TRUE(Wait([&] { return sheet->GetActiveIndex() == page; }));
+        CWnd* field = nullptr;
+        for (CWnd* child = sheet->GetPage(page)->GetWindow(GW_CHILD); child && !field; child = child->GetWindow(GW_HWNDNEXT))
+            if (dynamic_cast<CQvxGuiEditCtrl*>(child) && child->IsWindowVisible() && child->IsWindowEnabled() &&
+                !(child->GetStyle() & ES_READONLY))
+                field = child;
+        ASSERT_NE(field, nullptr);
+        Messages();
+        TypeOver(field, "3z");
+        CRect other;
+        sheet->GetTabControl()->GetItemRect((page + 1) % sheet->GetPageCount(), &other);
+        kvtest::ClickAt(sheet->GetTabControl(), other.CenterPoint());
+        EXPECT_EQ(Messages().size(), 1u) << "the slip is refused as the tab is clicked";
+        EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == field; }));
+        EXPECT_EQ(sheet->GetActiveIndex(), page);
+        ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Setup Windows"));
+        Wait([&] { return Frame()->GetUpdateList()->IsEmpty(); });
+        Messages();
+    }
 }

@@ -13,6 +13,8 @@
 #include "framework/GuiUpdateDlg.h"
 #include "framework/GuiUpdateItem.h"
 #include "framework/GuiUpdateList.h"
+#include "framework/GuiUpdatePpg.h"
+#include "framework/GuiUpdatePropSheet.h"
 #include "framework/QvxGuiEditCtrl.h"
 #include "platform/ui/ComboBox.h"
 #include "resources/ids/MotorSafetyIds.h"
@@ -21,6 +23,7 @@
 #include "resources/ids/SetupServoTuningIds.h"
 #include "resources/ids/SetupTavroDigitalInputIds.h"
 #include "resources/ids/TavroAnalogOutputIds.h"
+#include "resources/ids/TavroCommutationFeedbackIds.h"
 #include "testing/DemoPortFactory.h"
 
 namespace {
@@ -299,6 +302,66 @@ TEST_F(UnsentEntriesDemoTest, EscapeAndCloseAskAboutAnUnsentValue)
         AfxQueueScriptedAnswer(IDYES);
         leave(window);
         EXPECT_TRUE(Wait([&] { return !IsOpen(parameters); }));
+    }
+}
+
+// Windows without a Close button close on Escape as by the title bar's close: asking first about a
+// change not sent, and leaving the drive as it was whatever the answer.
+TEST_F(UnsentEntriesDemoTest, EscapeClosesAWindowWithoutACloseButtonAskingAboutItsChange)
+{
+    constexpr WORD kLines = 210, kPullUpWord = 4225;
+    const auto feedbackPage = [](CWnd* window) {
+        auto* sheet = dynamic_cast<CGuiUpdatePropSheet*>(window);
+        for (int page = 0; sheet && page < sheet->GetPageCount(); ++page)
+            if (sheet->GetPage(page)->GetDlgItem(IDC_CFBK_LINES_WORK)) {
+                CRect tab;
+                sheet->GetTabControl()->GetItemRect(page, &tab);
+                kvtest::ClickAt(sheet->GetTabControl(), tab.CenterPoint());
+                return static_cast<CWnd*>(sheet->GetPage(page));
+            }
+        return static_cast<CWnd*>(nullptr);
+    };
+    const struct {
+        DriveWindow window;
+        WORD code;
+        std::function<void(CWnd*)> change;
+    } cases[] = {
+        {{kTavro, "&Setup|Tavro Drive|Commutation...", "CQvxGuiTavroCommutationSheet", 0, 0, ""}, kLines,
+         [&](CWnd* window) {
+             CWnd* page = feedbackPage(window);
+             ASSERT_NE(page, nullptr);
+             CWnd* lines = TypeInto(page, IDC_CFBK_LINES_WORK, "1500");
+             kvtest::PressKey(lines, VK_TAB);
+         }},
+        {{kTavro, "&Setup|Tavro Drive|Setup Digital Inputs...", "CQvxGuiSetupTavroDigitalInputDlg", 0, 0, ""},
+         kPullUpWord, [](CWnd* window) { kvtest::Click(window->GetDlgItem(IDC_TAVRO_INPUT_PULLUP_WORK)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window.className);
+        auto* window = dynamic_cast<CGuiUpdateDlg*>(OpenDriveWindow(c.window.drive, c.window.menu, c.window.className));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Wait([&] { return window->AreStagesDone(); }));
+        const LONG before = DriveRegister(c.window.drive, c.code);
+        c.change(window);
+        Messages();
+        for (const int answer : {IDNO, IDYES}) {
+            AfxQueueScriptedAnswer(answer);
+            CWnd* focus = CWnd::GetFocus();
+            ASSERT_TRUE(focus && (focus == window || window->IsChild(focus)));
+            kvtest::PressKey(focus, VK_ESCAPE);
+            std::vector<CString> said;
+            EXPECT_TRUE(Wait([&] {
+                for (const CString& line : Messages())
+                    said.push_back(line);
+                return Mentions(said, "Abandon changes?");
+            }));
+            if (answer == IDNO) {
+                EXPECT_TRUE(IsOpen(c.window)) << "No keeps the window";
+            }
+        }
+        EXPECT_TRUE(Wait([&] { return !IsOpen(c.window); }));
+        EXPECT_EQ(WritesUntilOwnRead(c.window.drive, c.code), std::vector<LONG>{}) << "nothing is written";
+        EXPECT_EQ(DriveRegister(c.window.drive, c.code), before);
     }
 }
 

@@ -157,11 +157,22 @@ std::vector<CQvxEditorFrame*> CQvxEditorFrameList::Snapshot(size_t count) const
     return editors;
 }
 
+CQvxEditorFrame* CQvxEditorFrameList::ActiveEditor() const
+{
+    auto* active = m_frame ? dynamic_cast<CQvxEditorFrame*>(m_frame->MDIGetActive()) : nullptr;
+    return active && Contains(active) ? active : nullptr;
+}
+
 BOOL CQvxEditorFrameList::OnCommand(UINT id)
 {
     switch (id) {
     case ID_EDITOR_NEW: NewEditor(); return TRUE;
     case ID_EDITOR_OPEN: OpenEditor(nullptr, 1); return TRUE;
+    case ID_EDITOR_SAVE:
+    case ID_EDITOR_SAVE_AS:
+        if (CQvxEditorFrame* editor = ActiveEditor())
+            editor->SendMessage(WM_COMMAND, id);
+        return TRUE;
     case ID_EDITOR_SAVE_ALL: SaveAll(); return TRUE;
     case ID_EDITOR_CLOSE_ALL:
     case ID_EDITOR_CLOSE_ALL_WINDOWS: CloseAll(); return TRUE;
@@ -181,10 +192,12 @@ int CQvxEditorFrameList::CommandState(UINT id) const
         return m_recent.IsEmpty() ? 0 : 1;
     switch (id) {
     case ID_EDITOR_NEW:
-    case ID_EDITOR_OPEN:
+    case ID_EDITOR_OPEN: return 1;
+    case ID_EDITOR_SAVE:
+    case ID_EDITOR_SAVE_AS: return ActiveEditor() ? 1 : 0;
     case ID_EDITOR_SAVE_ALL:
     case ID_EDITOR_CLOSE_ALL:
-    case ID_EDITOR_CLOSE_ALL_WINDOWS: return 1;
+    case ID_EDITOR_CLOSE_ALL_WINDOWS: return IsEmpty() ? 0 : 1;
     default: return -1;
     }
 }

@@ -60,6 +60,8 @@ public:
     void Remove(CQvxEditorFrame* editor);
     // The open editors, at most `count`, in list order.
     std::vector<CQvxEditorFrame*> Snapshot(size_t count) const;
+    // The editor the user last worked in, which the menu's Save and Save As are for; null without one.
+    CQvxEditorFrame* ActiveEditor() const;
 
     // Menu commands of the main frame; FALSE when the id is not one of them.
     BOOL OnCommand(UINT id);

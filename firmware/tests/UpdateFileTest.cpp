@@ -171,6 +171,13 @@ TEST_F(UpdateFileTest, BadUpdateFilesAreRefusedAndLeaveNothingBehind)
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("escaped.txt")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("unpack/sub")));
+
+    // Read from a copy, every refusal names the file the user chose.
+    CSerialFlashProgrammerScript read;
+    EXPECT_EQ(read.ReadUpdateFile(dir.File("missing.tmp").c_str(), dir.File("unpack").c_str(), "/home/user/chosen.qfu"),
+              0);
+    EXPECT_EQ(read.GetErrorText(),
+              "Could not open firmware update file \"/home/user/chosen.qfu\" for input (No such file or directory).");
 }
 
 TEST_F(UpdateFileTest, AFailedWriteKeepsTheOldFile)

@@ -161,6 +161,23 @@ int CFileReplacement::Begin(const char* path, bool ownerOnly, bool followLinks)
     return 0;
 }
 
+int CFileReplacement::Write(const void* bytes, size_t size)
+{
+    if (m_fd < 0)
+        return EBADF;
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, next, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        next += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
 int CFileReplacement::Commit(bool sync)
 {
     if (m_fd < 0)

@@ -37,6 +37,9 @@ public:
     // The file that the rename replaces: path with its symbolic links followed.
     const CString& GetTarget() const { return m_target; }
     bool IsActive() const { return m_fd >= 0; }
+    // Writes the bytes whole to the temporary file; 0, or the errno value of the failure
+    // (a full disk's "No space left on device").
+    int Write(const void* bytes, size_t size);
 
     // Syncs the temporary file, renames it over the target and syncs the folder
     // (without the syncs when sync is false); 0, or the errno value of the

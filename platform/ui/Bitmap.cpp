@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageWriter>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -108,17 +108,16 @@ BOOL CBitmap::SaveImage(const char* path, int* osError) const
     CFileReplacement replacement;
     if (const int error = replacement.Begin(path))
         return fail(error);
-    bool written = false;
-    {
-        QFile file;
-        if (file.open(replacement.GetFd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-            QImageWriter writer(&file, format);
-            written = writer.write(m_impl->image) && file.flush();
-        }
-    }
-    if (!written) {
+    // Made in memory first: a failing write then tells its own reason (a full disk's).
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, format).write(m_impl->image)) {
         replacement.Discard();
         return fail(EIO);
+    }
+    if (const int error = replacement.Write(bytes.constData(), static_cast<size_t>(bytes.size()))) {
+        replacement.Discard();
+        return fail(error);
     }
     if (const int error = replacement.Commit())
         return fail(error);

@@ -186,7 +186,8 @@ void PressKey(CWnd* wnd, UINT vk, bool control, bool shift)
     else if (control && vk >= 'A' && vk <= 'Z') text = QString(QChar(static_cast<int>(vk - 'A' + 1)));
     else if (vk >= 'A' && vk <= 'Z') text = QString(QChar(static_cast<int>(shift ? vk : vk + 32)));
     else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE) text = QString(QChar(static_cast<int>(vk)));
-    SendKey(target, QtKeyOf(vk), modifiers, text);
+    // A keyboard gives Shift+Tab as Backtab, which is what moves the focus back.
+    SendKey(target, vk == VK_TAB && shift ? Qt::Key_Backtab : QtKeyOf(vk), modifiers, text);
 }
 
 void TypeText(CWnd* wnd, const char* text)

@@ -73,6 +73,11 @@ void KvDialogWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
+        // A dialog inside another (a page, a panel) is part of it: Escape is the outer dialog's.
+        if (!isWindow()) {
+            event->ignore();
+            return;
+        }
         reject();
         return;
     }
@@ -83,7 +88,8 @@ void KvDialogWidget::reject()
 {
     if (CWnd* wnd = CWndImpl::WndOf(this)) {
         CWnd* cancel = wnd->GetDlgItem(IDCANCEL);
-        if (cancel && !cancel->IsWindowEnabled())
+        // A disabled Cancel the user sees cannot be pressed; a hidden one (a sheet's) is no button of his.
+        if (cancel && cancel->IsWindowVisible() && !cancel->IsWindowEnabled())
             return;
         wnd->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
     }

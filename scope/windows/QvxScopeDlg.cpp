@@ -1478,6 +1478,20 @@ void CQvxScopeDlg::OnLoadFile()
     UpdateTexts();
 }
 
+namespace {
+// The save's word is true: samples the recording could not keep are named.
+CString SavedText(int64_t leftOut)
+{
+    if (leftOut == 0)
+        return "Scope data successfully saved.";
+    CString text;
+    text.Format("Scope data saved without %lld sample%s that %s no finite number (inf or NaN), which scope data "
+                "cannot hold: a channel's Scale or Offset is too large for its values.",
+                static_cast<long long>(leftOut), leftOut == 1 ? "" : "s", leftOut == 1 ? "was" : "were");
+    return text;
+}
+}  // namespace
+
 int CQvxScopeDlg::SaveDataFile()
 {
     CFileDialog dialog(FALSE, "qsd", GetUserFilesFolder() + "ScopeData.qsd", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -1491,7 +1505,7 @@ int CQvxScopeDlg::SaveDataFile()
         saved = m_recording.SaveAs(dialog.GetPathName());
     }
     if (saved) {
-        AfxEngineMessageBox("Scope data successfully saved.", "Oscilloscope", MB_OK);
+        AfxEngineMessageBox(SavedText(m_recording.GetLeftOutCount()), "Oscilloscope", MB_OK);
         return 1;
     }
     CString text;

@@ -63,6 +63,15 @@ protected:
         return Editors().GetCount() == before + 1 ? Editors().GetTail() : nullptr;
     }
     CString File(const char* name) const { return m_home.File(name).c_str(); }
+    // A file holding `bytes`, opened from the menu, with `typed` typed at its start.
+    CQvxEditorFrame* OpenAndType(const CString& path, const std::string& bytes, const char* typed)
+    {
+        WriteBytes(path, bytes);
+        CQvxEditorFrame* editor = Open(path);
+        if (editor)
+            kvtest::TypeText(&editor->GetView(), typed);
+        return editor;
+    }
     static CString Text(CQvxEditorFrame* editor) { return editor->GetView().GetTextBytes(); }
     std::vector<CString> Recent()
     {
@@ -196,10 +205,8 @@ TEST_F(EditorTest, SaveKeepsABackupFilesTypeAndSaveAsTakesTheChosenOne)
 TEST_F(EditorTest, AFailedSaveKeepsTheOldFileNameAndState)
 {
     const CString path = File("kept.txt");
-    WriteBytes(path, "OLD\r\n");
-    CQvxEditorFrame* editor = Open(path);
+    CQvxEditorFrame* editor = OpenAndType(path, "OLD\r\n", "NEW ");
     ASSERT_NE(nullptr, editor);
-    kvtest::TypeText(&editor->GetView(), "NEW ");
     const CString missing = File("no such folder/x.txt");
     kvtest::QueueFileDialogAnswer(missing);
     EXPECT_EQ(0, editor->SaveAs());
@@ -562,4 +569,50 @@ TEST_F(EditorTest, ADownloadThroughTheBackupEngineFillsTheEditorWhichRefusesToCl
     AfxQueueScriptedAnswer(IDNO);
     editor->SendMessage(WM_CLOSE);
     EXPECT_FALSE(Editors().Contains(editor));
+}
+
+// The editor menu's Save As (and its key, Ctrl+Shift+S) saves the editor in front under the name
+// chosen, leaving the file it was opened from as it was; Ctrl+S saves it where it is.
+TEST_F(EditorTest, SaveAsFromTheMenuAndItsKeyWritesTheNewFileAndKeepsTheOld)
+{
+    OpenDemo();
+    const CString opened = File("program.txt");
+    CQvxEditorFrame* editor = OpenAndType(opened, "A\r\n", "1");
+    ASSERT_NE(nullptr, editor);
+    const CString copy = File("copy.txt");
+    kvtest::QueueFileDialogAnswer(copy);
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&File|Editor|Save &As..."));
+    EXPECT_EQ("1A\r\n", ReadBytes(copy));
+    EXPECT_EQ("A\r\n", ReadBytes(opened));
+    EXPECT_EQ(CString("Editor - copy.txt"), TitleOf(editor));
+
+    kvtest::TypeText(&editor->GetView(), "2");
+    const CString second = File("second.txt");
+    kvtest::QueueFileDialogAnswer(second);
+    kvtest::PressKey(&editor->GetView(), 'S', true, true);
+    EXPECT_EQ("12A\r\n", ReadBytes(second));
+    EXPECT_EQ("1A\r\n", ReadBytes(copy));
+    kvtest::TypeText(&editor->GetView(), "3");
+    kvtest::PressKey(&editor->GetView(), 'S', true);
+    EXPECT_EQ("123A\r\n", ReadBytes(second));
+    EXPECT_EQ(CString("Editor - second.txt"), TitleOf(editor));
+    EXPECT_EQ(std::vector<CString>{}, Messages());
+}
+
+// The commands for the editors are offered only while an editor is open.
+TEST_F(EditorTest, TheEditorsCommandsAreEnabledOnlyWhileAnEditorIsOpen)
+{
+    OpenDemo();
+    const char* const commands[] = {"&File|Editor|&Save", "&File|Editor|Save &As...", "&File|Editor|Save All",
+                                    "&File|Editor|Close All", "&Window|Close All Editor Windows"};
+    for (const char* command : commands)
+        EXPECT_EQ(0, kvtest::MenuItemState(Frame(), command)) << command << ", no editor";
+    CQvxEditorFrame* editor = NewEditor();
+    ASSERT_NE(nullptr, editor);
+    for (const char* command : commands)
+        EXPECT_EQ(1, kvtest::MenuItemState(Frame(), command)) << command << ", an editor open";
+    ASSERT_TRUE(kvtest::ChooseMenuItem(Frame(), "&Window|Close All Editor Windows"));
+    ASSERT_TRUE(Editors().IsEmpty());
+    for (const char* command : commands)
+        EXPECT_EQ(0, kvtest::MenuItemState(Frame(), command)) << command << ", the editor closed";
 }

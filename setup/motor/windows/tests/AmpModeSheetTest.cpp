@@ -464,8 +464,14 @@ TEST_F(AmpModeSheetTest, ASlipOnOnePageStopsTheWholeSheetsSend)
     gain->SetFocus();
     kvtest::PressKey(gain, 'A', true);
     kvtest::TypeText(gain, "2s0");
-    sheet->SelectPage(&sheet->m_currentPage);
+    // Another page waits until the slip is mended, which is told in its field.
     Boxes();
+    sheet->SelectPage(&sheet->m_currentPage);
+    EXPECT_TRUE(Shown(Boxes(), "\"Analog Input Signal Gain\" takes a number; \"2s0\" is not one"));
+    EXPECT_EQ(sheet->GetActiveIndex(), sheet->GetPageIndex(&velocity));
+    EXPECT_TRUE(Wait([&] { return CWnd::GetFocus() == gain; }));
+    int looks = 0;
+    Wait([&] { return ++looks > 1; });  // the box's aftermath is handled before the user's next act
     ASSERT_EQ(sheet->ExecuteCommand("SENDTOAMP(-1)", reply), 1) << reply.GetString();
     EXPECT_TRUE(Shown(Boxes(), "\"Analog Input Signal Gain\" takes a number; \"2s0\" is not one"));
     EXPECT_EQ(sheet->GetActiveIndex(), sheet->GetPageIndex(&velocity));
