@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 namespace {
+constexpr int kEnable = 174;        // EN
+constexpr int kStatusWord = 20065;  // SSA: bit 8 is the enable
 constexpr uint8_t kPadding = 0xFF;
 constexpr int kBitsPerByte = 10;  // start, 8 data, stop
 }  // namespace
@@ -19,6 +21,18 @@ SimulatedSerialDrive::Drive& SimulatedSerialDrive::AddDrive(int address, int ver
     drive = std::make_unique<Drive>();
     drive->registers[kCodeVer] = {version, 2};
     return *drive;
+}
+
+SimulatedSerialDrive::Drive& SimulatedSerialDrive::AddEnabledDrive(int address, int version)
+{
+    Drive& added = AddDrive(address, version);
+    added.onWrite = [](auto& registers, int code, int32_t value) {
+        if (code == kEnable)
+            registers[kStatusWord] = {value ? 0x100 : 0, 2};
+    };
+    added.registers[kEnable] = {1, 1};
+    added.registers[kStatusWord] = {0x100, 2};
+    return added;
 }
 
 void SimulatedSerialDrive::SetRegister(int address, int code, int32_t value, int width)

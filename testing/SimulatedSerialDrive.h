@@ -49,6 +49,8 @@ public:
 
     // A drive at the address that reports the version through "VER".
     Drive& AddDrive(int address, int version);
+    // The same, enabled, its status word's enable bit following what "EN" writes (set before Start).
+    Drive& AddEnabledDrive(int address, int version);
     Drive& drive(int address) { return *m_drives.at(address); }
     void SetRegister(int address, int code, int32_t value, int width = 4);
     // (value, width); width 0 when the register was never set.

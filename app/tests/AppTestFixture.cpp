@@ -42,6 +42,19 @@ CKorvaneApp& AppFixture::MakeApp()
     return *m_app;
 }
 
+void AppFixture::StartOnSerialLine(const std::string& port)
+{
+    m_home.Write("common/Korvane/kvsettings.ini", "");
+    ASSERT_TRUE(Start());
+    Frame()->GetDriveAssignments().RemoveAll();
+    Frame()->GetDriveAssignments().Set("Axis", 1);
+    CCommLinkSettings settings;
+    settings.m_linkType = kLinkSerial;
+    settings.m_comPort = port.c_str();
+    settings.m_description = "Serial line";
+    ASSERT_NE(0, Frame()->OpenCommunication(settings));
+}
+
 BOOL AppFixture::Start()
 {
     if (!m_app)

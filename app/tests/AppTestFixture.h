@@ -64,6 +64,8 @@ protected:
     CKorvaneApp& MakeApp();
     // Starts it; the frame is shown when this returns TRUE.
     BOOL Start();
+    // Starts the program with fresh settings and opens a serial link to the line, its drive 1 named "Axis".
+    void StartOnSerialLine(const std::string& port);
     // Closes the main frame with its close button, as the user does.
     void CloseFrame();
     CMainFrame* Frame() const { return m_app ? m_app->GetMainFrame() : nullptr; }

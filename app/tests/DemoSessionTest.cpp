@@ -246,15 +246,7 @@ TEST_F(DemoSessionTest, ASerialLinkAsksEachDriveForItsVersionEvery500Ms)
     ASSERT_TRUE(sim.ok());
     sim.AddDrive(1, 450);
     sim.Start();
-    m_home.Write("common/Korvane/kvsettings.ini", "");
-    ASSERT_TRUE(Start());
-    Frame()->GetDriveAssignments().RemoveAll();
-    Frame()->GetDriveAssignments().Set("Axis", 1);
-    CCommLinkSettings settings;
-    settings.m_linkType = kLinkSerial;
-    settings.m_comPort = sim.portPath().c_str();
-    settings.m_description = "Serial line";
-    ASSERT_NE(0, Frame()->OpenCommunication(settings));
+    StartOnSerialLine(sim.portPath());
     EXPECT_EQ(366u, m_app->GetCurrentMenuId());
     EXPECT_EQ("Korvane - " + Frame()->GetCommManager().GetPortName(), Title());
     EXPECT_NE("Korvane - ", Title());

@@ -143,23 +143,9 @@ protected:
     {
         AppFixture::SetUp();
         ASSERT_TRUE(m_line.ok());
-        SimulatedSerialDrive::Drive& drive = m_line.AddDrive(1, 450);
-        drive.onWrite = [](auto& registers, int code, int32_t value) {
-            if (code == kEnableCode)
-                registers[kStatusWordCode] = {value ? 0x100 : 0, 2};
-        };
-        m_line.SetRegister(1, kEnableCode, 1, 1);
-        m_line.SetRegister(1, kStatusWordCode, 0x100, 2);
+        m_line.AddEnabledDrive(1, 450);
         m_line.Start();
-        m_home.Write("common/Korvane/kvsettings.ini", "");
-        ASSERT_TRUE(Start());
-        Frame()->GetDriveAssignments().RemoveAll();
-        Frame()->GetDriveAssignments().Set("Axis", 1);
-        CCommLinkSettings settings;
-        settings.m_linkType = kLinkSerial;
-        settings.m_comPort = m_line.portPath().c_str();
-        settings.m_description = "Serial line";
-        ASSERT_NE(0, Frame()->OpenCommunication(settings));
+        StartOnSerialLine(m_line.portPath());
         Messages();
     }
     void TearDown() override

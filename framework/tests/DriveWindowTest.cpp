@@ -201,17 +201,10 @@ TEST_F(SilentLineWindowTest, AnEnableTheLineLostIsToldSoonAfterTheLineAnswers)
 // The same window on a serial line to a simulated drive, whose status word follows its enable.
 class SerialLineWindowTest : public ::testing::Test {
 protected:
-    static constexpr int kStatusWord = 20065;
     void SetUp() override
     {
         ASSERT_TRUE(m_line.ok());
-        SimulatedSerialDrive::Drive& drive = m_line.AddDrive(1, 450);
-        drive.onWrite = [](auto& registers, int code, int32_t value) {
-            if (code == EN)
-                registers[kStatusWord] = {value ? 0x100 : 0, 2};
-        };
-        m_line.SetRegister(1, EN, 1, 1);
-        m_line.SetRegister(1, kStatusWord, 0x100, 2);
+        m_line.AddEnabledDrive(1, 450);
         m_line.Start();
         m_app.m_iniPath = m_home.File("kvsettings.ini");
         m_app.m_assignments = {{1, "Axis"}};
