@@ -486,9 +486,12 @@ void CGuiUpdateDlg::ShutdownControls()
     m_controls.RemoveAll();
 }
 
+// An entry the listing takes is entered as Tab enters it: what converts by it follows before
+// anything is listed.
 bool CGuiUpdateDlg::ListControls(CString& listed)
 {
-    return m_controls.ListValues(listed);
+    listed.Empty();
+    return m_controls.TakePendingEntries([this](int id) { OnFieldEntered(id); }) && m_controls.ListValues(listed);
 }
 
 BOOL CGuiUpdateDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
