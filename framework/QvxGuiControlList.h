@@ -3,6 +3,8 @@
 // them by group and routes the "CONTROL" text commands through it.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/List.h"
 #include "platform/core/String.h"
 
@@ -30,6 +32,9 @@ public:
     CQvxGuiControl* FindSlip(int group);
     void ClearAll();
     int AnyModified();
+    // Every entry typed and not taken yet taken now, each one taken named to `entered` (its
+    // control id); false at the first one refused.
+    bool TakePendingEntries(const std::function<void(int id)>& entered);
     // False, with nothing listed, when an entry typed and not taken yet is refused.
     bool ListValues(CString& text);
     CQvxGuiControl* FindControl(const char* name);

@@ -354,7 +354,6 @@ CEntryConversion CQvxGuiEditCtrl::EntryConversion()
 
 int CQvxGuiEditCtrl::CommitEntry()
 {
-    const CString told = std::exchange(m_toldAtCommit, CString());
     if (!m_hasWriteRegister || (m_flags & kCtrlNeverCommit) || !GetSafeHwnd())
         return kEntryNone;
     // Whatever act takes this entry, a box about it leaves the focus here, the text chosen.
@@ -370,10 +369,8 @@ int CQvxGuiEditCtrl::CommitEntry()
     CEntryConversion::Taken taken = EntryConversion().Take(value);
     if (!taken.converted)
         return kEntryNone;
-    if (!told.IsEmpty() && !taken.changed) {
-        taken.changed = true;
-        taken.message = told;
-    }
+    // The user's own entry replaces a value another field's entry held back.
+    m_heldBack.reset();
     if (m_entryRule)
         m_entryRule(value, taken);
     m_shownValue = taken.shown;
@@ -384,14 +381,37 @@ int CQvxGuiEditCtrl::CommitEntry()
     return taken.changed ? kEntryAdjusted : kEntryTaken;
 }
 
-void CQvxGuiEditCtrl::TakeShownAgain()
+void CQvxGuiEditCtrl::FollowConversion(const CString& byField)
 {
-    double shown = 0;
-    if (HoldsSlip() || !GetDoubleValue(shown))
+    double wanted = 0.0;
+    if (!m_hasWriteRegister || !GetSafeHwnd() || HoldsSlip())
         return;
-    CString text;
-    GetValueText(text);
-    SetValueText(text);
+    if (m_heldBack)
+        wanted = *m_heldBack;
+    else if (!ReadEntry(wanted))
+        return;
+    // Its box is about the entry of the field that changed, which keeps the focus.
+    CFieldEntryFocus entry(this);
+    double drive = wanted;
+    if (!ConvertValue(drive, wanted, 0))
+        return;
+    const CEntryConversion::Taken taken = EntryConversion().Take(wanted);
+    if (!taken.converted)
+        return;
+    m_shownValue = taken.shown;
+    SetWindowText(Grouped(FormatShown(taken.shown)));
+    m_edited = 0;
+    SetModified(1);
+    m_heldBack.reset();
+    if (!taken.changed)
+        return;
+    m_heldBack = wanted;
+    CString message;
+    message.Format("\"%s\" %s cannot be held with this \"%s\": it is taken as %s until \"%s\" lets it hold %s "
+                   "again.",
+                   m_name.GetString(), FormatShown(wanted).GetString(), byField.GetString(),
+                   FormatShown(taken.shown).GetString(), byField.GetString(), FormatShown(wanted).GetString());
+    CQvxGuiControl::MessageBox(message, MB_OK, IDOK);
 }
 
 // ---------------------------------------------------------------------------
@@ -440,6 +460,7 @@ void CQvxGuiEditCtrl::RestartPolling()
 void CQvxGuiEditCtrl::DiscardEntry()
 {
     CQvxGuiControl::DiscardEntry();
+    m_heldBack.reset();
     m_edited = 0;
     m_lastShown.Empty();
     if (GetSafeHwnd())
@@ -668,6 +689,7 @@ int CQvxGuiEditCtrl::SendValue()
         return 0;
     if (!CQvxGuiControl::SendValue())
         return 0;
+    m_heldBack.reset();
     HoldSentValue();
     return 1;
 }

@@ -760,12 +760,12 @@ void CQvxGuiCommutat::ApplyLinesEntry()
 }
 
 // New lines change what the phase lead converts to (its limits follow them first), and what
-// the rollover and cycles are computed from: the lead shown is taken again, not re-expressed,
-// and counts sent before give way to those the new pair gives.
+// the rollover and cycles are computed from: counts sent before give way to those the new pair
+// gives.
 void CQvxGuiCommutat::FollowNewLines()
 {
     ForgetSentCounts();
-    m_work[kPhaseLead].TakeShownAgain();
+    m_work[kPhaseLead].FollowConversion(kRows[kLines].name);
 }
 
 // A line value as the lines field shows it: whole lines, or micrometres for a linear motor.
@@ -870,9 +870,10 @@ void CQvxGuiCommutat::SwitchKind(int kind)
 
 void CQvxGuiCommutat::OnCurrentKillFocus()
 {
-    // New currents change the steps of a ramp: the ramp shown is kept, its steps follow.
-    if (m_work[kInitialCurrent].IsModified() || m_work[kFinalCurrent].IsModified())
-        m_work[kRampTime].TakeShownAgain();
+    // New currents change the steps of a ramp.
+    for (Row row : {kInitialCurrent, kFinalCurrent})
+        if (m_work[row].IsModified())
+            m_work[kRampTime].FollowConversion(kRows[row].name);
 }
 
 // ---------------------------------------------------------------------------
@@ -1045,6 +1046,30 @@ bool CQvxGuiCommutat::CheckSendable()
     return true;
 }
 
+// The choices the send writes after the fields, each as its box names it.
+CString CQvxGuiCommutat::ListedSettings() const
+{
+    const struct {
+        const char* name;
+        int value;
+        std::initializer_list<std::pair<int, const char*>> names;
+    } choices[] = {
+        {"Motor", m_motorKind, {{0, "Rotary"}, {1, "Linear"}}},
+        {"Commutation Initialization", m_initMethod,
+         {{3, "Hall"}, {1, "Smart Comm"}, {2, "Brush"}, {0, "Induction"}, {4, "Two Phase"}}},
+        {"Correction Method", m_correction, {{1, "Hall Edge"}, {2, "Index-Auto"}, {3, "Index-Manual"}, {0, "None"}}},
+        {"Waveform", m_waveform, {{0, "Sinusoidal"}, {1, "Trapezoidal"}}},
+        {"Feedback", m_feedback, {{0, "Encoder"}, {1, "Tach"}}},
+        {"Encoder Reverse", m_encoderReverse, {{0, "Off"}, {1, "On"}}},
+    };
+    CString listed;
+    for (const auto& choice : choices)
+        for (const auto& [value, name] : choice.names)
+            if (value == choice.value)
+                listed += CString(choice.name) + " = " + name + "\r\n";
+    return listed;
+}
+
 void CQvxGuiCommutat::WriteSettings()
 {
     const BYTE address = static_cast<BYTE>(GetDrive());
@@ -1069,8 +1094,7 @@ void CQvxGuiCommutat::SendAll(bool ask)
         CString listed;
         if (!ListControls(listed))
             return;
-        const CString question = "Press OK to send the following values:\r\n\r\n" + listed;
-        if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
+        if (AskToSend(listed + ListedSettings()) != IDOK)
             return;
     }
     // A script's send meets a slip only here: then neither the fields nor the choices go.

@@ -42,7 +42,6 @@ public:
     int GetPendingChangesState(int ignored) override;
     int SendGroup(int group) override;
     int CustomPoll(int id, double& value, CWnd* control) override;
-    int CustomConvert(int id, double& value, CWnd* control) override;
     int CustomSend(int id, double value, CWnd* control) override;
     void ExchangeSheetProperties(CDPropertyList& bag, int loading) override
     {
@@ -67,11 +66,8 @@ public:
     bool GetWorkingPoles(double& poles);
     // The checks that can stop the page's send, without writing anything.
     bool CanSend();
-    // New working lines change what a typed phase lead converts to: it is taken again.
-    void FollowNewLines() { m_edits[kPhaseWork].TakeTypedAgain(); }
-    // Before the send is listed: an entry under way, then what converts by the lines or the
-    // currents taken again with them, so what is listed is what is written.
-    void TakeEntriesForSend();
+    // New working lines change what the phase lead converts to.
+    void FollowNewLines(const CString& linesName);
     CQvxGuiEditCtrl& PolesEdit() { return m_edits[kPolesWork]; }
     CGuiUpdateDlg* GetAutoPhasingWindow() const { return m_autoPhasing.Window(); }
     void OpenAutoPhasing() { m_autoPhasing.Open(); }
@@ -111,14 +107,11 @@ private:
     bool IsChecked(int id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
     bool PhaseLeadInputs(bool working, double& lines, int& linear, int& shift, double& frequency, int& cs);
     std::optional<double> WorkingPhaseLeadUnit();
-    int TakePoles(CQvxGuiEditCtrl& edit, double& value);
-    int TakePhaseLead(CQvxGuiEditCtrl& edit, double& value);
-    int TakeRamp(CQvxGuiEditCtrl& edit, double& value);
+    void KeepPolesEven(double typed, CEntryConversion::Taken& taken);
     int RampDisplay(int id, double& value);
     std::optional<double> RampRise(bool entered, EditIndex initial, EditIndex final);
     std::optional<double> RampTime(int cir, EditIndex initial, EditIndex final);
     std::optional<double> EnteredRampRise();
-    std::optional<int> RampSteps(double seconds);
 
     CQvxGuiTavroCommutationSheet* m_sheetOwner;
     CDmQueryVar m_mc;

@@ -67,7 +67,7 @@ struct SpinStep {
 const char kDividerNotice[] = "This drive does not have Encoder Output Divider.\r\nAvailable upon request.";
 
 enum Hook {
-    kLinesShow = 1, kLinesDriveShow = 2, kLinesEntry = 3, kAlignSend = 4, kCdsSend = 5, kSimBitsEntry = 6,
+    kLinesShow = 1, kLinesDriveShow = 2, kAlignSend = 4, kCdsSend = 5, kSimBitsEntry = 6,
     kShiftsSend = 7, kAlignShow = 8, kCdsShow = 9, kPositionShow = 10, kVelocityShow = 11,
 };
 }  // namespace
@@ -122,8 +122,9 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindControls()
     // A write register lets the entry be taken; the page's hook sends it.
     m_edits[kLinesWork].SetWriteRegister(kLinesCode);
     m_edits[kLinesWork].SetCustomPollId(kLinesShow);
-    m_edits[kLinesWork].m_customConversionId = kLinesEntry;
     m_edits[kLinesWork].m_customSendId = 1;
+    m_edits[kLinesWork].m_flags |= kCtrlConvertCustomSend;
+    m_edits[kLinesWork].m_limitsInUserUnits = 1;
     BindEdit(kLinesDrive, IDC_CFBK_LINES_DRIVE, "", 0x104, "%0.0f").SetCustomPollId(kLinesDriveShow);
 
     // Named after its row: range messages name the field the user sees.
@@ -462,6 +463,8 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::SetLinesLabels(int remember, int 
     CQvxGuiEditCtrl& work = m_edits[kLinesWork];
     work.SetControlName(label);
     work.SetDisplayFormat(format, 0);
+    work.SetValueScale(LinesUnitsOf(kind).perShown);
+    work.SetLimits(LinesUnitsOf(kind).low, LinesUnitsOf(kind).high);
     if (setDriveFormat)
         m_edits[kLinesDrive].SetDisplayFormat(format, 1);
     const int newKind = linear ? 1 : 0;
@@ -707,8 +710,12 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomPoll(int id, double& value, 
 
 void CQvxGuiTavroCommutationFeedbackConfigPpg::OnFieldEntered(int id)
 {
-    if (id == IDC_CFBK_LINES_WORK)
-        m_sheetOwner->GetConfigPage().FollowNewLines();
+    if (id != IDC_CFBK_LINES_WORK)
+        return;
+    int count = 0;
+    if (m_edits[kLinesWork].GetIntValue(count))
+        RefillDivisorChoices(count);
+    m_sheetOwner->GetConfigPage().FollowNewLines(m_edits[kLinesWork].GetControlName());
 }
 
 int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomConvert(int id, double& value, CWnd* control)
@@ -716,18 +723,6 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomConvert(int id, double& valu
     CQvxGuiEditCtrl* edit = dynamic_cast<CQvxGuiEditCtrl*>(control);
     if (!edit)
         return 0;
-    if (id == kLinesEntry) {
-        const int kind = m_sheetOwner->GetLinearOrRotary();
-        if (kind < 0)
-            return 0;
-        const LinesUnits units = LinesUnitsOf(kind);
-        CEntryConversion conversion(edit->GetControlName(), units.format);
-        conversion.ShownRange(units.low, units.high).ScaledBy(units.perShown);
-        if (!CCommutationPageTools::Keep(*edit, conversion.Take(value), value))
-            return 0;
-        RefillDivisorChoices(static_cast<long long>(kind == 1 ? std::trunc(value) * 100 : value));
-        return 1;
-    }
     if (id == kSimBitsEntry) {
         // The count the field's conversion keeps: the nearest within 11 .. 14.
         SelectLineCount(static_cast<int>(RoundToNearestUnit(std::clamp(std::isfinite(value) ? value : 11.0, 11.0, 14.0))));

@@ -183,7 +183,7 @@ int CQvxGuiTavroCommutationSheet::ConfirmSendSettings()
     if (m_feedbackPage.GetSafeHwnd() && !m_feedbackPage.ListControls(feedback))
         return 0;
     if (m_configPage.GetSafeHwnd()) {
-        m_configPage.TakeEntriesForSend();
+        m_configPage.AcceptPendingEntry();
         if (!m_configPage.ListControls(config))
             return 0;
     }
@@ -191,9 +191,7 @@ int CQvxGuiTavroCommutationSheet::ConfirmSendSettings()
     const std::optional<CommutationCounts> counts = SendableCounts();
     if (!counts)
         return 0;
-    const CString question =
-        "Press OK to send the following values:\r\n\r\n" + listed + CCommutationSheetCalc::Listed(*counts);
-    if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, static_cast<int>(m_nIDHelp), IDOK) != IDOK)
+    if (AskToSend(listed + CCommutationSheetCalc::Listed(*counts), static_cast<int>(m_nIDHelp)) != IDOK)
         return 0;
     return SendGroup(-1);
 }

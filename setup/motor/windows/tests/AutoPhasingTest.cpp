@@ -248,7 +248,9 @@ TEST_F(AutoPhasingTest, EachSettingWritesTheNearestValueTheDriveHoldsAsTheFieldS
         Boxes();
         kvtest::TypeOverAndPress(static_cast<CEdit*>(dlg->GetDlgItem(c.id)), c.typed, VK_TAB);
         Settle();
-        const std::vector<CString> told = Boxes();
+        // A ramp shown beside a new final current keeps its time, told where the current cannot hold it.
+        std::vector<CString> told = Boxes();
+        std::erase_if(told, [](const CString& box) { return box.Find("with this \"Final Current\"") >= 0; });
         if (c.told) {
             EXPECT_TRUE(Shown(told, c.told));
         } else {
@@ -263,7 +265,7 @@ TEST_F(AutoPhasingTest, EachSettingWritesTheNearestValueTheDriveHoldsAsTheFieldS
             EXPECT_EQ(shown, expected);
         }
         kvtest::Click(dlg->GetDlgItem(IDC_AP_SEND));
-        EXPECT_TRUE(Shown(Boxes(), "Send settings to drive?"));
+        EXPECT_TRUE(Shown(Boxes(), "Press OK to send the following values to the drive:\r\n\r\n"));
         EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, c.sub) == c.written; })) << Indexed(kTavro, APC, API, c.sub);
         const int drive = c.id + 1;  // the drive column beside it
         EXPECT_TRUE(Wait([&] { return Text(dlg, drive) == shown; })) << Text(dlg, drive).GetString();
@@ -292,12 +294,46 @@ TEST_F(AutoPhasingTest, ANewFinalCurrentTakesTheRampTimeShownAgain)
     // 255 units: the longest ramp is 2.55 s.
     kvtest::TypeOverAndPress(current, "1", VK_TAB);
     Settle();
-    EXPECT_TRUE(Shown(Boxes(), "\"Current Ramp Time\" must be in the range 0.001 to 2.550."));
+    EXPECT_TRUE(Shown(Boxes(), "\"Current Ramp Time\" 5.000 cannot be held with this \"Final Current\": it is taken as "
+                               "2.550 until \"Final Current\" lets it hold 5.000 again."));
     EXPECT_EQ(Text(dlg, IDC_AP_CURRENT_RAMP), "2.550");
     EXPECT_TRUE(Wait([&] { return kvtest::HasFocusWithTextChosen(current); }));
     kvtest::Click(dlg->GetDlgItem(IDC_AP_SEND));
     EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 0) == std::lround(1 / gain); }));
     EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 1) == 1; })) << Indexed(kTavro, APC, API, 1);
+}
+
+// A ramp time the user never typed keeps what it shows when the final current changes, and the
+// question lists every setting the send writes, the increment written being the one listed.
+TEST_F(AutoPhasingTest, AnUntouchedRampKeepsItsTimeWhenTheFinalCurrentChanges)
+{
+    CQvxAutoPhasingDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    const double gain = CurrentGain();
+    ASSERT_GT(gain, 0);
+    SetIndexed(kTavro, APC, API, 1, 3);
+    ASSERT_TRUE(Wait([&] {
+        return std::atof(Text(dlg, IDC_AP_CURRENT_RAMP)) > 0 && std::atof(Text(dlg, IDC_AP_FINAL_CURRENT)) > 0;
+    }));
+    const CString ramp = Text(dlg, IDC_AP_CURRENT_RAMP);
+    Boxes();
+    kvtest::TypeOverAndPress(static_cast<CEdit*>(dlg->GetDlgItem(IDC_AP_FINAL_CURRENT)), "2.5", VK_TAB);
+    Settle();
+    dlg->ProcessResponses();  // the window's next update pass
+    const std::vector<CString> told = Boxes();
+    if (Text(dlg, IDC_AP_CURRENT_RAMP) != ramp) {
+        EXPECT_TRUE(Shown(told, ("\"Current Ramp Time\" " + ramp + " cannot be held with this \"Final Current\"").GetString()))
+            << ramp.GetString() << " became " << Text(dlg, IDC_AP_CURRENT_RAMP).GetString();
+    }
+    const CString listedRamp = Text(dlg, IDC_AP_CURRENT_RAMP);
+    const CString current = Text(dlg, IDC_AP_FINAL_CURRENT);
+    kvtest::Click(dlg->GetDlgItem(IDC_AP_SEND));
+    const std::vector<CString> question = Boxes();
+    EXPECT_TRUE(Shown(question, ("Final Current = " + current + "\r\n").GetString()));
+    EXPECT_TRUE(Shown(question, ("Current Ramp Time = " + listedRamp + "\r\n").GetString()));
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 0) == std::lround(2.5 / gain); }));
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_AP_CURRENT_RAMP_DRIVE) == listedRamp; }))
+        << "listed " << listedRamp.GetString() << ", the drive holds " << Text(dlg, IDC_AP_CURRENT_RAMP_DRIVE).GetString();
 }
 
 // Step mode disables the speed fields: they must not be drawn like the live Final Current

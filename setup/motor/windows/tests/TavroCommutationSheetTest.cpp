@@ -722,7 +722,7 @@ TEST_F(TavroCommutationTest, TheSendQuestionListsTheValuesItWrites)
     ASSERT_FALSE(boxes.empty());
     const CString& question = boxes[0];
     EXPECT_TRUE(question.Find("Send settings to drive?") < 0) << question.GetString();
-    for (const char* line : {"Press OK to send the following values:", "Number of Poles = 6\r\n",
+    for (const char* line : {"Press OK to send the following values to the drive:", "Number of Poles = 6\r\n",
                              "Lines per Revolution = 2000\r\n", "Comm Cycles/CCR = 3\r\n",
                              "Comm Count Rollover = 8000\r\n", "Scaling = 536871\r\n"})
         EXPECT_GE(question.Find(line), 0) << line << " in " << question.GetString();
@@ -1180,7 +1180,7 @@ TEST_F(TavroCommutationTest, APhaseLeadOrRampTypedBeforeWhatItConvertsByChangesI
         CString middle;
         middle.Format("%0.3f", (initial + final) / 2);
         TypeAndTab(&config, IDC_CCFG_INITIAL_CURRENT_WORK, middle);
-        EXPECT_TRUE(Shown(Boxes(), "\"Ramping Time\" must be in the range 0.005 to "));
+        EXPECT_TRUE(Shown(Boxes(), "cannot be held with this \"Initial Current\""));
         sheet->SelectPage(&feedback);
         Settle();
         CWnd* lines = feedback.GetDlgItem(IDC_CFBK_LINES_WORK);
@@ -1189,7 +1189,7 @@ TEST_F(TavroCommutationTest, APhaseLeadOrRampTypedBeforeWhatItConvertsByChangesI
         kvtest::TypeText(lines, c.lines);
         if (c.tabOut) {
             kvtest::PressKey(lines, VK_TAB);
-            EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" must be in the range 0.000 to "));
+            EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" 1.171 cannot be held with this \"Lines per Revolution\""));
         }
         kvtest::Click(&sheet->GetSendButton());
         const std::vector<CString> boxes = Boxes();
@@ -1207,4 +1207,47 @@ TEST_F(TavroCommutationTest, APhaseLeadOrRampTypedBeforeWhatItConvertsByChangesI
             << "listed " << ramp.GetString() << ", the drive holds " << Text(&config, IDC_CCFG_RAMP_DRIVE).GetString()
             << " (CIR " << Register(kTavro, 3378) << ")";
     }
+}
+
+// A phase lead the user never typed keeps what it shows when the lines it converts by change (or
+// a box says why not, naming both), and the count written is the one for what the question lists.
+TEST_F(TavroCommutationTest, AnUntouchedPhaseLeadKeepsWhatItShowsWhenTheLinesChange)
+{
+    SetRegister(kTavro, 3596, 4370);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    ASSERT_TRUE(Wait([&] { return atof(Text(&config, IDC_CCFG_PHASE_WORK)) > 0; }));
+    const CString before = Text(&config, IDC_CCFG_PHASE_WORK);
+    const struct {
+        const char* lines;
+        bool told;
+    } cases[] = {{"500", false}, {"10000", false}, {"1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        sheet->SelectPage(&feedback);
+        Settle();
+        Boxes();
+        TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, c.lines);
+        Settle();
+        config.ProcessResponses();  // the page's next update pass
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_EQ(Shown(boxes, ("\"Phase Lead\" " + before + " cannot be held with this \"Lines per Revolution\"").GetString()),
+                  c.told);
+        if (!c.told) {
+            EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), before);
+        }
+    }
+    // Corrected, the lines let the lead hold what it showed again.
+    TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "500");
+    Settle();
+    EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), before);
+    Boxes();
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Shown(Boxes(), ("Phase Lead = " + before + "\r\n").GetString()));
+    ASSERT_TRUE(Wait([&] { return Register(kTavro, kLines) == 500; }));
+    EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_PHASE_DRIVE) == before; }))
+        << "listed " << before.GetString() << ", the drive holds " << Text(&config, IDC_CCFG_PHASE_DRIVE).GetString()
+        << " (CPL " << Register(kTavro, 3596) << ")";
 }
