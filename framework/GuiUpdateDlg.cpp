@@ -488,10 +488,11 @@ void CGuiUpdateDlg::ShutdownControls()
 
 // An entry the listing takes is entered as Tab enters it: what converts by it follows before
 // anything is listed.
-bool CGuiUpdateDlg::ListControls(CString& listed)
+bool CGuiUpdateDlg::ListControls(CString& listed, int group)
 {
     listed.Empty();
-    return m_controls.TakePendingEntries([this](int id) { OnFieldEntered(id); }) && m_controls.ListValues(listed);
+    return m_controls.TakePendingEntries([this](int id) { OnFieldEntered(id); }) &&
+           m_controls.ListValues(listed, group);
 }
 
 BOOL CGuiUpdateDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)

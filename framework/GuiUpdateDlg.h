@@ -141,7 +141,7 @@ public:
     int GetEnableRequest() const;
     CQvxGuiControlList& GetControlList() { return m_controls; }
     // What a Send would write, for its question; false when a typed entry is refused (send nothing then).
-    bool ListControls(CString& listed);
+    bool ListControls(CString& listed, int group = -1);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

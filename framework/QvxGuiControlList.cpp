@@ -113,11 +113,13 @@ bool CQvxGuiControlList::TakePendingEntries(const std::function<void(int id)>& e
 
 // A refused entry ends the listing: a question listing the rest would send them with the
 // slip unmended, and the refusal has left the focus in that field for the user to mend it.
-bool CQvxGuiControlList::ListValues(CString& text)
+bool CQvxGuiControlList::ListValues(CString& text, int group)
 {
     text.Empty();
     for (POSITION pos = GetHeadPosition(); pos;) {
         CQvxGuiControl* c = GetNext(pos);
+        if (group != -1 && c->GetSendGroup() != group)
+            continue;
         if (c->CommitPendingEntry() == kEntryRefused) {
             text.Empty();
             return false;

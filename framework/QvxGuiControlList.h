@@ -35,8 +35,9 @@ public:
     // Every entry typed and not taken yet taken now, each one taken named to `entered` (its
     // control id); false at the first one refused.
     bool TakePendingEntries(const std::function<void(int id)>& entered);
-    // False, with nothing listed, when an entry typed and not taken yet is refused.
-    bool ListValues(CString& text);
+    // What the group (-1: all) writes; false, with nothing listed, when an entry typed and not
+    // taken yet is refused.
+    bool ListValues(CString& text, int group = -1);
     CQvxGuiControl* FindControl(const char* name);
     // 1 when the command was a control command (the outcome in the reply).
     int ExecuteControlCommand(const CString& command, CString& reply);
