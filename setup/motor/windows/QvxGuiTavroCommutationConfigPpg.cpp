@@ -814,6 +814,21 @@ int CQvxGuiTavroCommutationConfigPpg::CheckAutoPhaseChanges()
     return 1;
 }
 
+void CQvxGuiTavroCommutationConfigPpg::KeepDriveAutoPhase(bool keep)
+{
+    CQvxGuiEditCtrl& work = m_edits[kAlignWork];
+    CCommutationPageTools::SetWritable(work, !keep, kNoSend);
+    if (!keep)
+        return;
+    CString driveText;
+    m_edits[kAlignDrive].GetWindowText(driveText);
+    work.DiscardEntry();
+    work.SetWindowText(driveText);
+    work.SetModified(0);
+    m_sequenceWork.SetCheck(m_sequenceDrive.GetCheck());
+    CheckAutoPhaseChanges();
+}
+
 void CQvxGuiTavroCommutationConfigPpg::SuspendAutoPhasePolling(int suspend)
 {
     CQvxGuiControl* controls[] = {&m_edits[kAlignWork], &m_edits[kAlignDrive], &m_sequenceDrive};

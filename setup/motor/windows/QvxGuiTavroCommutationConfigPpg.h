@@ -56,6 +56,9 @@ public:
     void ArrangeForMotorAndFeedback(int motorType, int selectDefault, int takeDriveMethod, int feedbackMask);
     void SetMotorKindLabels(int remember, int kind);
     int CheckAutoPhaseChanges();
+    // Out of current mode the drive keeps its alignment offset and phase sequence: both go back
+    // to the drive's and the send neither lists nor writes the offset, until released.
+    void KeepDriveAutoPhase(bool keep);
     void SuspendAutoPhasePolling(int suspend);
     // The method selected in the combo; 0 with none.
     int GetSelectedMethod() const;

@@ -178,6 +178,19 @@ int CQvxGuiTavroCommutationSheet::ConfirmSendSettings()
 {
     if (RefuseFirstSlip(-1))
         return 0;
+    // Told before the question, which then leaves them out.
+    const bool keepAutoPhase =
+        m_configPage.GetSafeHwnd() && (m_configPage.GetModeWord() & kModeLoopsClosed) && m_configPage.CheckAutoPhaseChanges();
+    if (keepAutoPhase)
+        m_configPage.KeepDriveAutoPhase(true);
+    const int sent = AskAndSend();
+    if (keepAutoPhase)
+        m_configPage.KeepDriveAutoPhase(false);
+    return sent;
+}
+
+int CQvxGuiTavroCommutationSheet::AskAndSend()
+{
     // The lines first: the phase lead is taken in degrees of the lines as kept.
     CString feedback, config;
     if (m_feedbackPage.GetSafeHwnd() && !m_feedbackPage.ListControls(feedback))

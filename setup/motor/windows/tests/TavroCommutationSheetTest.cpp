@@ -828,6 +828,33 @@ TEST_F(TavroCommutationTest, TheAlignmentOffsetWritesTheValueItShows)
     }
 }
 
+// Out of current mode the drive keeps its alignment offset: that is told before the question,
+// which neither lists nor writes it, the field going back to the drive's; the rest is sent.
+TEST_F(TavroCommutationTest, AnAlignmentOffsetOutOfCurrentModeIsToldBeforeTheQuestionAndLeftOut)
+{
+    SetRegister(kTavro, 13345, 0);
+    SetRegister(kTavro, demo_codes::MOD, 2);
+    CQvxGuiTavroCommutationSheet* sheet = OpenAutoPhasing();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    ASSERT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_ALIGN_WORK) == "0.0" && (config.GetModeWord() & 6) != 0; }))
+        << Text(&config, IDC_CCFG_ALIGN_WORK).GetString() << " mode " << config.GetModeWord();
+    TypeAndTab(&config, IDC_CCFG_ALIGN_WORK, "0.05");
+    Boxes();
+    SetRegister(kTavro, 13345, 7);
+    SetRegister(kTavro, kPoles, 6);
+    kvtest::Click(&sheet->GetSendButton());
+    const std::vector<CString> boxes = Boxes();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_GE(boxes[0].Find("Please switch the drive to Current Mode before changing Auto-Phase - Alignment Offset"), 0)
+        << boxes[0].GetString();
+    EXPECT_GE(boxes[1].Find("Press OK to send the following values to the drive:"), 0) << boxes[1].GetString();
+    EXPECT_LT(boxes[1].Find("Phase Alignment Offset"), 0) << boxes[1].GetString();
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, kPoles) == 8; })) << "the rest is sent";
+    EXPECT_EQ(Register(kTavro, 13345), 7) << "the offset is not written";
+    EXPECT_EQ(Text(&config, IDC_CCFG_ALIGN_WORK), "0.0");
+}
+
 TEST_F(TavroCommutationTest, RampNeedsAFinalCurrentAboveTheInitialOne)
 {
     CQvxGuiTavroCommutationSheet* sheet = Open();
