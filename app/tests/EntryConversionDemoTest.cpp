@@ -138,11 +138,11 @@ TEST_F(EntryConversionDemoTest, AnAccelerationIsNeverRoundedToZeroNorShownAsMinu
 {
     const Entry entries[] = {
         {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "-1", Act::kTab,
-         "\"Acceleration\" must be in the range 0.00 to "},
+         "\"Acceleration\" must be 0.00 or in the range "},
         {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "0.01", Act::kTab,
          "\"Acceleration\" takes 0.01 as "},
         {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "-1", Act::kTab,
-         "\"Acceleration\" must be in the range 0.00 to "},
+         "\"Acceleration\" must be 0.00 or in the range "},
         {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "1.5", Act::kTab,
          "\"Acceleration\" takes 1.5 as "},
     };

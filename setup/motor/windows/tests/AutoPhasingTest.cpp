@@ -231,7 +231,7 @@ TEST_F(AutoPhasingTest, EachSettingWritesTheNearestValueTheDriveHoldsAsTheFieldS
         // 4 poles: a drive speed unit is 4.58 rpm.
         {false, IDC_AP_FINAL_SPEED, "500", "498.96", nullptr, 2, 109},
         {false, IDC_AP_FINAL_SPEED, "52", "50.35", "\"Final Speed\" takes 52 as 50.35", 2, 11},
-        {false, IDC_AP_FINAL_SPEED, "2000", "997.92", "\"Final Speed\" must be in the range 50.00 to 1000.00.", 2, 218},
+        {false, IDC_AP_FINAL_SPEED, "2000", "997.92", "\"Final Speed\" must be in the range 50.35 to 997.92.", 2, 218},
         // 218 units at factor 2: 109 s at increment 1, 0.055 s at 2000 (0.054 would be 2018).
         {false, IDC_AP_SPEED_RAMP, "1", "1.000", nullptr, 3, 109},
         {false, IDC_AP_SPEED_RAMP, "0.3", "0.300", nullptr, 3, 363},
