@@ -435,7 +435,6 @@ void CQvxGuiEditCtrl::SetValueText(const char* text)
     if (!GetSafeHwnd())
         return;
     SetWindowText(Grouped(text));
-    ApplyCustomConversion();
     CommitEntry();
     SetModified(1);
     SendEntered();
@@ -545,27 +544,8 @@ int CQvxGuiEditCtrl::GetDoubleValue(double& value)
     return 1;
 }
 
-int CQvxGuiEditCtrl::ApplyCustomConversion()
-{
-    CGuiUpdateDlg* owner = GetOwnerWindow();
-    if (m_customConversionId == -1 || m_inCustomConversion || !owner)
-        return 0;
-    double value = 0.0;
-    // Text that is no number is refused as it is, not converted from its leading digits.
-    if (!ReadEntry(value))
-        return 0;
-    m_inCustomConversion = 1;
-    const int done = owner->CustomConvert(m_customConversionId, value, this);
-    if (done)
-        ShowValue(value);
-    m_inCustomConversion = 0;
-    return done ? 1 : 0;
-}
-
 void CQvxGuiEditCtrl::OnConversionChanged()
 {
-    if (ApplyCustomConversion())
-        return;
     // A reply that came before its conversion reads "Unavailable" until it is shown again;
     // an entry not sent yet stays as the user left it.
     if (m_state == 3 && !m_edited && !m_modified && !HoldsUserText()) {
@@ -583,7 +563,7 @@ int CQvxGuiEditCtrl::AcceptEntry()
         SendEntered();
         return 1;
     }
-    const int entry = TakeEntry();
+    const int entry = CommitEntry();
     if (entry == kEntryTaken)
         SendEntered();
     if (entry == kEntryRefused)
@@ -655,14 +635,6 @@ bool CQvxGuiEditCtrl::TakesReplies() const
 // the program put there is never taken back in, so it keeps its full precision.
 bool CQvxGuiEditCtrl::HoldsUserText() const { return GetSafeHwnd() && GetModify(); }
 
-int CQvxGuiEditCtrl::TakeEntry()
-{
-    // A box the window's own conversion shows is about this field too.
-    CFieldEntryFocus entry(this);
-    ApplyCustomConversion();
-    return CommitEntry();
-}
-
 int CQvxGuiEditCtrl::CommitPendingEntry()
 {
     if (!m_edited && !HoldsUserText())
@@ -671,7 +643,7 @@ int CQvxGuiEditCtrl::CommitPendingEntry()
     // now, a reply arriving under the send's question cannot put the old value back.
     if (!(m_flags & kCtrlTakeAllReplies) && m_hasWriteRegister)
         SetModified(1);
-    return TakeEntry();
+    return CommitEntry();
 }
 
 bool CQvxGuiEditCtrl::HoldsSlip()

@@ -43,7 +43,6 @@ public:
     void StoreResponse(const CAmpResponseToGui& response) override;
     int GetIntValue(int& value) override;
     int GetDoubleValue(double& value) override;
-    int ApplyCustomConversion() override;
     void OnConversionChanged() override;
     int AcceptEntry() override;
     void ProcessResponses() override;
@@ -149,7 +148,6 @@ private:
     // How this field's entry becomes the register's value.
     class CEntryConversion EntryConversion();
     int RefuseEntry();
-    int TakeEntry();
     bool HoldsUserText() const;
     void SendEntered();
     void HoldSentValue();
@@ -185,7 +183,6 @@ private:
     static constexpr UINT kRefusalOverMessage = WM_APP + 0x51;
     // A refusal told, until the act that brought it is over.
     bool m_refusalShown = false;
-    int m_inCustomConversion = 0;
     // The value shown before another field's entry held this one to what it could hold.
     std::optional<double> m_heldBack;
     int m_reportedError = 0;

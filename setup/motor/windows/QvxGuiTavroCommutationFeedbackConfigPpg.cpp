@@ -67,7 +67,7 @@ struct SpinStep {
 const char kDividerNotice[] = "This drive does not have Encoder Output Divider.\r\nAvailable upon request.";
 
 enum Hook {
-    kLinesShow = 1, kLinesDriveShow = 2, kAlignSend = 4, kCdsSend = 5, kSimBitsEntry = 6,
+    kLinesShow = 1, kLinesDriveShow = 2, kAlignSend = 4, kCdsSend = 5,
     kShiftsSend = 7, kAlignShow = 8, kCdsShow = 9, kPositionShow = 10, kVelocityShow = 11,
 };
 }  // namespace
@@ -138,7 +138,6 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindControls()
     m_edits[kInterpolationWork].SetLimits(2, 16);
     m_edits[kSimBitsWork].SetWriteRegister(kItcCode);
     m_edits[kSimBitsWork].SetLimits(11, 14);
-    m_edits[kSimBitsWork].m_customConversionId = kSimBitsEntry;
 
     const struct {
         EditIndex work;
@@ -710,25 +709,15 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomPoll(int id, double& value, 
 
 void CQvxGuiTavroCommutationFeedbackConfigPpg::OnFieldEntered(int id)
 {
+    int bits = 0;
+    if (id == IDC_CFBK_SIMBITS_WORK && m_edits[kSimBitsWork].GetIntValue(bits))
+        SelectLineCount(bits);
     if (id != IDC_CFBK_LINES_WORK)
         return;
     int count = 0;
     if (m_edits[kLinesWork].GetIntValue(count))
         RefillDivisorChoices(count);
     m_sheetOwner->GetConfigPage().FollowNewLines(m_edits[kLinesWork].GetControlName());
-}
-
-int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomConvert(int id, double& value, CWnd* control)
-{
-    CQvxGuiEditCtrl* edit = dynamic_cast<CQvxGuiEditCtrl*>(control);
-    if (!edit)
-        return 0;
-    if (id == kSimBitsEntry) {
-        // The count the field's conversion keeps: the nearest within 11 .. 14.
-        SelectLineCount(static_cast<int>(RoundToNearestUnit(std::clamp(std::isfinite(value) ? value : 11.0, 11.0, 14.0))));
-        return 1;
-    }
-    return 0;
 }
 
 int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomSend(int id, double value, CWnd* /*control*/)

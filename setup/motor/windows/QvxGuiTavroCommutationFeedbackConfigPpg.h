@@ -44,7 +44,6 @@ public:
     int GetPendingChangesState(int ignored) override;
     int SendGroup(int group) override;
     int CustomPoll(int id, double& value, CWnd* control) override;
-    int CustomConvert(int id, double& value, CWnd* control) override;
     int CustomSend(int id, double value, CWnd* control) override;
     void ExchangeSheetProperties(CDPropertyList& bag, int loading) override
     {

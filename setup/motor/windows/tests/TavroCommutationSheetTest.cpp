@@ -1278,3 +1278,20 @@ TEST_F(TavroCommutationTest, AnUntouchedPhaseLeadKeepsWhatItShowsWhenTheLinesCha
         << "listed " << before.GetString() << ", the drive holds " << Text(&config, IDC_CCFG_PHASE_DRIVE).GetString()
         << " (CPL " << Register(kTavro, 3596) << ")";
 }
+
+// A bit count typed with a fraction is told at entry as the whole count kept, as any entry's.
+TEST_F(TavroCommutationTest, SimulatedEncoderBitsWithAFractionAreToldAtEntry)
+{
+    SetHardware(0x8280);  // a resolver input and the output divider
+    SetRegister(kTavro, kMft, 0x04);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    ASSERT_TRUE(Wait([&] { return feedback.GetDlgItem(IDC_CFBK_SIMBITS_WORK)->IsWindowVisible(); }));
+    Boxes();
+    TypeAndTab(&feedback, IDC_CFBK_SIMBITS_WORK, "11.6");
+    const std::vector<CString> boxes = Boxes();
+    EXPECT_TRUE(Shown(boxes, "\"Simulated Encoder Bits\" takes 11.6 as 12")) << (boxes.empty() ? "no box" : boxes[0].GetString());
+    EXPECT_EQ(Text(&feedback, IDC_CFBK_SIMBITS_WORK), "12");
+}
