@@ -15,6 +15,7 @@
 #include "platform/core/TypedNumber.h"
 #include "platform/ui/MsgBox.h"
 #include "setup/motor/CommutationConfigLayout.h"
+#include "setup/motor/CommutationSheetCalc.h"
 #include "setup/motor/windows/CommutationPageTools.h"
 #include "setup/motor/FeedbackConfigLayout.h"
 #include "setup/motor/windows/QvxGuiTavroCommutationSheet.h"
@@ -125,6 +126,7 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindControls()
     m_edits[kLinesWork].m_customSendId = 1;
     m_edits[kLinesWork].m_flags |= kCtrlConvertCustomSend;
     m_edits[kLinesWork].m_limitsInUserUnits = 1;
+    m_edits[kLinesWork].SetEntryRule([this](double, CEntryConversion::Taken& taken) { KeepLinesThatFit(taken); });
     BindEdit(kLinesDrive, IDC_CFBK_LINES_DRIVE, "", 0x104, "%0.0f").SetCustomPollId(kLinesDriveShow);
 
     // Named after its row: range messages name the field the user sees.
@@ -478,6 +480,31 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::SetLinesLabels(int remember, int 
         RefillDivisorChoices(static_cast<long long>(newKind == 1 ? std::trunc(value) * 100 : value));
     }
     m_shownKind = newKind;
+}
+
+// Lines whose commutation counts the drive cannot hold with the working poles are not taken: the
+// field keeps what it had and says why, at entry rather than at the send.
+void CQvxGuiTavroCommutationFeedbackConfigPpg::KeepLinesThatFit(CEntryConversion::Taken& taken)
+{
+    CQvxGuiEditCtrl& edit = m_edits[kLinesWork];
+    double poles = 0;
+    const int kind = m_sheetOwner->GetLinearOrRotary();
+    if (kind < 0 || !m_sheetOwner->GetConfigPage().GetWorkingPoles(poles))
+        return;
+    const std::optional<CommutationCounts> counts = CCommutationSheetCalc::ComputeCounts(kind, poles, taken.shown);
+    const CString why = counts ? CCommutationSheetCalc::Unheld(*counts) : CString();
+    if (why.IsEmpty())
+        return;
+    const double kept = edit.GetConvertedValue();
+    const CString format = LinesUnitsOf(kind).format;
+    taken.message.Format("\"%s\" keeps %s: with \"%s\" %.0f and \"%s\" %s, %s", edit.GetControlName().GetString(),
+                         CEntryConversion::Format(format, kept).GetString(),
+                         m_sheetOwner->GetConfigPage().PolesEdit().GetControlName().GetString(), poles,
+                         edit.GetControlName().GetString(), CEntryConversion::Format(format, taken.shown).GetString(),
+                         why.GetString());
+    taken.shown = kept;
+    taken.drive = kept * LinesUnitsOf(kind).perShown;
+    taken.changed = true;
 }
 
 bool CQvxGuiTavroCommutationFeedbackConfigPpg::GetWorkingLines(double& lines)

@@ -110,6 +110,7 @@ private:
                         CQvxGuiCheckboxCtrl& drive, int driveId);
     void BuildGroups();
     void RefillDivisorChoices(long long lines);
+    void KeepLinesThatFit(CEntryConversion::Taken& taken);
     void ShowOutputWord();
     void ApplyProtocolRule();
     void EnableAbsoluteEncoderFields(int enable);

@@ -656,7 +656,8 @@ TEST_F(TavroCommutationTest, LinesAreTakenAsTheNearestWholeCountAndTold)
         const char* told;  // null: not looked at (within a hair of the count kept)
     } cases[] = {
         {"2.5", "3", "\"Lines per Revolution\" takes 2.5 as 3"},
-        {"0.5", "1", "\"Lines per Revolution\" must be in the range 1 to 2147483647.  Entered value has been automatically adjusted to 1."},
+        // Held to the range, one line would give counts the drive cannot hold: the lines are kept.
+        {"0.5", "3", "\"Lines per Revolution\" keeps 3: with \"Number of Poles\" 8 and \"Lines per Revolution\" 1, Scaling would be"},
         {"1e10", "2147483647", "\"Lines per Revolution\" must be in the range 1 to 2147483647.  Entered value has been automatically adjusted to 2147483647."},
         {"2000.5", "2001", nullptr},
         {"2000", "2000", nullptr},
@@ -675,30 +676,34 @@ TEST_F(TavroCommutationTest, LinesAreTakenAsTheNearestWholeCountAndTold)
         << Register(kTavro, kLines) << " " << Register(kTavro, 3186);
 }
 
-// Two lines with eight poles give one count per cycle, whose scaling the drive's CES does not
-// hold: told, and nothing written; every CES the sheet writes is one the register holds.
+// Poles and lines whose counts the drive cannot hold (2 poles of 10000 lines: a rollover of 40000)
+// are told at the send and nothing is written; every CES the sheet writes is one the register holds.
 TEST_F(TavroCommutationTest, CountsTheRegistersCannotHoldAreToldAndNotWritten)
 {
     CQvxGuiTavroCommutationSheet* sheet = Open();
     ASSERT_NE(sheet, nullptr);
     CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
     sheet->SelectPage(&feedback);
     Settle();
-    for (const char* lines : {"2", "1"}) {
-        TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, lines);
-        Boxes();
-        StartTrace();
-        kvtest::Click(&sheet->GetSendButton());
-        const std::vector<CString> boxes = Boxes();
-        EXPECT_TRUE(Shown(boxes, "Unable to set CCC, CCR and CES registers")) << lines;
-        EXPECT_TRUE(Shown(boxes, "Scaling")) << lines;
-        Settle();
-        EXPECT_TRUE(Written().empty()) << lines << ": " << Written().size();
-        EXPECT_EQ(Register(kTavro, 3251), 4294967) << lines;
-        m_comm.RemoveClient(&m_trace);
-        m_written.clear();
-    }
-    // Three lines fit: the scaling written is positive.
+    TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "10000");
+    sheet->SelectPage(&config);
+    Settle();
+    TypeAndTab(&config, IDC_CCFG_POLES_WORK, "2");
+    Boxes();
+    StartTrace();
+    kvtest::Click(&sheet->GetSendButton());
+    const std::vector<CString> boxes = Boxes();
+    EXPECT_TRUE(Shown(boxes, "Unable to set CCC, CCR and CES registers"));
+    EXPECT_TRUE(Shown(boxes, "would be 40000")) << (boxes.empty() ? "no box" : boxes[0].GetString());
+    Settle();
+    EXPECT_TRUE(Written().empty()) << Written().size();
+    EXPECT_EQ(Register(kTavro, 3251), 4294967);
+    m_comm.RemoveClient(&m_trace);
+    // Three lines fit with eight poles: the scaling written is positive.
+    TypeAndTab(&config, IDC_CCFG_POLES_WORK, "8");
+    sheet->SelectPage(&feedback);
+    Settle();
     TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "3");
     kvtest::Click(&sheet->GetSendButton());
     EXPECT_TRUE(Wait([&] { return Register(kTavro, 3251) == 1431655765; })) << Register(kTavro, 3251);
@@ -1250,7 +1255,7 @@ TEST_F(TavroCommutationTest, AnUntouchedPhaseLeadKeepsWhatItShowsWhenTheLinesCha
     const struct {
         const char* lines;
         bool told;
-    } cases[] = {{"500", false}, {"10000", false}, {"1", true}};
+    } cases[] = {{"500", false}, {"10000", false}, {"100", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         sheet->SelectPage(&feedback);
@@ -1294,4 +1299,30 @@ TEST_F(TavroCommutationTest, SimulatedEncoderBitsWithAFractionAreToldAtEntry)
     const std::vector<CString> boxes = Boxes();
     EXPECT_TRUE(Shown(boxes, "\"Simulated Encoder Bits\" takes 11.6 as 12")) << (boxes.empty() ? "no box" : boxes[0].GetString());
     EXPECT_EQ(Text(&feedback, IDC_CFBK_SIMBITS_WORK), "12");
+}
+
+// Lines whose commutation counts the drive cannot hold with the working poles are refused at
+// entry, the field keeping its lines, rather than taken and refused at every Send.
+TEST_F(TavroCommutationTest, LinesWhoseCountsTheDriveCannotHoldAreRefusedAtEntry)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    Settle();
+    for (const char* lines : {"1", "2"}) {
+        SCOPED_TRACE(lines);
+        Boxes();
+        TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, lines);
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_TRUE(Shown(boxes, ("\"Lines per Revolution\" keeps 1000: with \"Number of Poles\" 8 and "
+                                  "\"Lines per Revolution\" " + CString(lines) + ", ").GetString()))
+            << (boxes.empty() ? "no box" : boxes[0].GetString());
+        EXPECT_EQ(Text(&feedback, IDC_CFBK_LINES_WORK), "1000");
+    }
+    Boxes();
+    SetRegister(kTavro, kLines, 7);
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, kLines) == 1000; })) << "the send goes with the lines kept";
+    EXPECT_FALSE(Shown(Boxes(), "Unable to set CCC, CCR and CES registers"));
 }
