@@ -477,7 +477,7 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::SetLinesLabels(int remember, int 
         CString text;
         text.Format(format, value);
         work.SetValueText(text);
-        RefillDivisorChoices(static_cast<long long>(newKind == 1 ? std::trunc(value) * 100 : value));
+        RefillDivisorChoices(static_cast<long long>(RoundToNearestUnit(value * LinesUnitsOf(newKind).perShown)));
     }
     m_shownKind = newKind;
 }

@@ -1326,3 +1326,22 @@ TEST_F(TavroCommutationTest, LinesWhoseCountsTheDriveCannotHoldAreRefusedAtEntry
     EXPECT_TRUE(Wait([&] { return Register(kTavro, kLines) == 1000; })) << "the send goes with the lines kept";
     EXPECT_FALSE(Shown(Boxes(), "Unable to set CCC, CCR and CES registers"));
 }
+
+// A linear resolution with a fraction offers the divisors its count of hundredths allows: 0.5 um
+// is 50 hundredths, divided by 1, 2 or 5 only.
+TEST_F(TavroCommutationTest, ALinearResolutionOffersTheDivisorsItsCountAllows)
+{
+    SetRegister(kTavro, 419, 1);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    Settle();
+    TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "0.5");
+    auto* divisor = dynamic_cast<CComboBox*>(feedback.GetDlgItem(IDC_CFBK_DIVISOR));
+    ASSERT_NE(divisor, nullptr);
+    std::vector<int> offered;
+    for (int i = 0; i < divisor->GetCount(); ++i)
+        offered.push_back(static_cast<int>(divisor->GetItemData(i)));
+    EXPECT_EQ(offered, (std::vector<int>{1, 2, 5})) << Text(&feedback, IDC_CFBK_LINES_WORK).GetString();
+}
