@@ -131,7 +131,8 @@ TEST_F(EntryConversionDemoTest, AValueTheDriveHoldsToAHairIsWrittenByTheFirstAct
     }
 }
 
-// An acceleration below the range that starts at zero is held to it with the range told, and
+// An acceleration below the range that starts at zero is held to its least step with the range told
+// from that step (zero apart), and
 // a positive one the drive's step makes zero keeps the least step, told: the drive never gets
 // zero, and no field or question shows "-0.00".
 TEST_F(EntryConversionDemoTest, AnAccelerationIsNeverRoundedToZeroNorShownAsMinusZero)
@@ -156,6 +157,10 @@ TEST_F(EntryConversionDemoTest, AnAccelerationIsNeverRoundedToZeroNorShownAsMinu
         EXPECT_EQ(told[0].Find("-0.00"), -1) << told[0].GetString();
         const CString kept = FieldText(window, e.field);
         EXPECT_GT(Number(kept), 0.0) << kept.GetString();
+        // The range told holds what it keeps: zero, or from the least step up.
+        if (std::string(e.typed) == "-1") {
+            EXPECT_GE(told[0].Find("in the range " + kept + " to "), 0) << told[0].GetString();
+        }
         Messages();
         AfxQueueScriptedAnswer(IDOK);
         kvtest::Click(window->GetDlgItem(IDC_TRAJ_SEND));
