@@ -398,6 +398,8 @@ void CQvxGuiEditCtrl::FollowConversion(const CString& byField)
     const CEntryConversion::Taken taken = EntryConversion().Take(wanted);
     if (!taken.converted)
         return;
+    // Held as it was already: told once.
+    const bool heldAlready = m_heldBack && taken.changed && FormatShown(taken.shown) == FormatShown(m_shownValue);
     m_shownValue = taken.shown;
     SetWindowText(Grouped(FormatShown(taken.shown)));
     m_edited = 0;
@@ -406,6 +408,8 @@ void CQvxGuiEditCtrl::FollowConversion(const CString& byField)
     if (!taken.changed)
         return;
     m_heldBack = wanted;
+    if (heldAlready)
+        return;
     CString message;
     message.Format("\"%s\" %s cannot be held with this \"%s\": it is taken as %s until \"%s\" lets it hold %s "
                    "again.",

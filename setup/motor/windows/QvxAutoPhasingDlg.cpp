@@ -247,7 +247,7 @@ void CQvxAutoPhasingDlg::ProcessResponses()
 void CQvxAutoPhasingDlg::OnFieldEntered(int id)
 {
     const int final = id == IDC_AP_FINAL_CURRENT ? kCurrentEdit : id == IDC_AP_FINAL_SPEED ? kSpeedEdit : -1;
-    if (final != -1)
+    if (final != -1 && m_edits[final].IsModified())
         m_edits[final == kCurrentEdit ? kCurrentRampEdit : kSpeedRampEdit].FollowConversion(
             m_edits[final].GetControlName());
 }

@@ -296,8 +296,11 @@ void CQvxGuiModelInfo::OnFieldEntered(int id)
 void CQvxGuiModelInfo::FollowField(int id, std::initializer_list<int> followers)
 {
     auto* field = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(id));
+    // A field left as the drive has it changes nothing that converts by it.
+    if (!field || !field->IsModified())
+        return;
     for (const int follower : followers)
-        if (auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(follower)); edit && field)
+        if (auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(follower)))
             edit->FollowConversion(field->GetControlName());
 }
 

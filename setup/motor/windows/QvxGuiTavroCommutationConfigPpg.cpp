@@ -750,7 +750,7 @@ void CQvxGuiTavroCommutationConfigPpg::KeepPolesEven(double typed, CEntryConvers
 void CQvxGuiTavroCommutationConfigPpg::OnFieldEntered(int id)
 {
     for (EditIndex current : {kInitialWork, kFinalWork})
-        if (m_edits[current].GetSafeHwnd() && m_edits[current].GetDlgCtrlID() == id)
+        if (m_edits[current].GetSafeHwnd() && m_edits[current].GetDlgCtrlID() == id && m_edits[current].IsModified())
             m_edits[kRampWork].FollowConversion(m_edits[current].GetControlName());
 }
 

@@ -744,7 +744,8 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::OnFieldEntered(int id)
     int count = 0;
     if (m_edits[kLinesWork].GetIntValue(count))
         RefillDivisorChoices(count);
-    m_sheetOwner->GetConfigPage().FollowNewLines(m_edits[kLinesWork].GetControlName());
+    if (m_edits[kLinesWork].IsModified())
+        m_sheetOwner->GetConfigPage().FollowNewLines(m_edits[kLinesWork].GetControlName());
 }
 
 int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomSend(int id, double value, CWnd* /*control*/)

@@ -7,6 +7,7 @@
 
 #include "ProcedureDemoFixture.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
+#include "setup/motor/AutoPhaseCalc.h"
 #include "setup/motor/windows/QvxAutoPhasingDlg.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/MsgBoxTesting.h"
@@ -311,13 +312,23 @@ TEST_F(AutoPhasingTest, AnUntouchedRampKeepsItsTimeWhenTheFinalCurrentChanges)
     ASSERT_NE(dlg, nullptr);
     const double gain = CurrentGain();
     ASSERT_GT(gain, 0);
-    SetIndexed(kTavro, APC, API, 1, 3);
+    // The drive's ramp, shown in both columns.
     ASSERT_TRUE(Wait([&] {
-        return std::atof(Text(dlg, IDC_AP_CURRENT_RAMP)) > 0 && std::atof(Text(dlg, IDC_AP_FINAL_CURRENT)) > 0;
+        return std::atof(Text(dlg, IDC_AP_CURRENT_RAMP)) > 0 && std::atof(Text(dlg, IDC_AP_FINAL_CURRENT)) > 0 &&
+               Text(dlg, IDC_AP_CURRENT_RAMP) == Text(dlg, IDC_AP_CURRENT_RAMP_DRIVE);
     }));
     const CString ramp = Text(dlg, IDC_AP_CURRENT_RAMP);
+    // Tab through the final current as the drive has it: the ramp is not touched.
+    auto* current = static_cast<CEdit*>(dlg->GetDlgItem(IDC_AP_FINAL_CURRENT));
+    current->SetFocus();
+    ASSERT_TRUE(Wait([&] { return CWnd::GetFocus() == current; }));
+    kvtest::PressKey(current, VK_TAB);
+    Settle();
+    auto* rampEdit = dynamic_cast<CQvxGuiEditCtrl*>(dlg->GetDlgItem(IDC_AP_CURRENT_RAMP));
+    ASSERT_NE(rampEdit, nullptr);
+    EXPECT_FALSE(rampEdit->IsModified()) << "nothing unsent where nothing was typed";
     Boxes();
-    kvtest::TypeOverAndPress(static_cast<CEdit*>(dlg->GetDlgItem(IDC_AP_FINAL_CURRENT)), "2.5", VK_TAB);
+    kvtest::TypeOverAndPress(current, "2.5", VK_TAB);
     Settle();
     dlg->ProcessResponses();  // the window's next update pass
     const std::vector<CString> told = Boxes();
@@ -326,14 +337,18 @@ TEST_F(AutoPhasingTest, AnUntouchedRampKeepsItsTimeWhenTheFinalCurrentChanges)
             << ramp.GetString() << " became " << Text(dlg, IDC_AP_CURRENT_RAMP).GetString();
     }
     const CString listedRamp = Text(dlg, IDC_AP_CURRENT_RAMP);
-    const CString current = Text(dlg, IDC_AP_FINAL_CURRENT);
+    const CString currentShown = Text(dlg, IDC_AP_FINAL_CURRENT);
     kvtest::Click(dlg->GetDlgItem(IDC_AP_SEND));
     const std::vector<CString> question = Boxes();
-    EXPECT_TRUE(Shown(question, ("Final Current = " + current + "\r\n").GetString()));
+    EXPECT_TRUE(Shown(question, ("Final Current = " + currentShown + "\r\n").GetString()));
     EXPECT_TRUE(Shown(question, ("Current Ramp Time = " + listedRamp + "\r\n").GetString()));
     EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 0) == std::lround(2.5 / gain); }));
-    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_AP_CURRENT_RAMP_DRIVE) == listedRamp; }))
-        << "listed " << listedRamp.GetString() << ", the drive holds " << Text(dlg, IDC_AP_CURRENT_RAMP_DRIVE).GetString();
+    // The increment written is the one for the ramp listed at the new current.
+    double increment = std::atof(listedRamp);
+    ASSERT_TRUE(CAutoPhaseCalc::ScaleCurrentRamp(increment, true, 2.5 / gain));
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 1) == std::lround(increment); }))
+        << "listed " << listedRamp.GetString() << ", written " << Indexed(kTavro, APC, API, 1) << " for "
+        << std::lround(increment);
 }
 
 // Step mode disables the speed fields: they must not be drawn like the live Final Current
