@@ -145,8 +145,10 @@ double CEntryConversion::OnShownDecimals(double value) const
 // counts begin at 1.05 s: a field of whole seconds tells 2, since 1 s lies past the register).
 bool CEntryConversion::ToldRange(Range& range) const
 {
-    if (m_hasShownRange)
+    if (m_hasShownRange) {
         range = {true, AsShown(m_shownLow), AsShown(m_shownHigh)};
+        HeldEnds(range);
+    }
     if (!m_hasDriveRange)
         return true;
     double low = m_driveLow, high = m_driveHigh;
@@ -158,6 +160,23 @@ bool CEntryConversion::ToldRange(Range& range) const
     range.high = range.told ? std::min(range.high, registerHigh) : registerHigh;
     range.told = true;
     return true;
+}
+
+// A field's own limit that no whole unit shows is told as the unit within it that the entry
+// would be kept as: a range never tells an end it cannot keep (15 s kept as 14.989 s).
+void CEntryConversion::HeldEnds(Range& range) const
+{
+    if (!m_whole)
+        return;
+    const Range told = range;
+    for (double* end : {&range.low, &range.high}) {
+        double unit = *end;
+        if (!ToDrive(unit))
+            continue;
+        unit = WholeUnitWithin(unit, told);
+        if (ToShown(unit) && AsShown(unit) >= told.low && AsShown(unit) <= told.high)
+            *end = AsShown(unit);
+    }
 }
 
 // A register's limit as the field shows it, moved one shown step inward (toward +1 or -1) where
@@ -185,18 +204,37 @@ bool CEntryConversion::RegisterHolds(double shown) const
     return drive >= m_driveLow && drive <= m_driveHigh;
 }
 
+// A field whose zero means something else keeps, off zero, no less than its least unit: the
+// range tells that.
 CString CEntryConversion::RangeMessage(double low, double high, double kept) const
 {
+    const bool zeroApart = m_nonZero && low == 0.0 && kept != 0.0;
+    const CString zeroOr = zeroApart ? Format(0.0) + " or " : CString();
     CString text;
-    text.Format("\"%s\" must be in the range %s to %s.  Entered value has been automatically adjusted to %s.",
-                m_name.GetString(), Format(low).GetString(), Format(high).GetString(), Format(kept).GetString());
+    text.Format("\"%s\" must be %sin the range %s to %s.  Entered value has been automatically adjusted to %s.",
+                m_name.GetString(), zeroOr.GetString(), Format(zeroApart ? kept : low).GetString(),
+                Format(high).GetString(), Format(kept).GetString());
     return text;
+}
+
+// A typed value as it was typed: plain decimals (0.00005, never 5e-05), but for a size no
+// field shows that way.
+CString CEntryConversion::TypedText(double entered)
+{
+    CString text;
+    if (entered != 0.0 && (std::fabs(entered) < 1e-9 || std::fabs(entered) >= 1e15)) {
+        text.Format("%.15g", entered);
+        return text;
+    }
+    text.Format("%.15f", entered);
+    text.TrimRight('0');
+    text.TrimRight('.');
+    return text == "-0" ? CString("0") : text;
 }
 
 CString CEntryConversion::RoundedMessage(double entered, double kept, const char* why) const
 {
-    CString typed;
-    typed.Format("%.15g", entered);
+    const CString typed = TypedText(entered);
     CString text;
     text.Format("\"%s\" takes %s as %s, %s.", m_name.GetString(), typed.GetString(), Format(kept).GetString(), why);
     return text;

@@ -67,7 +67,9 @@ private:
     double OnShownDecimals(double value) const;
     double WholeUnitWithin(double drive, const Range& range) const;
     double LeastUnit(double entered, const Range& range) const;
+    void HeldEnds(Range& range) const;
     CString RangeMessage(double low, double high, double kept) const;
+    static CString TypedText(double entered);
     CString RoundedMessage(double entered, double kept, const char* why) const;
 
     CString m_name;

@@ -129,15 +129,6 @@ CString FormatBitList(DWORD value)
     return text;
 }
 
-CString FormatRangeMessage(const char* name, BOOL adjusted, double minimum, double maximum)
-{
-    CString text;
-    text.Format("\"%s\" must be in the range %g to %g.", name, minimum, maximum);
-    if (adjusted)
-        text += "  Entered value has been automatically adjusted to fit into that range.";
-    return text;
-}
-
 int ParseIntegerList(const char* text, CList<int, int>& values)
 {
     CString compact;

@@ -15,7 +15,6 @@ CString FormatBinary(DWORD value, int sizeCode);
 CString FormatHex(DWORD value, int sizeCode);
 // The numbers of the set bits, lowest first, separated by ",".
 CString FormatBitList(DWORD value);
-CString FormatRangeMessage(const char* name, BOOL adjusted, double minimum, double maximum);
 
 // "1,3,5-7" appends 1 3 5 6 7; 0 (and nothing appended) on a bad character or item. Each
 // number is read as a typed one: blanks around it are fine, a blank inside it ("1 0") is not.

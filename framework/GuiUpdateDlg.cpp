@@ -486,9 +486,13 @@ void CGuiUpdateDlg::ShutdownControls()
     m_controls.RemoveAll();
 }
 
-bool CGuiUpdateDlg::ListControls(CString& listed)
+// An entry the listing takes is entered as Tab enters it: what converts by it follows before
+// anything is listed.
+bool CGuiUpdateDlg::ListControls(CString& listed, int group)
 {
-    return m_controls.ListValues(listed);
+    listed.Empty();
+    return m_controls.TakePendingEntries([this](int id) { OnFieldEntered(id); }) &&
+           m_controls.ListValues(listed, group);
 }
 
 BOOL CGuiUpdateDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)

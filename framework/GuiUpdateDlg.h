@@ -65,7 +65,6 @@ public:
     // Own operations.
     virtual BOOL CreateGuiWindow(int show);
     virtual int CustomSend(int /*id*/, double /*value*/, CWnd* /*control*/) { return 0; }
-    virtual int CustomConvert(int /*id*/, double& /*value*/, CWnd* /*control*/) { return 0; }
     // A value for a control fed by the window: 1 or 3 a value (3 redisplays), 2 no change, -1 error.
     virtual int CustomPoll(int /*id*/, double& /*value*/, CWnd* /*control*/) { return 0; }
     // One lamp's state for a lamp group fed by the window: 1 the state, 2 the lamp's own test.
@@ -141,7 +140,7 @@ public:
     int GetEnableRequest() const;
     CQvxGuiControlList& GetControlList() { return m_controls; }
     // What a Send would write, for its question; false when a typed entry is refused (send nothing then).
-    bool ListControls(CString& listed);
+    bool ListControls(CString& listed, int group = -1);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -245,6 +245,11 @@ bool CGuiUpdateItem::FormatConverted(int id, double raw, const char* format, CSt
     return true;
 }
 
+int CGuiUpdateItem::AskToSend(const CString& listed, int helpId)
+{
+    return MessageBox("Press OK to send the following values to the drive:\r\n\r\n" + listed, MB_OKCANCEL, helpId, IDOK);
+}
+
 int CGuiUpdateItem::MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer, const char* caption)
 {
     return MessageBoxThrough(m_pList, text, type, helpId, scriptedAnswer, caption);

@@ -101,6 +101,8 @@ public:
     // (-1: as it is). Without the conversion yet, false and an empty text: an
     // unconverted number would read as a value in the unit shown beside it.
     bool FormatConverted(int id, double raw, const char* format, CString& text);
+    // The one send question: it lists what the send writes, a "name = value" line each; IDOK sends.
+    int AskToSend(const CString& listed, int helpId = 0);
     // -1 without showing anything while the item is not registered.
     int MessageBox(const char* text, UINT type, int helpId, int scriptedAnswer, const char* caption = nullptr);
     // The same through `list`'s gate: a window already taken off its list still asks. A box

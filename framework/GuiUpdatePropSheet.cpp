@@ -397,11 +397,23 @@ void CGuiUpdatePropSheet::ScrollToTop()
 }
 
 // ---------------------------------------------------------------------------
+// The question lists what the sheet and every page write; a slip on any page stops it first.
 int CGuiUpdatePropSheet::ConfirmSendSettings()
 {
-    const int answer =
-        CGuiUpdateItem::MessageBox("Send settings to drive?", MB_YESNO, static_cast<int>(m_nIDHelp), IDYES);
-    if (answer == IDYES)
+    if (RefuseFirstSlip(-1))
+        return 0;
+    CString listed;
+    if (!ListControls(listed))
+        return 0;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        CGuiUpdatePpg* page = GetPage(i);
+        CString pageListed;
+        if (page && page->GetSafeHwnd() && !page->ListControls(pageListed))
+            return 0;
+        listed += pageListed;
+    }
+    const int answer = AskToSend(listed, static_cast<int>(m_nIDHelp));
+    if (answer == IDOK)
         return SendGroup(-1);
     return answer;
 }

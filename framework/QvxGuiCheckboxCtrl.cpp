@@ -76,18 +76,6 @@ int CQvxGuiCheckboxCtrl::GetDoubleValue(double& value)
     return 1;
 }
 
-int CQvxGuiCheckboxCtrl::ApplyCustomConversion()
-{
-    CGuiUpdateDlg* owner = GetOwnerWindow();
-    if (m_customConversionId == -1 || !owner || !GetSafeHwnd())
-        return 0;
-    double value = GetCheck();
-    if (!owner->CustomConvert(m_customConversionId, value, this))
-        return 0;
-    SetCheck(value != 0.0);
-    return 1;
-}
-
 int CQvxGuiCheckboxCtrl::AcceptEntry()
 {
     CGuiUpdateDlg* owner = GetOwnerWindow();
@@ -127,7 +115,6 @@ void CQvxGuiCheckboxCtrl::RandomExercise(int flags)
 
 void CQvxGuiCheckboxCtrl::OnClicked()
 {
-    ApplyCustomConversion();
     // A member is marked even when it sends at once: its group writes only the bits the user changed.
     if (!m_sendOnClick || m_group)
         SetModified(1);

@@ -20,7 +20,6 @@ public:
     void StoreResponse(const CAmpResponseToGui& response) override;
     int GetIntValue(int& value) override;
     int GetDoubleValue(double& value) override;
-    int ApplyCustomConversion() override;
     int AcceptEntry() override;
     void ProcessResponses() override;
     CWnd* GetWnd() override { return this; }

@@ -65,9 +65,8 @@ public:
     // 0 when the control has no value.
     virtual int GetIntValue(int& /*value*/) { return 0; }
     virtual int GetDoubleValue(double& /*value*/) { return 0; }
-    virtual int ApplyCustomConversion() { return 0; }
     // A conversion parameter the control shows through has changed.
-    virtual void OnConversionChanged() { ApplyCustomConversion(); }
+    virtual void OnConversionChanged() {}
     virtual int AcceptEntry() { return 0; }
     virtual void ProcessResponses();
     virtual void OnFirstUpdate() {}
@@ -119,7 +118,6 @@ public:
     CString m_refusalText;
     int m_driveOverride = -1;
     int m_customSendId = -1;
-    int m_customConversionId = -1;
     int m_sendOffset = 0;
     int m_receiveOffset = 0;
 

@@ -97,13 +97,29 @@ int CQvxGuiControlList::AnyModified()
     return 0;
 }
 
+bool CQvxGuiControlList::TakePendingEntries(const std::function<void(int id)>& entered)
+{
+    for (POSITION pos = GetHeadPosition(); pos;) {
+        CQvxGuiControl* c = GetNext(pos);
+        const int entry = c->CommitPendingEntry();
+        if (entry == kEntryRefused)
+            return false;
+        CWnd* wnd = c->GetWnd();
+        if ((entry == kEntryTaken || entry == kEntryAdjusted) && wnd && wnd->GetSafeHwnd())
+            entered(wnd->GetDlgCtrlID());
+    }
+    return true;
+}
+
 // A refused entry ends the listing: a question listing the rest would send them with the
 // slip unmended, and the refusal has left the focus in that field for the user to mend it.
-bool CQvxGuiControlList::ListValues(CString& text)
+bool CQvxGuiControlList::ListValues(CString& text, int group)
 {
     text.Empty();
     for (POSITION pos = GetHeadPosition(); pos;) {
         CQvxGuiControl* c = GetNext(pos);
+        if (group != -1 && c->GetSendGroup() != group)
+            continue;
         if (c->CommitPendingEntry() == kEntryRefused) {
             text.Empty();
             return false;

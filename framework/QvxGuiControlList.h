@@ -3,6 +3,8 @@
 // them by group and routes the "CONTROL" text commands through it.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/List.h"
 #include "platform/core/String.h"
 
@@ -30,8 +32,12 @@ public:
     CQvxGuiControl* FindSlip(int group);
     void ClearAll();
     int AnyModified();
-    // False, with nothing listed, when an entry typed and not taken yet is refused.
-    bool ListValues(CString& text);
+    // Every entry typed and not taken yet taken now, each one taken named to `entered` (its
+    // control id); false at the first one refused.
+    bool TakePendingEntries(const std::function<void(int id)>& entered);
+    // What the group (-1: all) writes; false, with nothing listed, when an entry typed and not
+    // taken yet is refused.
+    bool ListValues(CString& text, int group = -1);
     CQvxGuiControl* FindControl(const char* name);
     // 1 when the command was a control command (the outcome in the reply).
     int ExecuteControlCommand(const CString& command, CString& reply);

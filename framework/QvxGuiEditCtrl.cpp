@@ -354,7 +354,6 @@ CEntryConversion CQvxGuiEditCtrl::EntryConversion()
 
 int CQvxGuiEditCtrl::CommitEntry()
 {
-    const CString told = std::exchange(m_toldAtCommit, CString());
     if (!m_hasWriteRegister || (m_flags & kCtrlNeverCommit) || !GetSafeHwnd())
         return kEntryNone;
     // Whatever act takes this entry, a box about it leaves the focus here, the text chosen.
@@ -370,10 +369,8 @@ int CQvxGuiEditCtrl::CommitEntry()
     CEntryConversion::Taken taken = EntryConversion().Take(value);
     if (!taken.converted)
         return kEntryNone;
-    if (!told.IsEmpty() && !taken.changed) {
-        taken.changed = true;
-        taken.message = told;
-    }
+    // The user's own entry replaces a value another field's entry held back.
+    m_heldBack.reset();
     if (m_entryRule)
         m_entryRule(value, taken);
     m_shownValue = taken.shown;
@@ -384,14 +381,41 @@ int CQvxGuiEditCtrl::CommitEntry()
     return taken.changed ? kEntryAdjusted : kEntryTaken;
 }
 
-void CQvxGuiEditCtrl::TakeShownAgain()
+void CQvxGuiEditCtrl::FollowConversion(const CString& byField)
 {
-    double shown = 0;
-    if (HoldsSlip() || !GetDoubleValue(shown))
+    double wanted = 0.0;
+    if (!m_hasWriteRegister || !GetSafeHwnd() || HoldsSlip())
         return;
-    CString text;
-    GetValueText(text);
-    SetValueText(text);
+    if (m_heldBack)
+        wanted = *m_heldBack;
+    else if (!ReadEntry(wanted))
+        return;
+    // Its box is about the entry of the field that changed, which keeps the focus.
+    CFieldEntryFocus entry(this);
+    double drive = wanted;
+    if (!ConvertValue(drive, wanted, 0))
+        return;
+    const CEntryConversion::Taken taken = EntryConversion().Take(wanted);
+    if (!taken.converted)
+        return;
+    // Held as it was already: told once.
+    const bool heldAlready = m_heldBack && taken.changed && FormatShown(taken.shown) == FormatShown(m_shownValue);
+    m_shownValue = taken.shown;
+    SetWindowText(Grouped(FormatShown(taken.shown)));
+    m_edited = 0;
+    SetModified(1);
+    m_heldBack.reset();
+    if (!taken.changed)
+        return;
+    m_heldBack = wanted;
+    if (heldAlready)
+        return;
+    CString message;
+    message.Format("\"%s\" %s cannot be held with this \"%s\": it is taken as %s until \"%s\" lets it hold %s "
+                   "again.",
+                   m_name.GetString(), FormatShown(wanted).GetString(), byField.GetString(),
+                   FormatShown(taken.shown).GetString(), byField.GetString(), FormatShown(wanted).GetString());
+    CQvxGuiControl::MessageBox(message, MB_OK, IDOK);
 }
 
 // ---------------------------------------------------------------------------
@@ -415,7 +439,6 @@ void CQvxGuiEditCtrl::SetValueText(const char* text)
     if (!GetSafeHwnd())
         return;
     SetWindowText(Grouped(text));
-    ApplyCustomConversion();
     CommitEntry();
     SetModified(1);
     SendEntered();
@@ -440,6 +463,7 @@ void CQvxGuiEditCtrl::RestartPolling()
 void CQvxGuiEditCtrl::DiscardEntry()
 {
     CQvxGuiControl::DiscardEntry();
+    m_heldBack.reset();
     m_edited = 0;
     m_lastShown.Empty();
     if (GetSafeHwnd())
@@ -524,27 +548,8 @@ int CQvxGuiEditCtrl::GetDoubleValue(double& value)
     return 1;
 }
 
-int CQvxGuiEditCtrl::ApplyCustomConversion()
-{
-    CGuiUpdateDlg* owner = GetOwnerWindow();
-    if (m_customConversionId == -1 || m_inCustomConversion || !owner)
-        return 0;
-    double value = 0.0;
-    // Text that is no number is refused as it is, not converted from its leading digits.
-    if (!ReadEntry(value))
-        return 0;
-    m_inCustomConversion = 1;
-    const int done = owner->CustomConvert(m_customConversionId, value, this);
-    if (done)
-        ShowValue(value);
-    m_inCustomConversion = 0;
-    return done ? 1 : 0;
-}
-
 void CQvxGuiEditCtrl::OnConversionChanged()
 {
-    if (ApplyCustomConversion())
-        return;
     // A reply that came before its conversion reads "Unavailable" until it is shown again;
     // an entry not sent yet stays as the user left it.
     if (m_state == 3 && !m_edited && !m_modified && !HoldsUserText()) {
@@ -562,7 +567,7 @@ int CQvxGuiEditCtrl::AcceptEntry()
         SendEntered();
         return 1;
     }
-    const int entry = TakeEntry();
+    const int entry = CommitEntry();
     if (entry == kEntryTaken)
         SendEntered();
     if (entry == kEntryRefused)
@@ -634,14 +639,6 @@ bool CQvxGuiEditCtrl::TakesReplies() const
 // the program put there is never taken back in, so it keeps its full precision.
 bool CQvxGuiEditCtrl::HoldsUserText() const { return GetSafeHwnd() && GetModify(); }
 
-int CQvxGuiEditCtrl::TakeEntry()
-{
-    // A box the window's own conversion shows is about this field too.
-    CFieldEntryFocus entry(this);
-    ApplyCustomConversion();
-    return CommitEntry();
-}
-
 int CQvxGuiEditCtrl::CommitPendingEntry()
 {
     if (!m_edited && !HoldsUserText())
@@ -650,7 +647,7 @@ int CQvxGuiEditCtrl::CommitPendingEntry()
     // now, a reply arriving under the send's question cannot put the old value back.
     if (!(m_flags & kCtrlTakeAllReplies) && m_hasWriteRegister)
         SetModified(1);
-    return TakeEntry();
+    return CommitEntry();
 }
 
 bool CQvxGuiEditCtrl::HoldsSlip()
@@ -668,6 +665,7 @@ int CQvxGuiEditCtrl::SendValue()
         return 0;
     if (!CQvxGuiControl::SendValue())
         return 0;
+    m_heldBack.reset();
     HoldSentValue();
     return 1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "QvxGuiControl.h"
@@ -42,7 +43,6 @@ public:
     void StoreResponse(const CAmpResponseToGui& response) override;
     int GetIntValue(int& value) override;
     int GetDoubleValue(double& value) override;
-    int ApplyCustomConversion() override;
     void OnConversionChanged() override;
     int AcceptEntry() override;
     void ProcessResponses() override;
@@ -105,18 +105,10 @@ public:
     double GetValueAsWritten();
     // An EntryResult.
     int CommitEntry();
-    // What the field shows taken again through its conversion, now that what it converts by
-    // changed: the send writes what it shows, and a change is told as any entry's.
-    void TakeShownAgain();
-    // The same for an entry the user typed and has not sent; a field showing the drive is left.
-    void TakeTypedAgain()
-    {
-        if (IsModified())
-            TakeShownAgain();
-    }
-    // A window's custom conversion kept another value than the one typed, by a rule of its own:
-    // the commit that follows tells why, as it tells the conversion's own changes.
-    void TellAtCommit(const CString& why) { m_toldAtCommit = why; }
+    // What the field converts by changed with another field's entry (named): the field keeps the
+    // value it shows, typed or read, and its register count follows. A value the new count cannot
+    // hold is held to what it can, told naming both fields, and comes back once that field lets it.
+    void FollowConversion(const CString& byField);
     void UpdateDisplay();
     // The last reply shown again (its conversion has come), unless the user's entry waits here.
     void ShowReplyAgain();
@@ -156,7 +148,6 @@ private:
     // How this field's entry becomes the register's value.
     class CEntryConversion EntryConversion();
     int RefuseEntry();
-    int TakeEntry();
     bool HoldsUserText() const;
     void SendEntered();
     void HoldSentValue();
@@ -192,8 +183,8 @@ private:
     static constexpr UINT kRefusalOverMessage = WM_APP + 0x51;
     // A refusal told, until the act that brought it is over.
     bool m_refusalShown = false;
-    int m_inCustomConversion = 0;
-    CString m_toldAtCommit;
+    // The value shown before another field's entry held this one to what it could hold.
+    std::optional<double> m_heldBack;
     int m_reportedError = 0;
     CQvxGuiCheckboxCtrl* m_enablingBox = nullptr;
     COLORREF m_colours[4] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};

@@ -131,18 +131,19 @@ TEST_F(EntryConversionDemoTest, AValueTheDriveHoldsToAHairIsWrittenByTheFirstAct
     }
 }
 
-// An acceleration below the range that starts at zero is held to it with the range told, and
+// An acceleration below the range that starts at zero is held to its least step with the range told
+// from that step (zero apart), and
 // a positive one the drive's step makes zero keeps the least step, told: the drive never gets
 // zero, and no field or question shows "-0.00".
 TEST_F(EntryConversionDemoTest, AnAccelerationIsNeverRoundedToZeroNorShownAsMinusZero)
 {
     const Entry entries[] = {
         {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "-1", Act::kTab,
-         "\"Acceleration\" must be in the range 0.00 to "},
+         "\"Acceleration\" must be 0.00 or in the range "},
         {kKreln, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "0.01", Act::kTab,
          "\"Acceleration\" takes 0.01 as "},
         {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "-1", Act::kTab,
-         "\"Acceleration\" must be in the range 0.00 to "},
+         "\"Acceleration\" must be 0.00 or in the range "},
         {kTavro, &kTrajectory, IDC_TRAJ_ACCEL_WORK, IDC_TRAJ_ACCEL_DRIVE, kAccel, "1.5", Act::kTab,
          "\"Acceleration\" takes 1.5 as "},
     };
@@ -156,6 +157,10 @@ TEST_F(EntryConversionDemoTest, AnAccelerationIsNeverRoundedToZeroNorShownAsMinu
         EXPECT_EQ(told[0].Find("-0.00"), -1) << told[0].GetString();
         const CString kept = FieldText(window, e.field);
         EXPECT_GT(Number(kept), 0.0) << kept.GetString();
+        // The range told holds what it keeps: zero, or from the least step up.
+        if (std::string(e.typed) == "-1") {
+            EXPECT_GE(told[0].Find("in the range " + kept + " to "), 0) << told[0].GetString();
+        }
         Messages();
         AfxQueueScriptedAnswer(IDOK);
         kvtest::Click(window->GetDlgItem(IDC_TRAJ_SEND));

@@ -57,12 +57,22 @@ static_assert(std::size(kRandomDriveRegisters) == 170);
 constexpr int kWideDriveRegisters[] = {3 /* C */, FR,  SN,  MT,  CES, PFL, PGF, PSC, PSF, SPE, SVC, SVS, SIC,
                                        SIA, MDL, XCB, PTA, WKT, OSA, OSB, OSC, OSD, SDT, AMF, WFC, WFT};
 
+// Registers whose drive holds less than their 16 bits.
+struct NarrowRegister {
+    int code;
+    LONG low, high;
+};
+constexpr NarrowRegister kNarrowDriveRegisters[] = {{Code("CCR"), 1, 32767}};
+
 }  // namespace
 
 bool CDemoRegisterModel::CanHold(int code, LONG value)
 {
     if (std::find(std::begin(kWideDriveRegisters), std::end(kWideDriveRegisters), code) != std::end(kWideDriveRegisters))
         return true;
+    for (const NarrowRegister& narrow : kNarrowDriveRegisters)
+        if (narrow.code == code)
+            return value >= narrow.low && value <= narrow.high;
     return value >= -32768 && value <= 65535;
 }
 

@@ -199,7 +199,7 @@ TEST_F(SimulatorTest, WritesAreEchoedAndStoredExceptAVrmOfZero)
 // cannot hold (error 4), and stores nothing; what fits is taken, wide registers too.
 TEST_F(SimulatorTest, DrivesRefuseUnknownRegistersAndValuesTheirRegisterCannotHold)
 {
-    constexpr int kCurrentLimit = 300, kPositionGain = 7696;
+    constexpr int kCurrentLimit = 300, kPositionGain = 7696, kRollover = 3186;
     const int unknown = MnemonicToCode("ZZZ");
     struct Case {
         int drive, code;
@@ -212,6 +212,9 @@ TEST_F(SimulatorTest, DrivesRefuseUnknownRegistersAndValuesTheirRegisterCannotHo
         {1, kCurrentLimit, 99999, 4, 4},
         {2, kPositionGain, 99999999, 4, 4},
         {1, kCurrentLimit, -40000, 4, 4},
+        // The commutation rollover holds 1 .. 32767 only.
+        {1, kRollover, 40000, 4, 4},
+        {2, kRollover, 0, 2, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -221,6 +224,8 @@ TEST_F(SimulatorTest, DrivesRefuseUnknownRegistersAndValuesTheirRegisterCannotHo
     }
     EXPECT_EQ(Ask(1, kCurrentLimit, 32767, 2).size(), 1u);
     EXPECT_EQ(Get(1, kCurrentLimit), 32767);
+    EXPECT_EQ(Ask(1, kRollover, 32767, 2).size(), 1u);
+    EXPECT_EQ(Get(1, kRollover), 32767);
     EXPECT_EQ(Ask(1, 6764 /* FSL */, 65000, 4).size(), 1u) << "a 16-bit register read unsigned";
     EXPECT_EQ(Ask(1, PGF, 4294967, 4).size(), 1u) << "a 32-bit register";
     EXPECT_EQ(Get(1, PGF), 4294967);

@@ -28,6 +28,7 @@ TEST(EntryConversionTest, ScalesRoundsAndHoldsToTheRangeTellingWhatNoEngineerWou
                                           return true;
                                       })
                                       .DriveRange(1, 7629);
+    const CEntryConversion offset = CEntryConversion("Analog Offset", "%0.4f").ScaledBy(1000).DriveRange(-32767, 32767);
     const struct {
         const CEntryConversion& conversion;
         double entered;
@@ -63,12 +64,14 @@ TEST(EntryConversionTest, ScalesRoundsAndHoldsToTheRangeTellingWhatNoEngineerWou
         // Zero means something else to an acceleration: a nonzero entry keeps the least step.
         {acceleration, 10000, 546, nullptr},
         {acceleration, 1.5, 1, "\"Acceleration\" takes 1.5 as 18.31, the nearest value other than zero the drive holds."},
-        {acceleration, -1, 1, "\"Acceleration\" must be in the range 0.00 to "},
+        {acceleration, -1, 1, "\"Acceleration\" must be 0.00 or in the range 18.31 to "},
         {acceleration, 0, 0, nullptr},
         // Held more than 1 % away, and still shown as typed: nothing to tell.
         {rate, 0, 7629, nullptr},
         {rate, 4.07, 3, nullptr},
         {rate, 2.5, 5, "\"Fold Back Rate\" takes 2.5 as 2.44"},
+        // Told as typed, never in exponent form.
+        {offset, 0.00005, 0, "\"Analog Offset\" takes 0.00005 as 0.0000, the nearest value the drive holds."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.conversion.Name().GetString()) + " " + std::to_string(c.entered));
@@ -117,6 +120,8 @@ TEST(EntryConversionTest, EachEndOfTheRangeToldIsTakenAsTyped)
         CEntryConversion("Thermal Time Constant", "%0.1f").ScaledBy(reciprocal(104857.6)).DriveRange(4, 100000);
     const CEntryConversion current = CEntryConversion("Current", "%0.3f").ScaledBy(1000.0 / 3.0).DriveRange(-32767, 32767);
     const CEntryConversion counts = CEntryConversion("Position", "%0.0f").DriveRange(-2147483648.0, 2147483647.0);
+    const CEntryConversion trip =
+        CEntryConversion("Low Speed Trip Time", "%0.3f").ScaledBy(1 / 0.0219).ShownRange(0, 15).DriveRange(0, 32767);
     const struct {
         const CEntryConversion& conversion;
         const char* told;
@@ -124,6 +129,8 @@ TEST(EntryConversionTest, EachEndOfTheRangeToldIsTakenAsTyped)
         {thermal, "\"Thermal Time Constant\" must be in the range 2 to 26214."},
         {thermalTenths, "must be in the range 1.1 to 26214.4."},
         {current, "must be in the range -98.301 to 98.301."},
+        // A field's own limit no unit shows is told as the unit kept: 15 s in steps of 0.0219 s.
+        {trip, "\"Low Speed Trip Time\" must be in the range 0.000 to 14.980."},
         {counts, "must be in the range -2147483648 to 2147483647."},
     };
     for (const auto& c : cases) {

@@ -43,9 +43,6 @@ TEST(TextHelpersTest, NumberFormatting)
         {FormatHex(0x1F, 2), "0000001f"},
         {FormatBitList(0x80000005u), "0,2,31"},
         {FormatBitList(0), ""},
-        {FormatRangeMessage("Gain", FALSE, 0, 1.5), "\"Gain\" must be in the range 0 to 1.5."},
-        {FormatRangeMessage("Gain", TRUE, -1, 1e20),
-         "\"Gain\" must be in the range -1 to 1e+20.  Entered value has been automatically adjusted to fit into that range."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.expected);

@@ -106,10 +106,12 @@ TEST_F(SheetTest, SendSettingsAsksThenSendsTheSheetsAndEveryPagesGroups)
     EXPECT_EQ(Text(send), "  Send Settings To Drive  ");
 
     // No: nothing is sent.
-    AfxQueueScriptedAnswer(IDNO);
+    AfxQueueScriptedAnswer(IDCANCEL);
     kvtest::Click(send);
     EXPECT_TRUE(sheet->m_sentGroups.empty());
-    EXPECT_EQ(AfxTakeScriptedMessageLog(), std::vector<CString>{"MSGBOX:Send settings to drive?"});
+    const std::vector<CString> asked = AfxTakeScriptedMessageLog();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Find("MSGBOX:Press OK to send the following values to the drive:\r\n\r\n"), 0);
 
     // Scripted: the question is logged, the answer is Yes, every group goes to the drive,
     // which has the sample's registers.
@@ -117,7 +119,7 @@ TEST_F(SheetTest, SendSettingsAsksThenSendsTheSheetsAndEveryPagesGroups)
         SetModelValue(1, name, 0);
     m_frame.m_list.SetInteractive(0);
     kvtest::Click(send);
-    EXPECT_EQ(MessageLines().back(), "MSGBOX:Send settings to drive?");
+    EXPECT_EQ(MessageLines().back().rfind("MSGBOX:Press OK to send the following values to the drive:", 0), 0u);
     EXPECT_EQ(sheet->m_sentGroups, std::vector<int>{-1});
     for (CSamplePage* page : {&sheet->m_page1, &sheet->m_page2, &sheet->m_page3})
         EXPECT_EQ(page->m_sentGroups, std::vector<int>{-1});

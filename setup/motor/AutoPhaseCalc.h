@@ -8,8 +8,6 @@
 class CAutoPhaseCalc {
 public:
     static constexpr int kFactorVersion = 505;  // firmware from which the speed ramp uses factor 2
-    static constexpr long kNoCurrentRamp = 32767;
-    static constexpr long kNoSpeedRamp = 65535;
     // The increments an entry may give: the ramp times the fields take lie between them.
     static constexpr long kSlowestCurrentIncrement = 32767;
     static constexpr long kSlowestSpeedIncrement = 2000;

@@ -24,17 +24,6 @@ double KindPhaseLeadLimit(int motorKind)
     return motorKind == 1 ? 90.0 : 15.0;
 }
 
-// The entered value limited by motor kind, then folded into -180..180.
-double NormalisedPhaseLead(double phaseLead, int motorKind)
-{
-    const double limit = KindPhaseLeadLimit(motorKind);
-    const double limited = std::clamp(phaseLead, -limit, limit);
-    const double r = std::fmod(limited, 360.0);
-    if (std::fabs(r) > 180.0)
-        return std::copysign(std::fabs(r) - 360.0, r);
-    return r;
-}
-
 // CPL counts per degree/krpm (rotary) or degree/(m/s) (linear); nothing when not computable.
 std::optional<double> CplPerPhaseLead(const PhaseLeadInputs& in)
 {
@@ -55,16 +44,6 @@ std::optional<double> RampStep(double initialAmps, double finalAmps)
     return 40.0 * q / 1000000.0;
 }
 }  // namespace
-
-int CCommutationFormulas::PhaseLeadToCpl(double phaseLead, const PhaseLeadInputs& in)
-{
-    const std::optional<double> perLead = CplPerPhaseLead(in);
-    if (!perLead || !std::isfinite(phaseLead))
-        return 0;
-    const double cpl = NormalisedPhaseLead(phaseLead, in.motorKind) * *perLead;
-    // Clamped as a double: converting an out-of-range double is undefined.
-    return static_cast<int>(std::clamp(RoundHalfAway(cpl), -32768.0, 32767.0));
-}
 
 double CCommutationFormulas::PhaseLeadLimit(const PhaseLeadInputs& in)
 {
@@ -102,20 +81,6 @@ std::optional<double> CCommutationFormulas::RampSeconds(int cir, double initialA
     return cir * *step + kTimeOffsetSeconds;
 }
 
-// The offset taken off in seconds and the rest rounded to the nearest step,
-// so that a shown value sent back unchanged gives the register it came from;
-// taking 0.005 of a step off and cutting would add the 5 ms at every send.
-std::optional<int> CCommutationFormulas::RampCir(double seconds, double initialAmps, double finalAmps)
-{
-    const std::optional<double> step = RampStep(initialAmps, finalAmps);
-    if (!step || !std::isfinite(seconds))
-        return std::nullopt;
-    const double cir = RoundHalfAway((seconds - kTimeOffsetSeconds) / *step);
-    if (cir < 0 || cir > kMaxCir)
-        return std::nullopt;
-    return static_cast<int>(cir);
-}
-
 bool CCommutationFormulas::ScaleRamp(double& value, bool toDrive, double initial, double final)
 {
     const std::optional<double> step = RampStep(initial, final);
@@ -134,16 +99,6 @@ bool CCommutationFormulas::ScaleTicks(double& value, bool toDrive)
 double CCommutationFormulas::TimerTickSeconds(int ctt)
 {
     return ctt * kTickSeconds + kTimeOffsetSeconds;
-}
-
-std::optional<int> CCommutationFormulas::TimerTicks(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return std::nullopt;
-    const double ticks = RoundHalfAway((seconds - kTimeOffsetSeconds) / kTickSeconds);
-    if (ticks < kMinCtt || ticks > kMaxCtt)
-        return std::nullopt;
-    return static_cast<int>(ticks);
 }
 
 int CCommutationFormulas::ConfigPagePoles(double entered, bool& outOfRange)

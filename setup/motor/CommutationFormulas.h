@@ -14,9 +14,6 @@ struct PhaseLeadInputs {
 
 class CCommutationFormulas {
 public:
-    // The entered phase lead as a CPL value: limited, normalised, clamped
-    // to 16 bits before it becomes an integer.
-    static int PhaseLeadToCpl(double phaseLead, const PhaseLeadInputs& in);
     // The phase lead a CPL value shows; 0 when it cannot be computed.
     static double CplToPhaseLead(int cpl, const PhaseLeadInputs& in);
 
@@ -24,12 +21,10 @@ public:
     // nothing when the final current is not above the initial one or the
     // register would leave 0..32767.
     static std::optional<double> RampSeconds(int cir, double initialAmps, double finalAmps);
-    static std::optional<int> RampCir(double seconds, double initialAmps, double finalAmps);
 
     // Timer ticks of 10.24 ms, kTimeOffsetSeconds included; nothing outside
     // the register's range.
     static double TimerTickSeconds(int ctt);
-    static std::optional<int> TimerTicks(double seconds);
 
     // A field's conversion between what it shows and the register (toDrive), not rounded: the
     // ramp in seconds and CIR steps for the currents (drive units), timer ticks in seconds and

@@ -34,16 +34,6 @@ CQvxGuiEditCtrl& CCommutationPageTools::BindEdit(CGuiUpdateDlg& page, CQvxGuiEdi
     return edit;
 }
 
-bool CCommutationPageTools::Keep(CQvxGuiEditCtrl& edit, const CEntryConversion::Taken& taken, double& value)
-{
-    if (!taken.converted)
-        return false;
-    value = taken.shown;
-    if (taken.changed)
-        edit.TellAtCommit(taken.message);
-    return true;
-}
-
 void CCommutationPageTools::SetWritable(CQvxGuiControl& control, bool writable, int noSendId, bool listed)
 {
     control.m_customSendId = writable ? -1 : noSendId;

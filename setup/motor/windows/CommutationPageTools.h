@@ -1,6 +1,5 @@
 // CCommutationPageTools: what the commutation sheet's Config and Feedback
-// Config pages do alike: their edits' colours, an entry a page converts its
-// own way kept as the one conversion takes it, fields that do not write,
+// Config pages do alike: their edits' colours, fields that do not write,
 // a reading as a whole number, and edits that follow the conversions of the
 // drive the page now has or are shown again once their conversion gain is known.
 #pragma once
@@ -24,10 +23,6 @@ public:
     // flags, the name range messages give it, and the pages' colours.
     static CQvxGuiEditCtrl& BindEdit(CGuiUpdateDlg& page, CQvxGuiEditCtrl& edit, int id, const char* name,
                                      unsigned flags);
-    // A page's entry hook: the value as the conversion kept it goes back to the edit, and
-    // why it changed is told when the edit takes it. False, the entry left as typed, while
-    // the conversion is not known.
-    static bool Keep(CQvxGuiEditCtrl& edit, const CEntryConversion::Taken& taken, double& value);
     // The one box for a rotary pole count taken as the even count below the nearest.
     static CString EvenPolesMessage(const char* name, double entered, double kept);
     // A field of a choice not made writes nothing, and a send question does not list it; a

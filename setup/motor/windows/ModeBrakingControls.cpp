@@ -9,6 +9,7 @@ void CModeBrakingControls::Bind(CGuiUpdateDlg& owner, const ModeBrakingIds& ids,
 {
     using B = CModeControlBinder;
     B::BindCheck(owner, m_brakingWork, ids.brakingWork, B::kBrakingCode, 0, 0xFFFFFFFF, true, group);
+    m_brakingWork.SetControlName("Enable Braking");
     B::BindCheck(owner, m_brakingDrive, ids.brakingDrive, B::kBrakingCode, 0, 0xFFFFFFFF, false, group);
     B::BindCheck(owner, m_fetWork, ids.fetWork, 0, -1, 2, true, group);
     B::BindCheck(owner, m_fetDrive, ids.fetDrive, kFetCode, -1, 2, false, group);
@@ -27,7 +28,8 @@ void CModeBrakingControls::RestartPolling()
         control->RestartPolling();
 }
 
-bool CModeBrakingControls::ConfirmSend(CGuiUpdateDlg& owner)
+bool CModeBrakingControls::ConfirmSend(CGuiUpdateDlg& owner, int group)
 {
-    return owner.CGuiUpdateItem::MessageBox("Send brake settings to drive?", MB_YESNO, 0, IDYES) == IDYES;
+    CString listed;
+    return owner.ListControls(listed, group) && owner.AskToSend(listed) == IDOK;
 }

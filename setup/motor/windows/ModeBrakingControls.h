@@ -23,7 +23,7 @@ public:
     // The braking settings apply in every mode: they keep polling when the page's other rows stop.
     void RestartPolling();
     // Asks first; a script that presses the button means to send.
-    static bool ConfirmSend(CGuiUpdateDlg& owner);
+    static bool ConfirmSend(CGuiUpdateDlg& owner, int group);
 
 private:
     CQvxGuiCheckboxCtrlGroup m_fetGroup;

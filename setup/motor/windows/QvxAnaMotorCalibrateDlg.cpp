@@ -139,7 +139,8 @@ void CQvxAnaMotorCalibrateDlg::OnSend()
 {
     if (RefuseWhileEnabled())
         return;
-    if (CGuiUpdateItem::MessageBox("Send settings to drive?", MB_YESNO, 0, IDYES) == IDYES)
+    CString listed;
+    if (ListControls(listed) && AskToSend(listed) == IDOK)
         SendGroup(-1);
 }
 

@@ -243,13 +243,13 @@ void CQvxAutoPhasingDlg::ProcessResponses()
     FollowLimits();
 }
 
-// A ramp entry converts by the final current or speed: a new one takes the ramp time shown
-// again, its increment following, a change told as any entry's.
+// A ramp converts by the final current or speed.
 void CQvxAutoPhasingDlg::OnFieldEntered(int id)
 {
-    const int ramp = id == IDC_AP_FINAL_CURRENT ? kCurrentRampEdit : id == IDC_AP_FINAL_SPEED ? kSpeedRampEdit : -1;
-    if (ramp != -1)
-        m_edits[ramp].TakeTypedAgain();
+    const int final = id == IDC_AP_FINAL_CURRENT ? kCurrentEdit : id == IDC_AP_FINAL_SPEED ? kSpeedEdit : -1;
+    if (final != -1 && m_edits[final].IsModified())
+        m_edits[final == kCurrentEdit ? kCurrentRampEdit : kSpeedRampEdit].FollowConversion(
+            m_edits[final].GetControlName());
 }
 
 void CQvxAutoPhasingDlg::OnEnableBitChanged(int bit)
@@ -511,7 +511,8 @@ void CQvxAutoPhasingDlg::OnSend()
 {
     if (RefuseWhileEnabled())
         return;
-    if (CGuiUpdateItem::MessageBox("Send settings to drive?", MB_YESNO, 0, IDYES) == IDYES)
+    CString listed;
+    if (ListControls(listed) && AskToSend(listed) == IDOK)
         SendGroup(-1);
 }
 

@@ -196,7 +196,7 @@ void CQvxGuiAmpCurModePpg::OnTwoPhaseClicked()
 
 void CQvxGuiAmpCurModePpg::OnSendBraking()
 {
-    if (CModeBrakingControls::ConfirmSend(*this))
+    if (CModeBrakingControls::ConfirmSend(*this, kBrakingGroup))
         SendGroup(kBrakingGroup);
 }
 

@@ -261,7 +261,7 @@ void CQvxGuiAmpVelModePpg::OnSourceClicked()
 
 void CQvxGuiAmpVelModePpg::OnSendBraking()
 {
-    if (CModeBrakingControls::ConfirmSend(*this))
+    if (CModeBrakingControls::ConfirmSend(*this, kBrakingGroup))
         SendGroup(kBrakingGroup);
 }
 

@@ -63,7 +63,7 @@ struct RowSpec {
     int work, drive;
     WORD code;        // polled and written by the framework; 0: fed by the window
     WORD writeCode;   // what the window's custom send writes (for the confirmation list)
-    int showWork, showDrive, send, entry;
+    int showWork, showDrive, send;
     const char* format;
     double low, high;
     const char* name;
@@ -73,40 +73,39 @@ struct RowSpec {
 };
 
 const RowSpec kRows[CQvxGuiCommutat::kRowCount] = {
-    {IDC_COMMUTAT_POLES, IDC_COMMUTAT_POLES_DRIVE, 0, 432, kIdPoles, kIdPolesDrive, kIdSendMp, -1, "%0.0f", 2,
+    {IDC_COMMUTAT_POLES, IDC_COMMUTAT_POLES_DRIVE, 0, 432, kIdPoles, kIdPolesDrive, kIdSendMp, "%0.0f", 2,
      32767, "Number of Poles", kConvertedFlags, -1, 1},
-    {IDC_COMMUTAT_LINES, IDC_COMMUTAT_LINES_DRIVE, 0, 210, kIdLines, kIdLinesDrive, kIdSendFr, -1, "%0.0f", 1,
+    {IDC_COMMUTAT_LINES, IDC_COMMUTAT_LINES_DRIVE, 0, 210, kIdLines, kIdLinesDrive, kIdSendFr, "%0.0f", 1,
      2147483647.0, "Lines per Revolution", kConvertedFlags, -1, 1},
     // Lines are written by their own field: this one writes nothing and is not listed.
     {IDC_COMMUTAT_COUNTS_PER_CYCLE, IDC_COMMUTAT_COUNTS_PER_CYCLE_DRIVE, 0, 0, kIdCountsPerCycle,
-     kIdCountsPerCycleDrive, -1, -1, "%0.2f", 1, 32767, "Counts per CommCycle", kComputedFlags, -1, 1},
-    {IDC_COMMUTAT_SCALING, IDC_COMMUTAT_SCALING_DRIVE, 0, 3251, kIdScaling, kIdScalingDrive, kIdSendCes, -1, "%0.0f",
+     kIdCountsPerCycleDrive, -1, "%0.2f", 1, 32767, "Counts per CommCycle", kComputedFlags, -1, 1},
+    {IDC_COMMUTAT_SCALING, IDC_COMMUTAT_SCALING_DRIVE, 0, 3251, kIdScaling, kIdScalingDrive, kIdSendCes, "%0.0f",
      1, 4294967295.0, "Scaling", kComputedFlags, -1, 1},
-    {IDC_COMMUTAT_ROLLOVER, IDC_COMMUTAT_ROLLOVER_DRIVE, 3186, 0, kIdRollover, -1, -1, -1, "%0.0f", 1, 32767, "CCR",
+    {IDC_COMMUTAT_ROLLOVER, IDC_COMMUTAT_ROLLOVER_DRIVE, 3186, 0, kIdRollover, -1, -1, "%0.0f", 1, 32767, "CCR",
      kWorkFlags, -1, 1},
-    {IDC_COMMUTAT_CYCLES, IDC_COMMUTAT_CYCLES_DRIVE, 3171, 0, kIdCycles, -1, -1, -1, "%0.0f", 1, 32767,
+    {IDC_COMMUTAT_CYCLES, IDC_COMMUTAT_CYCLES_DRIVE, 3171, 0, kIdCycles, -1, -1, "%0.0f", 1, 32767,
      "Comm Cycles", kWorkFlags, -1, 1},
-    {IDC_COMMUTAT_ANGLE_OFFSET, IDC_COMMUTAT_ANGLE_OFFSET_DRIVE, 3119, 0, -1, -1, -1, -1, "%0.3f", -32767, 32767,
+    {IDC_COMMUTAT_ANGLE_OFFSET, IDC_COMMUTAT_ANGLE_OFFSET_DRIVE, 3119, 0, -1, -1, -1, "%0.3f", -32767, 32767,
      "Angle Offset", kWorkFlags, -1, kAngleScale},
-    {IDC_COMMUTAT_PHASE_LEAD, IDC_COMMUTAT_PHASE_LEAD_DRIVE, 0, 3596, kIdPhaseLead, kIdPhaseLeadDrive, kIdSendCpl,
-     -1, "%0.3f", 0, 32767, "Phase Lead", kConvertedFlags, -1, 1},
-    {IDC_COMMUTAT_INDEX_OFFSET, IDC_COMMUTAT_INDEX_OFFSET_DRIVE, 6447, 0, -1, -1, -1, -1, "%0.3f", -32767, 32767,
+    {IDC_COMMUTAT_PHASE_LEAD, IDC_COMMUTAT_PHASE_LEAD_DRIVE, 0, 3596, kIdPhaseLead, kIdPhaseLeadDrive, kIdSendCpl, "%0.3f", 0, 32767, "Phase Lead", kConvertedFlags, -1, 1},
+    {IDC_COMMUTAT_INDEX_OFFSET, IDC_COMMUTAT_INDEX_OFFSET_DRIVE, 6447, 0, -1, -1, -1, "%0.3f", -32767, 32767,
      "Index Offset", kWorkFlags, -1, kAngleScale},
-    {IDC_COMMUTAT_HALL_OFFSET, IDC_COMMUTAT_HALL_OFFSET_DRIVE, 3343, 0, -1, -1, -1, -1, "%0.3f", -32767, 32767,
+    {IDC_COMMUTAT_HALL_OFFSET, IDC_COMMUTAT_HALL_OFFSET_DRIVE, 3343, 0, -1, -1, -1, "%0.3f", -32767, 32767,
      "Hall Signal Offset", kWorkFlags, -1, kAngleScale},
-    {IDC_COMMUTAT_PROP_GAIN, IDC_COMMUTAT_PROP_GAIN_DRIVE, 3591, 0, -1, -1, -1, -1, "%0.0f", 0, 32767,
+    {IDC_COMMUTAT_PROP_GAIN, IDC_COMMUTAT_PROP_GAIN_DRIVE, 3591, 0, -1, -1, -1, "%0.0f", 0, 32767,
      "Proportional Gain", kWorkFlags, -1, 1},
-    {IDC_COMMUTAT_INT_GAIN, IDC_COMMUTAT_INT_GAIN_DRIVE, 3367, 0, -1, -1, -1, -1, "%0.0f", 0, 32767, "Integral Gain",
+    {IDC_COMMUTAT_INT_GAIN, IDC_COMMUTAT_INT_GAIN_DRIVE, 3367, 0, -1, -1, -1, "%0.0f", 0, 32767, "Integral Gain",
      kWorkFlags, -1, 1},
-    {IDC_COMMUTAT_DERIV_GAIN, IDC_COMMUTAT_DERIV_GAIN_DRIVE, 3207, 0, -1, -1, -1, -1, "%0.0f", 0, 32767,
+    {IDC_COMMUTAT_DERIV_GAIN, IDC_COMMUTAT_DERIV_GAIN_DRIVE, 3207, 0, -1, -1, -1, "%0.0f", 0, 32767,
      "Derivative Gain", kWorkFlags, -1, 1},
-    {IDC_COMMUTAT_INITIAL_CURRENT, IDC_COMMUTAT_INITIAL_CURRENT_DRIVE, 3369, 0, -1, -1, -1, -1, "%0.3f", 0, 19660,
+    {IDC_COMMUTAT_INITIAL_CURRENT, IDC_COMMUTAT_INITIAL_CURRENT_DRIVE, 3369, 0, -1, -1, -1, "%0.3f", 0, 19660,
      "Initial Current", kWorkFlags, GPD_A2E_CURRENT_GAIN, 1},
-    {IDC_COMMUTAT_FINAL_CURRENT, IDC_COMMUTAT_FINAL_CURRENT_DRIVE, 3366, 0, -1, -1, -1, -1, "%0.3f", 1, 19660,
+    {IDC_COMMUTAT_FINAL_CURRENT, IDC_COMMUTAT_FINAL_CURRENT_DRIVE, 3366, 0, -1, -1, -1, "%0.3f", 1, 19660,
      "Final Current", kWorkFlags, GPD_A2E_CURRENT_GAIN, 1},
-    {IDC_COMMUTAT_RAMP_TIME, IDC_COMMUTAT_RAMP_TIME_DRIVE, 0, 3378, kIdRamp, kIdRampDrive, kIdSendCir, -1, "%0.3f",
+    {IDC_COMMUTAT_RAMP_TIME, IDC_COMMUTAT_RAMP_TIME_DRIVE, 0, 3378, kIdRamp, kIdRampDrive, kIdSendCir, "%0.3f",
      0, CCommutationFormulas::kMaxCir, "Ramping Time", kConvertedFlags, -1, 1},
-    {IDC_COMMUTAT_TIMER_TICKS, IDC_COMMUTAT_TIMER_TICKS_DRIVE, 0, 3732, kIdTicks, kIdTicksDrive, kIdSendCtt, -1,
+    {IDC_COMMUTAT_TIMER_TICKS, IDC_COMMUTAT_TIMER_TICKS_DRIVE, 0, 3732, kIdTicks, kIdTicksDrive, kIdSendCtt,
      "%0.2f", -335, 335, "Timer Ticks", kConvertedFlags, -1, 1},
 };
 
@@ -213,7 +212,6 @@ void CQvxGuiCommutat::BindRow(Row row)
             edit.SetControlName(spec.name);
             edit.SetLimits(spec.low, spec.high);
             edit.m_customSendId = spec.send;
-            edit.m_customConversionId = spec.entry;
         }
         edit.SetDisplayFormat(spec.format, 0);
         if (spec.parameter != -1) {
@@ -760,12 +758,12 @@ void CQvxGuiCommutat::ApplyLinesEntry()
 }
 
 // New lines change what the phase lead converts to (its limits follow them first), and what
-// the rollover and cycles are computed from: the lead shown is taken again, not re-expressed,
-// and counts sent before give way to those the new pair gives.
+// the rollover and cycles are computed from: counts sent before give way to those the new pair
+// gives.
 void CQvxGuiCommutat::FollowNewLines()
 {
     ForgetSentCounts();
-    m_work[kPhaseLead].TakeShownAgain();
+    m_work[kPhaseLead].FollowConversion(kRows[kLines].name);
 }
 
 // A line value as the lines field shows it: whole lines, or micrometres for a linear motor.
@@ -870,9 +868,10 @@ void CQvxGuiCommutat::SwitchKind(int kind)
 
 void CQvxGuiCommutat::OnCurrentKillFocus()
 {
-    // New currents change the steps of a ramp: the ramp shown is kept, its steps follow.
-    if (m_work[kInitialCurrent].IsModified() || m_work[kFinalCurrent].IsModified())
-        m_work[kRampTime].TakeShownAgain();
+    // New currents change the steps of a ramp.
+    for (Row row : {kInitialCurrent, kFinalCurrent})
+        if (m_work[row].IsModified())
+            m_work[kRampTime].FollowConversion(kRows[row].name);
 }
 
 // ---------------------------------------------------------------------------
@@ -1045,6 +1044,30 @@ bool CQvxGuiCommutat::CheckSendable()
     return true;
 }
 
+// The choices the send writes after the fields, each as its box names it.
+CString CQvxGuiCommutat::ListedSettings() const
+{
+    const struct {
+        const char* name;
+        int value;
+        std::initializer_list<std::pair<int, const char*>> names;
+    } choices[] = {
+        {"Motor", m_motorKind, {{0, "Rotary"}, {1, "Linear"}}},
+        {"Commutation Initialization", m_initMethod,
+         {{3, "Hall"}, {1, "Smart Comm"}, {2, "Brush"}, {0, "Induction"}, {4, "Two Phase"}}},
+        {"Correction Method", m_correction, {{1, "Hall Edge"}, {2, "Index-Auto"}, {3, "Index-Manual"}, {0, "None"}}},
+        {"Waveform", m_waveform, {{0, "Sinusoidal"}, {1, "Trapezoidal"}}},
+        {"Feedback", m_feedback, {{0, "Encoder"}, {1, "Tach"}}},
+        {"Encoder Reverse", m_encoderReverse, {{0, "Off"}, {1, "On"}}},
+    };
+    CString listed;
+    for (const auto& choice : choices)
+        for (const auto& [value, name] : choice.names)
+            if (value == choice.value)
+                listed += CString(choice.name) + " = " + name + "\r\n";
+    return listed;
+}
+
 void CQvxGuiCommutat::WriteSettings()
 {
     const BYTE address = static_cast<BYTE>(GetDrive());
@@ -1069,8 +1092,7 @@ void CQvxGuiCommutat::SendAll(bool ask)
         CString listed;
         if (!ListControls(listed))
             return;
-        const CString question = "Press OK to send the following values:\r\n\r\n" + listed;
-        if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
+        if (AskToSend(listed + ListedSettings()) != IDOK)
             return;
     }
     // A script's send meets a slip only here: then neither the fields nor the choices go.

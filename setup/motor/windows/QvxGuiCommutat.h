@@ -6,6 +6,7 @@
 // and the auto-phasing command.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -143,6 +144,7 @@ private:
     bool CheckSendable();
     void SendAll(bool ask);
     void WriteSettings();
+    CString ListedSettings() const;
 
     std::unique_ptr<CLinearMotor> m_workLinear;
     std::unique_ptr<CRotaryMotor> m_workRotary;

@@ -214,8 +214,7 @@ void CQvxGuiGcodeEncodersDlg::OnSendValues()
     CString listed;
     if (!ListControls(listed))
         return;
-    const CString question = CString("Press OK to send the following values:\r\n\r\n") + listed;
-    if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
+    if (AskToSend(listed) != IDOK)
         return;
     const int mode = GetModeWord();
     if ((mode & 4) && (mode & 8))

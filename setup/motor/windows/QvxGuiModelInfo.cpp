@@ -276,18 +276,32 @@ std::optional<long> CQvxGuiModelInfo::WorkingCount(int id)
     return count;
 }
 
-// The currents convert by the working I feedback: typed ones are taken again with a new one.
-void CQvxGuiModelInfo::TakeCurrentsAgain()
-{
-    for (const int id : {IDC_MI_CONT_WORK, IDC_MI_PEAK_WORK})
-        if (auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(id)))
-            edit->TakeTypedAgain();
-}
-
+// The currents convert by the working I feedback, the bus voltages by the working bus scale.
 void CQvxGuiModelInfo::OnFieldEntered(int id)
 {
     if (id == IDC_MI_FEEDBACK_WORK)
-        TakeCurrentsAgain();
+        FollowField(id, {IDC_MI_CONT_WORK, IDC_MI_PEAK_WORK});
+    if (id != IDC_MI_BUS_SCALE_WORK)
+        return;
+    const std::optional<double> scale = Working(IDC_MI_BUS_SCALE_WORK);
+    const std::optional<double> toRaw = scale ? CModelInfoCalc::BusVoltsToRaw(1, *scale) : std::nullopt;
+    if (!toRaw)
+        return;
+    for (const int voltage : {IDC_MI_BUS_OVER_WORK, IDC_MI_BUS_UNDER_WORK})
+        if (auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(voltage)))
+            edit->SetValueScale(*toRaw);
+    FollowField(id, {IDC_MI_BUS_OVER_WORK, IDC_MI_BUS_UNDER_WORK});
+}
+
+void CQvxGuiModelInfo::FollowField(int id, std::initializer_list<int> followers)
+{
+    auto* field = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(id));
+    // A field left as the drive has it changes nothing that converts by it.
+    if (!field || !field->IsModified())
+        return;
+    for (const int follower : followers)
+        if (auto* edit = dynamic_cast<CQvxGuiEditCtrl*>(GetDlgItem(follower)))
+            edit->FollowConversion(field->GetControlName());
 }
 
 std::optional<double> CQvxGuiModelInfo::Working(int id)
@@ -591,18 +605,17 @@ void CQvxGuiModelInfo::OnSendValues()
     CString listed;
     if (!ListControls(listed))
         return;
-    TakeCurrentsAgain();
     if (CModelInfoCalc::FeedbackWord(Working(IDC_MI_FEEDBACK_WORK).value_or(0)) == 0) {
         CGuiUpdateItem::MessageBox(kCouldNotSend, MB_OK, 0, IDOK);
         return;
     }
     Write(kFactoryAccessCode, 0);
-    const int answer = CGuiUpdateItem::MessageBox("Press OK to send these values to the drive.\n\n", MB_OKCANCEL, 0, IDOK);
-    if (answer == IDOK) {
-        if (const std::optional<double> scale = Working(IDC_MI_BUS_SCALE_WORK))
-            ApplyBusScale(*scale);
+    if (AskToSend(listed) == IDOK) {
         if (!CGuiUpdateDlg::SendGroup(-1))
             return;
+        // The voltages sent read back by the scale sent with them.
+        if (const std::optional<double> scale = Working(IDC_MI_BUS_SCALE_WORK))
+            ApplyBusScale(*scale);
         CString driveModel;
         GetDlgItemText(IDC_MI_MODEL_RAW, driveModel);
         driveModel.Replace(",", "");

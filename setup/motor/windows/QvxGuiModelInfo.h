@@ -5,6 +5,8 @@
 // balancing; saving to the drive's memory.
 #pragma once
 
+#include <initializer_list>
+
 #include <map>
 #include <optional>
 #include <vector>
@@ -69,7 +71,8 @@ private:
     std::optional<long> Reply(const CDmQueryVar& query) const;
     std::optional<double> Working(int id);
     std::optional<long> WorkingCount(int id);
-    void TakeCurrentsAgain();
+    // What converts by the field `id` follows its entry.
+    void FollowField(int id, std::initializer_list<int> followers);
     void LoadModelList();
     void ApplyBusScale(double scale);
     void HoldBusVoltages(bool held);

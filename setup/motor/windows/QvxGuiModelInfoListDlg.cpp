@@ -280,7 +280,8 @@ void CQvxGuiModelInfoListDlg::OnDrawItem(int id, LPDRAWITEMSTRUCT item)
 
 void CQvxGuiModelInfoListDlg::OnSendToDrive()
 {
-    if (CGuiUpdateItem::MessageBox("Send settings to drive?", MB_YESNO, 0, IDYES) != IDYES)
+    CString listed;
+    if (!ListControls(listed) || AskToSend(listed) != IDOK)
         return;
     SendGroup(-1);
     m_state.OnSent();

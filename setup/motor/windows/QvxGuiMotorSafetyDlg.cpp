@@ -644,8 +644,7 @@ void CQvxGuiMotorSafetyDlg::SendAll(bool ask)
         CString listed;
         if (!ListControls(listed))
             return;
-        const CString question = "Press OK to send the following values to the drive:\r\n\r\n" + listed;
-        if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) != IDOK)
+        if (AskToSend(listed) != IDOK)
             return;
     }
     // A script's send meets a slip only here: nothing is written then, nothing rereads.

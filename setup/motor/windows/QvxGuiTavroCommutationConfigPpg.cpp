@@ -46,13 +46,11 @@ constexpr int kNoSend = 99;
 constexpr double kMinPoles = 2;
 constexpr double kMaxPoles = 100;
 constexpr double kMaxCpl = 32767;
-const char kPolesFormat[] = "%0.0f";
-const char kThreeDecimals[] = "%0.3f";
 constexpr COLORREF kReadOnlyColour = 0xD9D9D9;
 constexpr COLORREF kWarningColour = 0x00FFFF;
 const char kAutoPhaseProperty[] = "bOpenAutoPhaseDlg";
 
-enum Hook { kHookPoles = 1, kHookPhaseEntry = 2, kHookPhaseWork = 3, kHookPhaseDrive = 4, kHookRampWork = 5, kHookRampDrive = 6 };
+enum Hook { kHookPhaseWork = 3, kHookPhaseDrive = 4, kHookRampWork = 5, kHookRampDrive = 6 };
 enum SendHook { kSendPhase = 2, kSendRamp = 3 };
 
 struct Correction {
@@ -145,17 +143,24 @@ void CQvxGuiTavroCommutationConfigPpg::BindControls()
     for (EditIndex index : {kPolesWork, kPolesDrive})
         m_edits[index].SetPollRegister(kPolesCode, kPollMs, kOnceFlags);
     m_edits[kPolesWork].SetWriteRegister(kPolesCode);
-    m_edits[kPolesWork].m_customConversionId = kHookPoles;
+    m_edits[kPolesWork].SetEntryRule([this](double typed, CEntryConversion::Taken& taken) { KeepPolesEven(typed, taken); });
 
     BindAngle(kAngleWork, IDC_CCFG_ANGLE_WORK, kAngleDrive, IDC_CCFG_ANGLE_DRIVE, 3119, "Angle Offset");
     BindEdit(kPhaseWork, IDC_CCFG_PHASE_WORK, "Phase Lead", 0x2308);
     BindEdit(kPhaseDrive, IDC_CCFG_PHASE_DRIVE, "", 0x104);
-    // A write register lets the entry be taken; the page's hook sends it.
+    // A write register lets the entry be taken; the page's hook sends the count it converts to.
     m_edits[kPhaseWork].SetWriteRegister(kCplCode);
     m_edits[kPhaseWork].SetCustomPollId(kHookPhaseWork);
-    m_edits[kPhaseWork].m_customConversionId = kHookPhaseEntry;
     m_edits[kPhaseWork].m_customSendId = kSendPhase;
-    m_edits[kPhaseWork].SetLimits(0, 32767);
+    m_edits[kPhaseWork].m_flags |= kCtrlConvertCustomSend;
+    m_edits[kPhaseWork].SetLimits(0, kMaxCpl);
+    m_edits[kPhaseWork].SetValueConversion([this](double& value, bool toDrive) {
+        const std::optional<double> unit = WorkingPhaseLeadUnit();
+        if (!unit || !(*unit > 0))
+            return false;
+        value = toDrive ? value / *unit : value * *unit;
+        return true;
+    });
     m_edits[kPhaseDrive].SetCustomPollId(kHookPhaseDrive);
     BindAngle(kHallWork, IDC_CCFG_HALL_OFFSET_WORK, kHallDrive, IDC_CCFG_HALL_OFFSET_DRIVE, 3343, "Hall Signal Offset");
     BindAngle(kIndexWork, IDC_CCFG_INDEX_OFFSET_WORK, kIndexDrive, IDC_CCFG_INDEX_OFFSET_DRIVE, 6447, "Index Offset");
@@ -204,8 +209,14 @@ void CQvxGuiTavroCommutationConfigPpg::BindControls()
     BindEdit(kRampDrive, IDC_CCFG_RAMP_DRIVE, "", 0x104);
     m_edits[kRampWork].SetWriteRegister(kCirCode);
     m_edits[kRampWork].SetCustomPollId(kHookRampWork);
-    m_edits[kRampWork].m_customConversionId = kHookRampWork;
     m_edits[kRampWork].m_customSendId = kSendRamp;
+    m_edits[kRampWork].m_flags |= kCtrlConvertCustomSend;
+    m_edits[kRampWork].SetLimits(0, CCommutationFormulas::kMaxCir);
+    // Typed currents without a rise give the ramp no steps: its entry is left as it is.
+    m_edits[kRampWork].SetValueConversion([this](double& seconds, bool toDrive) {
+        const std::optional<double> rise = EnteredRampRise();
+        return rise && CCommutationFormulas::ScaleRamp(seconds, toDrive, 0, *rise);
+    });
     m_edits[kRampDrive].SetCustomPollId(kHookRampDrive);
     for (EditIndex index : {kPhaseWork, kPhaseDrive, kRampWork, kRampDrive})
         m_edits[index].SetDisplayFormat("%0.3f", 0);
@@ -500,6 +511,7 @@ void CQvxGuiTavroCommutationConfigPpg::SetMotorKindLabels(int remember, int kind
             SetDlgItemText(id, text);
     }
     const int newKind = linear ? 1 : 0;
+    m_edits[kPolesWork].SetLimits(linear ? -32767.0 : kMinPoles, linear ? 32767.0 : kMaxPoles);
     if (remember && m_shownKind != -1 && m_shownKind != newKind) {
         CQvxGuiEditCtrl& poles = m_edits[kPolesWork];
         const double entry = poles.GetEnteredValue();
@@ -665,17 +677,6 @@ std::optional<double> CQvxGuiTavroCommutationConfigPpg::EnteredRampRise()
     return rise && *rise > 0 ? rise : std::nullopt;
 }
 
-// The nearest step of a time the field shows: a time shown at the last step's decimals may
-// lie a hair beyond it, and the register never gets more than it holds.
-std::optional<int> CQvxGuiTavroCommutationConfigPpg::RampSteps(double seconds)
-{
-    const std::optional<double> rise = EnteredRampRise();
-    if (!rise || !CCommutationFormulas::ScaleRamp(seconds, true, 0, *rise))
-        return std::nullopt;
-    const double steps = std::clamp(RoundHalfAway(seconds), 0.0, static_cast<double>(CCommutationFormulas::kMaxCir));
-    return static_cast<int>(steps);
-}
-
 int CQvxGuiTavroCommutationConfigPpg::RampDisplay(int id, double& value)
 {
     const bool working = id == kHookRampWork;
@@ -731,103 +732,53 @@ int CQvxGuiTavroCommutationConfigPpg::CustomPoll(int id, double& value, CWnd* /*
     }
 }
 
-// A rotary pole count is whole, within 2 .. 100 and even; what changed the entry is told once.
-int CQvxGuiTavroCommutationConfigPpg::TakePoles(CQvxGuiEditCtrl& edit, double& value)
+// A rotary pole count is even; a pitch is whole hundredths of a millimetre.
+void CQvxGuiTavroCommutationConfigPpg::KeepPolesEven(double typed, CEntryConversion::Taken& taken)
 {
-    const int kind = m_sheetOwner->GetLinearOrRotary();
-    // A pitch is whole hundredths of a millimetre: the field's own conversion takes it.
-    if (kind != 0)
-        return 0;
-    CEntryConversion::Taken taken =
-        CEntryConversion(edit.GetControlName(), kPolesFormat).ShownRange(kMinPoles, kMaxPoles).Take(value);
+    if (m_sheetOwner->GetLinearOrRotary() != 0)
+        return;
     bool ignored = false;
-    const double even = taken.converted ? CCommutationFormulas::ConfigPagePoles(taken.shown, ignored) : 0.0;
-    if (taken.converted && even != taken.shown) {
-        taken.message = CCommutationPageTools::EvenPolesMessage(edit.GetControlName().GetString(), value, even);
-        taken.shown = even;
-        taken.changed = true;
-    }
-    return CCommutationPageTools::Keep(edit, taken, value) ? 1 : 0;
+    const double even = CCommutationFormulas::ConfigPagePoles(taken.shown, ignored);
+    if (even == taken.shown)
+        return;
+    taken.message = CCommutationPageTools::EvenPolesMessage(m_edits[kPolesWork].GetControlName().GetString(), typed, even);
+    taken.shown = taken.drive = even;
+    taken.changed = true;
 }
 
-int CQvxGuiTavroCommutationConfigPpg::TakePhaseLead(CQvxGuiEditCtrl& edit, double& value)
-{
-    const std::optional<double> unit = WorkingPhaseLeadUnit();
-    if (!unit || !(*unit > 0))
-        return 0;
-    CEntryConversion conversion(edit.GetControlName(), kThreeDecimals);
-    conversion.ScaledBy(1.0 / *unit).DriveRange(0, kMaxCpl);
-    return CCommutationPageTools::Keep(edit, conversion.Take(value), value) ? 1 : 0;
-}
-
-int CQvxGuiTavroCommutationConfigPpg::TakeRamp(CQvxGuiEditCtrl& edit, double& value)
-{
-    // Typed currents without a rise have no steps: the entry is left as it is.
-    const std::optional<double> rise = EnteredRampRise();
-    if (!rise)
-        return 0;
-    CEntryConversion conversion(edit.GetControlName(), kThreeDecimals);
-    conversion
-        .ScaledBy([rise](double& seconds, bool toDrive) {
-            return CCommutationFormulas::ScaleRamp(seconds, toDrive, 0, *rise);
-        })
-        .DriveRange(0, CCommutationFormulas::kMaxCir);
-    return CCommutationPageTools::Keep(edit, conversion.Take(value), value) ? 1 : 0;
-}
-
-// New currents change the steps of a ramp: the ramp shown is kept, its steps follow.
+// New currents change the steps of a ramp.
 void CQvxGuiTavroCommutationConfigPpg::OnFieldEntered(int id)
 {
-    if (id == IDC_CCFG_INITIAL_CURRENT_WORK || id == IDC_CCFG_FINAL_CURRENT_WORK)
-        m_edits[kRampWork].TakeTypedAgain();
+    for (EditIndex current : {kInitialWork, kFinalWork})
+        if (m_edits[current].GetSafeHwnd() && m_edits[current].GetDlgCtrlID() == id && m_edits[current].IsModified())
+            m_edits[kRampWork].FollowConversion(m_edits[current].GetControlName());
 }
 
-void CQvxGuiTavroCommutationConfigPpg::TakeEntriesForSend()
+void CQvxGuiTavroCommutationConfigPpg::FollowNewLines(const CString& linesName)
 {
-    AcceptPendingEntry();
-    m_edits[kPhaseWork].TakeTypedAgain();
-    m_edits[kRampWork].TakeTypedAgain();
+    m_edits[kPhaseWork].FollowConversion(linesName);
 }
 
-int CQvxGuiTavroCommutationConfigPpg::CustomConvert(int id, double& value, CWnd* control)
-{
-    CQvxGuiEditCtrl* edit = dynamic_cast<CQvxGuiEditCtrl*>(control);
-    if (!edit)
-        return 0;
-    switch (id) {
-    case kHookPoles:
-        return TakePoles(*edit, value);
-    case kHookPhaseEntry:
-        return TakePhaseLead(*edit, value);
-    case kHookRampWork:
-        return TakeRamp(*edit, value);
-    default:
-        return 0;
-    }
-}
-
-int CQvxGuiTavroCommutationConfigPpg::CustomSend(int id, double value, CWnd* /*control*/)
+int CQvxGuiTavroCommutationConfigPpg::CustomSend(int id, double /*value*/, CWnd* /*control*/)
 {
     const BYTE address = static_cast<BYTE>(GetDrive());
     if (id == kNoSend)
         return 1;
     if (id == kSendPhase) {
-        // The field shows a CPL the conversion kept, to its decimals: the last one may show a
-        // hair beyond the register, which never gets more than it holds.
+        // No lines give no lead.
         const std::optional<double> unit = WorkingPhaseLeadUnit();
-        if (!unit || !std::isfinite(value))
+        int cpl = 0;
+        if (!unit || (*unit > 0 && !m_edits[kPhaseWork].GetIntValue(cpl)))
             return 0;
-        const double raw = *unit > 0 ? std::clamp(RoundHalfAway(value / *unit), 0.0, kMaxCpl) : 0.0;
-        SendCommand(address, kCplCode, static_cast<LONG>(raw));
+        SendCommand(address, kCplCode, std::clamp(cpl, 0, static_cast<int>(kMaxCpl)));
         m_cpl.Query(address, kCplCode, 0, kOnceFlags);
         return 1;
     }
     if (id == kSendRamp) {
-        // Rounded to the nearest step: a shown time sent back unchanged keeps its register.
-        const std::optional<int> cir = RampSteps(value);
-        if (!cir)
+        int cir = 0;
+        if (!m_edits[kRampWork].GetIntValue(cir))
             return 0;
-        SendCommand(address, kCirCode, *cir);
+        SendCommand(address, kCirCode, std::clamp(cir, 0, CCommutationFormulas::kMaxCir));
         m_cir.Query(address, kCirCode, 0, kOnceFlags);
         return 1;
     }
@@ -859,6 +810,21 @@ int CQvxGuiTavroCommutationConfigPpg::CheckAutoPhaseChanges()
             0, IDOK);
     }
     return 1;
+}
+
+void CQvxGuiTavroCommutationConfigPpg::KeepDriveAutoPhase(bool keep)
+{
+    CQvxGuiEditCtrl& work = m_edits[kAlignWork];
+    CCommutationPageTools::SetWritable(work, !keep, kNoSend);
+    if (!keep)
+        return;
+    CString driveText;
+    m_edits[kAlignDrive].GetWindowText(driveText);
+    work.DiscardEntry();
+    work.SetWindowText(driveText);
+    work.SetModified(0);
+    m_sequenceWork.SetCheck(m_sequenceDrive.GetCheck());
+    CheckAutoPhaseChanges();
 }
 
 void CQvxGuiTavroCommutationConfigPpg::SuspendAutoPhasePolling(int suspend)

@@ -42,7 +42,6 @@ public:
     int GetPendingChangesState(int ignored) override;
     int SendGroup(int group) override;
     int CustomPoll(int id, double& value, CWnd* control) override;
-    int CustomConvert(int id, double& value, CWnd* control) override;
     int CustomSend(int id, double value, CWnd* control) override;
     void ExchangeSheetProperties(CDPropertyList& bag, int loading) override
     {
@@ -57,6 +56,9 @@ public:
     void ArrangeForMotorAndFeedback(int motorType, int selectDefault, int takeDriveMethod, int feedbackMask);
     void SetMotorKindLabels(int remember, int kind);
     int CheckAutoPhaseChanges();
+    // Out of current mode the drive keeps its alignment offset and phase sequence: both go back
+    // to the drive's and the send neither lists nor writes the offset, until released.
+    void KeepDriveAutoPhase(bool keep);
     void SuspendAutoPhasePolling(int suspend);
     // The method selected in the combo; 0 with none.
     int GetSelectedMethod() const;
@@ -67,11 +69,8 @@ public:
     bool GetWorkingPoles(double& poles);
     // The checks that can stop the page's send, without writing anything.
     bool CanSend();
-    // New working lines change what a typed phase lead converts to: it is taken again.
-    void FollowNewLines() { m_edits[kPhaseWork].TakeTypedAgain(); }
-    // Before the send is listed: an entry under way, then what converts by the lines or the
-    // currents taken again with them, so what is listed is what is written.
-    void TakeEntriesForSend();
+    // New working lines change what the phase lead converts to.
+    void FollowNewLines(const CString& linesName);
     CQvxGuiEditCtrl& PolesEdit() { return m_edits[kPolesWork]; }
     CGuiUpdateDlg* GetAutoPhasingWindow() const { return m_autoPhasing.Window(); }
     void OpenAutoPhasing() { m_autoPhasing.Open(); }
@@ -111,14 +110,11 @@ private:
     bool IsChecked(int id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
     bool PhaseLeadInputs(bool working, double& lines, int& linear, int& shift, double& frequency, int& cs);
     std::optional<double> WorkingPhaseLeadUnit();
-    int TakePoles(CQvxGuiEditCtrl& edit, double& value);
-    int TakePhaseLead(CQvxGuiEditCtrl& edit, double& value);
-    int TakeRamp(CQvxGuiEditCtrl& edit, double& value);
+    void KeepPolesEven(double typed, CEntryConversion::Taken& taken);
     int RampDisplay(int id, double& value);
     std::optional<double> RampRise(bool entered, EditIndex initial, EditIndex final);
     std::optional<double> RampTime(int cir, EditIndex initial, EditIndex final);
     std::optional<double> EnteredRampRise();
-    std::optional<int> RampSteps(double seconds);
 
     CQvxGuiTavroCommutationSheet* m_sheetOwner;
     CDmQueryVar m_mc;

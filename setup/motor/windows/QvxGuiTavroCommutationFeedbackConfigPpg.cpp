@@ -15,6 +15,7 @@
 #include "platform/core/TypedNumber.h"
 #include "platform/ui/MsgBox.h"
 #include "setup/motor/CommutationConfigLayout.h"
+#include "setup/motor/CommutationSheetCalc.h"
 #include "setup/motor/windows/CommutationPageTools.h"
 #include "setup/motor/FeedbackConfigLayout.h"
 #include "setup/motor/windows/QvxGuiTavroCommutationSheet.h"
@@ -67,7 +68,7 @@ struct SpinStep {
 const char kDividerNotice[] = "This drive does not have Encoder Output Divider.\r\nAvailable upon request.";
 
 enum Hook {
-    kLinesShow = 1, kLinesDriveShow = 2, kLinesEntry = 3, kAlignSend = 4, kCdsSend = 5, kSimBitsEntry = 6,
+    kLinesShow = 1, kLinesDriveShow = 2, kAlignSend = 4, kCdsSend = 5,
     kShiftsSend = 7, kAlignShow = 8, kCdsShow = 9, kPositionShow = 10, kVelocityShow = 11,
 };
 }  // namespace
@@ -122,8 +123,10 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindControls()
     // A write register lets the entry be taken; the page's hook sends it.
     m_edits[kLinesWork].SetWriteRegister(kLinesCode);
     m_edits[kLinesWork].SetCustomPollId(kLinesShow);
-    m_edits[kLinesWork].m_customConversionId = kLinesEntry;
     m_edits[kLinesWork].m_customSendId = 1;
+    m_edits[kLinesWork].m_flags |= kCtrlConvertCustomSend;
+    m_edits[kLinesWork].m_limitsInUserUnits = 1;
+    m_edits[kLinesWork].SetEntryRule([this](double, CEntryConversion::Taken& taken) { KeepLinesThatFit(taken); });
     BindEdit(kLinesDrive, IDC_CFBK_LINES_DRIVE, "", 0x104, "%0.0f").SetCustomPollId(kLinesDriveShow);
 
     // Named after its row: range messages name the field the user sees.
@@ -137,7 +140,6 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::BindControls()
     m_edits[kInterpolationWork].SetLimits(2, 16);
     m_edits[kSimBitsWork].SetWriteRegister(kItcCode);
     m_edits[kSimBitsWork].SetLimits(11, 14);
-    m_edits[kSimBitsWork].m_customConversionId = kSimBitsEntry;
 
     const struct {
         EditIndex work;
@@ -462,6 +464,8 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::SetLinesLabels(int remember, int 
     CQvxGuiEditCtrl& work = m_edits[kLinesWork];
     work.SetControlName(label);
     work.SetDisplayFormat(format, 0);
+    work.SetValueScale(LinesUnitsOf(kind).perShown);
+    work.SetLimits(LinesUnitsOf(kind).low, LinesUnitsOf(kind).high);
     if (setDriveFormat)
         m_edits[kLinesDrive].SetDisplayFormat(format, 1);
     const int newKind = linear ? 1 : 0;
@@ -473,9 +477,34 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::SetLinesLabels(int remember, int 
         CString text;
         text.Format(format, value);
         work.SetValueText(text);
-        RefillDivisorChoices(static_cast<long long>(newKind == 1 ? std::trunc(value) * 100 : value));
+        RefillDivisorChoices(static_cast<long long>(RoundToNearestUnit(value * LinesUnitsOf(newKind).perShown)));
     }
     m_shownKind = newKind;
+}
+
+// Lines whose commutation counts the drive cannot hold with the working poles are not taken: the
+// field keeps what it had and says why, at entry rather than at the send.
+void CQvxGuiTavroCommutationFeedbackConfigPpg::KeepLinesThatFit(CEntryConversion::Taken& taken)
+{
+    CQvxGuiEditCtrl& edit = m_edits[kLinesWork];
+    double poles = 0;
+    const int kind = m_sheetOwner->GetLinearOrRotary();
+    if (kind < 0 || !m_sheetOwner->GetConfigPage().GetWorkingPoles(poles))
+        return;
+    const std::optional<CommutationCounts> counts = CCommutationSheetCalc::ComputeCounts(kind, poles, taken.shown);
+    const CString why = counts ? CCommutationSheetCalc::Unheld(*counts) : CString();
+    if (why.IsEmpty())
+        return;
+    const double kept = edit.GetConvertedValue();
+    const CString format = LinesUnitsOf(kind).format;
+    taken.message.Format("\"%s\" keeps %s: with \"%s\" %.0f and \"%s\" %s, %s", edit.GetControlName().GetString(),
+                         CEntryConversion::Format(format, kept).GetString(),
+                         m_sheetOwner->GetConfigPage().PolesEdit().GetControlName().GetString(), poles,
+                         edit.GetControlName().GetString(), CEntryConversion::Format(format, taken.shown).GetString(),
+                         why.GetString());
+    taken.shown = kept;
+    taken.drive = kept * LinesUnitsOf(kind).perShown;
+    taken.changed = true;
 }
 
 bool CQvxGuiTavroCommutationFeedbackConfigPpg::GetWorkingLines(double& lines)
@@ -707,33 +736,16 @@ int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomPoll(int id, double& value, 
 
 void CQvxGuiTavroCommutationFeedbackConfigPpg::OnFieldEntered(int id)
 {
-    if (id == IDC_CFBK_LINES_WORK)
-        m_sheetOwner->GetConfigPage().FollowNewLines();
-}
-
-int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomConvert(int id, double& value, CWnd* control)
-{
-    CQvxGuiEditCtrl* edit = dynamic_cast<CQvxGuiEditCtrl*>(control);
-    if (!edit)
-        return 0;
-    if (id == kLinesEntry) {
-        const int kind = m_sheetOwner->GetLinearOrRotary();
-        if (kind < 0)
-            return 0;
-        const LinesUnits units = LinesUnitsOf(kind);
-        CEntryConversion conversion(edit->GetControlName(), units.format);
-        conversion.ShownRange(units.low, units.high).ScaledBy(units.perShown);
-        if (!CCommutationPageTools::Keep(*edit, conversion.Take(value), value))
-            return 0;
-        RefillDivisorChoices(static_cast<long long>(kind == 1 ? std::trunc(value) * 100 : value));
-        return 1;
-    }
-    if (id == kSimBitsEntry) {
-        // The count the field's conversion keeps: the nearest within 11 .. 14.
-        SelectLineCount(static_cast<int>(RoundToNearestUnit(std::clamp(std::isfinite(value) ? value : 11.0, 11.0, 14.0))));
-        return 1;
-    }
-    return 0;
+    int bits = 0;
+    if (id == IDC_CFBK_SIMBITS_WORK && m_edits[kSimBitsWork].GetIntValue(bits))
+        SelectLineCount(bits);
+    if (id != IDC_CFBK_LINES_WORK)
+        return;
+    int count = 0;
+    if (m_edits[kLinesWork].GetIntValue(count))
+        RefillDivisorChoices(count);
+    if (m_edits[kLinesWork].IsModified())
+        m_sheetOwner->GetConfigPage().FollowNewLines(m_edits[kLinesWork].GetControlName());
 }
 
 int CQvxGuiTavroCommutationFeedbackConfigPpg::CustomSend(int id, double value, CWnd* /*control*/)

@@ -44,7 +44,6 @@ public:
     int GetPendingChangesState(int ignored) override;
     int SendGroup(int group) override;
     int CustomPoll(int id, double& value, CWnd* control) override;
-    int CustomConvert(int id, double& value, CWnd* control) override;
     int CustomSend(int id, double value, CWnd* control) override;
     void ExchangeSheetProperties(CDPropertyList& bag, int loading) override
     {
@@ -111,6 +110,7 @@ private:
                         CQvxGuiCheckboxCtrl& drive, int driveId);
     void BuildGroups();
     void RefillDivisorChoices(long long lines);
+    void KeepLinesThatFit(CEntryConversion::Taken& taken);
     void ShowOutputWord();
     void ApplyProtocolRule();
     void EnableAbsoluteEncoderFields(int enable);

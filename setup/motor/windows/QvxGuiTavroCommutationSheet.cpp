@@ -178,12 +178,25 @@ int CQvxGuiTavroCommutationSheet::ConfirmSendSettings()
 {
     if (RefuseFirstSlip(-1))
         return 0;
+    // Told before the question, which then leaves them out.
+    const bool keepAutoPhase =
+        m_configPage.GetSafeHwnd() && (m_configPage.GetModeWord() & kModeLoopsClosed) && m_configPage.CheckAutoPhaseChanges();
+    if (keepAutoPhase)
+        m_configPage.KeepDriveAutoPhase(true);
+    const int sent = AskAndSend();
+    if (keepAutoPhase)
+        m_configPage.KeepDriveAutoPhase(false);
+    return sent;
+}
+
+int CQvxGuiTavroCommutationSheet::AskAndSend()
+{
     // The lines first: the phase lead is taken in degrees of the lines as kept.
     CString feedback, config;
     if (m_feedbackPage.GetSafeHwnd() && !m_feedbackPage.ListControls(feedback))
         return 0;
     if (m_configPage.GetSafeHwnd()) {
-        m_configPage.TakeEntriesForSend();
+        m_configPage.AcceptPendingEntry();
         if (!m_configPage.ListControls(config))
             return 0;
     }
@@ -191,9 +204,7 @@ int CQvxGuiTavroCommutationSheet::ConfirmSendSettings()
     const std::optional<CommutationCounts> counts = SendableCounts();
     if (!counts)
         return 0;
-    const CString question =
-        "Press OK to send the following values:\r\n\r\n" + listed + CCommutationSheetCalc::Listed(*counts);
-    if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, static_cast<int>(m_nIDHelp), IDOK) != IDOK)
+    if (AskToSend(listed + CCommutationSheetCalc::Listed(*counts), static_cast<int>(m_nIDHelp)) != IDOK)
         return 0;
     return SendGroup(-1);
 }

@@ -64,6 +64,7 @@ public:
     void ShowAdditionalCalculations();
 
 private:
+    int AskAndSend();
     void OnRecordChanged();
     void ApplyDatabaseChanges();
     void ApplyMotorType(const CString& type);

@@ -80,8 +80,7 @@ void CQvxGuiTrajectoryGen::OnSendValues()
     CString listed;
     if (!ListControls(listed))
         return;
-    const CString question = "Press OK to send the following values to the drive:\r\n\r\n" + listed;
-    if (CGuiUpdateItem::MessageBox(question, MB_OKCANCEL, 0, IDOK) == IDOK)
+    if (AskToSend(listed) == IDOK)
         SendGroup(-1);
 }
 

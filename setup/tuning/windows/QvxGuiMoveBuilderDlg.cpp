@@ -762,6 +762,20 @@ void CQvxGuiMoveBuilderDlg::OnCopyFromDrive()
     RefreshLists();
 }
 
+// The steps the send writes, each as the working list shows it.
+CString CQvxGuiMoveBuilderDlg::ListedSteps()
+{
+    RefreshLists();
+    CString listed;
+    for (int row = 0; row < m_workList.GetItemCount(); ++row) {
+        listed += "Step " + m_workList.GetItemText(row, kStepColumn) + " = " + m_workList.GetItemText(row, kControlColumn);
+        for (int column : {kControlValueColumn, kTriggerColumn, kTriggerValueColumn, kActionColumn})
+            listed += ", " + m_workList.GetItemText(row, column);
+        listed += "\r\n";
+    }
+    return listed;
+}
+
 void CQvxGuiMoveBuilderDlg::OnSendToDrive()
 {
     if (IsProfileRunning()) {
@@ -775,9 +789,7 @@ void CQvxGuiMoveBuilderDlg::OnSendToDrive()
         GotoDlgCtrl(GetDlgItem(IDC_MOVE_TORQUE_CONST));
         return;
     }
-    CString question;
-    question.Format("Send Profile to Drive %s?", static_cast<const char*>(DriveName()));
-    if (Ask(question, MB_YESNO, IDYES) != IDYES)
+    if (AskToSend(ListedSteps()) != IDOK)
         return;
     if (m_exchange != kNoExchange) {
         Trace("********** Could not SendMoveData()");

@@ -122,6 +122,7 @@ private:
     bool WriteProfileLoad(int profile);
     int Ask(const CString& text, UINT type, int scripted);
     CString DriveName();
+    CString ListedSteps();
     CString DocumentsFolder() const;
     // "<what>." or "<what>: <why>.": a run the backup engine did not start.
     static CString NotStartedText(const char* what, const CString& why);

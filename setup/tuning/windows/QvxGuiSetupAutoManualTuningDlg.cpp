@@ -614,7 +614,7 @@ void CQvxGuiSetupAutoManualTuningDlg::OnSend()
     CString listed;
     if (!m_controls.ListValues(listed))
         return;
-    const CString question = "Press OK to send the following values:\r\n\r\n" + listed +
+    const CString question = "Press OK to send the following values to the drive:\r\n\r\n" + listed +
                              GainLine("Proportional Gain", "GIP", gains.ProportionalGain, "%0.3f", sendProportional) +
                              GainLine("Integral Gain", "GII", gains.IntegralGain, "%0.2f", sendIntegral) +
                              "Master Gain = " + Format("%0.0f", gains.MasterGain) + "\r\n";

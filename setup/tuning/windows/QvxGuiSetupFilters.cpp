@@ -550,6 +550,23 @@ void CQvxGuiSetupFilters::OnInvTest()
     CGuiUpdateItem::MessageBox(text, MB_OK, 0, IDOK);
 }
 
+// What the send writes: the filter's type and its coefficients as the working column shows them.
+CString CQvxGuiSetupFilters::ListedCoefficients() const
+{
+    static const char* const kNames[kItems] = {"A2", "A1", "B2", "B1", "B0", "Scale"};
+    const CString filter = FilterTabName(m_slot);
+    CString listed;
+    const int type = Combo(IDC_FILTERS_WORK_TYPE)->GetCurSel();
+    if (type >= 0)
+        listed += filter + " Type = " + FilterTypeDescription(type) + "\r\n";
+    for (int i = 0; i < kItems; ++i) {
+        CString line;
+        line.Format("%s %s = %d\r\n", filter.GetString(), kNames[i], m_work[m_slot][i]);
+        listed += line;
+    }
+    return listed;
+}
+
 void CQvxGuiSetupFilters::OnSend()
 {
     if (GetEnableBit()) {
@@ -559,7 +576,7 @@ void CQvxGuiSetupFilters::OnSend()
     if (m_notGenerated[m_slot] &&
         CGuiUpdateItem::MessageBox("Coefficients have not been generated.  Send anyway?", MB_YESNO, 0, IDYES) != IDYES)
         return;
-    if (CGuiUpdateItem::MessageBox("Press OK to send filter values to the drive.", MB_OKCANCEL, 0, IDOK) != IDOK)
+    if (AskToSend(ListedCoefficients()) != IDOK)
         return;
     const BYTE drive = static_cast<BYTE>(GetDrive());
     const int base = m_slot * kItems;

@@ -61,6 +61,7 @@ public:
     CString FiltersIniPath() const;
     // The question asked before closing; empty when nothing is pending.
     CString PendingChangesQuestion();
+    CString ListedCoefficients() const;
     static int ClampSlot(int slot) { return slot >= 0 && slot < kFilterSlots ? slot : 0; }
 
 protected:

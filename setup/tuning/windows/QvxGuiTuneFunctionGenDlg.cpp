@@ -8,6 +8,7 @@
 #include "framework/GuiUpdateDlg.h"
 #include "framework/NumberField.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/TypedNumber.h"
 #include "platform/ui/Button.h"
 #include "resources/ids/TuneFunctionGenIds.h"
 
@@ -17,6 +18,7 @@ BEGIN_MESSAGE_MAP(CQvxGuiTuneFunctionGenDlg, CQvxUpdateChildDlg)
     ON_BN_CLICKED(IDC_TFG_BIDIRECTIONAL, &CQvxGuiTuneFunctionGenDlg::OnBidirectional)
     ON_BN_CLICKED(IDC_TFG_CONTINUOUS, &CQvxGuiTuneFunctionGenDlg::OnContinuous)
     ON_BN_CLICKED(IDC_TFG_SAMPLE, &CQvxGuiTuneFunctionGenDlg::OnSample)
+    ON_MESSAGE(WM_APP + 0x52, &CQvxGuiTuneFunctionGenDlg::OnLeaveToldOver)
 END_MESSAGE_MAP()
 
 namespace {
@@ -162,8 +164,73 @@ bool CQvxGuiTuneFunctionGenDlg::Validate()
     return true;
 }
 
+BOOL CQvxGuiTuneFunctionGenDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(static_cast<DWORD>(wParam));
+    const CWnd* next = GetFocus();
+    const bool left = HIWORD(static_cast<DWORD>(wParam)) == EN_KILLFOCUS && next && next != GetDlgItem(id) &&
+                      IsChild(next) && next->GetDlgCtrlID() != IDCANCEL;
+    if (left && !TakeField(id)) {
+        m_leaveTold = true;
+        PostMessage(WM_APP + 0x52, 0, 0);
+    }
+    return CQvxUpdateChildDlg::OnCommand(wParam, lParam);
+}
+
+LRESULT CQvxGuiTuneFunctionGenDlg::OnLeaveToldOver(WPARAM, LPARAM)
+{
+    m_leaveTold = false;
+    return 0;
+}
+
+// One field read and taken as the whole check takes it; the target within what the base typed leaves.
+bool CQvxGuiTuneFunctionGenDlg::TakeField(int id)
+{
+    CGuiUpdateDlg* owner = GetOwnerDlg();
+    if (!owner)
+        return true;
+    CTFGAbstractBaseMode& mode = m_modes.ActiveMode(m_context.driveModeFlags);
+    const CNumberField field(*owner);
+    const char* kept = CNumberField::kNothingKept;
+    const CString base = FieldName(mode.GetBaseLabel(m_context.motorType));
+    const CString target = FieldName(mode.GetTargetLabel(m_context.motorType));
+    double value = 0;
+    long long steps = 0;
+    CString baseText;
+    double typedBase = 0;
+    switch (id) {
+    case IDC_TFG_BASE: {
+        if (!field.Read(this, id, base, value, kept))
+            return false;
+        const std::optional<CEntryConversion> conversion = mode.BaseConversion(base, m_context);
+        return !conversion || TakeValue(id, *conversion, value);
+    }
+    case IDC_TFG_TARGET: {
+        GetDlgItemText(IDC_TFG_BASE, baseText);
+        if (!ReadTypedNumber(baseText, typedBase))
+            return true;
+        if (!field.Read(this, id, target, value, kept))
+            return false;
+        const std::optional<CEntryConversion> conversion = mode.TargetConversion(target, typedBase, m_context);
+        return !conversion || TakeValue(id, *conversion, value);
+    }
+    case IDC_TFG_DURATION:
+    case IDC_TFG_DWELL: {
+        const char* name = id == IDC_TFG_DURATION ? kDurationName : kDwellName;
+        return field.Read(this, id, name, value, kept) && TakeValue(id, Seconds(name), value);
+    }
+    case IDC_TFG_STEPS:
+        return field.ReadInteger(this, id, "Steps Per Test", steps, kept);
+    default:
+        return true;
+    }
+}
+
 void CQvxGuiTuneFunctionGenDlg::OnOK()
 {
+    // The click that left a field whose box told why waits for the user's next act.
+    if (m_leaveTold)
+        return;
     // Enter in an edit checks the fields and moves on; the OK button also stores and closes.
     CWnd* focus = GetFocus();
     const int focused = focus ? focus->GetDlgCtrlID() : 0;

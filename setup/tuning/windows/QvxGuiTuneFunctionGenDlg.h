@@ -23,6 +23,10 @@ public:
     bool Validate();
 
 protected:
+    // A field left for another of the window's controls is taken, as Enter takes it.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Posted when a field's leaving told something: the act that showed it is over.
+    LRESULT OnLeaveToldOver(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -33,10 +37,14 @@ private:
     bool ReadFields(TypedStep& typed);
     bool TakeStep(TypedStep& typed);
     bool TakeValue(int id, const CEntryConversion& conversion, double& value);
+    // False where a box told why the field is not taken as typed.
+    bool TakeField(int id);
     static CString FieldName(CString label);
     void ShowError(const CString& text);
 
     CTuningModeSet& m_modes;
     TuningContext m_context;
     CString m_iniPath;
+    // A box told as a field was left, until the act that left it (a click on OK) is over.
+    bool m_leaveTold = false;
 };

@@ -172,7 +172,7 @@ TEST_F(ControlPanelTest, OpeningWritesNothingAndTypedValuesAreClamped)
     EXPECT_NEAR(dlg->GetBarValue(), 1639.30, 0.01);
     // Past the Max: held to the nearest unit within it, told, and sent by the next Enter.
     Enter(dlg, "5000");
-    EXPECT_TRUE(Shown(Boxes(), "must be in the range -2000.00 to 2000.00.  Entered value has been automatically adjusted to 1639.30."));
+    EXPECT_TRUE(Shown(Boxes(), "must be in the range -1639.30 to 1639.30.  Entered value has been automatically adjusted to 1639.30."));
     kvtest::PressKey(dlg->GetDlgItem(IDC_CPANEL_BAR1_EDIT), VK_RETURN);
     EXPECT_NEAR(dlg->GetBarValue(), 1639.30, 0.01);
 

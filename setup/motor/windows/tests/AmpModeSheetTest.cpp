@@ -10,6 +10,7 @@
 #include "framework/tests/FakeGuiAppServices.h"
 #include "platform/ui/UserInput.h"
 #include "setup/motor/windows/QvxGuiAmpModeSettingsSheet.h"
+#include "testing/TypingOver.h"
 #include "testing/WindowShot.h"
 
 namespace {
@@ -130,8 +131,15 @@ TEST_F(AmpModeSheetTest, BothColumnsShowTheDriveAndASentWorkingValueReachesIt)
     ASSERT_EQ(sheet->ExecuteCommand("SENDTOAMP(-1)", reply), 1) << reply.GetString();
     EXPECT_TRUE(Wait([&] { return Register(kTavro, 9267) == 1500; })) << Register(kTavro, 9267);
 
+    kvtest::TypeOverAndPress(page.GetDlgItem(IDC_VEL_GAIN_WORK), "0.5", VK_TAB);
+    Boxes();
     kvtest::Click(&sheet->GetSendButton());
-    EXPECT_TRUE(Wait([&] { return Shown(Boxes(), "Send settings to drive?"); }));
+    std::vector<CString> asked;
+    EXPECT_TRUE(Wait([&] {
+        for (const CString& box : Boxes())
+            asked.push_back(box);
+        return Shown(asked, ("Analog Input Signal Gain = " + Text(&page, IDC_VEL_GAIN_WORK) + "\r\n").GetString());
+    })) << "the question lists the value the send writes: " << asked.size() << " " << (asked.empty() ? "no box" : asked.back().GetString());
 }
 
 TEST_F(AmpModeSheetTest, BrakingValuesGoOutWithTheirOwnButton)
@@ -144,7 +152,9 @@ TEST_F(AmpModeSheetTest, BrakingValuesGoOutWithTheirOwnButton)
     kvtest::Click(page.GetDlgItem(IDC_VEL_BRAKING_WORK));
     kvtest::Click(page.GetDlgItem(IDC_VEL_SEND_BRAKING));
     EXPECT_TRUE(Wait([&] { return Indexed(kTavro, 67, 73, 0) == 1; })) << Indexed(kTavro, 67, 73, 0);
-    EXPECT_TRUE(Shown(Boxes(), "Send brake settings to drive?"));
+    const std::vector<CString> asked = Boxes();
+    EXPECT_TRUE(Shown(asked, "Enable Braking = TRUE\r\n")) << (asked.empty() ? "no box" : asked[0].GetString());
+    EXPECT_FALSE(Shown(asked, "Analog Input Signal Gain")) << "the button sends the braking values only";
 }
 
 class AmpModeSheetBothModesTest : public AmpModeSheetTest {

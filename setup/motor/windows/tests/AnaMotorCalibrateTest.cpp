@@ -119,7 +119,7 @@ TEST_F(AnaMotorCalibrateTest, SendingIsRefusedWhileTheDriveIsEnabled)
 
     ASSERT_TRUE(SetEnabled(dlg, false));
     kvtest::Click(dlg->GetDlgItem(IDC_CAL_SEND));
-    EXPECT_TRUE(Shown(Boxes(), "Send settings to drive?"));
+    EXPECT_TRUE(Shown(Boxes(), "Press OK to send the following values to the drive:"));
     EXPECT_TRUE(Wait([&] { return Indexed(kTavro, AMF, AMI, 2) == -321; }));
 
     dlg->SendMessage(WM_CLOSE);

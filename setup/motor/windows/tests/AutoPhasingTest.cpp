@@ -7,6 +7,7 @@
 
 #include "ProcedureDemoFixture.h"
 #include "distribution/parameters/GlobalParameterKinds.h"
+#include "setup/motor/AutoPhaseCalc.h"
 #include "setup/motor/windows/QvxAutoPhasingDlg.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/MsgBoxTesting.h"
@@ -231,7 +232,7 @@ TEST_F(AutoPhasingTest, EachSettingWritesTheNearestValueTheDriveHoldsAsTheFieldS
         // 4 poles: a drive speed unit is 4.58 rpm.
         {false, IDC_AP_FINAL_SPEED, "500", "498.96", nullptr, 2, 109},
         {false, IDC_AP_FINAL_SPEED, "52", "50.35", "\"Final Speed\" takes 52 as 50.35", 2, 11},
-        {false, IDC_AP_FINAL_SPEED, "2000", "997.92", "\"Final Speed\" must be in the range 50.00 to 1000.00.", 2, 218},
+        {false, IDC_AP_FINAL_SPEED, "2000", "997.92", "\"Final Speed\" must be in the range 50.35 to 997.92.", 2, 218},
         // 218 units at factor 2: 109 s at increment 1, 0.055 s at 2000 (0.054 would be 2018).
         {false, IDC_AP_SPEED_RAMP, "1", "1.000", nullptr, 3, 109},
         {false, IDC_AP_SPEED_RAMP, "0.3", "0.300", nullptr, 3, 363},
@@ -248,7 +249,9 @@ TEST_F(AutoPhasingTest, EachSettingWritesTheNearestValueTheDriveHoldsAsTheFieldS
         Boxes();
         kvtest::TypeOverAndPress(static_cast<CEdit*>(dlg->GetDlgItem(c.id)), c.typed, VK_TAB);
         Settle();
-        const std::vector<CString> told = Boxes();
+        // A ramp shown beside a new final current keeps its time, told where the current cannot hold it.
+        std::vector<CString> told = Boxes();
+        std::erase_if(told, [](const CString& box) { return box.Find("with this \"Final Current\"") >= 0; });
         if (c.told) {
             EXPECT_TRUE(Shown(told, c.told));
         } else {
@@ -263,7 +266,7 @@ TEST_F(AutoPhasingTest, EachSettingWritesTheNearestValueTheDriveHoldsAsTheFieldS
             EXPECT_EQ(shown, expected);
         }
         kvtest::Click(dlg->GetDlgItem(IDC_AP_SEND));
-        EXPECT_TRUE(Shown(Boxes(), "Send settings to drive?"));
+        EXPECT_TRUE(Shown(Boxes(), "Press OK to send the following values to the drive:\r\n\r\n"));
         EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, c.sub) == c.written; })) << Indexed(kTavro, APC, API, c.sub);
         const int drive = c.id + 1;  // the drive column beside it
         EXPECT_TRUE(Wait([&] { return Text(dlg, drive) == shown; })) << Text(dlg, drive).GetString();
@@ -292,12 +295,60 @@ TEST_F(AutoPhasingTest, ANewFinalCurrentTakesTheRampTimeShownAgain)
     // 255 units: the longest ramp is 2.55 s.
     kvtest::TypeOverAndPress(current, "1", VK_TAB);
     Settle();
-    EXPECT_TRUE(Shown(Boxes(), "\"Current Ramp Time\" must be in the range 0.001 to 2.550."));
+    EXPECT_TRUE(Shown(Boxes(), "\"Current Ramp Time\" 5.000 cannot be held with this \"Final Current\": it is taken as "
+                               "2.550 until \"Final Current\" lets it hold 5.000 again."));
     EXPECT_EQ(Text(dlg, IDC_AP_CURRENT_RAMP), "2.550");
     EXPECT_TRUE(Wait([&] { return kvtest::HasFocusWithTextChosen(current); }));
     kvtest::Click(dlg->GetDlgItem(IDC_AP_SEND));
     EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 0) == std::lround(1 / gain); }));
     EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 1) == 1; })) << Indexed(kTavro, APC, API, 1);
+}
+
+// A ramp time the user never typed keeps what it shows when the final current changes, and the
+// question lists every setting the send writes, the increment written being the one listed.
+TEST_F(AutoPhasingTest, AnUntouchedRampKeepsItsTimeWhenTheFinalCurrentChanges)
+{
+    CQvxAutoPhasingDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    const double gain = CurrentGain();
+    ASSERT_GT(gain, 0);
+    // The drive's ramp, shown in both columns.
+    ASSERT_TRUE(Wait([&] {
+        return std::atof(Text(dlg, IDC_AP_CURRENT_RAMP)) > 0 && std::atof(Text(dlg, IDC_AP_FINAL_CURRENT)) > 0 &&
+               Text(dlg, IDC_AP_CURRENT_RAMP) == Text(dlg, IDC_AP_CURRENT_RAMP_DRIVE);
+    }));
+    const CString ramp = Text(dlg, IDC_AP_CURRENT_RAMP);
+    // Tab through the final current as the drive has it: the ramp is not touched.
+    auto* current = static_cast<CEdit*>(dlg->GetDlgItem(IDC_AP_FINAL_CURRENT));
+    current->SetFocus();
+    ASSERT_TRUE(Wait([&] { return CWnd::GetFocus() == current; }));
+    kvtest::PressKey(current, VK_TAB);
+    Settle();
+    auto* rampEdit = dynamic_cast<CQvxGuiEditCtrl*>(dlg->GetDlgItem(IDC_AP_CURRENT_RAMP));
+    ASSERT_NE(rampEdit, nullptr);
+    EXPECT_FALSE(rampEdit->IsModified()) << "nothing unsent where nothing was typed";
+    Boxes();
+    kvtest::TypeOverAndPress(current, "2.5", VK_TAB);
+    Settle();
+    dlg->ProcessResponses();  // the window's next update pass
+    const std::vector<CString> told = Boxes();
+    if (Text(dlg, IDC_AP_CURRENT_RAMP) != ramp) {
+        EXPECT_TRUE(Shown(told, ("\"Current Ramp Time\" " + ramp + " cannot be held with this \"Final Current\"").GetString()))
+            << ramp.GetString() << " became " << Text(dlg, IDC_AP_CURRENT_RAMP).GetString();
+    }
+    const CString listedRamp = Text(dlg, IDC_AP_CURRENT_RAMP);
+    const CString currentShown = Text(dlg, IDC_AP_FINAL_CURRENT);
+    kvtest::Click(dlg->GetDlgItem(IDC_AP_SEND));
+    const std::vector<CString> question = Boxes();
+    EXPECT_TRUE(Shown(question, ("Final Current = " + currentShown + "\r\n").GetString()));
+    EXPECT_TRUE(Shown(question, ("Current Ramp Time = " + listedRamp + "\r\n").GetString()));
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 0) == std::lround(2.5 / gain); }));
+    // The increment written is the one for the ramp listed at the new current.
+    double increment = std::atof(listedRamp);
+    ASSERT_TRUE(CAutoPhaseCalc::ScaleCurrentRamp(increment, true, 2.5 / gain));
+    EXPECT_TRUE(Wait([&] { return Indexed(kTavro, APC, API, 1) == std::lround(increment); }))
+        << "listed " << listedRamp.GetString() << ", written " << Indexed(kTavro, APC, API, 1) << " for "
+        << std::lround(increment);
 }
 
 // Step mode disables the speed fields: they must not be drawn like the live Final Current

@@ -156,8 +156,12 @@ TEST_F(CommutatWindowTest, ShowsTheDriveAndSendsTheValuesThenTheSettingsInOrder)
     std::vector<CString> boxes;
     ASSERT_TRUE(SendAndTakeBoxes(dlg, boxes));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_GE(boxes[0].Find("Press OK to send the following values:"), 0);
+    EXPECT_GE(boxes[0].Find("Press OK to send the following values to the drive:"), 0);
     EXPECT_GE(boxes[0].Find("Proportional Gain = 1500"), 0) << boxes[0].GetString();
+    // The choices the send writes after the fields are listed too, as picked.
+    for (const char* choice : {"Commutation Initialization = Smart Comm\r\n", "Waveform = Trapezoidal\r\n",
+                               "Correction Method = Hall Edge\r\n", "Feedback = Tach\r\n", "Motor = Rotary\r\n"})
+        EXPECT_GE(boxes[0].Find(choice), 0) << choice << " in " << boxes[0].GetString();
     // An unchanged phase lead is listed and goes back as the drive holds it.
     EXPECT_GE(boxes[0].Find("Phase Lead = "), 0) << boxes[0].GetString();
 
@@ -475,7 +479,7 @@ TEST_F(CommutatWindowTest, AfterABoxAtEntryTheNextKeyGoesIntoTheFieldTheBoxIsAbo
     } cases[] = {
         {IDC_COMMUTAT_POLES, "1500", "\"Number of Poles\" must be in the range 2 to 98.", nullptr},
         {IDC_COMMUTAT_LINES, "1.5", "\"Lines per Revolution\" must be in the range 2 to 999999.",
-         "\"Phase Lead\" must be in the range"},
+         "cannot be held with this \"Lines per Revolution\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -753,7 +757,8 @@ TEST_F(CommutatWindowTest, OneBoxNamesWhatIsKeptAndAnUntouchedValueKeepsWhatItSh
          IDC_COMMUTAT_POLES, "8"},
         {IDC_COMMUTAT_LINES, "2000", nullptr, IDC_COMMUTAT_PHASE_LEAD, "1.000"},
         {IDC_COMMUTAT_LINES, "500",
-         "\"Phase Lead\" must be in the range -0.585 to 0.585.  Entered value has been automatically adjusted to 0.585.",
+         "\"Phase Lead\" 1.000 cannot be held with this \"Lines per Revolution\": it is taken as 0.585 until "
+         "\"Lines per Revolution\" lets it hold 1.000 again.",
          IDC_COMMUTAT_PHASE_LEAD, "0.585"},
         {IDC_COMMUTAT_LINES, "999999",
          "\"Lines per Revolution\" keeps 500: with \"Number of Poles\" 8 and \"Lines per Revolution\" 999999, \"CCR\" "
@@ -782,4 +787,33 @@ TEST_F(CommutatWindowTest, OneBoxNamesWhatIsKeptAndAnUntouchedValueKeepsWhatItSh
     EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_LINES_DRIVE) == "500"; }));
     EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE) == "0.585"; }))
         << Text(dlg, IDC_COMMUTAT_PHASE_LEAD_DRIVE).GetString() << " CPL " << Register(kKreln, CPL);
+}
+
+// A phase lead held because of a lines entry comes back once the lines are corrected: the send
+// writes the lead the user saw, not the one a slip held it to.
+TEST_F(CommutatWindowTest, APhaseLeadHeldByALinesEntryComesBackWhenTheLinesAreCorrected)
+{
+    SetRegister(kKreln, CPL, 27962);
+    CQvxGuiCommutat* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return Text(dlg, IDC_COMMUTAT_PHASE_LEAD) == "1.000"; }));
+    Boxes();
+    Enter(dlg, IDC_COMMUTAT_LINES, "20");
+    Settle();
+    std::vector<CString> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_GE(boxes[0].Find("\"Phase Lead\" 1.000 cannot be held with this \"Lines per Revolution\""), 0)
+        << boxes[0].GetString();
+    EXPECT_TRUE(Wait([&] { return kvtest::HasFocusWithTextChosen(static_cast<CEdit*>(dlg->GetDlgItem(IDC_COMMUTAT_LINES))); }))
+        << "the focus stays in the field typed";
+    EXPECT_NE(Text(dlg, IDC_COMMUTAT_PHASE_LEAD), "1.000");
+    Enter(dlg, IDC_COMMUTAT_LINES, "1000");
+    Settle();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Text(dlg, IDC_COMMUTAT_PHASE_LEAD), "1.000");
+    SetRegister(kKreln, CPL, 7);  // a mark the send must replace
+    ASSERT_TRUE(SendAndTakeBoxes(dlg, boxes));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_GE(boxes[0].Find("Phase Lead = 1.000\r\n"), 0) << boxes[0].GetString();
+    EXPECT_TRUE(Wait([&] { return Register(kKreln, CPL) == 27962; })) << Register(kKreln, CPL);
 }

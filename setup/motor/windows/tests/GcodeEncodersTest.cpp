@@ -59,7 +59,7 @@ TEST_F(GcodeEncodersTest, ShowsTheDivisorAndSendsTheChosenOne)
     kvtest::Click(dlg->GetDlgItem(IDC_GEAR_SEND));
     EXPECT_TRUE(Wait([&] { return EncoderWord() == 0x85; })) << EncoderWord();
     const std::vector<CString> boxes = Boxes();
-    EXPECT_TRUE(Shown(boxes, "Press OK to send the following values:\r\n\r\nGear Out = 100"))
+    EXPECT_TRUE(Shown(boxes, "Press OK to send the following values to the drive:\r\n\r\nGear Out = 100"))
         << (boxes.empty() ? "" : boxes.front().GetString());
 }
 
@@ -167,7 +167,7 @@ TEST_P(GcodeEncodersKindTest, DivisorKindDecidesCaptionsAndTheDriveValue)
         ASSERT_TRUE(Wait([&] { return Enabled(dlg, IDC_GEAR_SEND); }));
         Boxes();
         kvtest::Click(dlg->GetDlgItem(IDC_GEAR_SEND));
-        EXPECT_TRUE(Wait([&] { return Shown(Boxes(), "Press OK to send the following values:"); }));
+        EXPECT_TRUE(Wait([&] { return Shown(Boxes(), "Press OK to send the following values to the drive:"); }));
         Settle();
         EXPECT_EQ(EncoderWord(), 0x83);
     }

@@ -185,10 +185,10 @@ TEST_F(ModelInfoTest, SendingConvertsTheCurrentsAndAsksToSaveOnClose)
 
     AfxQueueScriptedAnswer(IDCANCEL);
     kvtest::Click(dlg->GetDlgItem(IDC_MI_SEND));
-    EXPECT_TRUE(Shown(Boxes(), "Press OK to send these values to the drive."));
+    EXPECT_TRUE(Shown(Boxes(), "Press OK to send the following values to the drive:"));
     EXPECT_FALSE(dlg->IsNvmUnsaved()) << "a Cancel sent nothing to save";
     kvtest::Click(dlg->GetDlgItem(IDC_MI_SEND));
-    EXPECT_TRUE(Shown(Boxes(), "Press OK to send these values to the drive."));
+    EXPECT_TRUE(Shown(Boxes(), "Press OK to send the following values to the drive:"));
     const long expected = static_cast<long>(std::trunc(amps * 3276700.0 / 2000.0 + 0.5));
     EXPECT_TRUE(Wait([&] { return Indexed(kTavro, MDL, MDI, 3) == expected; }))
         << Indexed(kTavro, MDL, MDI, 3) << " " << expected;
@@ -232,7 +232,7 @@ TEST_F(ModelInfoTest, TheThermalTimeConstantWrittenIsTheOneShown)
             EXPECT_TRUE(told.empty()) << told[0].GetString();
         EXPECT_EQ(Text(dlg, IDC_MI_THERMAL_WORK), c.shown);
         kvtest::Click(dlg->GetDlgItem(IDC_MI_SEND));
-        EXPECT_TRUE(Shown(Boxes(), "Press OK to send these values to the drive."));
+        EXPECT_TRUE(Shown(Boxes(), "Press OK to send the following values to the drive:"));
         EXPECT_TRUE(Wait([&] { return Number(dlg, IDC_MI_THERMAL_RAW) == c.count; })) << Text(dlg, IDC_MI_THERMAL_RAW);
         EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_MI_THERMAL) == c.shown; })) << Text(dlg, IDC_MI_THERMAL);
     }
@@ -248,7 +248,7 @@ TEST_F(ModelInfoTest, ACurrentIsHeldToWhatItsRegisterHoldsAtTheWorkingFeedback)
     const auto send = [&] {
         kvtest::Click(dlg->GetDlgItem(IDC_MI_SEND));
         const std::vector<CString> boxes = Boxes();
-        EXPECT_TRUE(Shown(boxes, "Press OK to send these values to the drive."));
+        EXPECT_TRUE(Shown(boxes, "Press OK to send the following values to the drive:"));
         return boxes;
     };
     Boxes();
@@ -267,9 +267,47 @@ TEST_F(ModelInfoTest, ACurrentIsHeldToWhatItsRegisterHoldsAtTheWorkingFeedback)
     kvtest::TypeText(feedback, "10.00");
     Boxes();
     const std::vector<CString> boxes = send();
-    EXPECT_TRUE(Shown(boxes, "\"I Continuous\" must be in the range 0.00 to 10.00.")) << boxes.size();
+    EXPECT_TRUE(Shown(boxes, "\"I Continuous\" 15.00 cannot be held with this \"I FeedBack\": it is taken as 10.00"))
+        << boxes.size();
     EXPECT_TRUE(Wait([&] { return Indexed(kTavro, MDL, MDI, 6) == 1000 && Indexed(kTavro, MDL, MDI, 3) == 32767; }))
         << Indexed(kTavro, MDL, MDI, 6) << " " << Indexed(kTavro, MDL, MDI, 3);
+}
+
+// Values the user did not type keep what they show when what they convert by changes: currents the
+// new I feedback cannot hold are held and told, never written past their register; a typed bus
+// voltage is the one written, listed by the question and shown after the send.
+TEST_F(ModelInfoTest, AFeedbackOrAVoltageEntryWritesWhatTheFieldsShow)
+{
+    SetIndexed(kTavro, MDL, MDI, 3, 16383);  // 10 A of 20
+    SetIndexed(kTavro, MDL, MDI, 4, 32767);  // 20 A
+    SetIndexed(kTavro, MDL, MDI, 5, 24000);
+    CQvxGuiModelInfo* dlg = Open("factory configuration");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(Wait([&] {
+        return Number(dlg, IDC_MI_FEEDBACK_WORK) == 20.0 && Number(dlg, IDC_MI_PEAK_WORK) > 0 &&
+               Number(dlg, IDC_MI_BUS_OVER_WORK) > 0;
+    }));
+    const CString peak = Text(dlg, IDC_MI_PEAK_WORK);
+    Boxes();
+    kvtest::TypeOverAndPress(dlg->GetDlgItem(IDC_MI_FEEDBACK_WORK), "2.5", VK_TAB);
+    const std::vector<CString> told = Boxes();
+    EXPECT_TRUE(Shown(told, ("\"I Max\" " + peak + " cannot be held with this \"I FeedBack\"").GetString()))
+        << (told.empty() ? "no box" : told[0].GetString());
+    kvtest::TypeOverAndPress(dlg->GetDlgItem(IDC_MI_BUS_OVER_WORK), "70", VK_TAB);
+    EXPECT_EQ(Text(dlg, IDC_MI_BUS_OVER_WORK), "70.0");
+    Boxes();
+    kvtest::Click(dlg->GetDlgItem(IDC_MI_SEND));
+    const std::vector<CString> question = Boxes();
+    EXPECT_TRUE(Shown(question, "Bus Over Volt = 70.0\r\n"));
+    EXPECT_TRUE(Shown(question, "I FeedBack = 2.50\r\n"));
+    EXPECT_TRUE(Shown(question, ("I Max = " + Text(dlg, IDC_MI_PEAK_WORK) + "\r\n").GetString()));
+    const long overVolts = std::lround(*CModelInfoCalc::BusVoltsToRaw(70, 400));
+    ASSERT_TRUE(Wait([&] { return Indexed(kTavro, MDL, MDI, 5) == overVolts; })) << Indexed(kTavro, MDL, MDI, 5);
+    EXPECT_TRUE(Wait([&] { return Text(dlg, IDC_MI_BUS_OVER) == "70.0" && Text(dlg, IDC_MI_BUS_OVER_WORK) == "70.0"; }))
+        << Text(dlg, IDC_MI_BUS_OVER).GetString() << " / " << Text(dlg, IDC_MI_BUS_OVER_WORK).GetString();
+    for (int sub : {3, 4})
+        EXPECT_LE(Indexed(kTavro, MDL, MDI, sub), 32767) << sub;
+    EXPECT_EQ(Indexed(kTavro, MDL, MDI, 6), 250);
 }
 
 // A serial number is a whole number the drive's register holds: beyond it, held and told.
@@ -283,7 +321,7 @@ TEST_F(ModelInfoTest, ASerialNumberBeyondItsRegisterIsHeldAndTold)
     const std::vector<CString> told = Boxes();
     EXPECT_TRUE(Shown(told, "\"Serial Number\" must be in the range 0 to 2147483647.")) << (told.empty() ? "" : told[0].GetString());
     kvtest::Click(dlg->GetDlgItem(IDC_MI_SEND));
-    EXPECT_TRUE(Shown(Boxes(), "Press OK to send these values to the drive."));
+    EXPECT_TRUE(Shown(Boxes(), "Press OK to send the following values to the drive:"));
     EXPECT_TRUE(Wait([&] { return Register(kTavro, 622) == 2147483647; })) << Register(kTavro, 622);
 }
 

@@ -656,7 +656,8 @@ TEST_F(TavroCommutationTest, LinesAreTakenAsTheNearestWholeCountAndTold)
         const char* told;  // null: not looked at (within a hair of the count kept)
     } cases[] = {
         {"2.5", "3", "\"Lines per Revolution\" takes 2.5 as 3"},
-        {"0.5", "1", "\"Lines per Revolution\" must be in the range 1 to 2147483647.  Entered value has been automatically adjusted to 1."},
+        // Held to the range, one line would give counts the drive cannot hold: the lines are kept.
+        {"0.5", "3", "\"Lines per Revolution\" keeps 3: with \"Number of Poles\" 8 and \"Lines per Revolution\" 1, Scaling would be"},
         {"1e10", "2147483647", "\"Lines per Revolution\" must be in the range 1 to 2147483647.  Entered value has been automatically adjusted to 2147483647."},
         {"2000.5", "2001", nullptr},
         {"2000", "2000", nullptr},
@@ -675,30 +676,34 @@ TEST_F(TavroCommutationTest, LinesAreTakenAsTheNearestWholeCountAndTold)
         << Register(kTavro, kLines) << " " << Register(kTavro, 3186);
 }
 
-// Two lines with eight poles give one count per cycle, whose scaling the drive's CES does not
-// hold: told, and nothing written; every CES the sheet writes is one the register holds.
+// Poles and lines whose counts the drive cannot hold (2 poles of 10000 lines: a rollover of 40000)
+// are told at the send and nothing is written; every CES the sheet writes is one the register holds.
 TEST_F(TavroCommutationTest, CountsTheRegistersCannotHoldAreToldAndNotWritten)
 {
     CQvxGuiTavroCommutationSheet* sheet = Open();
     ASSERT_NE(sheet, nullptr);
     CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
     sheet->SelectPage(&feedback);
     Settle();
-    for (const char* lines : {"2", "1"}) {
-        TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, lines);
-        Boxes();
-        StartTrace();
-        kvtest::Click(&sheet->GetSendButton());
-        const std::vector<CString> boxes = Boxes();
-        EXPECT_TRUE(Shown(boxes, "Unable to set CCC, CCR and CES registers")) << lines;
-        EXPECT_TRUE(Shown(boxes, "Scaling")) << lines;
-        Settle();
-        EXPECT_TRUE(Written().empty()) << lines << ": " << Written().size();
-        EXPECT_EQ(Register(kTavro, 3251), 4294967) << lines;
-        m_comm.RemoveClient(&m_trace);
-        m_written.clear();
-    }
-    // Three lines fit: the scaling written is positive.
+    TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "10000");
+    sheet->SelectPage(&config);
+    Settle();
+    TypeAndTab(&config, IDC_CCFG_POLES_WORK, "2");
+    Boxes();
+    StartTrace();
+    kvtest::Click(&sheet->GetSendButton());
+    const std::vector<CString> boxes = Boxes();
+    EXPECT_TRUE(Shown(boxes, "Unable to set CCC, CCR and CES registers"));
+    EXPECT_TRUE(Shown(boxes, "would be 40000")) << (boxes.empty() ? "no box" : boxes[0].GetString());
+    Settle();
+    EXPECT_TRUE(Written().empty()) << Written().size();
+    EXPECT_EQ(Register(kTavro, 3251), 4294967);
+    m_comm.RemoveClient(&m_trace);
+    // Three lines fit with eight poles: the scaling written is positive.
+    TypeAndTab(&config, IDC_CCFG_POLES_WORK, "8");
+    sheet->SelectPage(&feedback);
+    Settle();
     TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "3");
     kvtest::Click(&sheet->GetSendButton());
     EXPECT_TRUE(Wait([&] { return Register(kTavro, 3251) == 1431655765; })) << Register(kTavro, 3251);
@@ -722,7 +727,7 @@ TEST_F(TavroCommutationTest, TheSendQuestionListsTheValuesItWrites)
     ASSERT_FALSE(boxes.empty());
     const CString& question = boxes[0];
     EXPECT_TRUE(question.Find("Send settings to drive?") < 0) << question.GetString();
-    for (const char* line : {"Press OK to send the following values:", "Number of Poles = 6\r\n",
+    for (const char* line : {"Press OK to send the following values to the drive:", "Number of Poles = 6\r\n",
                              "Lines per Revolution = 2000\r\n", "Comm Cycles/CCR = 3\r\n",
                              "Comm Count Rollover = 8000\r\n", "Scaling = 536871\r\n"})
         EXPECT_GE(question.Find(line), 0) << line << " in " << question.GetString();
@@ -826,6 +831,33 @@ TEST_F(TavroCommutationTest, TheAlignmentOffsetWritesTheValueItShows)
         const LONG expected = static_cast<LONG>(std::lround(atof(shown) * 32767.0 / 180.0));
         EXPECT_EQ(Register(kTavro, 13345), expected) << typed << " shown as " << shown.GetString();
     }
+}
+
+// Out of current mode the drive keeps its alignment offset: that is told before the question,
+// which neither lists nor writes it, the field going back to the drive's; the rest is sent.
+TEST_F(TavroCommutationTest, AnAlignmentOffsetOutOfCurrentModeIsToldBeforeTheQuestionAndLeftOut)
+{
+    SetRegister(kTavro, 13345, 0);
+    SetRegister(kTavro, demo_codes::MOD, 2);
+    CQvxGuiTavroCommutationSheet* sheet = OpenAutoPhasing();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    ASSERT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_ALIGN_WORK) == "0.0" && (config.GetModeWord() & 6) != 0; }))
+        << Text(&config, IDC_CCFG_ALIGN_WORK).GetString() << " mode " << config.GetModeWord();
+    TypeAndTab(&config, IDC_CCFG_ALIGN_WORK, "0.05");
+    Boxes();
+    SetRegister(kTavro, 13345, 7);
+    SetRegister(kTavro, kPoles, 6);
+    kvtest::Click(&sheet->GetSendButton());
+    const std::vector<CString> boxes = Boxes();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_GE(boxes[0].Find("Please switch the drive to Current Mode before changing Auto-Phase - Alignment Offset"), 0)
+        << boxes[0].GetString();
+    EXPECT_GE(boxes[1].Find("Press OK to send the following values to the drive:"), 0) << boxes[1].GetString();
+    EXPECT_LT(boxes[1].Find("Phase Alignment Offset"), 0) << boxes[1].GetString();
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, kPoles) == 8; })) << "the rest is sent";
+    EXPECT_EQ(Register(kTavro, 13345), 7) << "the offset is not written";
+    EXPECT_EQ(Text(&config, IDC_CCFG_ALIGN_WORK), "0.0");
 }
 
 TEST_F(TavroCommutationTest, RampNeedsAFinalCurrentAboveTheInitialOne)
@@ -1180,7 +1212,7 @@ TEST_F(TavroCommutationTest, APhaseLeadOrRampTypedBeforeWhatItConvertsByChangesI
         CString middle;
         middle.Format("%0.3f", (initial + final) / 2);
         TypeAndTab(&config, IDC_CCFG_INITIAL_CURRENT_WORK, middle);
-        EXPECT_TRUE(Shown(Boxes(), "\"Ramping Time\" must be in the range 0.005 to "));
+        EXPECT_TRUE(Shown(Boxes(), "cannot be held with this \"Initial Current\""));
         sheet->SelectPage(&feedback);
         Settle();
         CWnd* lines = feedback.GetDlgItem(IDC_CFBK_LINES_WORK);
@@ -1189,7 +1221,7 @@ TEST_F(TavroCommutationTest, APhaseLeadOrRampTypedBeforeWhatItConvertsByChangesI
         kvtest::TypeText(lines, c.lines);
         if (c.tabOut) {
             kvtest::PressKey(lines, VK_TAB);
-            EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" must be in the range 0.000 to "));
+            EXPECT_TRUE(Shown(Boxes(), "\"Phase Lead\" 1.171 cannot be held with this \"Lines per Revolution\""));
         }
         kvtest::Click(&sheet->GetSendButton());
         const std::vector<CString> boxes = Boxes();
@@ -1207,4 +1239,109 @@ TEST_F(TavroCommutationTest, APhaseLeadOrRampTypedBeforeWhatItConvertsByChangesI
             << "listed " << ramp.GetString() << ", the drive holds " << Text(&config, IDC_CCFG_RAMP_DRIVE).GetString()
             << " (CIR " << Register(kTavro, 3378) << ")";
     }
+}
+
+// A phase lead the user never typed keeps what it shows when the lines it converts by change (or
+// a box says why not, naming both), and the count written is the one for what the question lists.
+TEST_F(TavroCommutationTest, AnUntouchedPhaseLeadKeepsWhatItShowsWhenTheLinesChange)
+{
+    SetRegister(kTavro, 3596, 4370);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationConfigPpg& config = sheet->GetConfigPage();
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    ASSERT_TRUE(Wait([&] { return atof(Text(&config, IDC_CCFG_PHASE_WORK)) > 0; }));
+    const CString before = Text(&config, IDC_CCFG_PHASE_WORK);
+    const struct {
+        const char* lines;
+        bool told;
+    } cases[] = {{"500", false}, {"10000", false}, {"100", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        sheet->SelectPage(&feedback);
+        Settle();
+        Boxes();
+        TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, c.lines);
+        Settle();
+        config.ProcessResponses();  // the page's next update pass
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_EQ(Shown(boxes, ("\"Phase Lead\" " + before + " cannot be held with this \"Lines per Revolution\"").GetString()),
+                  c.told);
+        if (!c.told) {
+            EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), before);
+        }
+    }
+    // Corrected, the lines let the lead hold what it showed again.
+    TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "500");
+    Settle();
+    EXPECT_EQ(Text(&config, IDC_CCFG_PHASE_WORK), before);
+    Boxes();
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Shown(Boxes(), ("Phase Lead = " + before + "\r\n").GetString()));
+    ASSERT_TRUE(Wait([&] { return Register(kTavro, kLines) == 500; }));
+    EXPECT_TRUE(Wait([&] { return Text(&config, IDC_CCFG_PHASE_DRIVE) == before; }))
+        << "listed " << before.GetString() << ", the drive holds " << Text(&config, IDC_CCFG_PHASE_DRIVE).GetString()
+        << " (CPL " << Register(kTavro, 3596) << ")";
+}
+
+// A bit count typed with a fraction is told at entry as the whole count kept, as any entry's.
+TEST_F(TavroCommutationTest, SimulatedEncoderBitsWithAFractionAreToldAtEntry)
+{
+    SetHardware(0x8280);  // a resolver input and the output divider
+    SetRegister(kTavro, kMft, 0x04);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    ASSERT_TRUE(Wait([&] { return feedback.GetDlgItem(IDC_CFBK_SIMBITS_WORK)->IsWindowVisible(); }));
+    Boxes();
+    TypeAndTab(&feedback, IDC_CFBK_SIMBITS_WORK, "11.6");
+    const std::vector<CString> boxes = Boxes();
+    EXPECT_TRUE(Shown(boxes, "\"Simulated Encoder Bits\" takes 11.6 as 12")) << (boxes.empty() ? "no box" : boxes[0].GetString());
+    EXPECT_EQ(Text(&feedback, IDC_CFBK_SIMBITS_WORK), "12");
+}
+
+// Lines whose commutation counts the drive cannot hold with the working poles are refused at
+// entry, the field keeping its lines, rather than taken and refused at every Send.
+TEST_F(TavroCommutationTest, LinesWhoseCountsTheDriveCannotHoldAreRefusedAtEntry)
+{
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    Settle();
+    for (const char* lines : {"1", "2"}) {
+        SCOPED_TRACE(lines);
+        Boxes();
+        TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, lines);
+        const std::vector<CString> boxes = Boxes();
+        EXPECT_TRUE(Shown(boxes, ("\"Lines per Revolution\" keeps 1000: with \"Number of Poles\" 8 and "
+                                  "\"Lines per Revolution\" " + CString(lines) + ", ").GetString()))
+            << (boxes.empty() ? "no box" : boxes[0].GetString());
+        EXPECT_EQ(Text(&feedback, IDC_CFBK_LINES_WORK), "1000");
+    }
+    Boxes();
+    SetRegister(kTavro, kLines, 7);
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Wait([&] { return Register(kTavro, kLines) == 1000; })) << "the send goes with the lines kept";
+    EXPECT_FALSE(Shown(Boxes(), "Unable to set CCC, CCR and CES registers"));
+}
+
+// A linear resolution with a fraction offers the divisors its count of hundredths allows: 0.5 um
+// is 50 hundredths, divided by 1, 2 or 5 only.
+TEST_F(TavroCommutationTest, ALinearResolutionOffersTheDivisorsItsCountAllows)
+{
+    SetRegister(kTavro, 419, 1);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    Settle();
+    TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, "0.5");
+    auto* divisor = dynamic_cast<CComboBox*>(feedback.GetDlgItem(IDC_CFBK_DIVISOR));
+    ASSERT_NE(divisor, nullptr);
+    std::vector<int> offered;
+    for (int i = 0; i < divisor->GetCount(); ++i)
+        offered.push_back(static_cast<int>(divisor->GetItemData(i)));
+    EXPECT_EQ(offered, (std::vector<int>{1, 2, 5})) << Text(&feedback, IDC_CFBK_LINES_WORK).GetString();
 }

@@ -165,7 +165,7 @@ TEST_F(TrajectoryGenTest, ALimitHeldToAHairIsWrittenByTheFirstSendAndAnAccelerat
         const char* told;
     } held[] = {
         {tiny, "the nearest value other than zero the drive holds."},
-        {"-1", "\"Acceleration\" must be in the range 0.00 to "},
+        {"-1", "\"Acceleration\" must be 0.00 or in the range "},
     };
     for (const auto& c : held) {
         SCOPED_TRACE(c.typed);

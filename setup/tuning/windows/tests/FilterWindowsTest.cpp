@@ -148,7 +148,10 @@ TEST_F(FilterWindowTest, SendingTheThirdFilterWritesItsItemsAndItsTypeByte)
 
     Boxes();
     kvtest::Click(dlg->GetDlgItem(IDC_FILTERS_SEND));
-    EXPECT_TRUE(Shown(Boxes(), "Press OK to send filter values to the drive."));
+    const std::vector<CString> question = Boxes();
+    EXPECT_TRUE(Shown(question, "Press OK to send the following values to the drive:"));
+    EXPECT_TRUE(Shown(question, "Third Filter Type = Low Pass, 1st Order\r\n"));
+    EXPECT_TRUE(Shown(question, "Third Filter B0 = " + b0 + "\r\n"));
     ASSERT_TRUE(Wait([&] { return DriveBlock(2) == expected && Register(kTavro, WFT) == 0x05030302; }))
         << std::hex << Register(kTavro, WFT);
     EXPECT_EQ(DriveBlock(1), FilterCoefficientBlock({0, 0, 0, 0, 32767, 0})) << "other filters stay";

@@ -258,7 +258,7 @@ TEST_F(MotorParametersTest, SendingIsRefusedWhileEnabledAndListsTheValues)
     AfxQueueScriptedAnswer(IDCANCEL);
     kvtest::Click(window->GetDlgItem(IDC_MP_SEND));
     auto log = AfxTakeScriptedMessageLog();
-    EXPECT_TRUE(Logged(log, "Press OK to send the following values:\r\n\r\nMotor Resistance = 1.20\r\nMotor Inductance = 2.50"));
+    EXPECT_TRUE(Logged(log, "Press OK to send the following values to the drive:\r\n\r\nMotor Resistance = 1.20\r\nMotor Inductance = 2.50"));
     AfxPumpMessagesUntil([] { return false; }, 200);
     EXPECT_TRUE(Writes(1, Self::kResistance).empty());
 

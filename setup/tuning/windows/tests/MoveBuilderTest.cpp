@@ -252,7 +252,10 @@ TEST_F(MoveBuilderTest, EditingSendingAndSavingTheWorkingProfile)
     // Send after a scripted Yes fills the drive's table and reads it back.
     const CQvxMoveBuilderStepArray sent = dlg->Working();
     kvtest::Click(dlg->GetDlgItem(IDC_MOVE_SEND));
-    EXPECT_TRUE(Shown(Boxes(), "Send Profile to Drive"));
+    const std::vector<CString> question = Boxes();
+    EXPECT_TRUE(Shown(question, "Press OK to send the following values to the drive:"));
+    EXPECT_TRUE(Shown(question, "Step 01 = " + list->GetItemText(0, 1) + ", " + list->GetItemText(0, 2)));
+    EXPECT_TRUE(Shown(question, "Step 02 = ")) << "every step the send writes";
     EXPECT_FALSE(dlg->AreStagesDone()) << "the window's polls start again with the send";
     ASSERT_TRUE(Wait([&] { return Idle(dlg) && SameSteps(dlg->DriveProfile(0), sent); }));
     ASSERT_TRUE(Wait([&] { return dlg->AreStagesDone(); }));

@@ -792,6 +792,9 @@ TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection
         SCOPED_TRACE(c.typed);
         CString kept;
         dialog->GetDlgItemText(c.id, kept);
+        // The slip is typed in its field: OK takes that field as it is left.
+        dialog->GetDlgItem(c.id)->SetFocus();
+        AfxTakeScriptedMessageLog();
         dialog->SetDlgItemText(IDC_TFG_BASE, "7");
         dialog->SetDlgItemText(c.id, c.typed);
         kvtest::Click(dialog->GetDlgItem(IDOK));
@@ -806,6 +809,19 @@ TEST_F(ServoTuningTest, FunctionGeneratorDialogValidatesAndKeepsTheTuningSection
         EXPECT_EQ(window->GetModes().m_settings.StepsPerTest, before.StepsPerTest);
         dialog->SetDlgItemText(c.id, kept);
     }
+    // A field left by Tab is taken then, not at the OK: told at once, the focus back in it.
+    auto* dwell = static_cast<CEdit*>(dialog->GetDlgItem(IDC_TFG_DWELL));
+    dwell->SetFocus();
+    AfxTakeScriptedMessageLog();
+    kvtest::TypeOverAndPress(dwell, "0.015", VK_TAB);
+    AfxPumpMessagesUntil([] { return false; }, 100);
+    const auto told = AfxTakeScriptedMessageLog();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].Find("\"Inter-Step Dwell (secs)\" takes 0.015 as 0.02"), -1) << told[0].GetString();
+    EXPECT_EQ(CWnd::GetFocus(), dwell);
+    CString dwellShown;
+    dialog->GetDlgItemText(IDC_TFG_DWELL, dwellShown);
+    EXPECT_EQ(dwellShown, "0.02");
 
     // A velocity target beyond the register's 32767 counts.
     TuningContext context;
