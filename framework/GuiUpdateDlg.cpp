@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "comm/protocol/AmpErrors.h"
+#include "platform/ui/KeyState.h"
 #include "foundation/ParamParse.h"
 #include "framework/WindowCascade.h"
 #include "platform/core/Archive.h"
@@ -893,8 +894,10 @@ bool CGuiUpdateDlg::IsMoveToOwnControl(const CWnd* field, const CWnd* next) cons
         return outer->IsMoveToOwnControl(field, next);
     if (!next || next == field || next == this || !GetSafeHwnd() || !IsChild(next))
         return false;
+    // The drive box clicked may switch drives, which throws unsent entries away; Tab into it
+    // is the user moving on from the field, as to any other control.
     if (m_toolbar.GetSafeHwnd() && (next == &m_toolbar || m_toolbar.IsChild(next)))
-        return false;
+        return IsFocusMovingByTab();
     // Close asks about what is unsent; the click that reaches it must not send it first.
     return next->GetDlgCtrlID() != IDCANCEL;
 }

@@ -70,6 +70,12 @@ ModifierWatch* Watch()
 }
 }  // namespace
 
+namespace kvui {
+bool g_focusMovingByTab = false;
+}
+
+bool IsFocusMovingByTab() { return kvui::g_focusMovingByTab; }
+
 SHORT GetKeyState(int virtualKey)
 {
     ModifierWatch* watch = Watch();

@@ -10,6 +10,10 @@
 // keys pressed in the program's windows left it.
 SHORT GetKeyState(int virtualKey);
 
+// True while a window hears that it loses the focus to the keyboard's Tab or Shift+Tab
+// (WM_KILLFOCUS and the control's kill-focus notice), not to a click or the program.
+bool IsFocusMovingByTab();
+
 constexpr UINT VK_CAPITAL = 0x14;
 constexpr UINT VK_NUMLOCK = 0x90;
 constexpr UINT VK_SCROLL = 0x91;

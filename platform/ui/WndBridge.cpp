@@ -2,6 +2,7 @@
 #include "WndBridge.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include <QApplication>
 #include <QAbstractScrollArea>
@@ -517,12 +518,16 @@ bool CWndImpl::eventFilter(QObject* watched, QEvent* event)
         }
     {
         // What the window losing the focus does to the one the user clicked happens before the click lands.
-        const bool byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool byClick = reason == Qt::MouseFocusReason;
         kvui::ClickFocusScope clicked(byClick ? QApplication::focusWidget() : nullptr);
+        const bool wasByTab = std::exchange(kvui::g_focusMovingByTab,
+                                            reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
         CallWithFrame(wnd, WM_KILLFOCUS, reinterpret_cast<WPARAM>(WndOf(QApplication::focusWidget())), 0, true,
                       nullptr);
         if (alive && (kind == ControlKind::Edit || kind == ControlKind::RichEdit)) NotifyParent(EN_KILLFOCUS);
         if (alive && kind == ControlKind::ComboBox) NotifyParent(CBN_KILLFOCUS);
+        kvui::g_focusMovingByTab = wasByTab;
         return false;
     }
     case QEvent::Resize: {

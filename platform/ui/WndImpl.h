@@ -91,6 +91,8 @@ QWidget* CreateWidget(ControlKind kind, DWORD style, const char* text, QWidget* 
 void WireNotifications(CWndImpl* impl);
 bool HandleControlMessage(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 void SetControlText(CWndImpl* impl, const char* text);
+// Set while a focus-out by Tab or Shift+Tab is told (IsFocusMovingByTab).
+extern bool g_focusMovingByTab;
 // While the focus moves to a window the user clicked: that window. An edit the program fills
 // then comes up with its new text selected, and the click that is on its way keeps it so.
 struct ClickFocusScope {

@@ -354,3 +354,38 @@ TEST_F(SetupAnalogIoTest, WithoutTachTheAuxGainIsScaledByTheInputConversion)
 }
 
 }  // namespace
+
+// Tab out of the window's last field moves to the toolbar's drive box: the field is left,
+// so its entry is taken and written, as Tab out of any other field does.
+TEST_F(SetupAnalogIoTest, TabOutOfTheLastFieldIntoTheToolbarTakesTheEntry)
+{
+    auto* dlg = OpenReady();
+    ASSERT_NE(dlg, nullptr);
+    CQvxGuiEditCtrl* last = nullptr;
+    CQvxGuiEditCtrl* lastDrive = nullptr;
+    for (int row = CQvxSetupAnalogIoDlg::kRowCount - 1; row >= 0 && !last; --row) {
+        CQvxGuiEditCtrl& edit = dlg->WorkingEdit(row);
+        if (!edit.IsWindowEnabled())
+            continue;
+        edit.SetFocus();
+        kvtest::PressKey(&edit, VK_TAB);
+        if (dlg->GetToolbar().IsChild(CWnd::GetFocus())) {
+            last = &edit;
+            lastDrive = &dlg->DriveEdit(row);
+        }
+    }
+    ASSERT_NE(last, nullptr) << "Tab from some field reaches the drive box";
+    CQvxGuiEditCtrl& drive = *lastDrive;
+    ASSERT_TRUE(Wait([&] { return !Text(dlg, drive.GetDlgCtrlID()).IsEmpty(); }));
+    const CString before = Text(dlg, drive.GetDlgCtrlID());
+    last->SetFocus();
+    last->SetSel(0, -1);
+    kvtest::TypeText(last, "1");
+    const CString typed = Text(dlg, last->GetDlgCtrlID());
+    kvtest::PressKey(last, VK_TAB);
+    ASSERT_TRUE(dlg->GetToolbar().IsChild(CWnd::GetFocus()));
+    EXPECT_TRUE(Wait([&] { return Text(dlg, drive.GetDlgCtrlID()) != before; }))
+        << "the drive still shows " << before.GetString() << ", the field " << typed.GetString();
+    EXPECT_NE(1, dlg->GetPendingChangesState(0)) << "nothing left unsent";
+    Boxes();
+}
