@@ -533,7 +533,9 @@ void CQvxGuiTavroCommutationFeedbackConfigPpg::RefillDivisorChoices(long long li
         if (divisor == previous)
             keep = index;
     }
-    m_divisorCombo.SetCurSel(keep >= 0 ? keep : 0);
+    // A divisor the new lines do not allow is not replaced by another no one chose: the
+    // choice stays empty and Send asks for one.
+    m_divisorCombo.SetCurSel(keep);
 }
 
 void CQvxGuiTavroCommutationFeedbackConfigPpg::ShowOutputWord()

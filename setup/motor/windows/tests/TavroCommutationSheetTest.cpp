@@ -1345,3 +1345,32 @@ TEST_F(TavroCommutationTest, ALinearResolutionOffersTheDivisorsItsCountAllows)
         offered.push_back(static_cast<int>(divisor->GetItemData(i)));
     EXPECT_EQ(offered, (std::vector<int>{1, 2, 5})) << Text(&feedback, IDC_CFBK_LINES_WORK).GetString();
 }
+
+// A divisor the drive holds that its linear resolution does not allow (4 at 0.5 um) is not
+// quietly replaced by 1: the working choice stays empty, the Drive column shows 4, and a Send
+// asks for a divisor and writes nothing the user did not choose.
+TEST_F(TavroCommutationTest, AHeldDivisorTheResolutionDoesNotAllowIsNeverWrittenAsAnother)
+{
+    SetRegister(kTavro, 419, 1);
+    SetRegister(kTavro, kLines, 50);
+    SetRegister(kTavro, kOutputWord, 0x94);
+    CQvxGuiTavroCommutationSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CQvxGuiTavroCommutationFeedbackConfigPpg& feedback = sheet->GetFeedbackPage();
+    sheet->SelectPage(&feedback);
+    Settle();
+    auto* divisor = dynamic_cast<CComboBox*>(feedback.GetDlgItem(IDC_CFBK_DIVISOR));
+    ASSERT_NE(divisor, nullptr);
+    EXPECT_EQ(Text(&feedback, IDC_CFBK_DIVISOR_DRIVE), "4");
+    for (const char* lines : {"", "0.5"}) {
+        SCOPED_TRACE(lines);
+        if (*lines)
+            TypeAndTab(&feedback, IDC_CFBK_LINES_WORK, lines);
+        EXPECT_EQ(divisor->GetCurSel(), -1) << "shows divisor " << divisor->GetItemData(std::max(0, divisor->GetCurSel()));
+    }
+    Boxes();
+    kvtest::Click(&sheet->GetSendButton());
+    EXPECT_TRUE(Shown(Boxes(), "Please select an encoder divisor"));
+    Settle();
+    EXPECT_EQ(Register(kTavro, kOutputWord), 0x94);
+}
