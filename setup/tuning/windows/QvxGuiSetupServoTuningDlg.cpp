@@ -259,6 +259,12 @@ int CQvxGuiSetupServoTuningDlg::CustomPoll(int id, double& value, CWnd* /*contro
     LONG drive = 0;
     if ((id != kLoopGainTuning && id != kLoopGainDrive) || !GetDriveValue(kLoopGain, drive))
         return 2;
+    // Only a new reading is shown: between a send and the drive's answer to it, the reading
+    // taken before the send would put the old gain back over the one just entered.
+    const auto shown = m_loopGainShown.find(id);
+    if (shown != m_loopGainShown.end() && shown->second == drive)
+        return 2;
+    m_loopGainShown[id] = drive;
     value = LoopGainFromDrive(drive);
     return 1;
 }
@@ -539,6 +545,7 @@ void CQvxGuiSetupServoTuningDlg::SetDrive(int drive, int restart)
     // A test belongs to its drive: it stops for good and the new drive is never stepped.
     StopTest();
     m_values.clear();
+    m_loopGainShown.clear();
     m_modeKnown = false;
     CGuiUpdateDlg::SetDrive(drive, restart);
 }

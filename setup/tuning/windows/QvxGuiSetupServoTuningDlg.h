@@ -100,6 +100,7 @@ private:
     CCalculateGvsDlg* m_gvs = nullptr;
     CQvxGuiTuneFunctionGenDlg* m_functionGen = nullptr;
     std::map<WORD, LONG> m_values;
+    std::map<int, LONG> m_loopGainShown;  // the reading each loop gain field was last given
     int m_lastWritten = 0;
     bool m_firstWrite = true;
     bool m_inTick = false;
