@@ -25,4 +25,7 @@ public:
     DWORD m_deliveries = 0;    // the interval means something only from the second on
     DWORD m_pending = 0;       // an answer arrived and is not yet delivered here
     bool m_served = false;     // has had a timed delivery; the first one is not held
+    // Joined a read already asked: that answer was asked before this receiver's read, maybe
+    // before a write it follows, so it waits for the job's next answer.
+    bool m_joinedInFlight = false;
 };

@@ -1,6 +1,7 @@
 #include "distribution/DistManager.h"
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cmath>
 #include <unordered_set>
@@ -213,6 +214,7 @@ DWORD CDistManager::AddQuery(const CCompoundAmpMsg& command, const CAmpQryCmdFro
     }
     CAmpQryCmdGuiRcvrInfo receiver(info, queryId ? queryId : NextId());
     receiver.m_deliveryTimer.Restart();
+    receiver.m_joinedInFlight = jobId == 0 && !job->IsWrite() && job->m_state == kJobSubmitted;
     job->AddReceiver(receiver);
     m_queue.IndexQuery(receiver.m_queryId, job, receiver.m_receiver);
     Recompute(job);
@@ -472,8 +474,12 @@ bool CDistManager::TakeAnswer(CAmpResponseToDistMngr& answer)
     ++job->m_answerCount;
     job->m_hasResponse = 1;
     job->m_state = kJobAnswered;
-    for (POSITION r = job->m_receivers.GetHeadPosition(); r;)
-        job->m_receivers.GetNext(r).m_pending = 1;
+    for (POSITION r = job->m_receivers.GetHeadPosition(); r;) {
+        CAmpQryCmdGuiRcvrInfo& info = job->m_receivers.GetNext(r);
+        if (std::exchange(info.m_joinedInFlight, false))
+            continue;
+        info.m_pending = 1;
+    }
     m_queue.MarkForDelivery(job);
     if (answer.m_error == 0)
         m_notifications.Serve(answer);

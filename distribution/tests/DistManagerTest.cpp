@@ -1222,3 +1222,28 @@ TEST(DistManagerRestTest, AReadDueWhenItsAnswerIsDeliveredGoesWithoutARest)
     receiver.CancelAllQueries();
     kvtest::ThawClock();
 }
+
+// A read that joins one already asked does not take that answer: it may have been asked before
+// a write the new read follows. It gets the job's next answer, asked after it joined.
+TEST_F(DistManagerTest, AReadJoiningOneAlreadyAskedTakesTheNextAnswer)
+{
+    CDistMngrResponseReceiver window, writer, checker;
+    const int first = window.SendQuery(1, ABC, 0, kQryOneShot);
+    Run(1);
+    ASSERT_EQ(m_link.SubmittedCount(), 1u) << "the first read is on its way";
+    m_link.SetRegister(1, "ABC", 5);
+    m_link.AnswerAllSubmitted();  // the reading of before the write
+    writer.SendCommand(1, ABC, 7);
+    const int joined = checker.SendQuery(1, ABC, 0, kQryOneShot);
+    ASSERT_EQ(m_manager.FindJobOfQuery(static_cast<DWORD>(joined)), m_manager.FindJobOfQuery(static_cast<DWORD>(first)))
+        << "merged into the read on its way";
+    Run(2);
+    ASSERT_EQ(Drain(window).size(), 1u);
+    EXPECT_TRUE(Drain(checker).empty()) << "the answer asked before it joined is not its own";
+    m_link.SetRegister(1, "ABC", 7);
+    m_link.AnswerAllSubmitted();
+    Run(2);
+    const auto answers = Drain(checker);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].m_value, 7);
+}
