@@ -131,7 +131,7 @@ void DemoAppFixture::RunBackupDialog(const char* menu, const char* driveName, co
     EXPECT_EQ(-1, Frame()->GetBackupTool().GetErrorLog().Find("ERROR")) << Frame()->GetBackupTool().GetErrorLog().GetString();
 }
 
-CWnd* DemoAppFixture::OpenDriveWindow(int drive, const char* menu, const char* className,
+CWnd* AppFixture::OpenDriveWindow(int drive, const char* menu, const char* className,
                                       const std::function<bool(CWnd*)>& ready)
 {
     AfxWriteProfileInt("GENERAL", "DFLTDRV", drive);

@@ -66,6 +66,10 @@ protected:
     BOOL Start();
     // Starts the program with fresh settings and opens a serial link to the line, its drive 1 named "Axis".
     void StartOnSerialLine(const std::string& port);
+    // A window from the menu for the drive, once it has read the drive and `ready` holds of it;
+    // null when it did not get there.
+    CWnd* OpenDriveWindow(int drive, const char* menu, const char* className,
+                          const std::function<bool(CWnd*)>& ready = nullptr);
     // Closes the main frame with its close button, as the user does.
     void CloseFrame();
     CMainFrame* Frame() const { return m_app ? m_app->GetMainFrame() : nullptr; }
@@ -128,10 +132,6 @@ protected:
     // `driveName` and the file at `path`, until the engine is idle again, without an error.
     void RunBackupDialog(const char* menu, const char* driveName, const std::string& path);
 
-    // A window from the menu for the drive, once it has read the drive and `ready` holds of it;
-    // null when it did not get there.
-    CWnd* OpenDriveWindow(int drive, const char* menu, const char* className,
-                          const std::function<bool(CWnd*)>& ready = nullptr);
     bool IsDriveWindowOpen(const char* className, int drive)
     {
         return Frame()->GetUpdateList()->FindItem(className, drive) != nullptr;

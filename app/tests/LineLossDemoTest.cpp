@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* kServoTuning = "CQvxGuiSetupServoTuningDlg";
+constexpr const char* kServoTuningMenu = "&Setup|Servo T&uning...";
 constexpr WORD kVelocityP = 7888;  // GVP
 const WORD kEnableCode = static_cast<WORD>(MnemonicToCode("EN"));
 
@@ -60,12 +61,7 @@ protected:
     }
     CGuiUpdateItem* OpenServoTuning(int drive)
     {
-        AfxWriteProfileInt("GENERAL", "DFLTDRV", drive);
-        if (!kvtest::ChooseMenuItem(Frame(), "&Setup|Servo T&uning..."))
-            return nullptr;
-        CGuiUpdateItem* item = nullptr;
-        Wait([&] { return (item = Frame()->GetUpdateList()->FindItem(kServoTuning, drive)) && item->AreStagesDone(); });
-        return item;
+        return dynamic_cast<CGuiUpdateItem*>(OpenDriveWindow(drive, kServoTuningMenu, kServoTuning));
     }
     // Clicks the button and waits until the drive shows the state asked.
     bool SetEnabled(CGuiUpdateItem* item, int enabled)
@@ -158,12 +154,7 @@ protected:
     }
     CGuiUpdateItem* OpenServoTuning()
     {
-        AfxWriteProfileInt("GENERAL", "DFLTDRV", 1);
-        if (!kvtest::ChooseMenuItem(Frame(), "&Setup|Servo T&uning..."))
-            return nullptr;
-        CGuiUpdateItem* item = nullptr;
-        Wait([&] { return (item = Frame()->GetUpdateList()->FindItem(kServoTuning, 1)) && item->AreStagesDone(); });
-        return item;
+        return dynamic_cast<CGuiUpdateItem*>(OpenDriveWindow(1, kServoTuningMenu, kServoTuning));
     }
     int DriveEnable() { return m_line.GetRegister(1, kEnableCode).first; }
     // The drive says nothing for a second (a cable pulled and put back), then answers again;
