@@ -770,7 +770,7 @@ int CQvxGuiTavroCommutationConfigPpg::CustomSend(int id, double /*value*/, CWnd*
         int cpl = 0;
         if (!unit || (*unit > 0 && !m_edits[kPhaseWork].GetIntValue(cpl)))
             return 0;
-        SendCommand(address, kCplCode, std::clamp(cpl, 0, static_cast<int>(kMaxCpl)));
+        SendCommand(address, kCplCode, cpl);  // held to what CPL holds by the field's conversion
         m_cpl.Query(address, kCplCode, 0, kOnceFlags);
         return 1;
     }
@@ -778,7 +778,7 @@ int CQvxGuiTavroCommutationConfigPpg::CustomSend(int id, double /*value*/, CWnd*
         int cir = 0;
         if (!m_edits[kRampWork].GetIntValue(cir))
             return 0;
-        SendCommand(address, kCirCode, std::clamp(cir, 0, CCommutationFormulas::kMaxCir));
+        SendCommand(address, kCirCode, cir);  // held to what CIR holds by the field's conversion
         m_cir.Query(address, kCirCode, 0, kOnceFlags);
         return 1;
     }
